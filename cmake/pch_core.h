@@ -1,0 +1,13 @@
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+#include <QtCore/QList>
+#include <QtCore/QHash>
+#include <QtCore/QDateTime>
+#include <QtCore/QMetaObject>
+#include <QtCore/QMetaProperty>
+#include <memory>
+#include <string>
+#include <vector>
+#include <functional>

@@ -1,0 +1,10 @@
+#include "pch_core.h"
+#include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtGui/QKeySequence>
+#include <QtWidgets/QWidget>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QDialog>

@@ -1,0 +1,75 @@
+#include "platform/base/KvUiService.h"
+
+#include <QtCore/QThread>
+
+namespace {
+
+// Answers every question with its default and shows nothing.
+class KvHeadlessUiService final : public KvUiService {
+ public:
+  TModalResult messageDialog(const QString&, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn def, const QString&) override {
+    return KvModalResultOf(def);
+  }
+  TModalResult taskDialog(const KvTaskDialogSpec& spec) override { return spec.defaultResult; }
+  std::optional<QDate> inputDate(const QString&, const QString&, const QDate&) override { return std::nullopt; }
+  QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+  QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+  QString chooseFolder(const QString&, const QString&) override { return {}; }
+  bool openWithDesktop(const QString&) override { return false; }
+  int waitBegin(const QString&, bool) override { return 0; }
+  bool waitPump(int, int ms) override {
+    if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
+    return false;
+  }
+  void waitEnd(int) override {}
+};
+
+std::unique_ptr<KvUiService>& slot() {
+  static std::unique_ptr<KvUiService> s;
+  return s;
+}
+
+}  // namespace
+
+TModalResult KvModalResultOf(TMsgDlgBtn button) {
+  switch (button) {
+    case mbYes: return mrYes;
+    case mbNo: return mrNo;
+    case mbOK: return mrOk;
+    case mbCancel: return mrCancel;
+    case mbAbort: return mrAbort;
+    case mbRetry: return mrRetry;
+    case mbIgnore: return mrIgnore;
+    case mbAll: return mrAll;
+    case mbNoToAll: return mrNoToAll;
+    case mbYesToAll: return mrYesToAll;
+    case mbHelp: return mrHelp;
+    case mbClose: return mrClose;
+  }
+  return mrNone;
+}
+
+KvUiService::~KvUiService() = default;
+
+void KvUiService::showError(const QString& text, const QString& caption) {
+  messageDialog(text, mtError, kvButtons({mbOK}), mbOK, caption);
+}
+void KvUiService::showWarning(const QString& text, const QString& caption) {
+  messageDialog(text, mtWarning, kvButtons({mbOK}), mbOK, caption);
+}
+void KvUiService::showInfo(const QString& text, const QString& caption) {
+  messageDialog(text, mtInformation, kvButtons({mbOK}), mbOK, caption);
+}
+bool KvUiService::askYesNo(const QString& text, bool defaultYes, const QString& caption) {
+  return messageDialog(text, mtConfirmation, kvButtons({mbYes, mbNo}), defaultYes ? mbYes : mbNo, caption) == mrYes;
+}
+
+KvUiService& KvUiService::instance() {
+  auto& s = slot();
+  if (!s) s = std::make_unique<KvHeadlessUiService>();
+  return *s;
+}
+
+void KvUiService::install(std::unique_ptr<KvUiService> service) { slot() = std::move(service); }
+
+std::unique_ptr<KvUiService> KvUiService::uninstall() { return std::move(slot()); }
