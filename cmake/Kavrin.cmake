@@ -1,10 +1,15 @@
 # Helpers shared by the library, test and benchmark folders.
 
-# kavrin_add_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [PCH_WIDGETS])
-# The folder itself is the include root of its library: headers are included
-# as "platform/base/KvVariant.h" from the source root.
+# kavrin_add_library(<target> [SOURCES ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [PCH_WIDGETS|PCH_CORE])
+# Without SOURCES every .h/.cpp below the folder belongs to the library, so new
+# files need no edit here. Headers are included from the source root, as
+# "platform/base/KvVariant.h".
 function(kavrin_add_library target)
   cmake_parse_arguments(L "PCH_WIDGETS;PCH_CORE" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  if(NOT L_SOURCES)
+    file(GLOB_RECURSE L_SOURCES CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   add_library(${target} STATIC ${L_SOURCES})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${target} PUBLIC ${L_PUBLIC_LIBS} PRIVATE ${L_PRIVATE_LIBS})
@@ -15,7 +20,8 @@ function(kavrin_add_library target)
   endif()
 endfunction()
 
-# kavrin_add_test(<target> LABEL unit|pg|gui SOURCES ... LIBS ...)
+# kavrin_add_test(<target> LABEL unit|pg|gui [SOURCES ...] LIBS ...)
+# Without SOURCES every .cpp of the folder (not below it) is taken.
 # GUI tests get a main that creates a QApplication; the others use gtest_main.
 # Tests labelled pg share one resource lock so they never race on the test databases.
 include(GoogleTest)
@@ -23,6 +29,9 @@ function(kavrin_add_test target)
   cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
+  endif()
+  if(NOT T_SOURCES)
+    file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} kv_test_support GTest::gtest GTest::gmock)
