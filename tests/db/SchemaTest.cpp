@@ -20,47 +20,6 @@ namespace {
 
 constexpr const char* kFreshKavrinName = "kavrin_schema_check";
 
-// A database created for one test, with the files of a flavour applied twice, and
-// dropped at the end.
-class KvFreshDatabase {
- public:
-  KvFreshDatabase(std::string name, std::string flavour) : m_name(std::move(name)) {
-    m_admin = kvTestConnect("kavrin_test");
-    if (!m_admin) return;
-    kvCommand(m_admin.get(), "SET client_min_messages = warning");
-    kvCommand(m_admin.get(), "DROP DATABASE IF EXISTS \"" + m_name + "\" WITH (FORCE)");
-    kvCommand(m_admin.get(), "CREATE DATABASE \"" + m_name + "\"");
-    {
-      KvPgConnPtr conn = kvTestConnect(m_name);
-      if (!conn || !kvApplyFlavour(conn.get(), flavour)) return;
-      m_firstSnapshot = kvCatalogSnapshot(conn.get());
-      if (!kvApplyFlavour(conn.get(), flavour)) return;
-      m_secondSnapshot = kvCatalogSnapshot(conn.get());
-    }
-    // A new connection, so that the database's search path is in effect.
-    m_conn = kvTestConnect(m_name);
-    m_ok = m_conn != nullptr;
-  }
-  ~KvFreshDatabase() {
-    m_conn.reset();
-    if (m_admin) kvCommand(m_admin.get(), "DROP DATABASE IF EXISTS \"" + m_name + "\" WITH (FORCE)");
-  }
-  KvFreshDatabase(const KvFreshDatabase&) = delete;
-  KvFreshDatabase& operator=(const KvFreshDatabase&) = delete;
-
-  bool ok() const { return m_ok; }
-  PGconn* conn() const { return m_conn.get(); }
-  const std::string& firstSnapshot() const { return m_firstSnapshot; }
-  const std::string& secondSnapshot() const { return m_secondSnapshot; }
-
- private:
-  std::string m_name;
-  KvPgConnPtr m_admin;
-  KvPgConnPtr m_conn;
-  std::string m_firstSnapshot, m_secondSnapshot;
-  bool m_ok = false;
-};
-
 std::string substituteIds(const std::string& text, const std::map<std::string, std::string>& ids) {
   std::string out = text;
   for (std::size_t pos = out.find("{id:"); pos != std::string::npos; pos = out.find("{id:", pos)) {

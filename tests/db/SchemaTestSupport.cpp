@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 KvPgResultPtr kvExec(PGconn* conn, const std::string& sql, const KvSqlParams& params) {
   if (params.empty()) return KvPgResultPtr(PQexec(conn, sql.c_str()));
@@ -140,4 +141,36 @@ std::string kvFunctionSchema(PGconn* conn, const std::string& signature) {
                   "SELECT n.nspname FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
                   "WHERE p.oid = to_regprocedure($1)",
                   {signature});
+}
+
+KvFreshDatabase::KvFreshDatabase(std::string name, const std::string& flavour) : m_name(std::move(name)) {
+  m_admin = kvTestConnect("kavrin_test");
+  if (!m_admin) return;
+  kvCommand(m_admin.get(), "SET client_min_messages = warning");
+  kvCommand(m_admin.get(), "DROP DATABASE IF EXISTS \"" + m_name + "\" WITH (FORCE)");
+  kvCommand(m_admin.get(), "CREATE DATABASE \"" + m_name + "\"");
+  {
+    KvPgConnPtr conn = kvTestConnect(m_name);
+    if (!conn || !kvApplyFlavour(conn.get(), flavour)) return;
+    m_firstSnapshot = kvCatalogSnapshot(conn.get());
+    if (!kvApplyFlavour(conn.get(), flavour)) return;
+    m_secondSnapshot = kvCatalogSnapshot(conn.get());
+  }
+  m_conn = kvTestConnect(m_name);
+  m_ok = m_conn != nullptr;
+}
+
+KvFreshDatabase::~KvFreshDatabase() {
+  m_conn.reset();
+  if (m_admin) kvCommand(m_admin.get(), "DROP DATABASE IF EXISTS \"" + m_name + "\" WITH (FORCE)");
+}
+
+std::string kvSqlState(const PGresult* r) {
+  const char* v = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  return v ? v : std::string();
+}
+
+std::string kvConstraintName(const PGresult* r) {
+  const char* v = r ? PQresultErrorField(r, PG_DIAG_CONSTRAINT_NAME) : nullptr;
+  return v ? v : std::string();
 }

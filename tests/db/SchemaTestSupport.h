@@ -2,6 +2,8 @@
 // Helpers of the schema test: statements through libpq, the schema files of a
 // flavour, and a text snapshot of the catalog that the schema files define.
 
+#include "support/KvTestPg.h"
+
 #include <libpq-fe.h>
 
 #include <map>
@@ -42,3 +44,30 @@ std::string kvCatalogSnapshot(PGconn* conn);
 // Names resolved by the database: schema of a relation or of a function.
 std::string kvRelationSchema(PGconn* conn, const std::string& name);
 std::string kvFunctionSchema(PGconn* conn, const std::string& signature);
+
+// A database created for one test, with the files of a flavour applied twice, and
+// dropped at the end.
+class KvFreshDatabase {
+ public:
+  KvFreshDatabase(std::string name, const std::string& flavour);
+  ~KvFreshDatabase();
+  KvFreshDatabase(const KvFreshDatabase&) = delete;
+  KvFreshDatabase& operator=(const KvFreshDatabase&) = delete;
+
+  bool ok() const { return m_ok; }
+  // Opened after the files were applied, so the database's search path is in effect.
+  PGconn* conn() const { return m_conn.get(); }
+  const std::string& firstSnapshot() const { return m_firstSnapshot; }
+  const std::string& secondSnapshot() const { return m_secondSnapshot; }
+
+ private:
+  std::string m_name;
+  KvPgConnPtr m_admin;
+  KvPgConnPtr m_conn;
+  std::string m_firstSnapshot, m_secondSnapshot;
+  bool m_ok = false;
+};
+
+// SQLSTATE of a failed result, and the constraint it names.
+std::string kvSqlState(const PGresult* r);
+std::string kvConstraintName(const PGresult* r);
