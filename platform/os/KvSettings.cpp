@@ -251,8 +251,10 @@ std::optional<KvSettingsKey> KvSettings::openKey(const QStringList& names, bool 
 
 bool KvSettings::keyExists(QStringView path) const { return find(fold(splitPath(path))) != nullptr; }
 
-bool KvSettings::deleteKey(QStringView path) {
-  QStringList folded = fold(splitPath(path));
+bool KvSettings::deleteKey(QStringView path) { return deleteKey(splitPath(path)); }
+
+bool KvSettings::deleteKey(const QStringList& names) {
+  QStringList folded = fold(names);
   if (folded.isEmpty()) return false;
   const QString last = folded.takeLast();
   Node* parent = find(folded);
@@ -290,7 +292,7 @@ bool KvSettingsKey::keyExists(QStringView subPath) const {
 bool KvSettingsKey::deleteKey(QStringView subPath) {
   const QStringList sub = KvSettings::splitPath(subPath);
   if (!tree_ || sub.isEmpty() || !exists()) return false;
-  return tree_->deleteKey((path_ + sub).join(QLatin1Char('\\')));
+  return tree_->deleteKey(path_ + sub);
 }
 
 QStringList KvSettingsKey::keyNames() const {

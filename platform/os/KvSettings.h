@@ -58,6 +58,7 @@ class KvSettings {
   // Deletes the key with its values and subkeys; false when it does not exist.
   // The root itself cannot be deleted.
   bool deleteKey(QStringView path);
+  bool deleteKey(const QStringList& names);
 
   // Writes pending changes to the file and picks up what other processes wrote.
   // Returns false when the file cannot be read or written.

@@ -74,6 +74,8 @@ TEST_F(KvSettingsTest, NamesMayHoldSeparatorsAndPercentSigns) {
   auto slashKey = tree->openKey(QStringList{"Reports", "A/B"}, true);
   ASSERT_TRUE(slashKey);
   slashKey->writeInteger("n", 7);
+  const QStringList keyNames = {"..", ".", " lead", "trail ", "%41", "Zażółć"};
+  for (const QString& n : keyNames) ASSERT_TRUE(tree->openKey(QStringList{"Names", n}, true));
 
   auto reopened = reread();
 
@@ -85,7 +87,13 @@ TEST_F(KvSettingsTest, NamesMayHoldSeparatorsAndPercentSigns) {
     EXPECT_EQ(t->openKey(u"Reports", false)->keyNames(), QStringList{"A/B"});
     EXPECT_EQ(t->openKey(QStringList{"reports", "a/b"}, false)->readInteger("N"), 7);
     EXPECT_FALSE(t->keyExists(u"Reports\\A"));
+    EXPECT_EQ(t->openKey(u"Names", false)->keyNames(), (QStringList{" lead", "%41", ".", "..", "trail ", "Zażółć"}));
   }
+  // A handle deletes a subkey of a key whose name holds '/'.
+  EXPECT_TRUE(tree->openKey(QStringList{"Reports", "A/B"}, false)->openKey(u"C", true));
+  EXPECT_TRUE(tree->openKey(QStringList{"Reports", "A/B"}, false)->deleteKey(u"c"));
+  EXPECT_FALSE(tree->openKey(QStringList{"Reports", "A/B"}, false)->hasSubKeys());
+  EXPECT_FALSE(tree->openKey(u"Reports", false)->deleteKey(u"A"));
 }
 
 TEST_F(KvSettingsTest, TypedValuesRoundTripWithinARunAndThroughTheFile) {
