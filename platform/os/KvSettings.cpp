@@ -1,11 +1,14 @@
 #include "platform/os/KvSettings.h"
 
+#include "platform/base/KvError.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QVariant>
 
 #include <map>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -116,7 +119,7 @@ struct KvSettings::Impl {
 KvSettings::KvSettings(const QString& iniFile, const QString& root) : d(std::make_unique<Impl>()) {
   d->file = iniFile;
   d->root = QStringList(splitPath(root)).join(QLatin1Char('/'));
-  if (d->root.isEmpty()) throw std::invalid_argument("KvSettings: the root group must not be empty");
+  if (d->root.isEmpty()) throw EKvError(QStringLiteral("KvSettings: the root group must not be empty"));
   d->qs = std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
   d->qs->setFallbacksEnabled(false);
   rebuildIndex();
@@ -138,7 +141,14 @@ std::unique_ptr<KvSettings>& userSlot() {
 
 KvSettings& KvSettings::user() {
   auto& s = userSlot();
-  if (!s) s = std::make_unique<KvSettings>(defaultFileName());
+  if (!s) {
+    // Like the user's own registry hive, the folder is the user's alone.
+    const QString file = defaultFileName();
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+      QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    s = std::make_unique<KvSettings>(file);
+  }
   return *s;
 }
 

@@ -31,7 +31,8 @@ class QVariant;
 
 class KvSettings {
  public:
-  // The tree kept in `iniFile` below the QSettings group `root`.
+  // The tree kept in `iniFile` below the QSettings group `root` (names
+  // separated by '/' or '\'; EKvError when it has none).
   explicit KvSettings(const QString& iniFile, const QString& root = QStringLiteral("Software/Kavrin"));
   ~KvSettings();
   KvSettings(const KvSettings&) = delete;
@@ -39,7 +40,8 @@ class KvSettings {
 
   // "<user config folder>/Kavrin/Kavrin.ini" (XDG_CONFIG_HOME, else ~/.config).
   static QString defaultFileName();
-  // The current user's tree, opened on first use at defaultFileName().
+  // The current user's tree, opened on first use at defaultFileName(); a
+  // folder it creates for the file is the user's alone (mode 0700).
   static KvSettings& user();
   // Replaces the user's tree (tests point it at a file of their own) and
   // returns the previous one; installing null reopens the default on next use.

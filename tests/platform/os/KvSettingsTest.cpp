@@ -1,6 +1,9 @@
 #include "platform/os/KvSettings.h"
 
+#include "platform/base/KvError.h"
+
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QVariant>
 
@@ -296,6 +299,11 @@ TEST_F(KvSettingsTest, AHandWrittenFileReadsLeniently) {
   EXPECT_EQ(t.rootKey().keyNames(), QStringList{"Options"});
 }
 
+TEST(KvSettingsRoot, ARootWithoutNamesIsRefused) {
+  QTemporaryDir dir;
+  EXPECT_THROW(KvSettings(dir.filePath("x.ini"), "\\/"), EKvError);
+}
+
 TEST(KvSettingsUser, TheUserTreeLivesInTheConfigFolderAndCanBeReplaced) {
   QTemporaryDir config;
   const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
@@ -308,6 +316,7 @@ TEST(KvSettingsUser, TheUserTreeLivesInTheConfigFolderAndCanBeReplaced) {
   KvSettings::user().openKey(u"Options", true)->writeBool("AutoLogin", false);
   EXPECT_TRUE(KvSettings::user().sync());
   EXPECT_TRUE(QFile::exists(config.filePath("Kavrin/Kavrin.ini")));
+  EXPECT_EQ(QFileInfo(config.filePath("Kavrin")).permissions() & 0x0077, 0);  // nothing for group and others
 
   // A test installs its own tree, under a root of its own.
   QTemporaryDir other;
