@@ -240,7 +240,7 @@ KvSettings::Node* KvSettings::ensure(const QStringList& names) {
 
 KvSettingsKey KvSettings::rootKey() { return KvSettingsKey(this, {}, {}); }
 
-std::optional<KvSettingsKey> KvSettings::openKey(QStringView path, bool create) {
+std::optional<KvSettingsKey> KvSettings::openKey(const QString& path, bool create) {
   return openKey(splitPath(path), create);
 }
 
@@ -259,9 +259,9 @@ std::optional<KvSettingsKey> KvSettings::openKey(const QStringList& names, bool 
   return KvSettingsKey(this, spelled, folded);
 }
 
-bool KvSettings::keyExists(QStringView path) const { return find(fold(splitPath(path))) != nullptr; }
+bool KvSettings::keyExists(const QString& path) const { return find(fold(splitPath(path))) != nullptr; }
 
-bool KvSettings::deleteKey(QStringView path) { return deleteKey(splitPath(path)); }
+bool KvSettings::deleteKey(const QString& path) { return deleteKey(splitPath(path)); }
 
 bool KvSettings::deleteKey(const QStringList& names) {
   QStringList folded = fold(names);
@@ -290,16 +290,16 @@ bool KvSettings::sync() {
 
 bool KvSettingsKey::exists() const { return tree_ && tree_->find(folded_); }
 
-std::optional<KvSettingsKey> KvSettingsKey::openKey(QStringView subPath, bool create) const {
+std::optional<KvSettingsKey> KvSettingsKey::openKey(const QString& subPath, bool create) const {
   if (!tree_ || !exists()) return std::nullopt;
   return tree_->openKey(path_ + KvSettings::splitPath(subPath), create);
 }
 
-bool KvSettingsKey::keyExists(QStringView subPath) const {
+bool KvSettingsKey::keyExists(const QString& subPath) const {
   return tree_ && tree_->find(folded_ + KvSettings::fold(KvSettings::splitPath(subPath)));
 }
 
-bool KvSettingsKey::deleteKey(QStringView subPath) {
+bool KvSettingsKey::deleteKey(const QString& subPath) {
   const QStringList sub = KvSettings::splitPath(subPath);
   if (!tree_ || sub.isEmpty() || !exists()) return false;
   return tree_->deleteKey(path_ + sub);

@@ -54,12 +54,12 @@ class KvSettings {
   KvSettingsKey rootKey();
   // Opens the key at `path`; with `create` missing keys on the way are created,
   // otherwise a missing key gives nullopt.
-  std::optional<KvSettingsKey> openKey(QStringView path, bool create);
+  std::optional<KvSettingsKey> openKey(const QString& path, bool create);
   std::optional<KvSettingsKey> openKey(const QStringList& names, bool create);
-  bool keyExists(QStringView path) const;
+  bool keyExists(const QString& path) const;
   // Deletes the key with its values and subkeys; false when it does not exist.
   // The root itself cannot be deleted.
-  bool deleteKey(QStringView path);
+  bool deleteKey(const QString& path);
   bool deleteKey(const QStringList& names);
 
   // Writes pending changes to the file and picks up what other processes wrote.
