@@ -30,6 +30,11 @@ QString KvCommand::preparedSQL() {
   return bound.sql;
 }
 
+KvParam& KvCommand::paramByName(const QString& name) {
+  if (!m_params.findParam(name)) preparedSQL();
+  return m_params.paramByName(name);
+}
+
 void KvCommand::requireConnection() const {
   if (!m_connection) throw KvDbError(KvDbError::Kind::Usage, QStringLiteral("Polecenie nie ma połączenia"));
 }

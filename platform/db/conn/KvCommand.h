@@ -27,7 +27,8 @@ class KvCommand {
 
   KvParams& params() { return m_params; }
   const KvParams& params() const { return m_params; }
-  KvParam& paramByName(const QString& name) { return m_params.paramByName(name); }
+  // Refreshes the list first when the name is not there (a macro may have brought it).
+  KvParam& paramByName(const QString& name);
   KvMacros& macros() { return m_macros; }
   KvMacro& macroByName(const QString& name) { return m_macros.macroByName(name); }
 

@@ -351,7 +351,7 @@ qint64 KvConnection::execSQL(const QString& sql) {
 
 namespace {
 KvStatement positional(const QString& sql, const QVariantList& values, const QList<int>& types) {
-  const auto bound = KvSqlPreprocessor::bindParams(sql);
+  const auto bound = KvSqlPreprocessor::bindParams(KvSqlPreprocessor::expandMacros(sql, {}).sql);
   KvParams params;
   params.rebuild(bound.params);
   params.assignTypes(types);

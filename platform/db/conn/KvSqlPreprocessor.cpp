@@ -175,7 +175,7 @@ KvSqlPreprocessor::Expanded KvSqlPreprocessor::expandMacros(const QString& sql,
       const int end = readName(sql, i + 1);
       const QString name = sql.mid(i + 1, end - i - 1);
       addUnique(r.macros, name);
-      if (render) r.sql += render(name);
+      r.sql += render ? render(name) : sql.mid(i, end - i);
       return end - i;
     }
     if (sql[i] == QLatin1Char('{')) {

@@ -21,7 +21,8 @@ struct Expanded {
   QString sql;
   QStringList macros;  // macro names in order of first use (first spelling)
 };
-// `render` gives the SQL text for a macro name (empty for an unknown macro).
+// `render` gives the SQL text for a macro name (empty for an unknown macro);
+// without it macro markers stay as they are and only the escapes are expanded.
 Expanded expandMacros(const QString& sql, const std::function<QString(const QString&)>& render,
                       pg_conn* conn = nullptr);
 
