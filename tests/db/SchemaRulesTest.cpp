@@ -358,6 +358,7 @@ TEST_P(KvSchemaRules, ChecksRefuseWhatTheProgramCannotUse) {
       {"client id beyond 16 bits", "INSERT INTO " + p + ".kavrin_klienci(kavrin_klient_id, nazwa) VALUES (40000, 'X')",
        {}, "23514"},
       {"password that is no MD5 digest", "INSERT INTO " + users + " VALUES ('KV_HASLO', 'tajne')", {}, "23514"},
+      {"digest in capitals", "INSERT INTO " + users + " VALUES ('KV_HASLO', upper(md5('tajne')))", {}, "23514"},
       {"login differing only in case", "INSERT INTO " + users + " VALUES ('kv_schema_rules', NULL)", {}, "23505"},
       {"favourite twice", "INSERT INTO kavrin.ulubione(recoid, pracownik_id, bo) VALUES(1::oid, $1, $2::uuid)",
        {m_user, "{6F9619FF-8B86-D011-B42D-00C04FC964FF}"}, "23505"},
