@@ -1,0 +1,33 @@
+#pragma once
+// A compiled LIKE pattern: '%' any run of characters, '_' one character, the
+// escape character (when given) makes the next character literal. Common
+// shapes (exact, prefix, suffix, contains) skip the general matcher.
+
+#include <QtCore/QChar>
+#include <QtCore/QString>
+
+#include <optional>
+#include <vector>
+
+class KvExprLike {
+public:
+  // Raises EKvExprError for an escape character at the end of the pattern or
+  // an escape text longer than one character (checked by the caller).
+  KvExprLike(const QString &pattern, std::optional<QChar> escape, Qt::CaseSensitivity cs);
+
+  bool matches(const QString &text) const;
+
+private:
+  enum class Shape { Exact, Prefix, Suffix, Contains, General };
+  struct Piece {
+    enum Kind { Literal, One, Any } kind;
+    QString text;  // Literal only; case-folded when case-insensitive
+  };
+
+  bool matchGeneral(QStringView text, size_t piece) const;
+
+  Shape m_shape = Shape::General;
+  QString m_literal;
+  std::vector<Piece> m_pieces;
+  Qt::CaseSensitivity m_cs;
+};
