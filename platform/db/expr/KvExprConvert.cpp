@@ -96,9 +96,18 @@ qint64 floorDiv(qint64 a, qint64 b) {
 }  // namespace
 
 KvExprValue kvExprFromVariant(const QVariant &value, KvExprType hint) {
-  if (!value.isValid() || value.isNull()) return {};
+  const int typeId = value.typeId();
+  if (typeId == QMetaType::UnknownType || value.isNull()) return {};
+  // The common cases read the stored value in place, without Qt's conversions.
+  if (hint == KvExprType::Unknown || hint == KvExprType::Null || hint == KvExprType::Integer) {
+    if (typeId == QMetaType::LongLong) return KvExprValue::integer(*static_cast<const qlonglong *>(value.constData()));
+    if (typeId == QMetaType::Int) return KvExprValue::integer(*static_cast<const int *>(value.constData()));
+  }
+  if (typeId == QMetaType::QString && (hint == KvExprType::String || hint == KvExprType::Unknown ||
+                                       hint == KvExprType::Null))
+    return KvExprValue::string(*static_cast<const QString *>(value.constData()));
   KvExprValue v;
-  switch (value.typeId()) {
+  switch (typeId) {
     case QMetaType::Bool: v = KvExprValue::boolean(value.toBool()); break;
     case QMetaType::Int:
     case QMetaType::UInt:

@@ -31,7 +31,11 @@ qint64 floorDiv(qint64 a, qint64 b) {
 
 }  // namespace
 
-std::optional<bool> kvExprTruth(const KvExprValue &v) {
+std::optional<bool> KvExprNode::test(const KvExprContext &c) const { return kvExprTruth(eval(c)); }
+
+KvExprValue KvExprCondition::eval(const KvExprContext &c) const { return boolOrNull(test(c)); }
+
+std::optional<bool> kvExprTruthConverted(const KvExprValue &v) {
   if (v.isNull()) return std::nullopt;
   if (v.type == KvExprType::Boolean) return v.b;
   return kvExprConvert(v, KvExprType::Boolean).b;
@@ -61,12 +65,11 @@ KvExprValue KvExprNegate::eval(const KvExprContext &c) const {
   return kvExprNegate(v);
 }
 
-KvExprNot::KvExprNot(int position, KvExprNodePtr operand) : KvExprNode(position), m_operand(std::move(operand)) {
-  setType(KvExprType::Boolean);
+KvExprNot::KvExprNot(int position, KvExprNodePtr operand) : KvExprCondition(position), m_operand(std::move(operand)) {
 }
 
-KvExprValue KvExprNot::eval(const KvExprContext &c) const {
-  return boolOrNull(negate(kvExprTruth(m_operand->eval(c)), true));
+std::optional<bool> KvExprNot::test(const KvExprContext &c) const {
+  return negate(m_operand->test(c), true);
 }
 
 KvExprArithmeticNode::KvExprArithmeticNode(int position, KvExprArith op, KvExprNodePtr left, KvExprNodePtr right)
@@ -95,54 +98,57 @@ KvExprValue KvExprConcat::eval(const KvExprContext &c) const {
 
 KvExprCompare::KvExprCompare(int position, KvExprCompareOp op, KvExprNodePtr left, KvExprNodePtr right,
                              Qt::CaseSensitivity cs, bool partial)
-    : KvExprNode(position), m_op(op), m_left(std::move(left)), m_right(std::move(right)), m_cs(cs),
+    : KvExprCondition(position), m_op(op), m_left(std::move(left)), m_right(std::move(right)), m_cs(cs),
       m_partial(partial) {
-  setType(KvExprType::Boolean);
+  if (m_right->isLiteral()) m_rightLiteral = &static_cast<const KvExprLiteral &>(*m_right).value();
 }
 
-KvExprValue KvExprCompare::eval(const KvExprContext &c) const {
+std::optional<bool> KvExprCompare::test(const KvExprContext &c) const {
   const KvExprValue a = m_left->eval(c);
-  if (a.isNull()) return a;
-  const KvExprValue b = m_right->eval(c);
-  if (b.isNull()) return b;
+  if (a.isNull()) return std::nullopt;
+  // A literal right side (the usual "field op constant") is read in place.
+  KvExprValue evaluated;
+  if (!m_rightLiteral) evaluated = m_right->eval(c);
+  const KvExprValue &b = m_rightLiteral ? *m_rightLiteral : evaluated;
+  if (b.isNull()) return std::nullopt;
   if (m_partial && a.type == KvExprType::String && b.type == KvExprType::String &&
       (m_op == KvExprCompareOp::Equal || m_op == KvExprCompareOp::NotEqual)) {
     const bool match = a.s.startsWith(b.s, m_cs);
-    return KvExprValue::boolean(m_op == KvExprCompareOp::Equal ? match : !match);
+    return m_op == KvExprCompareOp::Equal ? match : !match;
   }
-  const int r = kvExprCompare(a, b, m_cs);
+  const int r = (a.type == KvExprType::Integer && b.type == KvExprType::Integer)
+                    ? (a.i < b.i ? -1 : (a.i > b.i ? 1 : 0))
+                    : kvExprCompare(a, b, m_cs);
   switch (m_op) {
-    case KvExprCompareOp::Equal: return KvExprValue::boolean(r == 0);
-    case KvExprCompareOp::NotEqual: return KvExprValue::boolean(r != 0);
-    case KvExprCompareOp::Less: return KvExprValue::boolean(r < 0);
-    case KvExprCompareOp::LessEqual: return KvExprValue::boolean(r <= 0);
-    case KvExprCompareOp::Greater: return KvExprValue::boolean(r > 0);
-    case KvExprCompareOp::GreaterEqual: return KvExprValue::boolean(r >= 0);
+    case KvExprCompareOp::Equal: return r == 0;
+    case KvExprCompareOp::NotEqual: return r != 0;
+    case KvExprCompareOp::Less: return r < 0;
+    case KvExprCompareOp::LessEqual: return r <= 0;
+    case KvExprCompareOp::Greater: return r > 0;
+    case KvExprCompareOp::GreaterEqual: return r >= 0;
   }
   return {};
 }
 
 KvExprLogical::KvExprLogical(int position, Op op, KvExprNodePtr left, KvExprNodePtr right)
-    : KvExprNode(position), m_op(op), m_left(std::move(left)), m_right(std::move(right)) {
-  setType(KvExprType::Boolean);
+    : KvExprCondition(position), m_op(op), m_left(std::move(left)), m_right(std::move(right)) {
 }
 
-KvExprValue KvExprLogical::eval(const KvExprContext &c) const {
+std::optional<bool> KvExprLogical::test(const KvExprContext &c) const {
   // SQL three-valued logic; the right side is skipped when the left decides.
-  const std::optional<bool> a = kvExprTruth(m_left->eval(c));
+  const std::optional<bool> a = m_left->test(c);
   const bool decisive = m_op == And ? false : true;
-  if (a && *a == decisive) return KvExprValue::boolean(decisive);
-  const std::optional<bool> b = kvExprTruth(m_right->eval(c));
-  if (b && *b == decisive) return KvExprValue::boolean(decisive);
+  if (a && *a == decisive) return decisive;
+  const std::optional<bool> b = m_right->test(c);
+  if (b && *b == decisive) return decisive;
   if (!a || !b) return {};
-  return KvExprValue::boolean(!decisive);
+  return !decisive;
 }
 
 KvExprLikeNode::KvExprLikeNode(int position, KvExprNodePtr subject, KvExprNodePtr pattern, KvExprNodePtr escape,
                                bool negated, Qt::CaseSensitivity cs)
-    : KvExprNode(position), m_subject(std::move(subject)), m_pattern(std::move(pattern)),
+    : KvExprCondition(position), m_subject(std::move(subject)), m_pattern(std::move(pattern)),
       m_escape(std::move(escape)), m_negated(negated), m_cs(cs) {
-  setType(KvExprType::Boolean);
   const bool literalEscape = !m_escape || m_escape->isLiteral();
   if (m_pattern->isLiteral() && literalEscape) {
     const KvExprValue p = m_pattern->eval({});
@@ -164,32 +170,31 @@ std::optional<QChar> KvExprLikeNode::escapeChar(const KvExprValue &v) {
   return s[0];
 }
 
-KvExprValue KvExprLikeNode::eval(const KvExprContext &c) const {
+std::optional<bool> KvExprLikeNode::test(const KvExprContext &c) const {
   const KvExprValue s = m_subject->eval(c);
-  if (s.isNull()) return s;
+  if (s.isNull()) return std::nullopt;
   const QString text = s.type == KvExprType::String ? s.s : kvExprToString(s);
-  if (m_prepared) return KvExprValue::boolean(m_prepared->matches(text) != m_negated);
+  if (m_prepared) return m_prepared->matches(text) != m_negated;
   const KvExprValue p = m_pattern->eval(c);
-  if (p.isNull()) return p;
+  if (p.isNull()) return std::nullopt;
   std::optional<QChar> esc;
   if (m_escape) {
     const KvExprValue e = m_escape->eval(c);
-    if (e.isNull()) return e;
+    if (e.isNull()) return std::nullopt;
     esc = escapeChar(e);
   }
   const KvExprLike like(kvExprToString(p), esc, m_cs);
-  return KvExprValue::boolean(like.matches(text) != m_negated);
+  return like.matches(text) != m_negated;
 }
 
 KvExprIn::KvExprIn(int position, KvExprNodePtr subject, std::vector<KvExprNodePtr> items, bool negated,
                    Qt::CaseSensitivity cs)
-    : KvExprNode(position), m_subject(std::move(subject)), m_items(std::move(items)), m_negated(negated), m_cs(cs) {
-  setType(KvExprType::Boolean);
+    : KvExprCondition(position), m_subject(std::move(subject)), m_items(std::move(items)), m_negated(negated), m_cs(cs) {
 }
 
-KvExprValue KvExprIn::eval(const KvExprContext &c) const {
+std::optional<bool> KvExprIn::test(const KvExprContext &c) const {
   const KvExprValue s = m_subject->eval(c);
-  if (s.isNull()) return s;
+  if (s.isNull()) return std::nullopt;
   bool sawNull = false;
   for (const KvExprNodePtr &item : m_items) {
     const KvExprValue v = item->eval(c);
@@ -197,32 +202,30 @@ KvExprValue KvExprIn::eval(const KvExprContext &c) const {
       sawNull = true;
       continue;
     }
-    if (kvExprCompare(s, v, m_cs) == 0) return KvExprValue::boolean(!m_negated);
+    if (kvExprCompare(s, v, m_cs) == 0) return !m_negated;
   }
   // x IN (a, NULL) is unknown when x is not a: SQL rules.
   if (sawNull) return {};
-  return KvExprValue::boolean(m_negated);
+  return m_negated;
 }
 
 KvExprIsNull::KvExprIsNull(int position, KvExprNodePtr operand, bool negated)
-    : KvExprNode(position), m_operand(std::move(operand)), m_negated(negated) {
-  setType(KvExprType::Boolean);
+    : KvExprCondition(position), m_operand(std::move(operand)), m_negated(negated) {
 }
 
-KvExprValue KvExprIsNull::eval(const KvExprContext &c) const {
-  return KvExprValue::boolean(m_operand->eval(c).isNull() != m_negated);
+std::optional<bool> KvExprIsNull::test(const KvExprContext &c) const {
+  return m_operand->eval(c).isNull() != m_negated;
 }
 
 KvExprBetween::KvExprBetween(int position, KvExprNodePtr subject, KvExprNodePtr low, KvExprNodePtr high,
                              bool negated, Qt::CaseSensitivity cs)
-    : KvExprNode(position), m_subject(std::move(subject)), m_low(std::move(low)), m_high(std::move(high)),
+    : KvExprCondition(position), m_subject(std::move(subject)), m_low(std::move(low)), m_high(std::move(high)),
       m_negated(negated), m_cs(cs) {
-  setType(KvExprType::Boolean);
 }
 
-KvExprValue KvExprBetween::eval(const KvExprContext &c) const {
+std::optional<bool> KvExprBetween::test(const KvExprContext &c) const {
   const KvExprValue s = m_subject->eval(c);
-  if (s.isNull()) return s;
+  if (s.isNull()) return std::nullopt;
   const KvExprValue lo = m_low->eval(c);
   const KvExprValue hi = m_high->eval(c);
   // s >= lo AND s <= hi, three-valued
@@ -232,7 +235,7 @@ KvExprValue KvExprBetween::eval(const KvExprContext &c) const {
   std::optional<bool> r;
   if ((a && !*a) || (b && !*b)) r = false;
   else if (a && b) r = true;
-  return boolOrNull(negate(r, m_negated));
+  return negate(r, m_negated);
 }
 
 KvExprBuiltinCall::KvExprBuiltinCall(int position, KvExprBuiltin fn, std::vector<KvExprNodePtr> args,

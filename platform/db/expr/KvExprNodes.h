@@ -34,6 +34,9 @@ public:
   KvExprNode &operator=(const KvExprNode &) = delete;
 
   virtual KvExprValue eval(const KvExprContext &c) const = 0;
+  // The value as a condition: True, False or Null (unknown). Conditions
+  // compute it without building a value.
+  virtual std::optional<bool> test(const KvExprContext &c) const;
   // Same result for every row and every evaluation given literal children:
   // the parser may fold the node into a literal.
   virtual bool pure() const { return true; }
@@ -50,7 +53,20 @@ private:
 using KvExprNodePtr = std::unique_ptr<KvExprNode>;
 
 // Evaluates a condition operand: Null, or a Boolean (other types converted).
-std::optional<bool> kvExprTruth(const KvExprValue &v);
+std::optional<bool> kvExprTruthConverted(const KvExprValue &v);
+inline std::optional<bool> kvExprTruth(const KvExprValue &v) {
+  if (v.type == KvExprType::Boolean) return v.b;
+  if (v.type == KvExprType::Null) return std::nullopt;
+  return kvExprTruthConverted(v);
+}
+
+// Base of the nodes whose value is a condition (comparisons, AND/OR/NOT, LIKE,
+// IN, IS NULL, BETWEEN): they implement test() and eval() follows from it.
+class KvExprCondition : public KvExprNode {
+public:
+  explicit KvExprCondition(int position) : KvExprNode(position) { setType(KvExprType::Boolean); }
+  KvExprValue eval(const KvExprContext &c) const final;
+};
 
 class KvExprLiteral final : public KvExprNode {
 public:
@@ -83,10 +99,10 @@ private:
   KvExprNodePtr m_operand;
 };
 
-class KvExprNot final : public KvExprNode {
+class KvExprNot final : public KvExprCondition {
 public:
   KvExprNot(int position, KvExprNodePtr operand);
-  KvExprValue eval(const KvExprContext &c) const override;
+  std::optional<bool> test(const KvExprContext &c) const override;
 
 private:
   KvExprNodePtr m_operand;
@@ -113,36 +129,37 @@ private:
 
 enum class KvExprCompareOp : unsigned char { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
 
-class KvExprCompare final : public KvExprNode {
+class KvExprCompare final : public KvExprCondition {
 public:
   KvExprCompare(int position, KvExprCompareOp op, KvExprNodePtr left, KvExprNodePtr right, Qt::CaseSensitivity cs,
                 bool partial);
-  KvExprValue eval(const KvExprContext &c) const override;
+  std::optional<bool> test(const KvExprContext &c) const override;
 
 private:
   KvExprCompareOp m_op;
   KvExprNodePtr m_left, m_right;
+  const KvExprValue *m_rightLiteral = nullptr;  // m_right's value when it is a literal
   Qt::CaseSensitivity m_cs;
   bool m_partial;
 };
 
-class KvExprLogical final : public KvExprNode {
+class KvExprLogical final : public KvExprCondition {
 public:
   enum Op { And, Or };
   KvExprLogical(int position, Op op, KvExprNodePtr left, KvExprNodePtr right);
-  KvExprValue eval(const KvExprContext &c) const override;
+  std::optional<bool> test(const KvExprContext &c) const override;
 
 private:
   Op m_op;
   KvExprNodePtr m_left, m_right;
 };
 
-class KvExprLikeNode final : public KvExprNode {
+class KvExprLikeNode final : public KvExprCondition {
 public:
   // A literal pattern (and escape) is prepared here once.
   KvExprLikeNode(int position, KvExprNodePtr subject, KvExprNodePtr pattern, KvExprNodePtr escape, bool negated,
                  Qt::CaseSensitivity cs);
-  KvExprValue eval(const KvExprContext &c) const override;
+  std::optional<bool> test(const KvExprContext &c) const override;
 
 private:
   static std::optional<QChar> escapeChar(const KvExprValue &v);
@@ -152,11 +169,11 @@ private:
   Qt::CaseSensitivity m_cs;
 };
 
-class KvExprIn final : public KvExprNode {
+class KvExprIn final : public KvExprCondition {
 public:
   KvExprIn(int position, KvExprNodePtr subject, std::vector<KvExprNodePtr> items, bool negated,
            Qt::CaseSensitivity cs);
-  KvExprValue eval(const KvExprContext &c) const override;
+  std::optional<bool> test(const KvExprContext &c) const override;
 
 private:
   KvExprNodePtr m_subject;
@@ -165,21 +182,21 @@ private:
   Qt::CaseSensitivity m_cs;
 };
 
-class KvExprIsNull final : public KvExprNode {
+class KvExprIsNull final : public KvExprCondition {
 public:
   KvExprIsNull(int position, KvExprNodePtr operand, bool negated);
-  KvExprValue eval(const KvExprContext &c) const override;
+  std::optional<bool> test(const KvExprContext &c) const override;
 
 private:
   KvExprNodePtr m_operand;
   bool m_negated;
 };
 
-class KvExprBetween final : public KvExprNode {
+class KvExprBetween final : public KvExprCondition {
 public:
   KvExprBetween(int position, KvExprNodePtr subject, KvExprNodePtr low, KvExprNodePtr high, bool negated,
                 Qt::CaseSensitivity cs);
-  KvExprValue eval(const KvExprContext &c) const override;
+  std::optional<bool> test(const KvExprContext &c) const override;
 
 private:
   KvExprNodePtr m_subject, m_low, m_high;

@@ -74,13 +74,23 @@ std::optional<bool> condition(const KvExprValue &v) {
 
 }  // namespace
 
+std::optional<bool> KvExpression::test(const KvExprRow &row) const {
+  const Impl &i = impl();
+  if (i.root->type() != KvExprType::Boolean || i.aggregate) return condition(evaluateValue(&row));
+  // A condition tree answers without building values for its own results.
+  KvExprContext c;
+  c.row = &row;
+  c.evaluation = i.nextEvaluation();
+  return i.root->test(c);
+}
+
 bool KvExpression::accepts(const KvExprRow &row) const {
-  const std::optional<bool> r = condition(evaluateValue(&row));
+  const std::optional<bool> r = test(row);
   return r && *r;
 }
 
 bool KvExpression::satisfies(const KvExprRow &row) const {
-  const std::optional<bool> r = condition(evaluateValue(&row));
+  const std::optional<bool> r = test(row);
   return !r || *r;
 }
 

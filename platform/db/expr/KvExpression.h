@@ -28,6 +28,7 @@
 #include <QtCore/QVariant>
 
 #include <memory>
+#include <optional>
 
 class KvExprRow;
 class KvExprRowRange;
@@ -76,6 +77,8 @@ public:
   // Constraint: the row fails only when the result is False (Null passes,
   // as a SQL check does). A non-Boolean result raises.
   bool satisfies(const KvExprRow &row) const;
+  // The condition's value: True, False or Null (nullopt).
+  std::optional<bool> test(const KvExprRow &row) const;
 
   // Aggregate over rows [first, first + count) of `rows`; field references
   // outside an aggregate function read the first row of the range (the

@@ -15,6 +15,8 @@ struct ErrorCase {
   const char *detail;  // the message after "Błąd składni w wyrażeniu na pozycji N: "
 };
 
+void PrintTo(const ErrorCase &c, std::ostream *os) { *os << c.expression; }
+
 class ParseErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ParseErrors, ReportPosition) {

@@ -23,6 +23,10 @@ struct Case {
   bool caseInsensitive = false;
 };
 
+void PrintTo(const Case &c, std::ostream *os) {
+  *os << c.expression << " [row " << c.row << (c.caseInsensitive ? ", case-insensitive]" : "]");
+}
+
 class ExpressionTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ExpressionTable, Evaluates) {
