@@ -2,6 +2,11 @@
 
 #include "platform/db/expr/KvExprError.h"
 
+#include "platform/base/KvCurrency.h"
+#include "platform/base/KvFormat.h"
+#include "platform/base/KvFormatSettings.h"
+#include "platform/base/KvVariant.h"
+
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
@@ -12,6 +17,17 @@
 namespace {
 
 constexpr qint64 MSecsPerDay = KvExprValue::MSecsPerDay;
+
+qint64 floorDiv(qint64 a, qint64 b) {
+  qint64 q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+QDateTime qtDateTime(qint64 msecs) {
+  const qint64 day = floorDiv(msecs, MSecsPerDay);
+  return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(msecs - day * MSecsPerDay)));
+}
 
 void registerDecimalConverters() {
   static const bool done = [] {
@@ -31,7 +47,23 @@ void registerDecimalConverters() {
                          .arg(kvExprTypeName(from), kvExprTypeName(to)));
 }
 
+// Text as the system reads dates: the short date format of the settings or
+// ISO, then the other common forms (dd.mm.yyyy).
+std::optional<qint64> systemDateTime(const QString &text) {
+  TDateTime value = 0;
+  if (!kvTryStrToDateTime(text, &value)) return std::nullopt;
+  try {
+    QDate d;
+    QTime t;
+    kvDecodeDateTime(value, &d, &t);
+    return d.toJulianDay() * MSecsPerDay + t.msecsSinceStartOfDay();
+  } catch (const EKvError &) {
+    return std::nullopt;
+  }
+}
+
 std::optional<QDate> parseDate(const QString &text) {
+  if (auto v = systemDateTime(text)) return QDate::fromJulianDay(floorDiv(*v, MSecsPerDay));
   static const char *const formats[] = {"yyyy-MM-dd", "dd.MM.yyyy", "d.M.yyyy", "yyyy/MM/dd", "yyyy.MM.dd"};
   for (const char *f : formats) {
     const QDate d = QDate::fromString(text, QLatin1String(f));
@@ -51,6 +83,7 @@ std::optional<QTime> parseTime(const QString &text) {
 
 std::optional<qint64> parseDateTime(const QString &text) {
   const QString t = text.trimmed();
+  if (auto v = systemDateTime(t)) return v;
   qsizetype split = t.indexOf(u' ');
   if (split < 0) split = t.indexOf(u'T');
   if (split < 0) {
@@ -63,9 +96,16 @@ std::optional<qint64> parseDateTime(const QString &text) {
   return d->toJulianDay() * MSecsPerDay + tm->msecsSinceStartOfDay();
 }
 
-std::optional<KvExprValue> numberFromText(const QString &text) {
+// Number text with '.' or the settings' decimal separator.
+QString numberText(const QString &text) {
   QString t = text.trimmed();
-  t.replace(u',', u'.');
+  const QChar sep = kvFormatSettings().decimalSeparator;
+  if (sep != u'.') t.replace(sep, u'.');
+  return t;
+}
+
+std::optional<KvExprValue> numberFromText(const QString &text) {
+  const QString t = numberText(text);
   if (auto d = KvExprDecimal::fromString(t)) {
     if (d->scale() == 0) {
       if (auto i = d->toInt64()) return KvExprValue::integer(*i);
@@ -78,26 +118,13 @@ std::optional<KvExprValue> numberFromText(const QString &text) {
   return std::nullopt;
 }
 
-QString dateText(qint64 julianDay) {
-  return QDate::fromJulianDay(julianDay).toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-QString timeText(qint64 msecs) {
-  const QTime t = QTime::fromMSecsSinceStartOfDay(int(msecs));
-  return t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
-}
-
-qint64 floorDiv(qint64 a, qint64 b) {
-  qint64 q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
-
 }  // namespace
 
 KvExprValue kvExprFromVariant(const QVariant &value, KvExprType hint) {
+  // Unassigned, Null and a typed null of a database layer are all Null here.
   const int typeId = value.typeId();
-  if (typeId == QMetaType::UnknownType || value.isNull()) return {};
+  if (typeId == QMetaType::UnknownType || typeId == QMetaType::Nullptr) return {};
+  if (value.isNull() && !(value.metaType().flags() & QMetaType::IsPointer)) return {};
   // The common cases read the stored value in place, without Qt's conversions.
   if (hint == KvExprType::Unknown || hint == KvExprType::Null || hint == KvExprType::Integer) {
     if (typeId == QMetaType::LongLong) return KvExprValue::integer(*static_cast<const qlonglong *>(value.constData()));
@@ -143,6 +170,8 @@ KvExprValue kvExprFromVariant(const QVariant &value, KvExprType hint) {
     default:
       if (value.typeId() == qMetaTypeId<KvExprDecimal>()) {
         v = KvExprValue::decimal(value.value<KvExprDecimal>());
+      } else if (value.typeId() == qMetaTypeId<KvCurrency>()) {
+        v = KvExprValue::decimal(KvExprDecimal::fromScaled(value.value<KvCurrency>().raw, 4));
       } else if (value.canConvert<QString>()) {
         v = KvExprValue::string(value.toString());
       } else {
@@ -163,7 +192,7 @@ KvExprValue kvExprFromVariant(const QVariant &value, KvExprType hint) {
 QVariant kvExprToVariant(const KvExprValue &value) {
   switch (value.type) {
     case KvExprType::Null:
-    case KvExprType::Unknown: return {};
+    case KvExprType::Unknown: return kvNull();
     case KvExprType::Boolean: return QVariant(value.b);
     case KvExprType::Integer: return QVariant(qlonglong(value.i));
     case KvExprType::Decimal: registerDecimalConverters(); return QVariant::fromValue(value.d);
@@ -171,31 +200,30 @@ QVariant kvExprToVariant(const KvExprValue &value) {
     case KvExprType::String: return QVariant(value.s);
     case KvExprType::Date: return QVariant(QDate::fromJulianDay(value.i));
     case KvExprType::Time: return QVariant(QTime::fromMSecsSinceStartOfDay(int(value.i)));
-    case KvExprType::DateTime: {
-      const qint64 day = floorDiv(value.i, MSecsPerDay);
-      return QVariant(QDateTime(QDate::fromJulianDay(day),
-                                QTime::fromMSecsSinceStartOfDay(int(value.i - day * MSecsPerDay))));
-    }
+    case KvExprType::DateTime: return QVariant(qtDateTime(value.i));
   }
-  return {};
+  return kvNull();
 }
 
 QString kvExprToString(const KvExprValue &v) {
+  // As the system shows values in text (VarToStr): the settings' decimal
+  // separator and date format.
   switch (v.type) {
     case KvExprType::Null:
     case KvExprType::Unknown: return {};
     case KvExprType::Boolean: return v.b ? QStringLiteral("True") : QStringLiteral("False");
     case KvExprType::Integer: return QString::number(v.i);
-    case KvExprType::Decimal: return v.d.toString();
-    case KvExprType::Float: return QString::number(v.f, 'g', 15);
-    case KvExprType::String: return v.s;
-    case KvExprType::Date: return dateText(v.i);
-    case KvExprType::Time: return timeText(v.i);
-    case KvExprType::DateTime: {
-      const qint64 day = floorDiv(v.i, MSecsPerDay);
-      const qint64 ms = v.i - day * MSecsPerDay;
-      return ms == 0 ? dateText(day) : dateText(day) + u' ' + timeText(ms);
+    case KvExprType::Decimal: {
+      QString t = v.d.toString();
+      const QChar sep = kvFormatSettings().decimalSeparator;
+      if (sep != u'.') t.replace(u'.', sep);
+      return t;
     }
+    case KvExprType::String: return v.s;
+    case KvExprType::Float:
+    case KvExprType::Date:
+    case KvExprType::Time:
+    case KvExprType::DateTime: return kvVarToStr(kvExprToVariant(v));
   }
   return {};
 }
@@ -210,10 +238,8 @@ std::optional<KvExprValue> kvExprTryConvert(const KvExprValue &v, KvExprType to)
         case KvExprType::Decimal: return KvExprValue::boolean(!v.d.isZero());
         case KvExprType::Float: return KvExprValue::boolean(v.f != 0);
         case KvExprType::String: {
-          const QString t = v.s.trimmed();
-          if (t.compare(u"true", Qt::CaseInsensitive) == 0) return KvExprValue::boolean(true);
-          if (t.compare(u"false", Qt::CaseInsensitive) == 0) return KvExprValue::boolean(false);
-          if (auto n = numberFromText(t)) return kvExprTryConvert(*n, KvExprType::Boolean);
+          bool b = false;
+          if (kvTryStrToBool(v.s.trimmed(), &b)) return KvExprValue::boolean(b);
           return std::nullopt;
         }
         default: return std::nullopt;
@@ -241,12 +267,9 @@ std::optional<KvExprValue> kvExprTryConvert(const KvExprValue &v, KvExprType to)
         case KvExprType::Float:
           if (auto d = KvExprDecimal::fromDouble(v.f)) return KvExprValue::decimal(*d);
           return std::nullopt;
-        case KvExprType::String: {
-          QString t = v.s.trimmed();
-          t.replace(u',', u'.');
-          if (auto d = KvExprDecimal::fromString(t)) return KvExprValue::decimal(*d);
+        case KvExprType::String:
+          if (auto d = KvExprDecimal::fromString(numberText(v.s))) return KvExprValue::decimal(*d);
           return std::nullopt;
-        }
         default: return std::nullopt;
       }
     case KvExprType::Float:

@@ -3,7 +3,7 @@
 #include "platform/db/expr/KvExprType.h"
 
 EKvExprError::EKvExprError(const QString &message, int position)
-    : std::runtime_error(message.toStdString()), m_message(message), m_detail(message), m_position(position) {}
+    : EKvError(message), m_detail(message), m_position(position) {}
 
 EKvExprError EKvExprError::syntax(const QString &detail, int position) {
   EKvExprError e(QStringLiteral("Błąd składni w wyrażeniu na pozycji %1: %2").arg(position + 1).arg(detail), position);

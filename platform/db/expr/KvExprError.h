@@ -1,17 +1,17 @@
 #pragma once
-// Errors of the expression engine. A parse error carries the position of the
+// Errors of the expression engine, platform errors (EKvError). A parse
+// error carries the position of the
 // offending text (0-based offset into the expression; its message names the
 // 1-based character position); an evaluation error has position -1.
 
+#include "platform/base/KvError.h"
+
 #include <QtCore/QString>
 
-#include <stdexcept>
-
-class EKvExprError : public std::runtime_error {
+class EKvExprError : public EKvError {
 public:
   explicit EKvExprError(const QString &message, int position = -1);
 
-  QString message() const { return m_message; }
   // The message without the "syntax error at" / "error evaluating" prefix.
   QString detail() const { return m_detail; }
   // 0-based offset into the expression text, -1 when not a parse error.
@@ -23,7 +23,6 @@ public:
   static EKvExprError evaluation(const QString &detail);
 
 private:
-  QString m_message;
   QString m_detail;
   int m_position;
 };

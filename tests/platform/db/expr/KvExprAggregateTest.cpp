@@ -7,6 +7,8 @@
 #include "platform/db/expr/KvExprGroups.h"
 #include "platform/db/expr/KvExpression.h"
 
+#include "platform/base/KvVariant.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,7 +34,7 @@ KvExpression aggregate(const char *text, const KvExprTestTable &t, bool ci = fal
   return KvExpression::compile(QString::fromUtf8(text), &t, o);
 }
 
-QString text(const QVariant &v) { return v.isValid() ? v.toString() : QStringLiteral("NULL"); }
+QString text(const QVariant &v) { return kvIsNull(v) ? QStringLiteral("NULL") : v.toString(); }
 
 TEST(Aggregate, WholeSet) {
   const KvExprTestTable t = sales();
@@ -80,7 +82,8 @@ TEST(Aggregate, GroupingLevels) {
     texts << text(sum.evaluateAggregate(t, g.first, g.count));
     avgs << text(avg.evaluateAggregate(t, g.first, g.count));
   }
-  EXPECT_EQ(texts, QStringList({"A: 35.3", "B: 0.3", "NULL"}));  // C has only a Null amount
+  // Text of a number follows the settings (decimal comma); C has only a Null amount.
+  EXPECT_EQ(texts, QStringList({"A: 35,3", "B: 0,3", "NULL"}));
   EXPECT_EQ(avgs, QStringList({"11.766666666666666667", "0.15", "NULL"}));
 
   const QList<KvExprGroup> byClientYear = kvExprGroups(t, index, 2);
@@ -91,7 +94,7 @@ TEST(Aggregate, GroupingLevels) {
   const KvExprGroup ofRow4 = kvExprGroupOf(t, 4, index, 1);
   EXPECT_EQ(ofRow4.first, 3);
   EXPECT_EQ(ofRow4.count, 2);
-  EXPECT_EQ(text(sum.evaluateAggregate(t, ofRow4.first, ofRow4.count)), "B: 0.3");
+  EXPECT_EQ(text(sum.evaluateAggregate(t, ofRow4.first, ofRow4.count)), "B: 0,3");
 
   EXPECT_THROW(kvExprGroups(t, index, 3), EKvExprError);
 }

@@ -7,6 +7,8 @@
 #include "platform/db/expr/KvExprFunctionRegistry.h"
 #include "platform/db/expr/KvExpression.h"
 
+#include "platform/base/KvVariant.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QMap>
@@ -134,7 +136,7 @@ TEST_F(RegisteredFunctions, ResultTypeIsEnforced) {
   f.call = [this](const QVariantList &a) { return variables.value(a.value(0).toString()); };
   KvExprFunctionRegistry::instance().registerFunction(f);
   EXPECT_EQ(KvExpression::compile("LICZBA('Tekst') + 1").evaluate(), QVariant(qlonglong(8)));
-  EXPECT_FALSE(KvExpression::compile("LICZBA('nic')").evaluate().isValid());
+  EXPECT_TRUE(kvIsNull(KvExpression::compile("LICZBA('nic')").evaluate()));
   KvExprFunctionRegistry::instance().unregisterFunction("LICZBA");
 }
 

@@ -8,12 +8,19 @@
 #include "platform/db/expr/KvExprValue.h"
 #include "platform/db/expr/KvExpression.h"
 
+#include "platform/base/KvCurrency.h"
+#include "platform/base/KvVariant.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
+// Result as text; numbers with '.' whatever the settings' separator.
 QString resultText(const KvExprValue &v) {
-  return v.isNull() ? QStringLiteral("NULL") : kvExprToString(v);
+  if (v.isNull()) return QStringLiteral("NULL");
+  if (v.type == KvExprType::Decimal) return v.d.toString();
+  if (v.type == KvExprType::Float) return QString::number(v.f, 'g', 15);
+  return kvExprToString(v);
 }
 
 struct Case {
@@ -210,7 +217,7 @@ TEST(Expression, DecimalsStayExact) {
 
 TEST(Expression, ResultVariants) {
   const KvExprTestTable table = kvExprFixture();
-  EXPECT_FALSE(KvExpression::compile("OPIS", &table).evaluate(table.row(0)).isValid());
+  EXPECT_TRUE(kvIsNull(KvExpression::compile("OPIS", &table).evaluate(table.row(0))));
   EXPECT_EQ(KvExpression::compile("DATA + 1", &table).evaluate(table.row(0)), QVariant(QDate(2024, 1, 16)));
   EXPECT_EQ(KvExpression::compile("ID * 2", &table).evaluate(table.row(2)), QVariant(qlonglong(30)));
   EXPECT_EQ(KvExpression::compile("ID > 1", &table).evaluate(table.row(2)), QVariant(true));
@@ -299,6 +306,29 @@ TEST(Expression, EvaluationErrors) {
             "Błąd podczas obliczania wyrażenia.|znak ucieczki na końcu wzorca LIKE '50% rabatu!'");
   // Null short-circuits before the error: no row is lost to a Null.
   EXPECT_EQ(message("KWOTA / 0", 1), "no error");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Expression, SystemVariantRules) {
+  // Null as the platform writes it, a typed null of a database layer and
+  // Unassigned are all Null to the engine; a currency is exact.
+  KvExprTestTable t({"N", "T", "U", "M"}, {KvExprType::Integer, KvExprType::Integer, KvExprType::Unknown,
+                                           KvExprType::Unknown});
+  t.add({kvNull(), QVariant(QMetaType::fromType<int>()), QVariant(), QVariant::fromValue(KvCurrency::fromRaw(123456))});
+  const auto eval = [&](const char *text) { return KvExpression::compile(QString::fromUtf8(text), &t).evaluate(t.row(0)); };
+  EXPECT_EQ(eval("N IS NULL AND T IS NULL AND U IS NULL"), QVariant(true));
+  EXPECT_TRUE(kvIsNull(eval("N + 1")));
+  EXPECT_EQ(eval("M * 2").toString(), "24.6912");
+  EXPECT_EQ(eval("M = 12.3456"), QVariant(true));
+  // Text follows the settings: decimal comma in and out.
+  const KvExprTestTable table = kvExprFixture();
+  EXPECT_EQ(KvExpression::compile("KWOTA || ''", &table).evaluate(table.row(0)), QVariant(QString("10,5")));
+  EXPECT_EQ(KvExpression::compile("KWOTA = '10,5'", &table).evaluate(table.row(0)), QVariant(true));
+  EXPECT_EQ(KvExpression::compile("KWOTA LIKE '10,5%'", &table).evaluate(table.row(0)), QVariant(true));
+  EXPECT_EQ(KvExpression::compile("'2,5' * 2").evaluate().toString(), "5");
 }
 
 }  // namespace
