@@ -39,8 +39,18 @@ KvExprLike::KvExprLike(const QString &pattern, std::optional<QChar> escape, Qt::
   } else if (n == 3 && is(0, Piece::Any) && is(1, Piece::Literal) && is(2, Piece::Any)) {
     m_shape = Shape::Contains;
     m_literal = m_pieces[1].text;
-  } else if (cs == Qt::CaseInsensitive) {
-    for (Piece &p : m_pieces) p.text = p.text.toCaseFolded();
+  } else {
+    for (const Piece &p : m_pieces) {
+      switch (p.kind) {
+        case Piece::Literal: {
+          const QString text = cs == Qt::CaseInsensitive ? p.text.toCaseFolded() : p.text;
+          for (const QChar c : text) m_tokens.push_back({Token::Char, c});
+          break;
+        }
+        case Piece::One: m_tokens.push_back({Token::One, {}}); break;
+        case Piece::Any: m_tokens.push_back({Token::Any, {}}); break;
+      }
+    }
   }
 }
 
@@ -52,39 +62,32 @@ bool KvExprLike::matches(const QString &text) const {
     case Shape::Contains: return text.contains(m_literal, m_cs);
     case Shape::General: break;
   }
-  if (m_cs == Qt::CaseInsensitive) {
-    const QString folded = text.toCaseFolded();
-    return matchGeneral(folded, 0);
-  }
-  return matchGeneral(text, 0);
+  if (m_cs == Qt::CaseInsensitive) return matchGeneral(text.toCaseFolded());
+  return matchGeneral(text);
 }
 
-bool KvExprLike::matchGeneral(QStringView text, size_t piece) const {
-  for (; piece < m_pieces.size(); ++piece) {
-    const Piece &p = m_pieces[piece];
-    switch (p.kind) {
-      case Piece::Literal:
-        if (!text.startsWith(p.text)) return false;
-        text = text.mid(p.text.size());
-        break;
-      case Piece::One:
-        if (text.isEmpty()) return false;
-        text = text.mid(1);
-        break;
-      case Piece::Any: {
-        if (piece + 1 == m_pieces.size()) return true;
-        // Try every split point; the next literal narrows the candidates.
-        const Piece &next = m_pieces[piece + 1];
-        for (qsizetype i = 0; i <= text.size(); ++i) {
-          if (next.kind == Piece::Literal) {
-            i = text.indexOf(next.text, i);
-            if (i < 0) return false;
-          }
-          if (matchGeneral(text.mid(i), piece + 1)) return true;
-        }
-        return false;
-      }
+bool KvExprLike::matchGeneral(QStringView text) const {
+  // Wildcard matching that backtracks only to the last '%': O(text * pattern)
+  // even for patterns such as '%a%a%a%b'.
+  const size_t m = m_tokens.size();
+  qsizetype i = 0;
+  size_t p = 0;
+  size_t star = SIZE_MAX;
+  qsizetype mark = 0;
+  while (i < text.size()) {
+    if (p < m && (m_tokens[p].kind == Token::One || (m_tokens[p].kind == Token::Char && m_tokens[p].c == text[i]))) {
+      ++i;
+      ++p;
+    } else if (p < m && m_tokens[p].kind == Token::Any) {
+      star = p++;
+      mark = i;
+    } else if (star != SIZE_MAX) {
+      p = star + 1;
+      i = ++mark;
+    } else {
+      return false;
     }
   }
-  return text.isEmpty();
+  while (p < m && m_tokens[p].kind == Token::Any) ++p;
+  return p == m;
 }

@@ -24,10 +24,16 @@ private:
     QString text;  // Literal only; case-folded when case-insensitive
   };
 
-  bool matchGeneral(QStringView text, size_t piece) const;
+  // One element of the general pattern: a literal character, '_' or '%'.
+  struct Token {
+    enum Kind : unsigned char { Char, One, Any } kind;
+    QChar c;
+  };
+  bool matchGeneral(QStringView text) const;
 
   Shape m_shape = Shape::General;
   QString m_literal;
   std::vector<Piece> m_pieces;
+  std::vector<Token> m_tokens;  // General shape only
   Qt::CaseSensitivity m_cs;
 };

@@ -45,3 +45,24 @@ TEST(Decimal, OverflowAndZeroDivisionRaise) {
 }
 
 }  // namespace
+
+#include "platform/db/expr/KvExprConvert.h"
+#include "platform/db/expr/KvExprFieldType.h"
+
+namespace {
+
+TEST(Decimal, NumericFieldsReadExactly) {
+  // A numeric column may arrive as text, as a double from the wire or as a
+  // currency; declared Decimal it keeps its decimal digits.
+  EXPECT_EQ(kvExprTypeOfField(ftFMTBcd), KvExprType::Decimal);
+  EXPECT_EQ(kvExprTypeOfField(ftCurrency), KvExprType::Decimal);
+  EXPECT_EQ(kvExprTypeOfField(ftWideString), KvExprType::String);
+  EXPECT_EQ(kvExprTypeOfField(ftBlob), KvExprType::Unknown);
+  const KvExprType numeric = kvExprTypeOfField(ftFMTBcd);
+  EXPECT_EQ(kvExprFromVariant(QVariant(QString("1234.5600")), numeric).d, dec("1234.56"));
+  EXPECT_EQ(kvExprFromVariant(QVariant(0.1), numeric).d.toString(), "0.1");
+  EXPECT_EQ(kvExprFromVariant(QVariant(7), numeric).d, KvExprDecimal(7));
+  EXPECT_THROW(kvExprFromVariant(QVariant(QString("12x")), numeric), EKvExprError);
+}
+
+}  // namespace
