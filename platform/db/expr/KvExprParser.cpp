@@ -10,6 +10,7 @@
 #include <QtCore/QDate>
 #include <QtCore/QTime>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -400,7 +401,8 @@ private:
         std::shared_ptr<KvExprCallCache> &shared = m_callCaches[fn.get()];
         if (!shared) shared = std::make_shared<KvExprCallCache>();
         cache = shared;
-      } else {
+      } else if (std::all_of(args.begin(), args.end(), [](const KvExprNodePtr &a) { return a->isLiteral(); })) {
+        // Arguments that vary by row (inside an aggregate) must reach the function.
         cache = std::make_shared<KvExprCallCache>();
       }
     }

@@ -141,3 +141,31 @@ TEST_F(RegisteredFunctions, ResultTypeIsEnforced) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RegisteredFunctionCache, ArgumentsFromRowsAreNotCached) {
+  int calls = 0;
+  KvExprFunction twice;
+  twice.name = "DWA_RAZY";
+  twice.argumentKinds = "i";
+  twice.resultType = KvExprType::Integer;
+  twice.constantPerEvaluation = true;
+  twice.call = [&calls](const QVariantList &a) {
+    ++calls;
+    return QVariant(a.value(0).toLongLong() * 2);
+  };
+  KvExprFunctionRegistry::instance().registerFunction(twice);
+  const KvExprTestTable table = kvExprFixture();
+  KvExprOptions o;
+  o.allowAggregates = true;
+  EXPECT_EQ(KvExpression::compile("SUM(DWA_RAZY(ID))", &table, o).evaluateAggregate(table), QVariant(qlonglong(36)));
+  EXPECT_EQ(calls, 3);
+  calls = 0;
+  EXPECT_EQ(KvExpression::compile("SUM(ID * DWA_RAZY(5))", &table, o).evaluateAggregate(table),
+            QVariant(qlonglong(180)));
+  EXPECT_EQ(calls, 1);
+  KvExprFunctionRegistry::instance().unregisterFunction("DWA_RAZY");
+}
+
+}  // namespace
