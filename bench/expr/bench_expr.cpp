@@ -1,9 +1,11 @@
 // Filters 1,000,000 rows with (A > 10 AND B LIKE 'ab%') OR C IS NULL:
 // the expression compiled once and evaluated per row, against the same
 // condition written in C++ (over the raw records, and over the same row
-// accessor the engine reads through).
+// accessor the engine reads through). The engine reads rows through QVariant
+// values or, where the row offers them, engine values directly.
 
 #include "platform/db/expr/KvExprRow.h"
+#include "platform/db/expr/KvExprValue.h"
 #include "platform/db/expr/KvExpression.h"
 
 #include <benchmark/benchmark.h>
@@ -41,6 +43,7 @@ class Cursor : public KvExprRow, public KvExprFieldResolver {
 public:
   explicit Cursor(const std::vector<Record> &rows) : m_rows(rows) {}
   void moveTo(size_t i) { m_i = i; }
+  const Record &record() const { return m_rows[m_i]; }
 
   QVariant value(int field) const override {
     const Record &r = m_rows[m_i];
@@ -63,6 +66,21 @@ public:
 private:
   const std::vector<Record> &m_rows;
   size_t m_i = 0;
+};
+
+// The same cursor handing values to the engine directly, as a dataset over
+// its own row storage can.
+class DirectCursor : public Cursor {
+public:
+  using Cursor::Cursor;
+  KvExprValue exprValue(int field, KvExprType) const override {
+    const Record &r = record();
+    switch (field) {
+      case 0: return KvExprValue::integer(r.a);
+      case 1: return KvExprValue::string(r.b);
+      default: return r.c ? KvExprValue::integer(*r.c) : KvExprValue::null();
+    }
+  }
 };
 
 const QString filterText = QStringLiteral("(A > 10 AND B LIKE 'ab%') OR C IS NULL");
@@ -119,6 +137,22 @@ void BM_Compiled(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * qint64(rows.size()));
 }
 
+void BM_CompiledDirectRow(benchmark::State &state) {
+  const auto &rows = records();
+  DirectCursor cursor(rows);
+  const KvExpression filter = KvExpression::compile(filterText, &cursor);
+  for (auto _ : state) {
+    qint64 n = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      cursor.moveTo(i);
+      if (filter.accepts(cursor)) ++n;
+    }
+    benchmark::DoNotOptimize(n);
+    state.counters["matched"] = double(n);
+  }
+  state.SetItemsProcessed(state.iterations() * qint64(rows.size()));
+}
+
 void BM_CompiledCaseInsensitive(benchmark::State &state) {
   const auto &rows = records();
   Cursor cursor(rows);
@@ -150,6 +184,7 @@ void BM_Compile(benchmark::State &state) {
 BENCHMARK(BM_HandWrittenRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HandWrittenViaRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compiled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompiledDirectRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompiledCaseInsensitive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compile)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

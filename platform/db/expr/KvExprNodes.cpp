@@ -56,7 +56,7 @@ KvExprValue KvExprField::eval(const KvExprContext &c) const {
     if (c.range) return {};
     throw EKvExprError::evaluation(QStringLiteral("brak wiersza dla pola [%1]").arg(m_name));
   }
-  return kvExprFromVariant(c.row->value(m_index), type());
+  return c.row->exprValue(m_index, type());
 }
 
 KvExprValue KvExprNegate::eval(const KvExprContext &c) const {

@@ -4,6 +4,7 @@
 // place, one field at a time, only when the expression asks for them.
 
 #include "platform/db/expr/KvExprType.h"
+#include "platform/db/expr/KvExprValue.h"
 
 #include <QtCore/QString>
 #include <QtCore/QVariant>
@@ -12,8 +13,12 @@
 class KvExprRow {
 public:
   virtual ~KvExprRow() = default;
-  // Null or invalid QVariant for a Null field.
+  // Null (or a typed null, or an invalid QVariant) for a Null field.
   virtual QVariant value(int fieldIndex) const = 0;
+  // The value as the engine holds it; `declared` is the type the resolver
+  // gave. The default converts value(); storage that can hand out values
+  // without building a QVariant overrides it.
+  virtual KvExprValue exprValue(int fieldIndex, KvExprType declared) const;
 };
 
 // Names to indexes, consulted once when an expression is compiled.

@@ -332,3 +332,29 @@ TEST(Expression, SystemVariantRules) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row that hands out engine values itself, as a dataset's storage can.
+class DirectRow : public KvExprRow, public KvExprFieldResolver {
+public:
+  mutable int variantReads = 0;
+  QVariant value(int) const override {
+    ++variantReads;
+    return {};
+  }
+  KvExprValue exprValue(int field, KvExprType declared) const override {
+    EXPECT_EQ(declared, KvExprType::Decimal);
+    return field == 0 ? KvExprValue::decimal(*KvExprDecimal::fromString(u"0.10")) : KvExprValue::null();
+  }
+  int fieldIndex(const QString &name) const override { return name == "A" ? 0 : name == "B" ? 1 : -1; }
+  KvExprType fieldType(int) const override { return KvExprType::Decimal; }
+};
+
+TEST(Expression, RowsMayHandOutEngineValues) {
+  const DirectRow row;
+  EXPECT_TRUE(KvExpression::compile("A * 3 = 0.3 AND B IS NULL", &row).accepts(row));
+  EXPECT_EQ(row.variantReads, 0);
+}
+
+}  // namespace
