@@ -9,7 +9,6 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
-#include <QtCore/QLocale>
 #include <QtCore/QTime>
 
 #include <cmath>

@@ -1,8 +1,9 @@
 #pragma once
 // The one place where the engine meets variants and text conversions: turning
 // a row's QVariant into an engine value and back, and reading numbers, dates
-// and Booleans from text. Everything else in the engine goes through here, so
-// the variant rules of the platform can be swapped in at one spot.
+// and Booleans from text, on the platform's variant rules (KvVariant.h: Null
+// and Unassigned, currency, the format settings' decimal separator and date
+// format). Everything else in the engine goes through here.
 
 #include "platform/db/expr/KvExprValue.h"
 
@@ -11,6 +12,8 @@
 // A variant from a row or a caller. `hint` is the field's declared type
 // (Unknown when none): a text value of a numeric or date field is read as such.
 KvExprValue kvExprFromVariant(const QVariant &value, KvExprType hint = KvExprType::Unknown);
+// Null becomes kvNull(); a decimal a KvExprDecimal (converts to QString and
+// double through QVariant).
 QVariant kvExprToVariant(const KvExprValue &value);
 
 // Conversions with the system's messages on failure ("'x' nie jest

@@ -1,8 +1,8 @@
 #pragma once
-// Errors of the expression engine, platform errors (EKvError). A parse
-// error carries the position of the
-// offending text (0-based offset into the expression; its message names the
-// 1-based character position); an evaluation error has position -1.
+// Errors of the expression engine (platform errors, EKvError). A parse error
+// carries the position of the offending text (0-based offset into the
+// expression; its message names the 1-based character position); an
+// evaluation error has position -1.
 
 #include "platform/base/KvError.h"
 

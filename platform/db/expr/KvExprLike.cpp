@@ -10,45 +10,45 @@ KvExprLike::KvExprLike(const QString &pattern, std::optional<QChar> escape, Qt::
         throw EKvExprError::evaluation(
             QStringLiteral("znak ucieczki na końcu wzorca LIKE '%1'").arg(pattern));
       ++i;
-      if (m_pieces.empty() || m_pieces.back().kind != Piece::Literal) m_pieces.push_back({Piece::Literal, {}});
-      m_pieces.back().text += pattern[i];
+      if (m_segments.empty() || m_segments.back().kind != Segment::Literal) m_segments.push_back({Segment::Literal, {}});
+      m_segments.back().text += pattern[i];
     } else if (c == u'%') {
-      if (m_pieces.empty() || m_pieces.back().kind != Piece::Any) m_pieces.push_back({Piece::Any, {}});
+      if (m_segments.empty() || m_segments.back().kind != Segment::Any) m_segments.push_back({Segment::Any, {}});
     } else if (c == u'_') {
-      m_pieces.push_back({Piece::One, {}});
+      m_segments.push_back({Segment::One, {}});
     } else {
-      if (m_pieces.empty() || m_pieces.back().kind != Piece::Literal) m_pieces.push_back({Piece::Literal, {}});
-      m_pieces.back().text += c;
+      if (m_segments.empty() || m_segments.back().kind != Segment::Literal) m_segments.push_back({Segment::Literal, {}});
+      m_segments.back().text += c;
     }
   }
-  const auto is = [this](size_t i, Piece::Kind k) { return i < m_pieces.size() && m_pieces[i].kind == k; };
-  const size_t n = m_pieces.size();
+  const auto is = [this](size_t i, Segment::Kind k) { return i < m_segments.size() && m_segments[i].kind == k; };
+  const size_t n = m_segments.size();
   if (n == 0) {
     m_shape = Shape::Exact;
-  } else if (n == 1 && is(0, Piece::Literal)) {
+  } else if (n == 1 && is(0, Segment::Literal)) {
     m_shape = Shape::Exact;
-    m_literal = m_pieces[0].text;
-  } else if (n == 1 && is(0, Piece::Any)) {
+    m_literal = m_segments[0].text;
+  } else if (n == 1 && is(0, Segment::Any)) {
     m_shape = Shape::Prefix;  // '%' matches everything: empty prefix
-  } else if (n == 2 && is(0, Piece::Literal) && is(1, Piece::Any)) {
+  } else if (n == 2 && is(0, Segment::Literal) && is(1, Segment::Any)) {
     m_shape = Shape::Prefix;
-    m_literal = m_pieces[0].text;
-  } else if (n == 2 && is(0, Piece::Any) && is(1, Piece::Literal)) {
+    m_literal = m_segments[0].text;
+  } else if (n == 2 && is(0, Segment::Any) && is(1, Segment::Literal)) {
     m_shape = Shape::Suffix;
-    m_literal = m_pieces[1].text;
-  } else if (n == 3 && is(0, Piece::Any) && is(1, Piece::Literal) && is(2, Piece::Any)) {
+    m_literal = m_segments[1].text;
+  } else if (n == 3 && is(0, Segment::Any) && is(1, Segment::Literal) && is(2, Segment::Any)) {
     m_shape = Shape::Contains;
-    m_literal = m_pieces[1].text;
+    m_literal = m_segments[1].text;
   } else {
-    for (const Piece &p : m_pieces) {
+    for (const Segment &p : m_segments) {
       switch (p.kind) {
-        case Piece::Literal: {
+        case Segment::Literal: {
           const QString text = cs == Qt::CaseInsensitive ? p.text.toCaseFolded() : p.text;
           for (const QChar c : text) m_tokens.push_back({Token::Char, c});
           break;
         }
-        case Piece::One: m_tokens.push_back({Token::One, {}}); break;
-        case Piece::Any: m_tokens.push_back({Token::Any, {}}); break;
+        case Segment::One: m_tokens.push_back({Token::One, {}}); break;
+        case Segment::Any: m_tokens.push_back({Token::Any, {}}); break;
       }
     }
   }

@@ -19,7 +19,7 @@ public:
 
 private:
   enum class Shape { Exact, Prefix, Suffix, Contains, General };
-  struct Piece {
+  struct Segment {
     enum Kind { Literal, One, Any } kind;
     QString text;  // Literal only; case-folded when case-insensitive
   };
@@ -33,7 +33,7 @@ private:
 
   Shape m_shape = Shape::General;
   QString m_literal;
-  std::vector<Piece> m_pieces;
+  std::vector<Segment> m_segments;
   std::vector<Token> m_tokens;  // General shape only
   Qt::CaseSensitivity m_cs;
 };

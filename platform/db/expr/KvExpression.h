@@ -65,7 +65,7 @@ public:
   // Whether the expression uses an aggregate function.
   bool isAggregate() const;
 
-  // Value for one row (Null as an invalid QVariant; decimals as KvExprDecimal).
+  // Value for one row (Null as kvNull(); decimals as KvExprDecimal).
   QVariant evaluate(const KvExprRow &row) const;
   // Value without a row (default expressions); a field reference raises.
   QVariant evaluate() const;
