@@ -37,6 +37,16 @@ KvExprValue textAsNumber(const KvExprValue &text) {
   return kvExprConvert(text, KvExprType::Float);
 }
 
+// Text beside a value of another type; beside a date, a text with a time of
+// day keeps its time.
+KvExprValue textAs(const KvExprValue &text, KvExprType type) {
+  if (type == KvExprType::Date) {
+    auto dt = kvExprTryConvert(text, KvExprType::DateTime);
+    if (dt && dt->i % MSecsPerDay != 0) return *dt;
+  }
+  return kvExprConvert(text, type);
+}
+
 int compareNumbers(const KvExprValue &a, const KvExprValue &b) {
   switch (numericRank(a.type, b.type)) {
     case KvExprType::Integer: return cmp(a.i, b.i);
@@ -80,11 +90,11 @@ int kvExprCompare(const KvExprValue &a, const KvExprValue &b, Qt::CaseSensitivit
   // Text beside a typed value is read as that type.
   if (a.type == KvExprType::String) {
     if (kvExprIsNumeric(b.type)) return compareNumbers(textAsNumber(a), b);
-    return kvExprCompare(kvExprConvert(a, b.type), b, cs);
+    return kvExprCompare(textAs(a, b.type), b, cs);
   }
   if (b.type == KvExprType::String) {
     if (kvExprIsNumeric(a.type)) return compareNumbers(a, textAsNumber(b));
-    return kvExprCompare(a, kvExprConvert(b, a.type), cs);
+    return kvExprCompare(a, textAs(b, a.type), cs);
   }
   if (a.type == KvExprType::Boolean) return kvExprCompare(a, kvExprConvert(b, KvExprType::Boolean), cs);
   if (b.type == KvExprType::Boolean) return kvExprCompare(kvExprConvert(a, KvExprType::Boolean), b, cs);

@@ -158,6 +158,14 @@ private:
     const auto *lit = static_cast<const KvExprLiteral *>(literal.get());
     if (lit->value().type != KvExprType::String) return;
     if (!kvExprIsTemporal(to) && !kvExprIsNumeric(to) && to != KvExprType::Boolean) return;
+    if (to == KvExprType::Date) {
+      // A text with a time of day beside a date keeps its time.
+      auto dt = kvExprTryConvert(lit->value(), KvExprType::DateTime);
+      if (dt && dt->i % KvExprValue::MSecsPerDay != 0) {
+        literal = std::make_unique<KvExprLiteral>(literal->position(), std::move(*dt));
+        return;
+      }
+    }
     try {
       KvExprValue v = kvExprConvert(lit->value(), kvExprIsNumeric(to) ? KvExprType::Decimal : to);
       if (v.type == KvExprType::Decimal && v.d.scale() == 0) {
