@@ -10,11 +10,11 @@ KvXmlWriter::KvXmlWriter() {
   out_.append(kDeclaration);
 }
 
-void KvXmlWriter::StartElement(QByteArrayView name) {
+void KvXmlWriter::StartElement(const QByteArray& name) {
   closeStartTag();
   out_.append('<');
   out_.append(name);
-  open_.emplace_back(name.toByteArray());
+  open_.push_back(name);
   startTagOpen_ = true;
 }
 
@@ -59,8 +59,32 @@ void KvXmlWriter::closeStartTag() {
 
 void KvXmlWriter::escaped(QStringView text, bool attribute) {
   qsizetype run = 0;
+  // Appends text[run, upTo) as UTF-8 without a temporary.
   auto flush = [&](qsizetype upTo) {
-    if (upTo > run) out_.append(text.mid(run, upTo - run).toUtf8());
+    for (qsizetype i = run; i < upTo; ++i) {
+      char32_t c = text[i].unicode();
+      if (c < 0x80) {
+        out_.append(static_cast<char>(c));
+        continue;
+      }
+      if (QChar::isHighSurrogate(c) && i + 1 < upTo && text[i + 1].isLowSurrogate()) {
+        c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
+        ++i;
+      } else if (QChar::isSurrogate(c)) {
+        c = 0xFFFD;  // a lone surrogate has no UTF-8 form
+      }
+      if (c < 0x800) {
+        out_.append(static_cast<char>(0xC0 | (c >> 6)));
+      } else if (c < 0x10000) {
+        out_.append(static_cast<char>(0xE0 | (c >> 12)));
+        out_.append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      } else {
+        out_.append(static_cast<char>(0xF0 | (c >> 18)));
+        out_.append(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out_.append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      }
+      out_.append(static_cast<char>(0x80 | (c & 0x3F)));
+    }
   };
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t c = text[i].unicode();

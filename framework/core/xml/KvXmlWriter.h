@@ -13,7 +13,7 @@ class KvXmlWriter {
  public:
   KvXmlWriter();
 
-  void StartElement(QByteArrayView name);
+  void StartElement(const QByteArray& name);
   void Attribute(QByteArrayView name, QStringView value);
   void Text(QStringView text);
   void EndElement();

@@ -16,6 +16,7 @@
 #include <QtCore/QMetaEnum>
 #include <QtCore/QThread>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -39,31 +40,55 @@ bool isItemElement(const QString& name) {
 
 QByteArray itemName(int index) { return "Item" + QByteArray::number(index); }
 
-// First child of each name; a hash only where a linear walk would cost.
+// Compares like the property order: ASCII letters folded to upper case.
+int foldedCompare(QStringView a, QByteArrayView b) {
+  const qsizetype n = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    char16_t x = a[i].unicode();
+    char16_t y = static_cast<unsigned char>(b[i]);
+    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
+    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+int foldedCompare(QStringView a, QStringView b) {
+  const qsizetype n = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    char16_t x = a[i].unicode(), y = b[i].unicode();
+    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
+    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// Finds the first child of a property's name. Properties are asked in the
+// stored order; a document whose children follow that order without repeats
+// (every document the writer made) is walked once, any other is searched.
 class ChildFinder {
  public:
   explicit ChildFinder(const KvXmlElement& e) : e_(e) {
-    if (e.children.size() > 8) {
-      index_.reserve(static_cast<qsizetype>(e.children.size()));
-      for (size_t i = 0; i < e.children.size(); ++i) index_.insert(QStringView(e.children[i].name), static_cast<int>(i));
-      // insert() overwrote earlier duplicates: put the first ones back.
-      for (size_t i = e.children.size(); i-- > 0;) index_[QStringView(e.children[i].name)] = static_cast<int>(i);
-    }
+    const auto& c = e.children;
+    for (size_t i = 1; i < c.size() && ordered_; ++i) ordered_ = foldedCompare(c[i - 1].name, c[i].name) < 0;
   }
-  const KvXmlElement* find(const QByteArray& name) const {
-    const QLatin1StringView n(name);
-    if (index_.isEmpty()) {
-      for (const auto& c : e_.children)
-        if (c.name == n) return &c;
+  const KvXmlElement* find(const QByteArray& name) {
+    const auto& c = e_.children;
+    if (ordered_) {
+      while (cursor_ < c.size() && foldedCompare(c[cursor_].name, name) < 0) ++cursor_;
+      if (cursor_ < c.size() && c[cursor_].name == QLatin1StringView(name)) return &c[cursor_++];
       return nullptr;
     }
-    const auto it = index_.constFind(QStringView(QString(n)));
-    return it == index_.constEnd() ? nullptr : &e_.children[static_cast<size_t>(*it)];
+    for (const auto& child : c)
+      if (child.name == QLatin1StringView(name)) return &child;
+    return nullptr;
   }
 
  private:
   const KvXmlElement& e_;
-  QHash<QStringView, int> index_;
+  bool ordered_ = true;
+  size_t cursor_ = 0;
 };
 
 [[noreturn]] void badType(const char* word, const KvPropInfo& p) {
@@ -307,7 +332,7 @@ void TKvXMLStreamer::offering(const std::function<void()>& step) {
 
 void TKvXMLStreamer::ReadObject(QObject* object, const KvXmlElement& element) {
   if (!object) return;
-  const ChildFinder children(element);
+  ChildFinder children(element);
   for (const KvPropInfo& p : KvMetaInfo::Properties(object->metaObject())) {
     if (ignored(p.name)) continue;
     const KvXmlElement* e = children.find(p.name);
