@@ -1,36 +1,34 @@
 #pragma once
 // Exceptions of the framework. A handler of EKvException also takes
-// EKvLoginFailed and EKvRowLocked; EKvValidationException is a sibling.
+// EKvLoginFailed and EKvRowLocked; EKvValidationException is a sibling, as
+// are the platform's own errors. The plain exception of the original is
+// EKvError, the root of them all.
 
-#include "platform/base/meta/Exception.h"
+#include "platform/base/KvError.h"
 
 #include <QtCore/QVariantList>
 
-class EKvException : public Exception {
+class EKvException : public EKvError {
  public:
-  using Exception::Exception;
-  const char* ClassName() const override { return "EKvException"; }
+  using EKvError::EKvError;
 };
 
 class EKvLoginFailed : public EKvException {
  public:
   using EKvException::EKvException;
-  const char* ClassName() const override { return "EKvLoginFailed"; }
 };
 
 class EKvRowLocked : public EKvException {
  public:
   using EKvException::EKvException;
-  const char* ClassName() const override { return "EKvRowLocked"; }
 };
 
-class EKvValidationException : public Exception {
+class EKvValidationException : public EKvError {
  public:
-  using Exception::Exception;
-  const char* ClassName() const override { return "EKvValidationException"; }
+  using EKvError::EKvError;
 };
 
-// Raises EKvException with the format filled with the arguments (%s, %d, %%).
-// A format that does not fit its arguments raises EConvertError instead.
+// Raises EKvException with the format (Delphi Format) filled with the
+// arguments. A format that does not fit its arguments raises EKvConvertError.
 [[noreturn]] void RaiseKvError(const QString& format, const QVariantList& args);
 [[noreturn]] void RaiseKvErrorMsg(const QString& message);

@@ -3,7 +3,7 @@
 #include "framework/core/KvIntf.h"
 #include "framework/core/model/KvNames.h"
 #include "framework/core/model/TKvSchema.h"
-#include "platform/base/meta/Exception.h"
+#include "platform/base/meta/KvMetaErrors.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@ TKvListenersCollectionItem::~TKvListenersCollectionItem() {
 void TKvListenersCollectionItem::SetName(const QString& value) {
   const bool designing = KvSchemaDesigning();
   if (designing && !KvIsValidIdent(value))
-    throw Exception(QStringLiteral("Nieprawidłowy identyfikator obiektu %1").arg(value));
+    throw EKvError(QStringLiteral("Nieprawidłowy identyfikator obiektu %1").arg(value));
   const QString oldName = Name();
   TKvCollectionItem::SetName(value);
   if (designing)

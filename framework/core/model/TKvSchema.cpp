@@ -1,6 +1,6 @@
 #include "framework/core/model/TKvSchema.h"
 
-#include "platform/base/meta/Exception.h"
+#include "platform/base/meta/KvMetaErrors.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ TKvSchema::~TKvSchema() {
 void TKvSchema::SetClient(int value) {
   if (value == client_) return;
   if (client_ != -1 && loggedInProbe() && loggedInProbe()())
-    throw Exception(QStringLiteral("Nieobsługiwana zmiana klienta podczas działania aplikacji"));
+    throw EKvError(QStringLiteral("Nieobsługiwana zmiana klienta podczas działania aplikacji"));
   client_ = value;
 }
 
@@ -40,7 +40,7 @@ void TKvSchema::EndLoading() {
 }
 
 void TKvSchema::ForceModified() {
-  throw Exception(QStringLiteral("ForceModified tylko w debug mode, usunąć z aplikacji produkcyjnej"));
+  throw EKvError(QStringLiteral("ForceModified tylko w debug mode, usunąć z aplikacji produkcyjnej"));
 }
 
 void TKvSchema::SetLoggedInProbe(std::function<bool()> probe) { loggedInProbe() = std::move(probe); }

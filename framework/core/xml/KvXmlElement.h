@@ -25,5 +25,5 @@ struct KvXmlElement {
 // Parses a whole document, always as UTF-8 whatever its declaration says.
 // Line ends are normalized as XML requires (CR LF and CR become LF); character
 // references keep CR and the other control characters, which the writer emits
-// as references. Raises Exception "Błąd w dokumencie XML (wiersz %1): %2".
+// as references. Raises EKvError "Błąd w dokumencie XML (wiersz %1): %2".
 KvXmlElement KvXmlParse(QByteArrayView utf8);

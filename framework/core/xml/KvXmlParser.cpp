@@ -1,6 +1,6 @@
 #include "framework/core/xml/KvXmlElement.h"
 
-#include "platform/base/meta/Exception.h"
+#include "platform/base/meta/KvMetaErrors.h"
 
 #include <cstring>
 
@@ -30,7 +30,7 @@ class Parser {
     int line = 1;
     for (const char* c = begin_; c < p_ && c < end_; ++c)
       if (*c == '\n') ++line;
-    throw Exception(QStringLiteral("Błąd w dokumencie XML (wiersz %1): %2").arg(line).arg(QString::fromUtf8(what)));
+    throw EKvError(QStringLiteral("Błąd w dokumencie XML (wiersz %1): %2").arg(line).arg(QString::fromUtf8(what)));
   }
 
   bool startsWith(const char* s) const {

@@ -6,6 +6,7 @@
 #include "framework/core/xml/KvXmlElement.h"
 #include "framework/core/xml/KvXmlWriter.h"
 #include "platform/base/KvUiService.h"
+#include "platform/base/KvVariant.h"
 #include "platform/base/meta/KvClassRegistry.h"
 #include "platform/base/meta/KvMetaInfo.h"
 #include "platform/base/meta/TCollection.h"
@@ -218,7 +219,7 @@ void TKvXMLStreamer::writeProperty(const QObject* object, const KvPropInfo& p, K
     case KvPropKind::Float: {
       const double value = v.toDouble();
       if (value == 0) return;
-      return element(KvFloatToStr(value));
+      return element(KvXmlFloatToStr(value));
     }
     case KvPropKind::String: {
       const QString text = v.metaType().id() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
@@ -227,8 +228,8 @@ void TKvXMLStreamer::writeProperty(const QObject* object, const KvPropInfo& p, K
     }
     case KvPropKind::Variant: {
       const QVariant value = v.metaType().id() == QMetaType::QVariant ? v.value<QVariant>() : v;
-      if (!stored && KvIsUnassigned(value)) return;
-      return element(KvIsNull(value) ? QStringLiteral("(NULL)") : KvVarToStr(value));
+      if (!stored && kvIsUnassigned(value)) return;
+      return element(kvIsNull(value) ? QStringLiteral("(NULL)") : KvXmlVarToStr(value));
     }
     default: badType("błędny", p);
   }
@@ -317,10 +318,10 @@ void TKvXMLStreamer::offering(const std::function<void()>& step) {
   try {
     step();
     return;
-  } catch (const Exception& e) {
+  } catch (const EKvError& e) {
     if (aborted_) throw;
     error = std::current_exception();
-    message = e.Message();
+    message = e.message();
   }
   // The question may pump events: never inside the handler.
   const TModalResult answer = KvUiService::instance().messageDialog(
@@ -358,7 +359,7 @@ void TKvXMLStreamer::readProperty(QObject* object, const KvPropInfo& p, const Kv
     case KvPropKind::Int64: {
       bool ok = false;
       const qint64 n = text.trimmed().toLongLong(&ok);
-      if (!ok) throw EConvertError(QStringLiteral("'%1' nie jest poprawną liczbą całkowitą").arg(text));
+      if (!ok) throw EKvConvertError(QStringLiteral("'%1' nie jest poprawną liczbą całkowitą").arg(text));
       writeValue(object, p, KvMetaInfo::VariantOfOrdinal(p, n));
       return;
     }
@@ -380,8 +381,8 @@ void TKvXMLStreamer::readProperty(QObject* object, const KvPropInfo& p, const Kv
       });
       return;
     case KvPropKind::Float: {
-      const auto value = KvStrToFloat(text);
-      if (!value) throw EConvertError(QStringLiteral("'%1' nie jest poprawną wartością zmiennoprzecinkową").arg(text));
+      const auto value = KvXmlStrToFloat(text);
+      if (!value) throw EKvConvertError(QStringLiteral("'%1' nie jest poprawną wartością zmiennoprzecinkową").arg(text));
       writeValue(object, p, QVariant(*value));
       return;
     }
@@ -393,7 +394,7 @@ void TKvXMLStreamer::readProperty(QObject* object, const KvPropInfo& p, const Kv
       return;
     }
     case KvPropKind::Variant:
-      writeValue(object, p, text == QLatin1String("(NULL)") ? KvNull() : QVariant(text));
+      writeValue(object, p, text == QLatin1String("(NULL)") ? kvNull() : QVariant(text));
       return;
     case KvPropKind::Class:
     case KvPropKind::StringList: readClassProperty(object, p, e); return;

@@ -61,7 +61,7 @@ class TKvXMLStreamer : public QObject {
   void writeClassProperty(const QObject* object, const KvPropInfo& p, KvXmlWriter& w);
   void readProperty(QObject* object, const KvPropInfo& p, const KvXmlElement& e);
   void readClassProperty(QObject* object, const KvPropInfo& p, const KvXmlElement& e);
-  // Runs step; an Exception it raises is offered through the continue
+  // Runs step; an EKvError it raises is offered through the continue
   // question (asked outside the handler): Yes goes on, No raises it again
   // and ends the whole read without further questions.
   void offering(const std::function<void()>& step);

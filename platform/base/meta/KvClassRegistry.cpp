@@ -1,6 +1,6 @@
 #include "platform/base/meta/KvClassRegistry.h"
 
-#include "platform/base/meta/Exception.h"
+#include "platform/base/meta/KvMetaErrors.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
@@ -56,7 +56,7 @@ const QMetaObject* KvClassRegistry::Find(const QString& name) {
 
 const QMetaObject* KvClassRegistry::Get(const QString& name) {
   if (auto* mo = Find(name)) return mo;
-  throw EClassNotFound(QStringLiteral("Nie znaleziono klasy %1").arg(name));
+  throw EKvClassNotFound(QStringLiteral("Nie znaleziono klasy %1").arg(name));
 }
 
 QObject* KvClassRegistry::Create(const QString& name, QObject* owner) {
@@ -65,10 +65,10 @@ QObject* KvClassRegistry::Create(const QString& name, QObject* owner) {
     auto& r = registry();
     QMutexLocker lock(&r.mutex);
     auto it = r.byName.constFind(name);
-    if (it == r.byName.constEnd()) throw EClassNotFound(QStringLiteral("Nie znaleziono klasy %1").arg(name));
+    if (it == r.byName.constEnd()) throw EKvClassNotFound(QStringLiteral("Nie znaleziono klasy %1").arg(name));
     f = it->factory;
   }
-  if (!f) throw EConvertError(QStringLiteral("Nie można utworzyć obiektu klasy %1").arg(name));
+  if (!f) throw EKvConvertError(QStringLiteral("Nie można utworzyć obiektu klasy %1").arg(name));
   return f(owner);
 }
 

@@ -31,10 +31,10 @@ class KvClassRegistry {
 
   // The registered class of that name (exact), or nullptr.
   static const QMetaObject* Find(const QString& name);
-  // As Find, but an unknown name raises EClassNotFound "Nie znaleziono klasy %s".
+  // As Find, but an unknown name raises EKvClassNotFound "Nie znaleziono klasy %s".
   static const QMetaObject* Get(const QString& name);
-  // Creates an object of the registered class; EClassNotFound for an unknown
-  // name, EConvertError for a class registered without a factory.
+  // Creates an object of the registered class; EKvClassNotFound for an unknown
+  // name, EKvConvertError for a class registered without a factory.
   static QObject* Create(const QString& name, QObject* owner = nullptr);
   static bool CanCreate(const QString& name);
 

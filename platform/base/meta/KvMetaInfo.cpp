@@ -1,6 +1,6 @@
 #include "platform/base/meta/KvMetaInfo.h"
 
-#include "platform/base/meta/Exception.h"
+#include "platform/base/meta/KvMetaErrors.h"
 #include "platform/base/meta/TPersistent.h"
 
 #include <QtCore/QHash>
@@ -159,7 +159,7 @@ std::unique_ptr<QList<KvPropInfo>> build(const QMetaObject* mo) {
     if (p.hasDefault && p.isOrdinal()) {
       const auto v = parseDefault(p, p.defaultText);
       if (!v)
-        throw Exception(QStringLiteral("Nieprawidłowa wartość domyślna [%1] właściwości %2.%3")
+        throw EKvError(QStringLiteral("Nieprawidłowa wartość domyślna [%1] właściwości %2.%3")
                             .arg(p.defaultText, QString::fromLatin1(mo->className()), QString::fromLatin1(name)));
       p.defaultOrdinal = *v;
     }

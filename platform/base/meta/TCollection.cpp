@@ -1,6 +1,6 @@
 #include "platform/base/meta/TCollection.h"
 
-#include "platform/base/meta/Exception.h"
+#include "platform/base/meta/KvMetaErrors.h"
 
 TCollection::TCollection(QObject* owner, const QMetaObject* itemClass, ItemFactory factory)
     : TPersistent(owner), itemClass_(itemClass), factory_(std::move(factory)) {}
@@ -13,7 +13,7 @@ TCollection::~TCollection() {
 
 TCollectionItem* TCollection::Items(int index) const {
   if (index < 0 || index >= items_.size())
-    throw Exception(QStringLiteral("Indeks listy poza zakresem (%1)").arg(index));
+    throw EKvError(QStringLiteral("Indeks listy poza zakresem (%1)").arg(index));
   return items_.at(index);
 }
 
@@ -21,7 +21,7 @@ TCollectionItem* TCollection::Add() { return Insert(Count()); }
 
 TCollectionItem* TCollection::Insert(int index) {
   if (index < 0 || index > items_.size())
-    throw Exception(QStringLiteral("Indeks listy poza zakresem (%1)").arg(index));
+    throw EKvError(QStringLiteral("Indeks listy poza zakresem (%1)").arg(index));
   TCollectionItem* item = factory_();
   InsertItem(item, index);
   return item;
@@ -81,7 +81,7 @@ void TCollection::Changed() {
 void TCollection::InsertItem(TCollectionItem* item, int index) {
   if (itemClass_ && !item->metaObject()->inherits(itemClass_)) {
     delete item;
-    throw Exception(QStringLiteral("Nieprawidłowa klasa elementu kolekcji"));
+    throw EKvError(QStringLiteral("Nieprawidłowa klasa elementu kolekcji"));
   }
   items_.insert(index, item);
   item->collection_ = this;
@@ -120,7 +120,7 @@ void TCollectionItem::SetIndex(int index) {
   const int cur = Index();
   if (cur < 0 || index == cur) return;
   if (index < 0 || index >= collection_->Count())
-    throw Exception(QStringLiteral("Indeks listy poza zakresem (%1)").arg(index));
+    throw EKvError(QStringLiteral("Indeks listy poza zakresem (%1)").arg(index));
   collection_->items_.move(cur, index);
   Changed(true);
 }

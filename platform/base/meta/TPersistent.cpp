@@ -1,6 +1,6 @@
 #include "platform/base/meta/TPersistent.h"
 
-#include "platform/base/meta/Exception.h"
+#include "platform/base/meta/KvMetaErrors.h"
 
 #include <QtCore/QMetaProperty>
 
@@ -23,5 +23,5 @@ bool TPersistent::IsStored(const QMetaProperty&) const { return true; }
 void TPersistent::RaiseAssignError(const QObject* source, const QObject* dest) {
   const QString from = source ? QString::fromLatin1(source->metaObject()->className()) : QStringLiteral("nil");
   const QString to = dest ? QString::fromLatin1(dest->metaObject()->className()) : QStringLiteral("nil");
-  throw EConvertError(QStringLiteral("Nie można przypisać %1 do %2").arg(from, to));
+  throw EKvConvertError(QStringLiteral("Nie można przypisać %1 do %2").arg(from, to));
 }

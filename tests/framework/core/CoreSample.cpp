@@ -2,7 +2,7 @@
 
 #include "platform/base/meta/KvClassRegistry.h"
 #include "platform/base/meta/KvMetaInfo.h"
-#include "platform/base/meta/Exception.h"
+#include "platform/base/meta/KvMetaErrors.h"
 
 #include <QtCore/QMetaProperty>
 
@@ -33,7 +33,7 @@ QObject* TKvSampleContainer::AddStreamedObject(const QString& className) {
   QObject* o = KvClassRegistry::Create(className, this);
   if (!qobject_cast<TPersistent*>(o)) {
     delete o;
-    throw Exception(QStringLiteral("Niedozwolony element %1").arg(className));
+    throw EKvError(QStringLiteral("Niedozwolony element %1").arg(className));
   }
   children_ << o;
   return o;

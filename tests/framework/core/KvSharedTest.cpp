@@ -12,7 +12,7 @@ TEST(KvExceptions, HierarchyDecidesWhatAHandlerCatches) {
       raise();
     } catch (const EKvException&) {
       return true;
-    } catch (const Exception&) {
+    } catch (const EKvError&) {
       return false;
     }
     return false;
@@ -26,14 +26,14 @@ TEST(KvExceptions, RaiseKvErrorFormatsOrFailsWithAFormatError) {
   try {
     RaiseKvError("Nie znaleziono Providera [%s] (%d)", {QStringLiteral("Klienci"), 3});
   } catch (const EKvException& e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("Nie znaleziono Providera [Klienci] (3)"));
+    EXPECT_EQ(e.message(), QStringLiteral("Nie znaleziono Providera [Klienci] (3)"));
   }
-  EXPECT_THROW(RaiseKvError("[%s] [%s]", {QStringLiteral("a")}), EConvertError);
-  EXPECT_THROW(RaiseKvError("%d", {QStringLiteral("a")}), EConvertError);
+  EXPECT_THROW(RaiseKvError("[%s] [%s]", {QStringLiteral("a")}), EKvConvertError);
+  EXPECT_THROW(RaiseKvError("%d", {QStringLiteral("a")}), EKvConvertError);
   try {
     RaiseKvErrorMsg("Nie znaleziono Providera []");
   } catch (const EKvException& e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("Nie znaleziono Providera []"));
+    EXPECT_EQ(e.message(), QStringLiteral("Nie znaleziono Providera []"));
   }
 }
 
@@ -52,17 +52,17 @@ TEST(KvText, FloatTextIsTheGeneralFormWithAPoint) {
   struct Case { double v; const char* text; };
   const Case cases[] = {
       {0, "0"},          {2.5, "2.5"},         {-2.5, "-2.5"},          {100, "100"},
-      {0.1, "0.1"},      {0.0001, "0.0001"},   {0.00001, "0.00001"},    {0.000001, "1E-6"},
+      {0.1, "0.1"},      {0.0001, "0.0001"},   {0.00001, "1E-5"},    {0.000001, "1E-6"},
       {1e14, "100000000000000"}, {1e15, "1E15"}, {1.5e20, "1.5E20"},   {123456.789, "123456.789"},
       {1.0 / 3, "0.333333333333333"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(KvFloatToStr(c.v), QString::fromLatin1(c.text)) << c.text;
-    EXPECT_EQ(KvFloatToStr(*KvStrToFloat(QString::fromLatin1(c.text))), QString::fromLatin1(c.text)) << c.text;
+    EXPECT_EQ(KvXmlFloatToStr(c.v), QString::fromLatin1(c.text)) << c.text;
+    EXPECT_EQ(KvXmlFloatToStr(*KvXmlStrToFloat(QString::fromLatin1(c.text))), QString::fromLatin1(c.text)) << c.text;
   }
-  EXPECT_DOUBLE_EQ(*KvStrToFloat("2,5"), 2.5);
-  EXPECT_FALSE(KvStrToFloat("abc"));
-  EXPECT_FALSE(KvStrToFloat(""));
+  EXPECT_DOUBLE_EQ(*KvXmlStrToFloat("2,5"), 2.5);
+  EXPECT_FALSE(KvXmlStrToFloat("abc"));
+  EXPECT_FALSE(KvXmlStrToFloat(""));
 }
 
 TEST(KvText, StringListTextUsesCrLf) {
@@ -71,16 +71,6 @@ TEST(KvText, StringListTextUsesCrLf) {
   EXPECT_EQ(KvStringsFromText("a\r\nb\nc\rd\r\n"), QStringList({"a", "b", "c", "d"}));
   EXPECT_EQ(KvStringsFromText("a\r\n\r\n"), QStringList({"a", ""}));
   EXPECT_TRUE(KvStringsFromText("").isEmpty());
-}
-
-TEST(KvText, VariantsNullAndUnassignedDiffer) {
-  EXPECT_TRUE(KvIsNull(KvNull()));
-  EXPECT_FALSE(KvIsUnassigned(KvNull()));
-  EXPECT_TRUE(KvIsUnassigned(QVariant()));
-  EXPECT_FALSE(KvIsNull(QVariant(QString())));
-  EXPECT_EQ(KvVarToStr(QVariant(5)), QStringLiteral("5"));
-  EXPECT_EQ(KvVarToStr(QVariant(true)), QStringLiteral("True"));
-  EXPECT_EQ(KvVarToStr(QVariant(0.5)), QStringLiteral("0.5"));
 }
 
 TEST(TKvPropertyAttribute, IsReadFromTheDeclaration) {

@@ -3,7 +3,7 @@
 #include "framework/core/KvIntf.h"
 #include "framework/core/model/KvNames.h"
 #include "framework/core/model/TKvSchema.h"
-#include "platform/base/meta/Exception.h"
+#include "platform/base/meta/KvMetaErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ class RecordingListener : public QObject, public IKvChangeListener {
   void Detach() override {}
   void ItemDeleting(TKvCollectionItem* item) override {
     *log_ << tag_ + ":deleting:" + item->Name();
-    if (refuse) throw Exception(QStringLiteral("Obiekt jest używany przez widok %1").arg(tag_));
+    if (refuse) throw EKvError(QStringLiteral("Obiekt jest używany przez widok %1").arg(tag_));
   }
   void ItemRenamed(TKvCollectionItem* item, const QString& oldName) override {
     *log_ << tag_ + ":renamed:" + oldName + ">" + item->Name();
@@ -141,8 +141,8 @@ TEST(TKvListenersCollectionItem, IdentifierCheckOnlyWhileDesigning) {
     try {
       item->SetName("1abc");
       FAIL();
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message(), QStringLiteral("Nieprawidłowy identyfikator obiektu 1abc"));
+    } catch (const EKvError& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("Nieprawidłowy identyfikator obiektu 1abc"));
     }
     EXPECT_EQ(item->Name(), QStringLiteral("TKvSampleItem0"));
     item->SetName("a.b");
@@ -176,7 +176,7 @@ TEST(TKvListenersCollectionItem, ListenersFollowRenamesRefuseDeletesAndLearnOfDe
   log.clear();
 
   second.refuse = true;
-  EXPECT_THROW(c->Delete(0), Exception);
+  EXPECT_THROW(c->Delete(0), EKvError);
   EXPECT_EQ(c->Count(), 1);
   EXPECT_EQ(log, QStringList({"v1:deleting:Kontrahenci", "v2:deleting:Kontrahenci"}));
   log.clear();

@@ -1,7 +1,7 @@
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/model/TKvSingleton.h"
 #include "framework/core/xml/TKvXMLStreamer.h"
-#include "platform/base/meta/Exception.h"
+#include "platform/base/meta/KvMetaErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ class TFailingSingleton : public TKvSingleton {
  protected:
   friend class TKvSingleton;
   TFailingSingleton() = default;
-  void InitializeInstance() override { throw Exception("init"); }
+  void InitializeInstance() override { throw EKvError("init"); }
 };
 
 }  // namespace
@@ -50,7 +50,7 @@ TEST(TKvSingleton, OneInstancePerClass) {
 
 TEST(TKvSingleton, AFailedInitializationRegistersNothing) {
   const int before = TKvSingleton::RegisteredCount();
-  EXPECT_THROW(TKvSingleton::Instance<TFailingSingleton>(), Exception);
+  EXPECT_THROW(TKvSingleton::Instance<TFailingSingleton>(), EKvError);
   EXPECT_EQ(TKvSingleton::RegisteredCount(), before);
 }
 
@@ -99,8 +99,8 @@ TEST(TKvSchema, ClientChangesOnlyWhileNobodyIsLoggedIn) {
   try {
     s->SetClient(8);
     FAIL();
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("Nieobsługiwana zmiana klienta podczas działania aplikacji"));
+  } catch (const EKvError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Nieobsługiwana zmiana klienta podczas działania aplikacji"));
   }
   EXPECT_EQ(s->Client(), 7);
   loggedIn = false;
@@ -112,8 +112,8 @@ TEST(TKvSchema, ClientChangesOnlyWhileNobodyIsLoggedIn) {
 TEST(TKvSchema, ForceModifiedAlwaysFails) {
   try {
     SchemaInstance()->ForceModified();
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("ForceModified tylko w debug mode, usunąć z aplikacji produkcyjnej"));
+  } catch (const EKvError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("ForceModified tylko w debug mode, usunąć z aplikacji produkcyjnej"));
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include "framework/core/KvExceptions.h"
 #include "framework/core/KvText.h"
+#include "platform/base/KvVariant.h"
+#include "platform/base/meta/KvMetaErrors.h"
 #include "framework/core/xml/KvXmlElement.h"
 #include "framework/core/xml/TKvXMLStreamer.h"
 
@@ -40,7 +42,7 @@ void fill(TKvSample& s) {
   s.SetRatio(2.5);
   s.SetReadOnly(true);
   s.SetSQL({"SELECT *", "FROM t"});
-  s.SetValue(KvNull());
+  s.SetValue(kvNull());
   s.SetWidth(100);
 }
 
@@ -91,7 +93,7 @@ TEST_F(TKvXMLStreamerTest, GoldenDocumentBothWays) {
   EXPECT_FALSE(r.Options()->Enabled());
   EXPECT_EQ(r.Ratio(), 2.5);
   EXPECT_EQ(r.SQL(), QStringList({"SELECT *", "FROM t"}));
-  EXPECT_TRUE(KvIsNull(r.Value()));
+  EXPECT_TRUE(kvIsNull(r.Value()));
   EXPECT_EQ(r.Width(), 100);
   EXPECT_EQ(streamer.ToXml(&r), kFilled);
 }
@@ -189,11 +191,11 @@ TEST_F(TKvXMLStreamerTest, MalformedDocumentsFailClearly) {
   TKvSample r;
   const char* bad[] = {"", "<Root>", "<Root><A></B></Root>", "<Root>&bogus;</Root>", "<Root/><More/>",
                        "<Root a=1/>", "<Root>&#xD800;</Root>"};
-  for (const char* b : bad) EXPECT_THROW(streamer.FromXml(&r, QByteArray(b)), Exception) << b;
+  for (const char* b : bad) EXPECT_THROW(streamer.FromXml(&r, QByteArray(b)), EKvError) << b;
   try {
     streamer.FromXml(&r, QByteArray("<Root>\n<A></B></Root>"));
-  } catch (const Exception& e) {
-    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Błąd w dokumencie XML (wiersz 2)"))) << e.Message().toStdString();
+  } catch (const EKvError& e) {
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("Błąd w dokumencie XML (wiersz 2)"))) << e.message().toStdString();
   }
 }
 
@@ -216,8 +218,8 @@ TEST_F(TKvXMLStreamerTest, NoEndsTheWholeReadWithoutAskingAgain) {
     streamer.FromXml(&r, doc("<Root><Items Type=\"TKvSampleItems\"><Item0><Weight>abc</Weight></Item0>"
                              "<Item1><Name>b</Name></Item1></Items><Width>7</Width></Root>"));
     FAIL();
-  } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("'abc' nie jest poprawną wartością zmiennoprzecinkową"));
+  } catch (const EKvConvertError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("'abc' nie jest poprawną wartością zmiennoprzecinkową"));
   }
   EXPECT_EQ(ui->messages.size(), 1);
   EXPECT_EQ(r.Width(), -1);
@@ -238,8 +240,8 @@ TEST_F(TKvXMLStreamerTest, FailedItemIsSkippedOnYes) {
 TEST_F(TKvXMLStreamerTest, FloatErrorOutsideAnItemEndsTheReadAtOnce) {
   ScopedRecordingUi ui;
   TKvSample r;
-  EXPECT_THROW(streamer.FromXml(&r, doc("<Root><Ratio>x</Ratio></Root>")), EConvertError);
-  EXPECT_THROW(streamer.FromXml(&r, doc("<Root><Big>x</Big></Root>")), EConvertError);
+  EXPECT_THROW(streamer.FromXml(&r, doc("<Root><Ratio>x</Ratio></Root>")), EKvConvertError);
+  EXPECT_THROW(streamer.FromXml(&r, doc("<Root><Big>x</Big></Root>")), EKvConvertError);
   EXPECT_TRUE(ui->messages.isEmpty());
 }
 
@@ -275,7 +277,7 @@ TEST_F(TKvXMLStreamerTest, ObjectListsCarryTheEntryClass) {
   const QByteArray badEntry = doc("<Root><Elements Type=\"TList\"><Item0 Type=\"TKvNoSuchClass\"/>"
                                   "<Item1 Type=\"TKvSampleOptions\"/></Elements></Root>");
   r.Elements()->offers = false;
-  EXPECT_THROW(streamer.FromXml(&r, badEntry), EClassNotFound);
+  EXPECT_THROW(streamer.FromXml(&r, badEntry), EKvClassNotFound);
   EXPECT_TRUE(ui->messages.isEmpty());
   r.Elements()->offers = true;
   streamer.FromXml(&r, badEntry);
@@ -325,7 +327,7 @@ TEST_F(TKvXMLStreamerTest, RandomTreesRoundTrip) {
     QStringList sql;
     for (int i = rng.bounded(4); i > 0; --i) sql << text(10).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
     s.SetSQL(sql);
-    s.SetValue(rng.bounded(2) ? KvNull() : QVariant(text(5)));
+    s.SetValue(rng.bounded(2) ? kvNull() : QVariant(text(5)));
     s.Options()->SetEnabled(rng.bounded(2));
     s.Options()->SetHint(text(6));
     for (int i = rng.bounded(5); i > 0; --i) {

@@ -1,6 +1,6 @@
 #include "MetaSample.h"
 
-#include "platform/base/meta/Exception.h"
+#include "platform/base/meta/KvMetaErrors.h"
 #include "platform/base/meta/KvClassRegistry.h"
 #include "platform/base/meta/KvMetaInfo.h"
 
@@ -128,19 +128,19 @@ TEST(KvClassRegistry, RegistersAncestorsAndCreatesByName) {
   EXPECT_STREQ(o->metaObject()->className(), "TMetaSample");
   // An ancestor met on the way has no factory until registered itself.
   EXPECT_FALSE(KvClassRegistry::CanCreate("TMetaSampleBase"));
-  EXPECT_THROW(KvClassRegistry::Create("TMetaSampleBase"), EConvertError);
+  EXPECT_THROW(KvClassRegistry::Create("TMetaSampleBase"), EKvConvertError);
   KvClassRegistry::Register<TMetaSampleBase>();
   EXPECT_TRUE(KvClassRegistry::CanCreate("TMetaSampleBase"));
   try {
     KvClassRegistry::Create("TKvNieMa");
     FAIL();
-  } catch (const EClassNotFound& e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("Nie znaleziono klasy TKvNieMa"));
+  } catch (const EKvClassNotFound& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Nie znaleziono klasy TKvNieMa"));
   }
 }
 
 TEST(TPersistent, AssignWithoutSupportFails) {
   TMetaSample a, b;
-  EXPECT_THROW(a.Assign(&b), EConvertError);
-  EXPECT_THROW(a.Assign(nullptr), EConvertError);
+  EXPECT_THROW(a.Assign(&b), EKvConvertError);
+  EXPECT_THROW(a.Assign(nullptr), EKvConvertError);
 }

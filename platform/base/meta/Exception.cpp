@@ -1,5 +1,0 @@
-#include "platform/base/meta/Exception.h"
-
-Exception::Exception(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
-
-Exception::~Exception() = default;
