@@ -4,7 +4,7 @@
 #include "platform/db/conn/KvConnectionManager.h"
 #include "platform/db/conn/KvDbError.h"
 #include "platform/db/conn/KvDbTrace.h"
-#include "platform/db/conn/KvDbValue.h"
+#include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvParam.h"
 #include "platform/db/conn/KvSqlPreprocessor.h"
 #include "platform/db/conn/KvSqlQuote.h"

@@ -1,6 +1,6 @@
 #include "platform/db/conn/KvResult.h"
 
-#include "platform/db/conn/KvDbValue.h"
+#include "platform/base/KvVariant.h"
 
 #include <libpq-fe.h>
 
@@ -103,7 +103,7 @@ QString KvResult::text(int row, int col) const {
 }
 
 QVariant KvResult::value(int row, int col) const {
-  if (PQgetisnull(m_result, row, col)) return kvdb::nullValue();
+  if (PQgetisnull(m_result, row, col)) return kvNull();
   return convert(PQgetvalue(m_result, row, col), PQgetlength(m_result, row, col), PQftype(m_result, col));
 }
 

@@ -3,7 +3,7 @@
 #include "platform/db/conn/KvCommand.h"
 #include "platform/db/conn/KvConnectionManager.h"
 #include "platform/db/conn/KvDbTrace.h"
-#include "platform/db/conn/KvDbValue.h"
+#include "platform/base/KvVariant.h"
 
 #include <gtest/gtest.h>
 
@@ -232,10 +232,10 @@ TEST_F(KvConnectionTest, TypedParametersAndNullRoundTrip) {
   v.setDataType(ftInteger);
   v.clear();
   KvResult r = cmd.open();
-  EXPECT_TRUE(kvdb::isNull(r.value(0, 0)));
+  EXPECT_TRUE(kvIsNull(r.value(0, 0)));
   EXPECT_EQ(r.text(0, 1), "integer");
   KvCommand untyped(&conn, "SELECT :n::date IS NULL");
-  untyped.paramByName("n").setValue(kvdb::nullValue());
+  untyped.paramByName("n").setValue(kvNull());
   EXPECT_EQ(untyped.executeScalar(), QVariant(true));
   // Decimal text keeps every digit.
   KvCommand dec(&conn, "SELECT (:n)::text");
@@ -272,7 +272,7 @@ TEST_F(KvConnectionTest, ReturningScalarExecAndOpen) {
   EXPECT_EQ(ins.executeScalar().toInt(), first + 1);
   EXPECT_EQ(conn.execSQL("UPDATE kv_ret SET n = n + 1"), 2);
   EXPECT_FALSE(conn.execSQLScalar("SELECT id FROM kv_ret WHERE false").isValid());  // no row: unassigned
-  EXPECT_TRUE(kvdb::isNull(conn.execSQLScalar("SELECT NULL")));
+  EXPECT_TRUE(kvIsNull(conn.execSQLScalar("SELECT NULL")));
   KvCommand sel(&conn, "SELECT id, name FROM kv_ret ORDER BY id");
   const KvResult rows = sel.open();
   EXPECT_EQ(rows.rowCount(), 2);
