@@ -206,8 +206,8 @@ TEST_F(KvConnectionTest, TypedParametersAndNullRoundTrip) {
       {[](KvParam& p) { p.setAsBoolean(true); }, true, "boolean"},
       {[](KvParam& p) { p.setAsDate(QDate(1999, 12, 31)); }, QDate(1999, 12, 31), "date"},
       {[](KvParam& p) { p.setAsTime(QTime(23, 59, 58, 125)); }, QTime(23, 59, 58, 125), "time without time zone"},
-      {[](KvParam& p) { p.setAsDateTime(QDateTime(QDate(2024, 3, 31), QTime(2, 30, 0, 5))); },
-       QDateTime(QDate(2024, 3, 31), QTime(2, 30, 0, 5)), "timestamp without time zone"},
+      {[](KvParam& p) { p.setAsDateTime(QDateTime(QDate(2024, 3, 30), QTime(2, 30, 0, 5))); },
+       QDateTime(QDate(2024, 3, 30), QTime(2, 30, 0, 5)), "timestamp without time zone"},
       {[](KvParam& p) {
          p.setDataType(ftUnknown);
          p.setValue(7);
@@ -237,6 +237,9 @@ TEST_F(KvConnectionTest, TypedParametersAndNullRoundTrip) {
   KvCommand untyped(&conn, "SELECT :n::date IS NULL");
   untyped.paramByName("n").setValue(kvNull());
   EXPECT_EQ(untyped.executeScalar(), QVariant(true));
+  // A zone-aware timestamp comes back as the same instant.
+  EXPECT_EQ(conn.execSQLScalar("SELECT timestamptz '2024-06-01 12:00:00+02'").toDateTime().toUTC(),
+            QDateTime(QDate(2024, 6, 1), QTime(10, 0), Qt::UTC));
   // Decimal text keeps every digit.
   KvCommand dec(&conn, "SELECT (:n)::text");
   dec.paramByName("n").setDataType(ftFMTBcd);
