@@ -138,6 +138,30 @@ QString KvConnection::database() const {
   return m_params.database();
 }
 
+QString KvConnection::connectionString() const {
+  QStringList parts;
+  if (!m_defName.isEmpty()) parts << QStringLiteral("ConnectionDef=") + m_defName;
+  for (const auto& p : m_params.params())
+    if (!p.first.contains(QLatin1String("password"), Qt::CaseInsensitive)) parts << p.first + QLatin1Char('=') + p.second;
+  return parts.join(QLatin1Char(';'));
+}
+
+void KvConnection::setConnectionString(const QString& text) {
+  KvConnectionDef def;
+  QString defName;
+  for (const QString& item : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const int eq = item.indexOf(QLatin1Char('='));
+    if (eq <= 0) continue;
+    const QString key = item.left(eq).trimmed(), value = item.mid(eq + 1).trimmed();
+    if (key.compare(QLatin1String("ConnectionDef"), Qt::CaseInsensitive) == 0)
+      defName = value;
+    else
+      def.setValue(key, value);
+  }
+  m_defName = defName;
+  m_params = def;
+}
+
 void KvConnection::open() {
   BusyGuard guard(*this);
   openLocked();
@@ -150,6 +174,10 @@ void KvConnection::openLocked() {
   if (!m_defName.isEmpty()) def = KvConnectionManager::instance().definitions().get(m_defName);
   for (const auto& p : m_params.params()) def.setValue(p.first, p.second);
   if (def.name().isEmpty()) def.setName(m_defName);
+  const QString driver = def.driverId();
+  if (!driver.isEmpty() && driver.compare(QLatin1String("PG"), Qt::CaseInsensitive) != 0)
+    throw KvDbError(KvDbError::Kind::Usage,
+                    QStringLiteral("Nieobsługiwany sterownik [%1] w definicji połączenia [%2]").arg(driver, def.name()));
   {
     HookScope hook(*this);
     beforeConnect(def);
@@ -345,7 +373,7 @@ void KvConnection::recover(const KvDbError& error) {
 
 qint64 KvConnection::execSQL(const QString& sql) {
   KvStatement st;
-  st.sql = sql.toUtf8();
+  st.sql = KvSqlPreprocessor::expandMacros(sql, {}, m_conn).sql.toUtf8();
   return run(st).rowsAffected();
 }
 

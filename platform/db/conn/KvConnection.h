@@ -62,6 +62,11 @@ class KvConnection : public QObject {
   KvConnectionDef& params() { return m_params; }
   // The definition of the open connection (after beforeConnect), password included.
   const KvConnectionDef& activeDefinition() const { return m_active; }
+  // The parameters as "Key=Value;..." (definition name first as
+  // "ConnectionDef=..."); passwords are never part of the text read.
+  QString connectionString() const;
+  // Replaces the explicit parameters with those of a "Key=Value;..." text.
+  void setConnectionString(const QString& text);
 
   bool silent() const { return m_silent; }
   void setSilent(bool s) { m_silent = s; }
@@ -79,7 +84,8 @@ class KvConnection : public QObject {
   QString database() const;
   bool busy() const { return m_busy.load(); }
 
-  // Statements. The forms with values fill parameters by position (missing
+  // Statements. The one-argument form runs the text as it is (several
+  // statements allowed; only the "{s X}" escapes are expanded). The forms with values fill parameters by position (missing
   // values stay Null) and take types where given (0 = from the value); they run
   // blocking, whatever the connection's mode.
   qint64 execSQL(const QString& sql);

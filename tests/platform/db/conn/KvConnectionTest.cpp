@@ -419,6 +419,17 @@ TEST_F(KvConnectionTest, ALostConnectionIsRestoredAndTheStatementRetried) {
   EXPECT_NE(conn.pid(), before);
   EXPECT_TRUE(conn.connected());
 
+  // Also while the wait window pumps.
+  {
+    KvScopedUi ui;
+    terminate(conn.pid());
+    KvCommand cmd(&conn, "SELECT 6 * :seven");
+    cmd.setExecMode(amCancelDialog);
+    cmd.paramByName("seven").setAsInteger(7);
+    EXPECT_EQ(cmd.executeScalar().toInt(), 42);
+    EXPECT_EQ(conn.restoredCount, 2);
+  }
+
   // Inside a transaction the statement is not retried: the work before it is gone.
   conn.startTransaction();
   terminate(conn.pid());
@@ -431,14 +442,14 @@ TEST_F(KvConnectionTest, ALostConnectionIsRestoredAndTheStatementRetried) {
   }
   EXPECT_EQ(conn.transactionDepth(), 0);
   EXPECT_TRUE(conn.connected());
-  EXPECT_EQ(conn.restoredCount, 2);
+  EXPECT_EQ(conn.restoredCount, 3);
 
   // The hook may give up: the connection closes and the error reaches the caller.
   conn.lost = [](const KvDbError&) { return KvRecoverAction::Abort; };
   terminate(conn.pid());
   EXPECT_THROW(conn.execSQL("SELECT 1"), KvDbError);
   EXPECT_FALSE(conn.connected());
-  EXPECT_EQ(conn.restoredCount, 2);
+  EXPECT_EQ(conn.restoredCount, 3);
 }
 
 TEST_F(KvConnectionTest, DescribesParametersAndColumnsWithoutRunning) {
@@ -468,4 +479,21 @@ TEST_F(KvConnectionTest, DescribesParametersAndColumnsWithoutRunning) {
   EXPECT_EQ(info.columns[4].originTable, "");
   EXPECT_TRUE(info.columns[4].nullable);
   EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM kv_desc").toInt(), 0);
+}
+
+TEST(KvConnectionString, ReadsWithoutPasswordAndSets) {
+  KV_REQUIRE_PG();
+  KvConnection c;
+  c.params() = kvTestDef();
+  const QString text = c.connectionString();
+  EXPECT_TRUE(text.contains("Database=kavrin_test"));
+  EXPECT_FALSE(text.contains("Password"));
+  KvConnection d;
+  d.setConnectionString(text + ";Password=" + QString::fromStdString(kvTestPg().password) + ";Database=vdq");
+  EXPECT_EQ(d.execSQLScalar("SELECT current_database()").toString(), "vdq");
+  EXPECT_EQ(d.execSQL("CREATE TEMP TABLE kv_s (v text); INSERT INTO kv_s VALUES ({s T}), ({s N})"), 2);
+  EXPECT_EQ(d.execSQLScalar("SELECT string_agg(v, '') FROM kv_s").toString(), "TN");
+  KvConnection odd;
+  odd.setConnectionString("DriverID=Ora;Database=x");
+  EXPECT_THROW(odd.open(), KvDbError);
 }
