@@ -411,9 +411,21 @@ TEST_F(KvConnectionTest, WaitsOffTheGuiThreadAreSilent) {
 
 TEST_F(KvConnectionTest, ALostConnectionIsRestoredAndTheStatementRetried) {
   conn.restored = [this] { conn.execSQL("SET application_name = 'Kavrin'"); };  // hooks may run statements
+  bool refusedDuringQuestion = false;
+  conn.lost = [&](const KvDbError& e) {
+    EXPECT_TRUE(e.isConnectionLost());
+    // While the user is asked, a timer's statement must not touch the connection.
+    try {
+      conn.execSQL("SELECT 1");
+    } catch (const KvDbError& busy) {
+      refusedDuringQuestion = busy.kind() == KvDbError::Kind::Usage;
+    }
+    return KvRecoverAction::Retry;
+  };
   const int before = conn.pid();
   terminate(before);
   EXPECT_EQ(conn.execSQLScalar("SELECT 41 + :one", {1}).toInt(), 42);
+  EXPECT_TRUE(refusedDuringQuestion);
   EXPECT_EQ(conn.lostCount, 1);
   EXPECT_EQ(conn.restoredCount, 1);
   EXPECT_NE(conn.pid(), before);
@@ -496,4 +508,33 @@ TEST(KvConnectionString, ReadsWithoutPasswordAndSets) {
   KvConnection odd;
   odd.setConnectionString("DriverID=Ora;Database=x");
   EXPECT_THROW(odd.open(), KvDbError);
+}
+
+TEST_F(KvConnectionTest, ResultValuesByServerType) {
+  const KvResult r = KvCommand(&conn,
+                               "SELECT true, 2::int2, 3::int4, 9000000000::int8, 1.5::float4, 0.1::float8, "
+                               "123.45::numeric(10,2), 'NaN'::numeric, date '2024-02-29', time '13:14:15.5', "
+                               "timestamp '2024-01-02 03:04:05.678', timestamp 'infinity', '\\x00ff10'::bytea, "
+                               "'żółw'::text, NULL::int, '6f9619ff-8b86-d011-b42d-00c04fc964ff'::uuid")
+                         .open();
+  ASSERT_EQ(r.rowCount(), 1);
+  EXPECT_EQ(r.value(0, 0), QVariant(true));
+  EXPECT_EQ(r.value(0, 1), QVariant(2));
+  EXPECT_EQ(r.value(0, 2), QVariant(3));
+  EXPECT_EQ(r.value(0, 3), QVariant(qlonglong(9000000000)));
+  EXPECT_EQ(r.value(0, 4), QVariant(1.5));
+  EXPECT_EQ(r.value(0, 5), QVariant(0.1));
+  EXPECT_EQ(r.value(0, 6), QVariant(123.45));
+  EXPECT_EQ(r.text(0, 6), "123.45");
+  EXPECT_TRUE(qIsNaN(r.value(0, 7).toDouble()));
+  EXPECT_EQ(r.value(0, 8), QVariant(QDate(2024, 2, 29)));
+  EXPECT_EQ(r.value(0, 9), QVariant(QTime(13, 14, 15, 500)));
+  EXPECT_EQ(r.value(0, 10).toDateTime().date(), QDate(2024, 1, 2));
+  EXPECT_EQ(r.value(0, 10).toDateTime().time(), QTime(3, 4, 5, 678));
+  EXPECT_EQ(r.value(0, 11), QVariant(QString("infinity")));  // no date can hold it
+  EXPECT_EQ(r.value(0, 12), QVariant(QByteArray("\0\xff\x10", 3)));
+  EXPECT_EQ(r.value(0, 13), QVariant(QString("żółw")));
+  EXPECT_TRUE(kvIsNull(r.value(0, 14)));
+  EXPECT_TRUE(r.isNull(0, 14));
+  EXPECT_EQ(r.value(0, 15).toString(), "6f9619ff-8b86-d011-b42d-00c04fc964ff");
 }
