@@ -12,6 +12,7 @@
 #include <libpq-fe.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
@@ -74,6 +75,13 @@ KvStatement KvStatement::build(const QString& sql, const QStringList& names, con
     st.formats.push_back(p.isBinary() ? 1 : 0);
   }
   return st;
+}
+
+QByteArray KvStatement::preparedName() const {
+  QCryptographicHash h(QCryptographicHash::Sha1);
+  h.addData(sql);
+  for (unsigned t : types) h.addData(QByteArray::number(t) + ',');
+  return "kv_" + h.result().toHex().left(24);
 }
 
 // ---------------------------------------------------------------------------
@@ -202,6 +210,7 @@ void KvConnection::openLocked() {
   }
   m_active = def;
   m_txDepth = 0;
+  m_prepared.clear();
   PQsetNoticeProcessor(m_conn, &noticeToTrace, this);
   resetCancel();
   try {
@@ -233,6 +242,7 @@ void KvConnection::closeLocked() {
   }
   m_pid = 0;
   m_txDepth = 0;
+  m_prepared.clear();
 }
 
 void KvConnection::resetCancel() {
@@ -293,15 +303,34 @@ KvResult KvConnection::runOnce(const KvStatement& st, TFDStanAsyncMode mode) {
   }
   const int n = static_cast<int>(st.types.size());
   const bool waiting = mode != amBlocking && onGuiThread();
+  QByteArray name;
+  if (st.prepared) {
+    name = st.preparedName();
+    if (!m_prepared.contains(name)) {
+      if (m_prepared.size() >= 256) {  // a session keeps a bounded set
+        ResultPtr(PQexec(m_conn, "DEALLOCATE ALL"));
+        m_prepared.clear();
+      }
+      ResultPtr prep(PQprepare(m_conn, name.constData(), st.sql.constData(), n, st.types.data()));
+      if (PQresultStatus(prep.get()) != PGRES_COMMAND_OK) throw KvDbError::fromResult(prep.get(), m_conn);
+      m_prepared.insert(name);
+    }
+  }
   ResultPtr result;
   if (mode == amBlocking) {
-    result.reset(st.simple() ? PQexec(m_conn, st.sql.constData())
-                             : PQexecParams(m_conn, st.sql.constData(), n, st.types.data(), values.data(),
-                                            lengths.data(), st.formats.data(), 0));
+    if (st.prepared)
+      result.reset(PQexecPrepared(m_conn, name.constData(), n, values.data(), lengths.data(), st.formats.data(), 0));
+    else
+      result.reset(st.simple() ? PQexec(m_conn, st.sql.constData())
+                               : PQexecParams(m_conn, st.sql.constData(), n, st.types.data(), values.data(),
+                                              lengths.data(), st.formats.data(), 0));
   } else {
-    const int sent = st.simple() ? PQsendQuery(m_conn, st.sql.constData())
-                                 : PQsendQueryParams(m_conn, st.sql.constData(), n, st.types.data(), values.data(),
-                                                     lengths.data(), st.formats.data(), 0);
+    const int sent =
+        st.prepared ? PQsendQueryPrepared(m_conn, name.constData(), n, values.data(), lengths.data(),
+                                          st.formats.data(), 0)
+        : st.simple() ? PQsendQuery(m_conn, st.sql.constData())
+                      : PQsendQueryParams(m_conn, st.sql.constData(), n, st.types.data(), values.data(),
+                                          lengths.data(), st.formats.data(), 0);
     if (!sent) throw KvDbError::fromConnection(m_conn);
     result.reset(waitForResult(waiting && mode == amCancelDialog));
   }
@@ -354,6 +383,7 @@ void KvConnection::recover(const KvDbError& error) {
     PQreset(m_conn);
     if (PQstatus(m_conn) == CONNECTION_OK) {
       m_txDepth = 0;
+      m_prepared.clear();
       resetCancel();
       trace(QStringLiteral("connection restored"));
       HookScope hook(*this);

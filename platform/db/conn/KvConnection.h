@@ -21,6 +21,7 @@
 #include "platform/db/conn/KvResult.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 #include <QtCore/QVariant>
 
 #include <atomic>
@@ -41,8 +42,12 @@ struct KvStatement {
   std::vector<char> nulls;
   std::vector<int> formats;
   QStringList paramNames;  // for the trace (never the values)
+  // Run as a statement prepared on the server (kept per connection, by text and types).
+  bool prepared = false;
   // Without parameters the simple protocol is used, which allows several statements.
-  bool simple() const { return types.empty(); }
+  bool simple() const { return types.empty() && !prepared; }
+  // The server-side name of a prepared statement: derived from text and types.
+  QByteArray preparedName() const;
   // Encodes the parameters named `names` (in $n order) from `params`.
   static KvStatement build(const QString& sql, const QStringList& names, const KvParams& params);
 };
@@ -83,6 +88,8 @@ class KvConnection : public QObject {
   // The database name of the open connection (else of the definition).
   QString database() const;
   bool busy() const { return m_busy.load(); }
+  // Statements prepared on the server in this session.
+  int preparedCount() const { return static_cast<int>(m_prepared.size()); }
 
   // Statements. The one-argument form runs the text as it is (several
   // statements allowed; only the "{s X}" escapes are expanded). The forms with values fill parameters by position (missing
@@ -142,4 +149,5 @@ class KvConnection : public QObject {
   std::atomic<bool> m_busy{false};
   std::atomic<std::thread::id> m_busyThread{};
   std::atomic<int> m_hookDepth{0};
+  QSet<QByteArray> m_prepared;
 };

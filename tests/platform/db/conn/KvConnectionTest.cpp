@@ -538,3 +538,30 @@ TEST_F(KvConnectionTest, ResultValuesByServerType) {
   EXPECT_TRUE(r.isNull(0, 14));
   EXPECT_EQ(r.value(0, 15).toString(), "6f9619ff-8b86-d011-b42d-00c04fc964ff");
 }
+
+TEST_F(KvConnectionTest, PreparedCommandsArePreparedOncePerSessionAndTypes) {
+  exec("DROP TABLE IF EXISTS kv_prep; CREATE TABLE kv_prep (id int, v text)");
+  KvCommand ins(&conn, "INSERT INTO kv_prep VALUES (:id, :v)");
+  ins.setPrepared(true);
+  for (int i = 1; i <= 5; ++i) {
+    ins.paramByName("id").setAsInteger(i);
+    ins.paramByName("v").setAsString(QString("v%1").arg(i));
+    EXPECT_EQ(ins.execute(), 1);
+  }
+  EXPECT_EQ(conn.preparedCount(), 1);
+  ins.paramByName("v").setDataType(ftInteger);  // other types: another prepared statement
+  ins.paramByName("v").setAsInteger(6);
+  EXPECT_EQ(ins.execute(), 1);
+  EXPECT_EQ(conn.preparedCount(), 2);
+  EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM pg_prepared_statements").toInt(), 2);
+  // A new server session prepares again.
+  terminate(conn.pid());
+  ins.paramByName("id").setAsInteger(7);
+  EXPECT_EQ(ins.execute(), 1);
+  EXPECT_EQ(conn.preparedCount(), 1);
+  KvCommand sel(&conn, "SELECT string_agg(v, ',' ORDER BY id) FROM kv_prep WHERE id > :min");
+  sel.setPrepared(true);
+  sel.setExecMode(amNonBlocking);
+  sel.paramByName("min").setAsInteger(4);
+  EXPECT_EQ(sel.executeScalar().toString(), "v5,6,6");
+}
