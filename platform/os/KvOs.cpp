@@ -1,5 +1,7 @@
 #include "platform/os/KvOs.h"
 
+#include "platform/base/KvError.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -12,7 +14,6 @@
 #include <unistd.h>
 
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 QString kvOsUserName() {
@@ -44,7 +45,7 @@ QString kvPrivateTempFolder() {
     return d;
   }();
   if (!dir->isValid())
-    throw std::runtime_error("Nie można utworzyć folderu tymczasowego: " + dir->errorString().toStdString());
+    throw EKvError(QStringLiteral("Nie można utworzyć folderu tymczasowego: %1").arg(dir->errorString()));
   return dir->path();
 }
 

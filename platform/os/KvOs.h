@@ -18,7 +18,7 @@ QString kvComputerName();
 QString kvExePath();
 
 // A folder only this user can enter (mode 0700), created on first use and
-// removed with its contents when the process ends. Throws std::runtime_error
+// removed with its contents when the process ends. Throws EKvError
 // when it cannot be created.
 QString kvPrivateTempFolder();
 

@@ -1,11 +1,14 @@
 #include "platform/os/KvSettings.h"
 
+#include "platform/base/KvError.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QVariant>
 
 #include <map>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -116,7 +119,7 @@ struct KvSettings::Impl {
 KvSettings::KvSettings(const QString& iniFile, const QString& root) : d(std::make_unique<Impl>()) {
   d->file = iniFile;
   d->root = QStringList(splitPath(root)).join(QLatin1Char('/'));
-  if (d->root.isEmpty()) throw std::invalid_argument("KvSettings: the root group must not be empty");
+  if (d->root.isEmpty()) throw EKvError(QStringLiteral("KvSettings: the root group must not be empty"));
   d->qs = std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
   d->qs->setFallbacksEnabled(false);
   rebuildIndex();
@@ -138,7 +141,14 @@ std::unique_ptr<KvSettings>& userSlot() {
 
 KvSettings& KvSettings::user() {
   auto& s = userSlot();
-  if (!s) s = std::make_unique<KvSettings>(defaultFileName());
+  if (!s) {
+    // Like the user's own registry hive, the folder is the user's alone.
+    const QString file = defaultFileName();
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+      QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    s = std::make_unique<KvSettings>(file);
+  }
   return *s;
 }
 
@@ -230,7 +240,7 @@ KvSettings::Node* KvSettings::ensure(const QStringList& names) {
 
 KvSettingsKey KvSettings::rootKey() { return KvSettingsKey(this, {}, {}); }
 
-std::optional<KvSettingsKey> KvSettings::openKey(QStringView path, bool create) {
+std::optional<KvSettingsKey> KvSettings::openKey(const QString& path, bool create) {
   return openKey(splitPath(path), create);
 }
 
@@ -249,10 +259,12 @@ std::optional<KvSettingsKey> KvSettings::openKey(const QStringList& names, bool 
   return KvSettingsKey(this, spelled, folded);
 }
 
-bool KvSettings::keyExists(QStringView path) const { return find(fold(splitPath(path))) != nullptr; }
+bool KvSettings::keyExists(const QString& path) const { return find(fold(splitPath(path))) != nullptr; }
 
-bool KvSettings::deleteKey(QStringView path) {
-  QStringList folded = fold(splitPath(path));
+bool KvSettings::deleteKey(const QString& path) { return deleteKey(splitPath(path)); }
+
+bool KvSettings::deleteKey(const QStringList& names) {
+  QStringList folded = fold(names);
   if (folded.isEmpty()) return false;
   const QString last = folded.takeLast();
   Node* parent = find(folded);
@@ -278,19 +290,19 @@ bool KvSettings::sync() {
 
 bool KvSettingsKey::exists() const { return tree_ && tree_->find(folded_); }
 
-std::optional<KvSettingsKey> KvSettingsKey::openKey(QStringView subPath, bool create) const {
+std::optional<KvSettingsKey> KvSettingsKey::openKey(const QString& subPath, bool create) const {
   if (!tree_ || !exists()) return std::nullopt;
   return tree_->openKey(path_ + KvSettings::splitPath(subPath), create);
 }
 
-bool KvSettingsKey::keyExists(QStringView subPath) const {
+bool KvSettingsKey::keyExists(const QString& subPath) const {
   return tree_ && tree_->find(folded_ + KvSettings::fold(KvSettings::splitPath(subPath)));
 }
 
-bool KvSettingsKey::deleteKey(QStringView subPath) {
+bool KvSettingsKey::deleteKey(const QString& subPath) {
   const QStringList sub = KvSettings::splitPath(subPath);
   if (!tree_ || sub.isEmpty() || !exists()) return false;
-  return tree_->deleteKey((path_ + sub).join(QLatin1Char('\\')));
+  return tree_->deleteKey(path_ + sub);
 }
 
 QStringList KvSettingsKey::keyNames() const {

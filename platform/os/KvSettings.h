@@ -31,7 +31,8 @@ class QVariant;
 
 class KvSettings {
  public:
-  // The tree kept in `iniFile` below the QSettings group `root`.
+  // The tree kept in `iniFile` below the QSettings group `root` (names
+  // separated by '/' or '\'; EKvError when it has none).
   explicit KvSettings(const QString& iniFile, const QString& root = QStringLiteral("Software/Kavrin"));
   ~KvSettings();
   KvSettings(const KvSettings&) = delete;
@@ -39,7 +40,8 @@ class KvSettings {
 
   // "<user config folder>/Kavrin/Kavrin.ini" (XDG_CONFIG_HOME, else ~/.config).
   static QString defaultFileName();
-  // The current user's tree, opened on first use at defaultFileName().
+  // The current user's tree, opened on first use at defaultFileName(); a
+  // folder it creates for the file is the user's alone (mode 0700).
   static KvSettings& user();
   // Replaces the user's tree (tests point it at a file of their own) and
   // returns the previous one; installing null reopens the default on next use.
@@ -52,12 +54,13 @@ class KvSettings {
   KvSettingsKey rootKey();
   // Opens the key at `path`; with `create` missing keys on the way are created,
   // otherwise a missing key gives nullopt.
-  std::optional<KvSettingsKey> openKey(QStringView path, bool create);
+  std::optional<KvSettingsKey> openKey(const QString& path, bool create);
   std::optional<KvSettingsKey> openKey(const QStringList& names, bool create);
-  bool keyExists(QStringView path) const;
+  bool keyExists(const QString& path) const;
   // Deletes the key with its values and subkeys; false when it does not exist.
   // The root itself cannot be deleted.
-  bool deleteKey(QStringView path);
+  bool deleteKey(const QString& path);
+  bool deleteKey(const QStringList& names);
 
   // Writes pending changes to the file and picks up what other processes wrote.
   // Returns false when the file cannot be read or written.

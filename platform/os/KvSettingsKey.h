@@ -28,9 +28,9 @@ class KvSettingsKey {
   bool exists() const;
 
   // Subkeys, relative to this key (paths as in KvSettings::openKey).
-  std::optional<KvSettingsKey> openKey(QStringView subPath, bool create) const;
-  bool keyExists(QStringView subPath) const;
-  bool deleteKey(QStringView subPath);
+  std::optional<KvSettingsKey> openKey(const QString& subPath, bool create) const;
+  bool keyExists(const QString& subPath) const;
+  bool deleteKey(const QString& subPath);
   // Names of the direct subkeys, first spelling, sorted without case.
   QStringList keyNames() const;
   bool hasSubKeys() const;

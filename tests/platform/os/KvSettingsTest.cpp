@@ -1,6 +1,9 @@
 #include "platform/os/KvSettings.h"
 
+#include "platform/base/KvError.h"
+
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QVariant>
 
@@ -44,26 +47,26 @@ TEST_F(KvSettingsTest, PathsAndValueNamesCompareWithoutCaseKeepingTheFirstSpelli
   auto reopened = reread();
 
   for (auto* t : {tree.get(), reopened.get()}) {
-    auto k = t->openKey(u"forms/MYFORM", false);
+    auto k = t->openKey("forms/MYFORM", false);
     ASSERT_TRUE(k);
     EXPECT_EQ(k->path(), "Forms\\MyForm");
     EXPECT_EQ(k->readInteger("height"), 500);
     EXPECT_EQ(k->valueNames(), QStringList{"Height"});
     EXPECT_EQ(t->rootKey().keyNames(), QStringList{"Forms"});
-    EXPECT_EQ(t->openKey(u"Forms", false)->keyNames(), (QStringList{"MyForm", "Other"}));
+    EXPECT_EQ(t->openKey("Forms", false)->keyNames(), (QStringList{"MyForm", "Other"}));
   }
 }
 
 TEST_F(KvSettingsTest, KeyPathsAcceptBothSeparatorsAndSkipEmptyNames) {
   key("Grids\\{A}").writeString("x", "1");
-  for (const char16_t* path : {u"Grids\\{A}", u"Grids/{A}", u"\\Grids\\{A}\\", u"/grids//{a}/", u"GRIDS\\/{A}"}) {
+  for (const char* path : {"Grids\\{A}", "Grids/{A}", "\\Grids\\{A}\\", "/grids//{a}/", "GRIDS\\/{A}"}) {
     auto k = tree->openKey(path, false);
-    ASSERT_TRUE(k) << QString::fromUtf16(path).toStdString();
+    ASSERT_TRUE(k) << path;
     EXPECT_EQ(k->readString("X"), "1");
   }
-  EXPECT_FALSE(tree->openKey(u"Grids\\{B}", false));
-  EXPECT_FALSE(tree->keyExists(u"Grids\\{B}"));
-  EXPECT_TRUE(tree->keyExists(u"grids"));
+  EXPECT_FALSE(tree->openKey("Grids\\{B}", false));
+  EXPECT_FALSE(tree->keyExists("Grids\\{B}"));
+  EXPECT_TRUE(tree->keyExists("grids"));
 }
 
 TEST_F(KvSettingsTest, NamesMayHoldSeparatorsAndPercentSigns) {
@@ -74,18 +77,26 @@ TEST_F(KvSettingsTest, NamesMayHoldSeparatorsAndPercentSigns) {
   auto slashKey = tree->openKey(QStringList{"Reports", "A/B"}, true);
   ASSERT_TRUE(slashKey);
   slashKey->writeInteger("n", 7);
+  const QStringList keyNames = {"..", ".", " lead", "trail ", "%41", "Zażółć"};
+  for (const QString& n : keyNames) ASSERT_TRUE(tree->openKey(QStringList{"Names", n}, true));
 
   auto reopened = reread();
 
   for (auto* t : {tree.get(), reopened.get()}) {
-    auto odd = t->openKey(u"odd", false);
+    auto odd = t->openKey("odd", false);
     ASSERT_TRUE(odd);
     EXPECT_EQ(odd->valueNames().size(), names.size());
     for (const QString& n : names) EXPECT_EQ(odd->readString(n), "v:" + n) << n.toStdString();
-    EXPECT_EQ(t->openKey(u"Reports", false)->keyNames(), QStringList{"A/B"});
+    EXPECT_EQ(t->openKey("Reports", false)->keyNames(), QStringList{"A/B"});
     EXPECT_EQ(t->openKey(QStringList{"reports", "a/b"}, false)->readInteger("N"), 7);
-    EXPECT_FALSE(t->keyExists(u"Reports\\A"));
+    EXPECT_FALSE(t->keyExists("Reports\\A"));
+    EXPECT_EQ(t->openKey("Names", false)->keyNames(), (QStringList{" lead", "%41", ".", "..", "trail ", "Zażółć"}));
   }
+  // A handle deletes a subkey of a key whose name holds '/'.
+  EXPECT_TRUE(tree->openKey(QStringList{"Reports", "A/B"}, false)->openKey("C", true));
+  EXPECT_TRUE(tree->openKey(QStringList{"Reports", "A/B"}, false)->deleteKey("c"));
+  EXPECT_FALSE(tree->openKey(QStringList{"Reports", "A/B"}, false)->hasSubKeys());
+  EXPECT_FALSE(tree->openKey("Reports", false)->deleteKey("A"));
 }
 
 TEST_F(KvSettingsTest, TypedValuesRoundTripWithinARunAndThroughTheFile) {
@@ -109,7 +120,7 @@ TEST_F(KvSettingsTest, TypedValuesRoundTripWithinARunAndThroughTheFile) {
   auto reopened = reread();
 
   for (auto* t : {tree.get(), reopened.get()}) {
-    auto r = *t->openKey(u"types", false);
+    auto r = *t->openKey("types", false);
     EXPECT_EQ(r.readString("s"), "zażółć, \"gęślą\" @jaźń");
     EXPECT_EQ(r.readString("at"), "@ByteArray(x)");
     EXPECT_EQ(r.readString("empty"), "");
@@ -157,7 +168,7 @@ TEST_F(KvSettingsTest, WriteValueKeepsTheKindOfTheVariant) {
   k.writeValue("y", QByteArray("\0", 1));
   k.writeValue("s", QString("t"));
   auto reopened = reread();
-  auto r = *reopened->openKey(u"V", false);
+  auto r = *reopened->openKey("V", false);
   EXPECT_EQ(r.readInteger("b"), 1);
   EXPECT_EQ(r.readString("i"), "1099511627776");
   EXPECT_EQ(r.readDouble("d"), 0.25);
@@ -169,25 +180,25 @@ TEST_F(KvSettingsTest, WriteValueKeepsTheKindOfTheVariant) {
 TEST_F(KvSettingsTest, EmptyKeysSurvive) {
   // The favourites: one empty subkey per item.
   auto fav = key("Favorities");
-  ASSERT_TRUE(fav.openKey(u"dxNavBarItem12", true));
-  ASSERT_TRUE(fav.openKey(u"dxNavBarItem3", true));
-  ASSERT_TRUE(tree->openKey(u"Deep\\Er\\Est", true));
+  ASSERT_TRUE(fav.openKey("dxNavBarItem12", true));
+  ASSERT_TRUE(fav.openKey("dxNavBarItem3", true));
+  ASSERT_TRUE(tree->openKey("Deep\\Er\\Est", true));
   // A key whose last value and last subkey went stays too.
   auto opts = key("Options");
   opts.writeBool("StatusBarVisible", true);
   EXPECT_TRUE(opts.deleteValue("statusbarvisible"));
   EXPECT_FALSE(opts.deleteValue("statusbarvisible"));
-  EXPECT_TRUE(tree->deleteKey(u"Deep\\Er\\Est"));
+  EXPECT_TRUE(tree->deleteKey("Deep\\Er\\Est"));
 
   auto again = reread();
-  EXPECT_EQ(again->openKey(u"Favorities", false)->keyNames(), (QStringList{"dxNavBarItem12", "dxNavBarItem3"}));
-  EXPECT_TRUE(again->openKey(u"favorities\\DXNAVBARITEM3", false)->valueNames().isEmpty());
-  auto options = again->openKey(u"Options", false);
+  EXPECT_EQ(again->openKey("Favorities", false)->keyNames(), (QStringList{"dxNavBarItem12", "dxNavBarItem3"}));
+  EXPECT_TRUE(again->openKey("favorities\\DXNAVBARITEM3", false)->valueNames().isEmpty());
+  auto options = again->openKey("Options", false);
   ASSERT_TRUE(options);
   EXPECT_TRUE(options->valueNames().isEmpty());
-  EXPECT_TRUE(again->keyExists(u"Deep\\Er"));
-  EXPECT_FALSE(again->keyExists(u"Deep\\Er\\Est"));
-  EXPECT_FALSE(again->openKey(u"Deep\\Er", false)->hasSubKeys());
+  EXPECT_TRUE(again->keyExists("Deep\\Er"));
+  EXPECT_FALSE(again->keyExists("Deep\\Er\\Est"));
+  EXPECT_FALSE(again->openKey("Deep\\Er", false)->hasSubKeys());
 }
 
 TEST_F(KvSettingsTest, DeletingAKeyRemovesItsWholeSubtree) {
@@ -196,15 +207,15 @@ TEST_F(KvSettingsTest, DeletingAKeyRemovesItsWholeSubtree) {
   key("Forms\\Page\\Filters\\Q1").writeString("sql", "x");
   key("Forms\\Keep").writeInteger("Top", 3);
 
-  EXPECT_TRUE(tree->deleteKey(u"forms\\PAGE"));
-  EXPECT_FALSE(tree->deleteKey(u"forms\\PAGE"));
-  EXPECT_FALSE(tree->deleteKey(u""));  // the root stays
+  EXPECT_TRUE(tree->deleteKey("forms\\PAGE"));
+  EXPECT_FALSE(tree->deleteKey("forms\\PAGE"));
+  EXPECT_FALSE(tree->deleteKey(""));  // the root stays
   auto reopened = reread();
   for (auto* t : {tree.get(), reopened.get()}) {
-    EXPECT_FALSE(t->keyExists(u"Forms\\Page"));
-    EXPECT_FALSE(t->keyExists(u"Forms\\Page\\{G}\\Layout"));
-    EXPECT_EQ(t->openKey(u"Forms", false)->keyNames(), QStringList{"Keep"});
-    EXPECT_EQ(t->openKey(u"Forms\\Keep", false)->readInteger("Top"), 3);
+    EXPECT_FALSE(t->keyExists("Forms\\Page"));
+    EXPECT_FALSE(t->keyExists("Forms\\Page\\{G}\\Layout"));
+    EXPECT_EQ(t->openKey("Forms", false)->keyNames(), QStringList{"Keep"});
+    EXPECT_EQ(t->openKey("Forms\\Keep", false)->readInteger("Top"), 3);
   }
   // Created again, the key starts empty and takes the new spelling.
   auto fresh = key("FORMS\\page");
@@ -216,31 +227,31 @@ TEST_F(KvSettingsTest, DeletingAKeyRemovesItsWholeSubtree) {
 TEST_F(KvSettingsTest, AValueAndASubkeyOfTheSameNameAreIndependent) {
   auto x = key("X");
   x.writeString("A", "value");
-  x.openKey(u"A", true)->writeString("inner", "1");
+  x.openKey("A", true)->writeString("inner", "1");
   x.writeString("B", "value");
-  x.openKey(u"B", true)->writeString("inner", "2");
+  x.openKey("B", true)->writeString("inner", "2");
 
-  EXPECT_TRUE(x.deleteKey(u"a"));
+  EXPECT_TRUE(x.deleteKey("a"));
   EXPECT_TRUE(x.deleteValue("b"));
   auto reopened = reread();
   for (auto* t : {tree.get(), reopened.get()}) {
-    auto k = *t->openKey(u"X", false);
+    auto k = *t->openKey("X", false);
     EXPECT_EQ(k.readString("A"), "value");
-    EXPECT_FALSE(k.keyExists(u"A"));
+    EXPECT_FALSE(k.keyExists("A"));
     EXPECT_FALSE(k.valueExists("B"));
-    EXPECT_EQ(k.openKey(u"B", false)->readString("inner"), "2");
+    EXPECT_EQ(k.openKey("B", false)->readString("inner"), "2");
   }
 }
 
 TEST_F(KvSettingsTest, AHandleOfADeletedKeyFindsNothingAndWritesNothing) {
   auto k = key("Grids\\{V}");
   k.writeInteger("n", 1);
-  ASSERT_TRUE(tree->deleteKey(u"Grids"));
+  ASSERT_TRUE(tree->deleteKey("Grids"));
   EXPECT_FALSE(k.exists());
   EXPECT_FALSE(k.readInteger("n"));
   EXPECT_FALSE(k.writeInteger("n", 2));
-  EXPECT_FALSE(k.openKey(u"sub", true));
-  EXPECT_FALSE(tree->keyExists(u"Grids"));
+  EXPECT_FALSE(k.openKey("sub", true));
+  EXPECT_FALSE(tree->keyExists("Grids"));
   // Recreated under the same name, the old handle sees the new key.
   key("Grids\\{V}").writeInteger("n", 3);
   EXPECT_EQ(k.readInteger("n"), 3);
@@ -278,7 +289,7 @@ TEST_F(KvSettingsTest, AHandWrittenFileReadsLeniently) {
           "Kavrin\\options\\Shadowed=1\n");
   f.close();
   KvSettings t(hand);
-  auto k = t.openKey(u"OPTIONS", false);
+  auto k = t.openKey("OPTIONS", false);
   ASSERT_TRUE(k);
   EXPECT_EQ(k->readInteger("scrollbarmode"), 2);
   EXPECT_EQ(k->readBool("NoButtonIcons"), true);
@@ -286,6 +297,11 @@ TEST_F(KvSettingsTest, AHandWrittenFileReadsLeniently) {
   // A second spelling of a key name in the file cannot be reached.
   EXPECT_FALSE(k->valueExists("Shadowed"));
   EXPECT_EQ(t.rootKey().keyNames(), QStringList{"Options"});
+}
+
+TEST(KvSettingsRoot, ARootWithoutNamesIsRefused) {
+  QTemporaryDir dir;
+  EXPECT_THROW(KvSettings(dir.filePath("x.ini"), "\\/"), EKvError);
 }
 
 TEST(KvSettingsUser, TheUserTreeLivesInTheConfigFolderAndCanBeReplaced) {
@@ -297,15 +313,16 @@ TEST(KvSettingsUser, TheUserTreeLivesInTheConfigFolderAndCanBeReplaced) {
   EXPECT_EQ(KvSettings::defaultFileName(), config.filePath("Kavrin/Kavrin.ini"));
   EXPECT_EQ(KvSettings::user().fileName(), config.filePath("Kavrin/Kavrin.ini"));
   EXPECT_EQ(KvSettings::user().root(), "Software/Kavrin");
-  KvSettings::user().openKey(u"Options", true)->writeBool("AutoLogin", false);
+  KvSettings::user().openKey("Options", true)->writeBool("AutoLogin", false);
   EXPECT_TRUE(KvSettings::user().sync());
   EXPECT_TRUE(QFile::exists(config.filePath("Kavrin/Kavrin.ini")));
+  EXPECT_EQ(QFileInfo(config.filePath("Kavrin")).permissions() & 0x0077, 0);  // nothing for group and others
 
   // A test installs its own tree, under a root of its own.
   QTemporaryDir other;
   KvSettings::installUser(std::make_unique<KvSettings>(other.filePath("t.ini"), "Test\\Root"));
   EXPECT_EQ(KvSettings::user().root(), "Test/Root");
-  EXPECT_FALSE(KvSettings::user().keyExists(u"Options"));
+  EXPECT_FALSE(KvSettings::user().keyExists("Options"));
 
   KvSettings::installUser(std::move(previous));
   if (saved.isNull())
