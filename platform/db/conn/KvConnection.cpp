@@ -337,6 +337,11 @@ KvResult KvConnection::runOnce(const KvStatement& st, TFDStanAsyncMode mode) {
   const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) {
     KvDbError e = KvDbError::fromResult(result.get(), m_conn);
+    if (st.prepared && e.sqlState() == QLatin1String("26000") && m_prepared.remove(name)) {
+      // Someone dropped the prepared statements of the session (DISCARD ALL): prepare again.
+      trace(QStringLiteral("prepared statement gone, preparing again"));
+      return runOnce(st, mode);
+    }
     trace(QStringLiteral("error %1: %2").arg(e.sqlState(), e.text()));
     throw e;
   }

@@ -559,9 +559,12 @@ TEST_F(KvConnectionTest, PreparedCommandsArePreparedOncePerSessionAndTypes) {
   ins.paramByName("id").setAsInteger(7);
   EXPECT_EQ(ins.execute(), 1);
   EXPECT_EQ(conn.preparedCount(), 1);
+  exec("DEALLOCATE ALL");
+  ins.paramByName("id").setAsInteger(8);
+  EXPECT_EQ(ins.execute(), 1);
   KvCommand sel(&conn, "SELECT string_agg(v, ',' ORDER BY id) FROM kv_prep WHERE id > :min");
   sel.setPrepared(true);
   sel.setExecMode(amNonBlocking);
   sel.paramByName("min").setAsInteger(4);
-  EXPECT_EQ(sel.executeScalar().toString(), "v5,6,6");
+  EXPECT_EQ(sel.executeScalar().toString(), "v5,6,6,6");
 }

@@ -178,6 +178,12 @@ TEST(KvParam, WireFormByType) {
   bad.setDataType(ftInteger);
   bad.setValue(QString("1 OR 1=1"));
   EXPECT_THROW(bad.encode(&null), KvDbError);
+  KvParam xml("X");  // an XML document passed as text with the server's xml type
+  xml.setDataType(ftWideMemo);
+  xml.setServerType(142);
+  xml.setValue(QString("<Root/>"));
+  EXPECT_EQ(xml.oid(), 142u);
+  EXPECT_FALSE(xml.isBinary());
   KvParam n("N");
   n.setValue(QVariant::fromValue(nullptr));
   n.encode(&null);
