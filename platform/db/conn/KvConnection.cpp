@@ -86,29 +86,21 @@ QByteArray KvStatement::preparedName() const {
 
 // ---------------------------------------------------------------------------
 
-class KvConnection::BusyGuard {
- public:
-  explicit BusyGuard(KvConnection& c) : m_c(c) {
-    const auto self = std::this_thread::get_id();
-    bool expected = false;
-    if (m_c.m_busy.compare_exchange_strong(expected, true)) {
-      m_owner = true;
-      m_c.m_busyThread = self;
-    } else if (!(m_c.m_hookDepth.load() > 0 && m_c.m_busyThread.load() == self)) {
-      throw KvDbError(KvDbError::Kind::Usage,
-                      QStringLiteral("Połączenie [%1] jest zajęte przez inne polecenie").arg(m_c.m_name));
-    }
+KvConnection::InUse::InUse(KvConnection& c) : m_c(c) {
+  const auto self = std::this_thread::get_id();
+  bool expected = false;
+  if (m_c.m_busy.compare_exchange_strong(expected, true)) {
+    m_owner = true;
+    m_c.m_busyThread = self;
+  } else if (!(m_c.m_hookDepth.load() > 0 && m_c.m_busyThread.load() == self)) {
+    throw KvDbError(KvDbError::Kind::Usage,
+                    QStringLiteral("Połączenie [%1] jest zajęte przez inne polecenie").arg(m_c.m_name));
   }
-  ~BusyGuard() {
-    if (m_owner) m_c.m_busy = false;
-  }
-  BusyGuard(const BusyGuard&) = delete;
-  BusyGuard& operator=(const BusyGuard&) = delete;
+}
 
- private:
-  KvConnection& m_c;
-  bool m_owner = false;
-};
+KvConnection::InUse::~InUse() {
+  if (m_owner) m_c.m_busy = false;
+}
 
 // Statements run inside a hook may use the connection the hook's caller holds.
 class KvConnection::HookScope {
@@ -171,7 +163,7 @@ void KvConnection::setConnectionString(const QString& text) {
 }
 
 void KvConnection::open() {
-  BusyGuard guard(*this);
+  InUse guard(*this);
   openLocked();
 }
 
@@ -225,7 +217,7 @@ void KvConnection::openLocked() {
 }
 
 void KvConnection::close() {
-  BusyGuard guard(*this);
+  InUse guard(*this);
   closeLocked();
 }
 
@@ -262,7 +254,7 @@ void KvConnection::cancel() {
 // ---------------------------------------------------------------------------
 
 KvResult KvConnection::run(const KvStatement& st, int mode) {
-  BusyGuard guard(*this);
+  InUse guard(*this);
   openLocked();
   const TFDStanAsyncMode m = mode < 0 ? m_execMode : static_cast<TFDStanAsyncMode>(mode);
   for (int attempt = 0;; ++attempt) {
@@ -485,7 +477,7 @@ QString KvConnection::quoteLiteral(const QString& text) const { return KvSqlQuot
 QString KvConnection::quoteIdentifier(const QString& name) const { return KvSqlQuote::qualifiedName(name, m_conn); }
 
 KvStatementInfo KvConnection::describe(const QString& sql) {
-  BusyGuard guard(*this);
+  InUse guard(*this);
   openLocked();
   const QByteArray text = sql.toUtf8();
   ResultPtr prep(PQprepare(m_conn, "", text.constData(), 0, nullptr));

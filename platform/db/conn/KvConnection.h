@@ -119,6 +119,21 @@ class KvConnection : public QObject {
   QString quoteLiteral(const QString& text) const;
   QString quoteIdentifier(const QString& qualifiedName) const;
 
+  // Holds the connection for work done on handle() directly (a layer with its own
+  // protocol needs, e.g. streaming rows): the same guard as a statement's, so
+  // statements of others are refused meanwhile. Raises KvDbError when busy.
+  class InUse {
+   public:
+    explicit InUse(KvConnection& connection);
+    ~InUse();
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
+
+   private:
+    KvConnection& m_c;
+    bool m_owner = false;
+  };
+
  protected:
   virtual void beforeConnect(KvConnectionDef& definition);
   virtual void afterPhysicalConnect();
@@ -127,7 +142,6 @@ class KvConnection : public QObject {
   virtual void connectionRestored();
 
  private:
-  class BusyGuard;
   class HookScope;
   void openLocked();
   void closeLocked();

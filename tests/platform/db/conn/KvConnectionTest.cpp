@@ -389,6 +389,14 @@ TEST_F(KvConnectionTest, ASecondCommandOnABusyConnectionIsRefused) {
   EXPECT_EQ(cmd.open().value(0, 1).toInt(), 1);
   EXPECT_TRUE(refused.contains("zajęte")) << refused.toStdString();
 
+  // A layer working on the handle directly holds the same guard.
+  {
+    KvConnection::InUse held(conn);
+    EXPECT_THROW(conn.execSQL("SELECT 1"), KvDbError);
+    EXPECT_TRUE(conn.busy());
+  }
+  EXPECT_FALSE(conn.busy());
+
   // Another thread meets the same guard.
   std::thread worker([this] { conn.execSQL("SELECT pg_sleep(0.5)"); });
   QThread::msleep(150);
