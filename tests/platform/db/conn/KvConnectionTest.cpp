@@ -439,7 +439,8 @@ TEST_F(KvConnectionTest, ALostConnectionIsRestoredAndTheStatementRetried) {
   EXPECT_NE(conn.pid(), before);
   EXPECT_TRUE(conn.connected());
 
-  // Also while the wait window pumps.
+  // Also while the wait window pumps, and with the default answer (one reconnect).
+  conn.lost = {};
   {
     KvScopedUi ui;
     terminate(conn.pid());
