@@ -1,10 +1,11 @@
 #include "platform/db/conn/KvResult.h"
 
-#include "platform/db/conn/KvDbValue.h"
+#include "platform/base/KvVariant.h"
 
 #include <libpq-fe.h>
 
 #include <QtCore/QDateTime>
+#include <QtCore/QTimeZone>
 
 #include <cstdlib>
 #include <cstring>
@@ -103,7 +104,7 @@ QString KvResult::text(int row, int col) const {
 }
 
 QVariant KvResult::value(int row, int col) const {
-  if (PQgetisnull(m_result, row, col)) return kvdb::nullValue();
+  if (PQgetisnull(m_result, row, col)) return kvNull();
   return convert(PQgetvalue(m_result, row, col), PQgetlength(m_result, row, col), PQftype(m_result, col));
 }
 
@@ -141,7 +142,15 @@ QVariant KvResult::convert(const char* text, int length, unsigned type) {
       int used = 0;
       const QTime t = length > 11 ? parseTime(text + 11, length - 11, &used) : QTime();
       if (!d.isValid() || !t.isValid()) return QVariant(QString::fromUtf8(text, length));  // infinity, BC, ...
-      if (type == 1114) return QVariant(QDateTime(d, t));
+      // The process's zone, read once: building a local time through the C
+      // library re-reads the zone file for every value.
+      static const QTimeZone local = QTimeZone::systemTimeZone();
+      if (type == 1114) {
+        QDateTime dt(d, t, local);
+        // A wall time the local zone skips (a daylight-saving gap) keeps its date and time.
+        if (!dt.isValid()) dt = QDateTime(d, t, Qt::UTC);
+        return QVariant(dt);
+      }
       // "+HH[:MM[:SS]]" after the time: the session's offset.
       const char* z = text + 11 + used;
       const int zl = length - 11 - used;
@@ -152,7 +161,7 @@ QVariant KvResult::convert(const char* text, int length, unsigned type) {
         if (zl >= 9 && z[6] == ':') offset += digits(z + 7, 2);
         if (z[0] == '-') offset = -offset;
       }
-      return QVariant(QDateTime(d, t, Qt::OffsetFromUTC, offset).toLocalTime());
+      return QVariant(QDateTime(d, t, Qt::OffsetFromUTC, offset).toTimeZone(local));
     }
     case 17: return QVariant(unescapeBytea(text, length));
     default: return QVariant(QString::fromUtf8(text, length));
