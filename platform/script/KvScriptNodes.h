@@ -148,7 +148,8 @@ struct KvIndexExpr final : KvExpr {
   std::vector<KvExprP> index;
   KvScriptValue eval(KvFrame& f) override;
   KvScriptValue* ref(KvFrame& f) override;
-  bool assignable() const override { return base->assignable(); }
+  // An object's default property can be written through a read-only reference.
+  bool assignable() const override { return true; }
   void assign(KvFrame& f, KvScriptValue v) override;
 };
 
