@@ -155,7 +155,9 @@ bool KvLayoutControl::moveItem(KvLayoutItem *item, KvLayoutGroup *parent, int in
     if (index == item->index()) return true;
     item->setIndex(index);
   } else {
+    beginUpdate();
     parent->insertItem(index, item);
+    endUpdate();
   }
   setModified(true);
   return true;

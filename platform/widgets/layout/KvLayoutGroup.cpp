@@ -91,7 +91,10 @@ void KvLayoutGroup::insertItem(int index, KvLayoutItem *item) {
       KvLayoutControl *c = control();
       item->reparentWidgets(c ? c->limbo() : nullptr);
     }
-    if (old != this) old->markDirty();
+    if (old != this) {
+      if (old->control() == control()) old->m_dirty = true;  // rebuilt by the relayout asked for below
+      else old->markDirty();
+    }
   }
   item->setParent(this);
   if (index < 0 || index > count()) index = count();

@@ -81,9 +81,10 @@ void KvLayoutControlItem::place(const KvItemPlacement &p) {
   } else {
     row->setContentsMargins(0, 0, 0, 0);
   }
-  Qt::Alignment f;
-  if (p.main == Qt::Vertical) f = crossAlignment(Qt::Vertical);
-  else f = crossAlignment(Qt::Horizontal);
+  // Across the direction the item's alignment; along it, unless the item fills its room,
+  // the control keeps the size it asks for.
+  Qt::Alignment f = crossAlignment(p.main);
+  if (!mainStretch(p.main)) f |= p.main == Qt::Vertical ? Qt::AlignVCenter : Qt::AlignLeft;
   const bool captionFirst = cl == KvCaptionLayout::Left || cl == KvCaptionLayout::Top;
   if (m_captionLabel) {
     m_captionLabel->setMinimumWidth(0);
@@ -91,7 +92,7 @@ void KvLayoutControlItem::place(const KvItemPlacement &p) {
                                           : QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed));
   }
   if (m_captionLabel && captionFirst) row->addWidget(m_captionLabel);
-  if (m_control) row->addWidget(m_control, 1, f);
+  if (m_control) row->addWidget(m_control, 0, f);
   if (m_captionLabel && !captionFirst) row->addWidget(m_captionLabel);
   p.box->addLayout(row, mainStretch(p.main));
   m_row = row;
