@@ -470,6 +470,8 @@ void KvLayoutGroup::rebuildLayout() {
   box->setContentsMargins(contentMargins());
   fillBox(box, main, m_content, m_items);
   m_content->setLayout(box);
+  // A layout set on a shown widget waits for no event: place the children now.
+  if (m_content->isVisible()) box->activate();
 }
 
 void KvLayoutGroup::syncTabs() {
@@ -495,6 +497,7 @@ void KvLayoutGroup::syncTabs() {
     if (look) box->setContentsMargins(look->groupPaddingLeft, qMax(2, look->groupPaddingTop), look->groupPaddingRight, qMax(2, look->groupPaddingBottom));
     fillBox(box, Qt::Vertical, page, {child});
     page->setLayout(box);
+    if (page->isVisible()) box->activate();
     m_pageControl->addPage(page, child->caption(), child->captionDisplayIcon());
     m_pageControl->setPageVisible(i, child->isVisible());
     if (!child->isEnabled()) m_pageControl->setPageEnabled(i, false);

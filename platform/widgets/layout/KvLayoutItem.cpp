@@ -140,6 +140,12 @@ void KvLayoutItem::setLook(KvLayoutLook *look) {
   m_look = look;
   if (KvLayoutControl *c = control(); c && look)
     QObject::connect(look, &KvLayoutLook::changed, c, &KvLayoutControl::lookChanged, Qt::UniqueConnection);
+  if (m_realized) {
+    applyLook();
+    if (isGroup())
+      for (KvLayoutItem *it : static_cast<KvLayoutGroup *>(this)->descendants())
+        if (it->m_realized) it->applyLook();
+  }
   structureChanged();
 }
 
@@ -314,13 +320,16 @@ QList<QWidget *> KvLayoutItem::ownWidgets() const {
 void KvLayoutItem::applyLook() {
   if (!m_captionLabel) return;
   KvLayoutLook *look = effectiveLook();
-  if (!look) return;
-  const KvLookFont &lf = look->itemCaptionFont;
+  const KvLookFont lf = look ? look->itemCaptionFont : KvLookFont();
   if (!lf.family.isEmpty() || lf.pixelSize > 0 || lf.bold) {
     QWidget *pw = m_captionLabel->parentWidget();
     m_captionLabel->setFont(lf.resolve(pw ? pw->font() : QFont()));
+  } else if (m_captionLabel->testAttribute(Qt::WA_SetFont)) {
+    m_captionLabel->setFont(QFont());  // back to the inherited font
   }
-  if (look->itemCaptionColor.isValid()) {
+  if (!look || !look->itemCaptionColor.isValid()) {
+    if (m_captionLabel->testAttribute(Qt::WA_SetPalette)) m_captionLabel->setPalette(QPalette());
+  } else {
     QPalette pal = m_captionLabel->palette();
     pal.setColor(QPalette::Active, QPalette::WindowText, look->itemCaptionColor);
     pal.setColor(QPalette::Inactive, QPalette::WindowText, look->itemCaptionColor);

@@ -79,7 +79,7 @@ TEST(KvLayoutGeometry, VerticalAlignmentInHorizontalGroup) {
   // Side by side, left first, each as wide as it asks.
   EXPECT_EQ(top.x(), 0);
   EXPECT_LT(top.right(), mid.left());
-  EXPECT_EQ(top.width(), 40) << mid.x() << " " << mid.width() << " " << bottom.x() << " " << bottom.width() << " " << client.x() << " " << client.width();
+  EXPECT_EQ(top.width(), 40);
 }
 
 // Along the direction: end items go to the end, client items fill what is left.
@@ -239,4 +239,20 @@ TEST(KvLayoutGeometry, SplitterResizesNeighbour) {
   EXPECT_EQ(kvGeo(page.control.findItem(QStringLiteral("meUwagi"))->widget(), &page.control).x(), memoLeft + 40);
   EXPECT_TRUE(page.control.isModified());
   EXPECT_TRUE(page.control.containsSplitter());
+}
+
+// Structural changes of a shown page take effect at once, without waiting for events.
+TEST(KvLayoutGeometry, ReorderOnShownPageMovesWidgets) {
+  KvLayoutControl c;
+  c.beginUpdate();
+  KvLayoutItem *a = c.root()->addControl(new KvTestBox(50, 20));
+  KvLayoutItem *b = c.root()->addControl(new KvTestBox(50, 30));
+  c.endUpdate();
+  kvShowFixed(&c, 300, 200);
+  ASSERT_LT(a->widget()->y(), b->widget()->y());
+  b->setIndex(0);
+  EXPECT_GT(a->widget()->y(), b->widget()->y());
+  a->setVisible(false);
+  QApplication::processEvents();
+  EXPECT_EQ(kvGeo(b->widget(), &c).y(), 0);
 }
