@@ -547,6 +547,8 @@ void KvLayoutGroup::collectCaptionColumn(QList<QLabel *> &labels) const {
 void KvLayoutGroup::alignCaptionColumn() {
   QList<QLabel *> labels;
   collectCaptionColumn(labels);
+  // A label's size hint counts its minimum width: clear it so the column can shrink.
+  for (QLabel *l : labels) l->setMinimumWidth(0);
   int w = 0;
   for (QLabel *l : labels) w = qMax(w, l->sizeHint().width());
   for (QLabel *l : labels) l->setMinimumWidth(w);

@@ -97,7 +97,11 @@ void KvLayoutGroupFrame::updateFrame() {
     }
     // Buttons on the left come before the caption.
     const bool left = g->buttonsAlignment() == KvGroupButtonsAlignment::Left;
-    qDeleteAll(m_buttons);
+    // A button may be the one whose click led here: it goes once the click is over.
+    for (QToolButton *b : m_buttons) {
+      b->hide();
+      b->deleteLater();
+    }
     m_buttons.clear();
     QList<QToolButton *> buttons;
     if (g->buttonsVisible()) {
