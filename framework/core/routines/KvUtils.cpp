@@ -30,13 +30,18 @@ QString messageOf(const std::exception& e) {
 QVariant commentOf(KvConnection& c, const QString& name, const QString& schema) {
   // The comment of the relation (a unique index) of that name, else of the
   // constraint of that name; the schema narrows both when the server gave it.
-  return c.execSQLScalar(
-      QStringLiteral("SELECT COALESCE("
-                     "obj_description((SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                     "WHERE c.relname = :P1 AND (CAST(:P3 AS text) = '' OR n.nspname = :P3) LIMIT 1), :P2), "
-                     "(SELECT obj_description(k.oid, 'pg_constraint') FROM pg_constraint k JOIN pg_namespace n "
-                     "ON n.oid = k.connamespace WHERE k.conname = :P1 AND (CAST(:P3 AS text) = '' OR n.nspname = :P3) LIMIT 1))"),
-      {name, QStringLiteral("pg_class"), schema});
+  KvCommand cmd(&c,
+                QStringLiteral("SELECT COALESCE("
+                               "obj_description((SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                               "c.relnamespace WHERE c.relname = :P1 AND (:P3 = '' OR n.nspname = :P3) LIMIT 1), :P2), "
+                               "(SELECT obj_description(k.oid, 'pg_constraint') FROM pg_constraint k JOIN pg_namespace "
+                               "n ON n.oid = k.connamespace WHERE k.conname = :P1 AND (:P3 = '' OR n.nspname = :P3) "
+                               "LIMIT 1))"));
+  cmd.setExecMode(amBlocking);
+  cmd.paramByName(QStringLiteral("P1")).setAsString(name);
+  cmd.paramByName(QStringLiteral("P2")).setAsString(QStringLiteral("pg_class"));
+  cmd.paramByName(QStringLiteral("P3")).setAsString(schema);
+  return cmd.executeScalar();
 }
 
 // Outside the failed transaction: on the main connection when it is not in
