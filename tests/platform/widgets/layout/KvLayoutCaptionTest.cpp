@@ -118,3 +118,20 @@ TEST(KvLayoutCaption, DirectionChangeKeepsChildren) {
   EXPECT_TRUE(eb->widget()->isVisible());
   EXPECT_LT(kvGeo(ea->widget(), &c).left(), kvGeo(eb->widget(), &c).left());
 }
+
+TEST(KvLayoutCaption, GroupCaptionPositions) {
+  KvLayoutControl c;
+  c.beginUpdate();
+  KvLayoutGroup *left = c.root()->addGroup(QStringLiteral("left"));
+  left->setCaption(QStringLiteral("Po lewej"));
+  left->setCaptionLayout(KvCaptionLayout::Left);
+  KvLayoutItem *a = left->addControl(new KvTestBox(50, 20));
+  KvLayoutGroup *bottom = c.root()->addGroup(QStringLiteral("bottom"));
+  bottom->setCaption(QStringLiteral("Pod spodem"));
+  bottom->setCaptionLayout(KvCaptionLayout::Bottom);
+  KvLayoutItem *b = bottom->addControl(new KvTestBox(50, 20));
+  c.endUpdate();
+  kvShowFixed(&c, 400, 300);
+  EXPECT_LT(kvGeo(left->captionLabel(), &c).right(), kvGeo(a->widget(), &c).left());
+  EXPECT_GT(kvGeo(bottom->captionLabel(), &c).top(), kvGeo(b->widget(), &c).bottom());
+}
