@@ -2,7 +2,11 @@
 #include "KvLayoutTestUtil.h"
 
 #include "platform/widgets/layout/KvLayoutCustomizeWindow.h"
+#include "platform/widgets/layout/KvLayoutSettingsStorage.h"
 #include "platform/widgets/layout/KvLayoutStorage.h"
+
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
 
 #include <QtGui/QAction>
 #include <QtWidgets/QListWidget>
@@ -187,4 +191,30 @@ TEST(KvLayoutCustomize, DropsLikeTheTreeReportsThem) {
   EXPECT_EQ(c.root()->item(c.root()->count() - 1), p.row);
   EXPECT_FALSE(w->dropItem(p.tabs, p.sheet1, P::OnItem)) << "into itself";
   EXPECT_TRUE(w->canUndo());
+}
+
+// Through an INI file, as the per-user settings keep it; values come back as text.
+TEST(KvLayoutStore, RoundTripThroughSettingsFile) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath(QStringLiteral("user.ini"));
+  KvLayoutTestPage a;
+  arrange(a);
+  {
+    QSettings s(file, QSettings::IniFormat);
+    KvLayoutSettingsStorage st(s, QStringLiteral("Software/Kavrin/Forms/Kontrahent/{GUID}/Layout"));
+    EXPECT_FALSE(st.exists());
+    a.control.storeTo(st);
+    EXPECT_TRUE(st.exists());
+  }
+  QSettings s(file, QSettings::IniFormat);
+  EXPECT_TRUE(s.contains(QStringLiteral("Software/Kavrin/Forms/Kontrahent/{GUID}/Layout/dxlycLayoutControl/Items")));
+  KvLayoutSettingsStorage st(s, QStringLiteral("Software/Kavrin/Forms/Kontrahent/{GUID}/Layout"));
+  KvLayoutTestPage b;
+  EXPECT_TRUE(b.control.restoreFrom(st));
+  expectArranged(b);
+  st.clear();
+  EXPECT_FALSE(st.exists());
+  KvLayoutTestPage c;
+  EXPECT_FALSE(c.control.restoreFrom(st));
 }
