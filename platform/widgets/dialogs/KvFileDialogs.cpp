@@ -36,6 +36,9 @@ QString kvRunOpenFileDialog(KvUiService& ui, const QString& caption, const QStri
   for (;;) {
     QFileDialog* dlg = makeDialog(caption.isEmpty() ? QStringLiteral("Otwórz") : caption, dir, filter, parent);
     dlg->setAcceptMode(QFileDialog::AcceptOpen);
+    // Opening needs no renaming or deleting (whose questions Qt asks in
+    // loops of its own).
+    dlg->setOption(QFileDialog::ReadOnly, true);
     // AnyFile: a typed name that does not exist gets our message, not Qt's own
     // modal one.
     dlg->setFileMode(QFileDialog::AnyFile);
