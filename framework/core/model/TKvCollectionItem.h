@@ -17,7 +17,7 @@ class TKvCollectionItem : public TCollectionItem {
   Q_INVOKABLE TKvCollectionItem();
   ~TKvCollectionItem() override;
 
-  QString Description() const { return description_; }
+  virtual QString Description() const { return description_; }
   virtual void SetDescription(const QString& value);
   QString Name() const { return name_; }
   virtual void SetName(const QString& value);

@@ -20,7 +20,7 @@ std::vector<Entry>*& registry() {
 
 }  // namespace
 
-TKvSingleton::TKvSingleton(QObject* owner) : QObject(owner) {}
+TKvSingleton::TKvSingleton(QObject* owner) : TPersistent(owner) {}
 
 TKvSingleton::~TKvSingleton() = default;
 

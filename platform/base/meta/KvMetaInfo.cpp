@@ -6,6 +6,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QMutex>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 
 #include <algorithm>
@@ -143,10 +144,14 @@ std::optional<qint64> parseDefault(const KvPropInfo& p, const QString& text) {
 
 std::unique_ptr<QList<KvPropInfo>> build(const QMetaObject* mo) {
   auto list = std::make_unique<QList<KvPropInfo>>();
-  for (int i = 0; i < mo->propertyCount(); ++i) {
+  QSet<QByteArray> seen;
+  // From the most derived class up: a property a descendant declares again
+  // replaces its ancestor's.
+  for (int i = mo->propertyCount() - 1; i >= 0; --i) {
     const QMetaProperty mp = mo->property(i);
     const QByteArray name(mp.name());
-    if (name == "objectName") continue;
+    if (name == "objectName" || seen.contains(name)) continue;
+    seen.insert(name);
     KvPropInfo p;
     p.property = mp;
     p.name = name;
