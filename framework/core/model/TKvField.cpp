@@ -198,7 +198,9 @@ void TKvField::ItemRenamed(TKvCollectionItem* item, const QString& oldName) {
 }
 
 void TKvField::ItemDestroyed(TKvCollectionItem* item) {
-  if (qobject_cast<TKvDDField*>(item) && KvSameName(item->Name(), DataDictionaryEntry()))
+  // Called while the item is being destroyed: its class is no longer known,
+  // and a field listens only to its dictionary entry.
+  if (KvSameName(item->Name(), DataDictionaryEntry()))
     TKvCustomField::SetDataDictionaryEntry(QString());
   KvUiService::instance().showInfo(
       QStringLiteral("Usunięto źródło danych [Field : %1; DataDictionaryField : %2]").arg(Name(), item->Name()));
