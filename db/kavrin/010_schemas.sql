@@ -19,7 +19,8 @@
 --                   (_kavrin_cienie._kavrin_kavrin_strony_c_v2).
 --
 -- The search path reaches _kavrin after public, so raport, kdw and v_prc resolve
--- without a schema.
+-- without a schema. The path is set on the database below; a search_path set on a
+-- login role (ALTER ROLE ... SET search_path) takes precedence and must keep _kavrin.
 
 SET client_min_messages = warning;
 

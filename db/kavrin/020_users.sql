@@ -4,9 +4,10 @@
 -- Logins: the login dialog and the command line upper-case the login name, and the
 -- user lookup made when a connection connects compares kavrin_uzytkownicy.login
 -- exactly, so logins are stored in upper case (the login check itself ignores case).
--- Passwords: haslo holds the lower-case hexadecimal MD5 of the password's UTF-8 text
--- (compared without regard to case), never the password itself. A user may also be
--- found by the operating-system account (uzytkownik_systemowy, lower case).
+-- Passwords: haslo holds the lower-case hexadecimal MD5 of the password's UTF-8 text,
+-- never the password itself (only lower case is accepted, as in the vdq flavour).
+-- A user may also be found by the operating-system account (uzytkownik_systemowy,
+-- compared in lower case).
 
 SET client_min_messages = warning;
 
@@ -45,7 +46,7 @@ CREATE TABLE IF NOT EXISTS _kavrin.kavrin_uzytkownicy (
   data_waznosci_hasla              timestamp,
   aktywny                          boolean NOT NULL DEFAULT true,
   dozwolone_logowanie_interaktywne boolean NOT NULL DEFAULT true,
-  CONSTRAINT kavrin_uzytkownicy_haslo_md5 CHECK (haslo ~ '^[0-9A-Fa-f]{32}$')
+  CONSTRAINT kavrin_uzytkownicy_haslo_md5 CHECK (haslo ~ '^[0-9a-f]{32}$')
 );
 COMMENT ON TABLE _kavrin.kavrin_uzytkownicy IS 'Użytkownicy systemu';
 COMMENT ON COLUMN _kavrin.kavrin_uzytkownicy.login IS 'Login, wielkimi literami';

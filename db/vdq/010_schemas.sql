@@ -17,7 +17,9 @@
 --            audited table, named <schema>_<table>_c (cienie.kavrin_kavrin_strony_c).
 --
 -- The program qualifies every product object with "kavrin." and names the site
--- objects without a schema, so the database's search path must reach public.
+-- objects without a schema, so the database's search path must reach public. The
+-- path is set on the database below; a search_path set on a login role (ALTER ROLE
+-- ... SET search_path) takes precedence and must keep public.
 
 SET client_min_messages = warning;
 

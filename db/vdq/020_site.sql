@@ -5,7 +5,8 @@
 -- user lookup made when a connection connects compares prc.logn exactly, so logins
 -- are stored in upper case (the login check itself ignores case).
 -- Passwords: prc.pass holds the lower-case hexadecimal MD5 of the password's UTF-8
--- text (compared without regard to case), never the password itself.
+-- text, never the password itself. The login compares it without regard to case,
+-- the password check of a running session exactly, so only lower case is accepted.
 
 SET client_min_messages = warning;
 
@@ -22,7 +23,7 @@ CREATE TABLE IF NOT EXISTS public.prc (
   data_waznosci_hasla              timestamp,
   aktw                             boolean NOT NULL DEFAULT true,
   dozwolone_logowanie_interaktywne boolean NOT NULL DEFAULT true,
-  CONSTRAINT prc_pass_md5 CHECK (pass ~ '^[0-9A-Fa-f]{32}$')
+  CONSTRAINT prc_pass_md5 CHECK (pass ~ '^[0-9a-f]{32}$')
 );
 COMMENT ON TABLE public.prc IS 'Użytkownicy (pracownicy) systemu';
 COMMENT ON COLUMN public.prc.nprc IS 'Identyfikator użytkownika';

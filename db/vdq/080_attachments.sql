@@ -40,7 +40,7 @@ COMMENT ON COLUMN kavrin.kavrin_pliki.uprawnienia IS 'Uprawnienie wymagane do pl
 CREATE INDEX IF NOT EXISTS kavrin_pliki_plik_nad_idx ON kavrin.kavrin_pliki (plik_nad_id);
 
 -- The program user of the current connection: the newest active session row that
--- this server process wrote since it started (0 rows outside the program).
+-- this server process wrote since it started (NULL outside the program).
 CREATE OR REPLACE FUNCTION kavrin.kavrin_biezacy_uzytkownik()
   RETURNS integer
   LANGUAGE sql STABLE
