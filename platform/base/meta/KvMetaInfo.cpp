@@ -1,5 +1,7 @@
 #include "platform/base/meta/KvMetaInfo.h"
 
+#include "platform/base/KvColor.h"
+#include "platform/base/KvError.h"
 #include "platform/base/meta/KvMetaErrors.h"
 #include "platform/base/meta/TPersistent.h"
 
@@ -27,8 +29,26 @@ std::vector<std::shared_ptr<const KvIdentMap>>& retiredMaps() {
   return r;
 }
 
+// Integer types the platform names values of.
+void registerBuiltInIdentMaps(Registry& r) {
+  r.identMaps.insert(QStringLiteral("TColor"),
+                     std::make_shared<const KvIdentMap>(KvIdentMap{
+                         [](qint64 v) -> std::optional<QString> {
+                           QString ident;
+                           if (kvColorToIdent(static_cast<TColor>(v), &ident)) return ident;
+                           return std::nullopt;
+                         },
+                         [](const QString& s) -> std::optional<qint64> {
+                           TColor c = 0;
+                           if (kvIdentToColor(s, &c)) return c;
+                           return std::nullopt;
+                         }}));
+}
+
 Registry& registry() {
   static Registry r;
+  static const bool builtIns = (registerBuiltInIdentMaps(r), true);
+  (void)builtIns;
   return r;
 }
 
