@@ -1,5 +1,6 @@
 #include "framework/core/xml/TKvXMLStreamer.h"
 
+#include "framework/core/KvCoreClasses.h"
 #include "framework/core/KvExceptions.h"
 #include "framework/core/KvText.h"
 #include "framework/core/xml/IKvObjectList.h"
@@ -120,9 +121,10 @@ void writeValue(QObject* object, const KvPropInfo& p, const QVariant& v) {
 
 }  // namespace
 
-TKvXMLStreamer::TKvXMLStreamer(QObject* owner) : QObject(owner) {}
+TKvXMLStreamer::TKvXMLStreamer(QObject* owner) : QObject(owner) { KvRegisterCoreClasses(); }
 
 TKvXMLStreamer::TKvXMLStreamer(QObject* owner, const QStringList& ignoreProperties) : QObject(owner) {
+  KvRegisterCoreClasses();
   SetIgnoreProperties(ignoreProperties);
 }
 
