@@ -148,7 +148,9 @@ bool TKvCustomField::IsStored(const QMetaProperty& property) const {
       "DecimalScale",  "DefaultExpression", "Description",           "DisplayFormat", "DisplayLabel",
       "DisplayWidth",  "EditFormat",       "EditMask",               "EditPropertiesXML", "Origin",
       "RegExpr",       "Size"};
-  if (entryOwned.contains(QByteArray(property.name()))) return !HasDictionaryField();
+  if (dataDictionaryEntry_.isEmpty()) return true;
+  if (entryOwned.contains(QByteArray::fromRawData(property.name(), qstrlen(property.name()))))
+    return !HasDictionaryField();
   return true;
 }
 

@@ -195,10 +195,13 @@ void TKvXMLStreamer::writeProperty(const QObject* object, const KvPropInfo& p, K
     w.Text(text);
     w.EndElement();
   };
+  // Ordinals are written when they differ from the declared default (always
+  // without one).
+  auto atDefault = [&] { return p.hasDefault && KvMetaInfo::OrdinalOf(p, v) == p.defaultOrdinal; };
   switch (p.kind) {
     case KvPropKind::Integer:
     case KvPropKind::Int64: {
-      if (!KvMetaInfo::DiffersFromDefault(p, object)) return;
+      if (atDefault()) return;
       const qint64 value = v.toLongLong();
       if (const KvIdentMap* m = KvMetaInfo::IdentMap(p.typeName))
         if (auto ident = m->toIdent(value)) return element(*ident);
@@ -206,17 +209,17 @@ void TKvXMLStreamer::writeProperty(const QObject* object, const KvPropInfo& p, K
     }
     case KvPropKind::Char:
     case KvPropKind::WChar:
-      if (!KvMetaInfo::DiffersFromDefault(p, object)) return;
+      if (atDefault()) return;
       return element(QString(QChar(static_cast<char16_t>(KvMetaInfo::OrdinalOf(p, v)))));
     case KvPropKind::Enumeration: {
-      if (!KvMetaInfo::DiffersFromDefault(p, object)) return;
+      if (atDefault()) return;
       const qint64 value = KvMetaInfo::OrdinalOf(p, v);
       if (v.metaType().id() == QMetaType::Bool) return element(value ? QStringLiteral("True") : QStringLiteral("False"));
       const char* key = p.property.enumerator().valueToKey(static_cast<int>(value));
       return element(key ? QString::fromLatin1(key) : QString::number(value));
     }
     case KvPropKind::Set:
-      if (!KvMetaInfo::DiffersFromDefault(p, object)) return;
+      if (atDefault()) return;
       return element(KvMetaInfo::SetToText(p.property.enumerator(), KvMetaInfo::OrdinalOf(p, v)));
     case KvPropKind::Float: {
       const double value = v.toDouble();
