@@ -33,14 +33,15 @@ class TKvAggregate : public TKvCollectionItem {
   QString indexName_;
 };
 
-class TKvAggregates : public TKvDataSetCollection {
+class TKvAggregates : public TKvDataSetCollection, public IKvAggregates {
   Q_OBJECT
+  Q_INTERFACES(IKvAggregates)
  public:
   explicit TKvAggregates(QObject* owner = nullptr);
   TKvAggregate* Items(int index) const { return static_cast<TKvAggregate*>(TCollection::Items(index)); }
   TKvAggregate* Add() { return static_cast<TKvAggregate*>(TCollection::Add()); }
   // Adds every active aggregate, in list order, to the query.
-  void Bind(IKvDataSetBindTarget* target) const;
+  void Bind(IKvDataSetBindTarget* target) const override;
 };
 
 class TKvMacro : public TKvCollectionItem {
@@ -67,8 +68,9 @@ class TKvMacro : public TKvCollectionItem {
   QString variableValue_;
 };
 
-class TKvMacros : public TKvDataSetCollection {
+class TKvMacros : public TKvDataSetCollection, public IKvMacros {
   Q_OBJECT
+  Q_INTERFACES(IKvMacros)
  public:
   explicit TKvMacros(QObject* owner = nullptr);
   TKvMacro* Items(int index) const { return static_cast<TKvMacro*>(TCollection::Items(index)); }
@@ -76,7 +78,7 @@ class TKvMacros : public TKvDataSetCollection {
   // Fills the query's macro list: raw constants, and macros switched on or
   // valued by variables (KvVariableSource); a macro whose variables are not
   // found is left out.
-  void Bind(IKvMacroTarget* target) const;
+  void Bind(IKvMacroTarget* target) const override;
 };
 
 class TKvIndex : public TKvCollectionItem {

@@ -5,11 +5,13 @@
 #include "platform/base/meta/TCollection.h"
 
 #include "framework/core/KvTypes.h"
+#include "framework/core/model/IKvDefinitionIntf.h"
 
 class TKvCollection;
 
-class TKvCollectionItem : public TCollectionItem {
+class TKvCollectionItem : public TCollectionItem, public IKvCollectionItem {
   Q_OBJECT
+  Q_INTERFACES(IKvCollectionItem)
   KV_PROP(QString, Description, "", "")
   KV_PROP(QString, Name, "TComponentName", "")
 

@@ -22,8 +22,9 @@
 
 class IKvDataSetBindTarget;
 
-class TKvDataSet : public TKvListenersCollectionItem {
+class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   Q_OBJECT
+  Q_INTERFACES(IKvDataSet)
   KV_PROP_RO(TKvAdvisoryLockOptions*, AdvisoryLockOptions, "", "")
   KV_PROP_RO(TKvAggregates*, Aggregates, "", "")
   KV_PROP_D(bool, AggregatesEnabled, "False", "", "")
@@ -146,7 +147,7 @@ class TKvDataSet : public TKvListenersCollectionItem {
   void Assign(const QObject* source) override;
   bool IsStored(const QMetaProperty& property) const override;
 
-  TKvStatement* FindDefaultStatement(TFDActionRequest request) const;
+  TKvStatement* FindDefaultStatement(TFDActionRequest request) const override;
   TKvStatement* FindAllStatement() const;
   QString GetMaxStatementTitle() const;
   // UpdateTableName; "Uzupełnij UpdateTableName" when empty.
@@ -162,7 +163,7 @@ class TKvDataSet : public TKvListenersCollectionItem {
 
   // Transfers the definition onto its query; recreateFields asks for the
   // query's fields to be created anew.
-  void Bind(IKvDataSetBindTarget* target, bool recreateFields);
+  void Bind(IKvDataSetBindTarget* target, bool recreateFields) override;
 
   // Checks that a table exists on the main connection; raises when it does
   // not. Installed by the session; without it nothing is checked.

@@ -276,8 +276,9 @@ class TKvDDFields : public TKvCustomFields {
 };
 
 // The data dictionary: the schema-wide column definitions.
-class TKvDataDictionary : public TPersistent {
+class TKvDataDictionary : public TPersistent, public IKvDataDictionary {
   Q_OBJECT
+  Q_INTERFACES(IKvDataDictionary)
   KV_PROP_RO(TKvDDFields*, Fields, "", "")
  public:
   explicit TKvDataDictionary(QObject* owner = nullptr);

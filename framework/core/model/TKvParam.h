@@ -58,15 +58,16 @@ class TKvParam : public TKvCollectionItem {
   QString pageParam_;
 };
 
-class TKvParams : public TKvDataSetCollection {
+class TKvParams : public TKvDataSetCollection, public IKvParams {
   Q_OBJECT
+  Q_INTERFACES(IKvParams)
  public:
   explicit TKvParams(QObject* owner = nullptr);
   TKvParam* Items(int index) const { return static_cast<TKvParam*>(TCollection::Items(index)); }
   TKvParam* Add() { return static_cast<TKvParam*>(TCollection::Add()); }
   // For each query parameter in order, the item of that name (any case)
   // links to it and sets its type, size and value.
-  void Bind(const QList<IKvParamTarget*>& params);
+  void Bind(const QList<IKvParamTarget*>& params) override;
 };
 
 class TKvPageParam : public TKvCollectionItem {

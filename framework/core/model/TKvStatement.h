@@ -64,8 +64,9 @@ class TKvStatement : public TKvCollectionItem {
   QString title_;
 };
 
-class TKvStatements : public TKvDataSetCollection {
+class TKvStatements : public TKvDataSetCollection, public IKvStatements {
   Q_OBJECT
+  Q_INTERFACES(IKvStatements)
  public:
   explicit TKvStatements(QObject* owner = nullptr);
   TKvStatement* Items(int index) const { return static_cast<TKvStatement*>(TCollection::Items(index)); }
@@ -73,7 +74,7 @@ class TKvStatements : public TKvDataSetCollection {
   // A statement whose SQL is the text as one line; isDefault through the setter.
   TKvStatement* Add(const QString& sqlText, bool isDefault);
   // The first statement that is Default, Active and of that command type.
-  TKvStatement* FindDefault(TFDActionRequest commandType) const;
+  TKvStatement* FindDefault(TFDActionRequest commandType) const override;
   // The first statement that is All and Active.
   TKvStatement* FindAll() const;
 };

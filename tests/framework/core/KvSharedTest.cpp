@@ -94,3 +94,18 @@ TEST(KvCoreClasses, DefinitionClassesAreFoundByTheirStoredNames) {
   EXPECT_FALSE(KvClassRegistry::CanCreate("TKvSchema"));  // a singleton is not created from stored text
   EXPECT_FALSE(KvClassRegistry::CanCreate("TKvUpdateOptions"));
 }
+
+#include "framework/core/model/TKvDataSet.h"
+
+TEST(KvDefinitionIntf, DefinitionsAnswerForTheirInterfaces) {
+  TKvDatasets list;
+  QObject* ds = list.Add();
+  EXPECT_NE(qobject_cast<IKvDataSet*>(ds), nullptr);
+  EXPECT_NE(qobject_cast<IKvCollectionItem*>(ds), nullptr);
+  EXPECT_NE(qobject_cast<IKvCollection*>(static_cast<QObject*>(&list)), nullptr);
+  QObject* statements = qobject_cast<TKvDataSet*>(ds)->Statements();
+  EXPECT_NE(qobject_cast<IKvStatements*>(statements), nullptr);
+  EXPECT_EQ(qobject_cast<IKvMacros*>(statements), nullptr);
+  QObject* field = qobject_cast<TKvDataSet*>(ds)->Fields()->Add();
+  EXPECT_NE(qobject_cast<IKvChangeListener*>(field), nullptr);
+}
