@@ -358,7 +358,10 @@ void TKvXMLStreamer::readProperty(QObject* object, const KvPropInfo& p, const Kv
         const qint64 n = text.trimmed().toLongLong(&ok);
         if (ok) value = n;
       }
-      if (value) writeValue(object, p, KvMetaInfo::VariantOfOrdinal(p, *value));
+      if (!value) return;
+      // A number the property cannot hold is not one of its values either.
+      const QVariant v = KvMetaInfo::VariantOfOrdinal(p, *value);
+      if (KvMetaInfo::OrdinalOf(p, v) == *value) writeValue(object, p, v);
       return;
     }
     case KvPropKind::Int64: {
