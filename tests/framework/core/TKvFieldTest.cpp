@@ -146,8 +146,8 @@ TEST_F(TKvFieldTest, ListenersFollowRenamesRefuseDeletionAndLearnOfDestruction) 
     EXPECT_EQ(e.message(), QStringLiteral("Nie można usunąć kolumny NAZWA_KONTRAHENTA. Wykorzystywane w kolumnie NAZWA.DataSet"));
   }
   EXPECT_EQ(dd->Count(), 1);
-  // Destroyed by other means (not Delete): the field forgets the entry.
-  delete entry;
+  // Freed by its list (here when the dictionary is cleared): the field forgets the entry.
+  dd->Clear();
   entry = nullptr;
   EXPECT_TRUE(f->DataDictionaryEntry().isEmpty());
   EXPECT_EQ(ui->messages, QStringList({"Usunięto źródło danych [Field : NAZWA; DataDictionaryField : NAZWA_KONTRAHENTA]"}));
