@@ -215,6 +215,7 @@ void Compiler::program() {
   main->body = std::move(block);
   main->nSlots = ms.nSlots;
   main->slotTypes = ms.extraTypes;
+  for (const auto& t : main->slotTypes) main->slotInit.push_back(KvTypes::initial(t));
   main->defined = true;
   for (const auto& item : d.script.order)
     if (item->routine && !item->routine->defined)
@@ -548,6 +549,8 @@ void Compiler::routineBody(const std::shared_ptr<KvRoutine>& r) {
   r->nSlots = rs.nSlots;
   r->resultSlot = rs.resultSlot;
   r->slotTypes = rs.extraTypes;
+  r->slotInit.clear();
+  for (const auto& t : r->slotTypes) r->slotInit.push_back(KvTypes::initial(t));
   r->defined = true;
 }
 

@@ -381,8 +381,10 @@ QVariant KvScriptEngine::callFunction(const QString& name, QVariantList& args) {
       if (qsizetype(i) < args.size())
         argv[i] = p.mode == KvScriptParam::Mode::Out ? KvTypes::initial(p.type)
                                                      : KvTypes::coerce(p.type, KvSv::fromVariant(args[qsizetype(i)]));
+      else if (p.hasDefault)
+        argv[i] = KvScriptValue(p.defaultValue);
       else
-        argv[i] = p.hasDefault ? p.defaultValue : KvTypes::initial(p.type);
+        argv[i] = KvTypes::initial(p.type);
     }
     result = KvRt::callRoutine(ctx, *r, argv.data(), int(argv.size()));
   });

@@ -226,10 +226,20 @@ KvScriptValue KvBinExpr::eval(KvFrame& f) {
     }
     return KvSv::binary(op, a, r->eval(f));
   }
-  KvScriptValue a = l->eval(f);
-  KvScriptValue b = r->eval(f);
-  if (a.t == KvVt::Int && b.t == KvVt::Int) {
-    qint64 x = a.i, y = b.i;
+  // Integers straight from variables and constants, without copies.
+  KvScriptValue ta, tb;
+  const KvScriptValue* pa = l->peek(f);
+  if (!pa) {
+    ta = l->eval(f);
+    pa = &ta;
+  }
+  const KvScriptValue* pb = r->peek(f);
+  if (!pb) {
+    tb = r->eval(f);
+    pb = &tb;
+  }
+  if (pa->t == KvVt::Int && pb->t == KvVt::Int) {
+    qint64 x = pa->i, y = pb->i;
     switch (op) {
       case Op::Add: return KvScriptValue::fromInt(qint64(quint64(x) + quint64(y)));
       case Op::Sub: return KvScriptValue::fromInt(qint64(quint64(x) - quint64(y)));
@@ -248,8 +258,10 @@ KvScriptValue KvBinExpr::eval(KvFrame& f) {
         break;
       default: break;
     }
-    return KvSv::binary(op, a, b);
+    return KvSv::binary(op, *pa, *pb);
   }
+  KvScriptValue a = pa == &ta ? std::move(ta) : *pa;
+  const KvScriptValue& b = *pb;
   if (op == Op::Add && a.t == KvVt::String && b.t == KvVt::String) {
     a.s += b.s;
     return a;
@@ -270,7 +282,7 @@ KvScriptValue KvSetCtorExpr::eval(KvFrame& f) {
     KvScriptValue hi = e.hi->eval(f);
     bool chars = lo.t == KvVt::String;
     qint64 a = chars ? (lo.s.isEmpty() ? 0 : lo.s[0].unicode()) : KvSv::toInt(lo);
-    qint64 b = chars ? (hi.s.isEmpty() ? 0 : hi.s[0].unicode()) : KvSv::toInt(hi);
+    qint64 b = chars ? (hi.text().isEmpty() ? 0 : hi.text()[0].unicode()) : KvSv::toInt(hi);
     if (b - a > 65535) KvRt::error(QStringLiteral("Set range too large"), QStringLiteral("ERangeError"));
     for (qint64 k = a; k <= b; ++k)
       out.push_back(chars ? KvScriptValue::fromString(QString(QChar(char16_t(k)))) : KvScriptValue::fromInt(k));
@@ -325,27 +337,23 @@ KvScriptValue KvCastExpr::eval(KvFrame& f) {
 }
 
 KvScriptValue KvCallRoutineExpr::eval(KvFrame& f) {
-  const auto& params = routine->sig->params;
+  KvRoutine& r = *routine;
+  const auto& params = r.sig->params;
   const size_t np = params.size();
-  KvScriptValue buf[6];
-  std::vector<KvScriptValue> heap;
-  KvScriptValue* argv = buf;
-  if (np > 6) {
-    heap.resize(np);
-    argv = heap.data();
-  }
+  KvFrameStorage frame(std::max(r.nSlots, int(np)));
+  KvScriptValue* cells = frame.cells();
   for (size_t i = 0; i < np; ++i) {
     const KvScriptParam& p = params[i];
     if (i < args.size()) {
-      if (p.mode == KvScriptParam::Mode::Out) argv[i] = KvTypes::initial(p.type);
-      else argv[i] = KvTypes::coerce(p.type, args[i]->eval(f));
+      if (p.mode == KvScriptParam::Mode::Out) cells[i] = KvTypes::initial(p.type);
+      else cells[i] = KvTypes::coerce(p.type, args[i]->eval(f));
     } else {
-      argv[i] = p.defaultValue;
+      cells[i] = p.defaultValue;
     }
   }
-  KvScriptValue res = KvRt::callRoutine(*f.ctx, *routine, argv, int(np));
+  KvScriptValue res = KvRt::runFrame(*f.ctx, r, cells);
   for (size_t i = 0; i < args.size() && i < np; ++i)
-    if (params[i].byRef()) args[i]->assign(f, std::move(argv[i]));
+    if (params[i].byRef()) args[i]->assign(f, std::move(cells[i]));
   return res;
 }
 
@@ -703,7 +711,7 @@ KvFlow KvForStmt::exec(KvFrame& f) {
   KvScriptValue b = to->eval(f);
   bool chars = a.t == KvVt::String && a.s.size() == 1;
   qint64 x = chars ? a.s[0].unicode() : KvSv::toInt(a);
-  qint64 y = chars ? (b.s.isEmpty() ? 0 : b.s[0].unicode()) : KvSv::toInt(b);
+  qint64 y = chars ? (b.text().isEmpty() ? 0 : b.text()[0].unicode()) : KvSv::toInt(b);
   KvScriptValue* p = var->ref(f);
   if (!p) KvRt::error(QStringLiteral("Invalid loop variable"));
   for (qint64 i = x; down ? i >= y : i <= y; down ? --i : ++i) {
@@ -868,34 +876,35 @@ namespace KvRt {
 
 void error(const QString& message, const QString& className) { throw KvScriptError(message, className); }
 
-KvScriptValue callRoutine(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* args, int count) {
+KvScriptValue runFrame(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* cells) {
   if (!r.defined || !r.body) error(QStringLiteral("Routine %1 has no body").arg(r.name));
   if (ctx.depth >= ctx.maxDepth) error(QStringLiteral("Stack overflow"), QStringLiteral("EStackOverflow"));
   struct DepthGuard {
     KvScriptCtx& c;
-    int line, col;
-    explicit DepthGuard(KvScriptCtx& x) : c(x), line(x.line), col(x.col) { ++c.depth; }
+    explicit DepthGuard(KvScriptCtx& x) : c(x) { ++c.depth; }
     ~DepthGuard() { --c.depth; }
   } guard(ctx);
+  const int line = ctx.line, col = ctx.col;
   const int np = int(r.sig->params.size());
-  KvScriptValue inlineSlots[10];
-  std::unique_ptr<KvScriptValue[]> heap;
-  KvScriptValue* cells = inlineSlots;
-  if (r.nSlots > 10) {
-    heap = std::make_unique<KvScriptValue[]>(size_t(r.nSlots));
-    cells = heap.get();
-  }
-  for (int i = 0; i < np && i < count; ++i) cells[i] = std::move(args[i]);
   for (int i = np; i < r.nSlots; ++i) {
-    const KvTypeP& t = r.slotTypes[size_t(i - np)];
-    if (t && t->kind != KvTk::Variant) cells[i] = KvTypes::initial(t);
+    const KvScriptValue& init = r.slotInit[size_t(i - np)];
+    if (!init.isEmpty()) cells[i] = init;
   }
   KvFrame fr{cells, &ctx};
   r.body->exec(fr);
-  for (int i = 0; i < np && i < count; ++i) args[i] = std::move(cells[i]);
-  ctx.line = guard.line;
-  ctx.col = guard.col;
+  ctx.line = line;
+  ctx.col = col;
   return r.resultSlot >= 0 ? std::move(cells[r.resultSlot]) : KvScriptValue();
+}
+
+KvScriptValue callRoutine(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* args, int count) {
+  const int np = int(r.sig->params.size());
+  KvFrameStorage frame(std::max(r.nSlots, np));
+  KvScriptValue* cells = frame.cells();
+  for (int i = 0; i < np && i < count; ++i) cells[i] = std::move(args[i]);
+  KvScriptValue res = runFrame(ctx, r, cells);
+  for (int i = 0; i < np && i < count; ++i) args[i] = std::move(cells[i]);
+  return res;
 }
 
 KvScriptValue callFunction(KvScriptCtx& ctx, const KvScriptItem& item, std::vector<KvScriptValue>& args) {

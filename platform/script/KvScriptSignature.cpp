@@ -93,7 +93,7 @@ KvScriptValue initial(const KvTypeP& t) {
   }
 }
 
-KvScriptValue coerce(const KvTypeP& t, KvScriptValue v) {
+KvScriptValue coerceSlow(const KvTypeP& t, KvScriptValue v) {
   if (!t) return v;
   switch (t->kind) {
     case KvTk::Variant:

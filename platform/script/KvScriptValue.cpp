@@ -11,7 +11,7 @@
 KvScriptValue KvScriptValue::fromObject(QObject* obj) {
   KvScriptValue v;
   v.t = KvVt::Object;
-  v.o = obj;
+  new (&v.o) QPointer<QObject>(obj);
   v.objSet = obj != nullptr;
   return v;
 }
@@ -19,10 +19,15 @@ KvScriptValue KvScriptValue::fromObject(QObject* obj) {
 KvScriptValue KvScriptValue::fromArray(std::vector<KvScriptValue> items, qint64 low) {
   KvScriptValue v;
   v.t = KvVt::Array;
-  v.a = std::make_shared<KvScriptArray>();
+  new (&v.a) std::shared_ptr<KvScriptArray>(std::make_shared<KvScriptArray>());
   v.a->low = low;
   v.a->items = std::move(items);
   return v;
+}
+
+const QString& KvScriptValue::text() const {
+  static const QString empty;
+  return t == KvVt::String ? s : empty;
 }
 
 namespace KvSv {
@@ -431,7 +436,7 @@ int compare(const KvScriptValue& a, const KvScriptValue& b) {
   bool sa = a.t == KvVt::String || a.t == KvVt::Empty;
   bool sb = b.t == KvVt::String || b.t == KvVt::Empty;
   if (sa && sb) {
-    int c = QString::compare(a.s, b.s, Qt::CaseSensitive);
+    int c = QString::compare(a.text(), b.text(), Qt::CaseSensitive);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
   }
   if (a.t == KvVt::Bool && b.t == KvVt::Bool) return int(a.b) - int(b.b);
