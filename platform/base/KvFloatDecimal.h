@@ -1,0 +1,24 @@
+#pragma once
+// Decimal digits of a double as the Delphi text routines need them (private to
+// platform/base). value = 0.d1d2d3... * 10^exponent; digits carry no trailing
+// zeros; zero has no digits. Rounding is half away from zero on the 17
+// significant digits of the shortest exact-enough form, as Delphi rounds.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+struct KvFloatDecimal {
+  bool negative = false;
+  bool special = false;   // infinity or NaN: text holds "INF", "-INF" or "NAN"
+  QByteArray digits;
+  int exponent = 0;
+  QString text;
+  bool isZero() const { return !special && digits.isEmpty(); }
+};
+
+// At most `precision` significant digits (1..17) and, when decimals >= 0,
+// at most `decimals` digits after the decimal point.
+KvFloatDecimal kvFloatToDecimal(double value, int precision, int decimals = -1);
+
+// Integer part grouped by threes with the separator (no sign).
+QString kvGroupThousands(const QString& intDigits, QChar separator);
