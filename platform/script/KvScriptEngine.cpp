@@ -1,5 +1,6 @@
 #include "platform/script/KvScriptEngine.h"
 
+#include "platform/base/KvError.h"
 #include "platform/script/KvScriptCompiler.h"
 #include "platform/script/KvScriptCore.h"
 #include "platform/script/KvScriptStdLib.h"
@@ -55,6 +56,10 @@ QString KvScriptEngineData::classify(const std::exception& ex) const {
       if (!name.isEmpty()) return name;
     }
   }
+  // The platform's own conversion errors under the names scripts know.
+  if (dynamic_cast<const EKvDivByZero*>(&ex)) return QStringLiteral("EDivByZero");
+  if (dynamic_cast<const EKvConvertError*>(&ex)) return QStringLiteral("EConvertError");
+  if (dynamic_cast<const EKvVariantError*>(&ex)) return QStringLiteral("EVariantError");
   return {};
 }
 
