@@ -52,6 +52,14 @@ class Compiler {
   std::vector<KvToken> t;
   size_t p = 0;
   RoutineScope* scope = nullptr;
+  int nesting = 0;  // bounds the recursion of the parser on hostile input
+  struct Nest {
+    Compiler& c;
+    explicit Nest(Compiler& x) : c(x) {
+      if (++c.nesting > 400) c.fail(QStringLiteral("Nesting too deep"));
+    }
+    ~Nest() { --c.nesting; }
+  };
 
   // --- tokens ---
   const KvToken& cur() const { return t[p]; }
@@ -270,7 +278,7 @@ void Compiler::prescanRoutines() {
 
 KvScriptValue Compiler::constValue(KvExpr& e, const KvToken& tk) {
   KvScriptCtx ctx;
-  ctx.engine = d.self;
+  ctx.data = d.self->sharedData();
   KvFrame f{nullptr, &ctx};
   try {
     return e.eval(f);
@@ -575,6 +583,7 @@ std::vector<KvStmtP> Compiler::statementList(std::initializer_list<KvTok> enders
 }
 
 KvStmtP Compiler::statement() {
+  Nest nest(*this);
   switch (cur().kind) {
     case KvTok::Begin: return compound();
     case KvTok::If: return ifStmt();
@@ -949,6 +958,7 @@ KvExprP Compiler::term() {
 }
 
 KvExprP Compiler::factor() {
+  Nest nest(*this);
   const KvToken tk = cur();
   if (accept(KvTok::Not)) {
     auto e = at(std::make_unique<KvUnaryExpr>(true, factor()), tk);

@@ -65,8 +65,9 @@ struct KvItemTable {
 };
 
 struct KvScriptEngineData {
-  KvScriptEngine* self = nullptr;
-  KvScriptEngine* parent = nullptr;
+  KvScriptEngine* self = nullptr;  // nullptr once the engine is destroyed
+  std::weak_ptr<KvScriptEngineData> parent;
+  const KvScriptEngineData* parentData() const { return parent.lock().get(); }
   KvItemTable registered;
   KvItemTable script;
   QString text;
@@ -93,14 +94,16 @@ struct KvScriptEngineData {
 // One run of script code started by the host (run, callFunction). Nested host
 // callbacks that re-enter the engine start their own context.
 struct KvScriptCtx {
-  KvScriptEngine* engine = nullptr;
+  std::shared_ptr<KvScriptEngineData> data;
+  // The engine running the call; nullptr when a handler destroyed it meanwhile.
+  KvScriptEngine* engine() const { return data->self; }
   int depth = 0;
   int maxDepth = 1000;
   int line = 0, col = 0;  // statement being executed
   std::vector<std::exception_ptr> handling;  // exceptions whose except blocks run
 
-  KvItemP lookup(const QString& upperName) const { return engine->data().lookup(upperName); }
-  std::shared_ptr<KvScriptClass> findClass(const QString& name) const { return engine->data().lookupClass(name); }
+  KvItemP lookup(const QString& upperName) const { return data->lookup(upperName); }
+  std::shared_ptr<KvScriptClass> findClass(const QString& name) const { return data->lookupClass(name); }
   // The registered class of an instance: by its Qt class chain, then by class names.
   std::shared_ptr<KvScriptClass> classOf(const QObject* obj) const;
 };

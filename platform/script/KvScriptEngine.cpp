@@ -22,7 +22,7 @@ bool KvItemTable::remove(const QString& upperName) {
 }
 
 KvItemP KvScriptEngineData::lookup(const QString& upperName) const {
-  for (const KvScriptEngineData* e = this; e; e = e->parent ? &e->parent->data() : nullptr) {
+  for (const KvScriptEngineData* e = this; e; e = e->parentData()) {
     if (auto it = e->script.find(upperName)) return it;
     if (auto it = e->registered.find(upperName)) return it;
   }
@@ -43,14 +43,14 @@ std::shared_ptr<KvScriptClass> KvScriptEngineData::lookupClassByMeta(const QMeta
       if (item->cls && item->cls->metaObject() == meta) return item->cls;
     return nullptr;
   };
-  for (const KvScriptEngineData* e = this; e; e = e->parent ? &e->parent->data() : nullptr)
+  for (const KvScriptEngineData* e = this; e; e = e->parentData())
     if (auto c = search(*e)) return c;
   if (isStdLib) return nullptr;
   return search(KvScriptEngine::standardLibrary().data());
 }
 
 QString KvScriptEngineData::classify(const std::exception& ex) const {
-  for (const KvScriptEngineData* e = this; e; e = e->parent ? &e->parent->data() : nullptr) {
+  for (const KvScriptEngineData* e = this; e; e = e->parentData()) {
     if (e->classifier) {
       QString name = e->classifier(ex);
       if (!name.isEmpty()) return name;
@@ -65,7 +65,7 @@ QString KvScriptEngineData::classify(const std::exception& ex) const {
 
 std::shared_ptr<KvScriptClass> KvScriptCtx::classOf(const QObject* obj) const {
   if (!obj) return nullptr;
-  const KvScriptEngineData& d = engine->data();
+  const KvScriptEngineData& d = *data;
   QVariant own = obj->property("kvScriptClass");
   if (own.isValid())
     if (auto c = d.lookupClass(own.toString())) return c;
@@ -113,20 +113,23 @@ void guarded(KvScriptCtx& ctx, Fn&& fn) {
 
 }  // namespace
 
-KvScriptEngine::KvScriptEngine() : d(std::make_unique<KvScriptEngineData>()) {
+KvScriptEngine::KvScriptEngine() : d(std::make_shared<KvScriptEngineData>()) {
   d->self = this;
   d->holder = std::make_unique<QObject>();
 }
 
-KvScriptEngine::~KvScriptEngine() = default;
+KvScriptEngine::~KvScriptEngine() { d->self = nullptr; }
 
 void KvScriptEngine::setParent(KvScriptEngine* parent) {
   for (KvScriptEngine* e = parent; e; e = e->parent())
     if (e == this) throw KvScriptError(QStringLiteral("Script engine parent loop"));
-  d->parent = parent;
+  d->parent = parent ? parent->d : std::weak_ptr<KvScriptEngineData>();
 }
 
-KvScriptEngine* KvScriptEngine::parent() const { return d->parent; }
+KvScriptEngine* KvScriptEngine::parent() const {
+  const KvScriptEngineData* p = d->parentData();
+  return p ? p->self : nullptr;
+}
 
 KvTypeP resolveTypeName(const KvScriptEngineData& d, const QString& name) {
   if (name.isEmpty()) return KvTypes::variant();
@@ -212,7 +215,7 @@ void KvScriptEngine::addObject(const QString& name, QObject* object) {
   KvTypeP t = KvTypes::basic(KvTk::Object);
   if (object) {
     KvScriptCtx ctx;
-    ctx.engine = this;
+    ctx.data = d;
     if (auto c = ctx.classOf(object)) t = KvTypes::objectOf(c->name());
   }
   item->cell = std::make_shared<KvVarCell>(KvVarCell{KvScriptValue::fromObject(object), t, true});
@@ -350,7 +353,7 @@ void KvScriptEngine::execute() {
   if (!d->compiled || !d->main) throw KvScriptError(QStringLiteral("The script is not compiled"));
   std::shared_ptr<KvRoutine> main = d->main;  // survives a recompile from inside the script
   KvScriptCtx ctx;
-  ctx.engine = this;
+  ctx.data = d;
   ctx.maxDepth = d->maxDepth;
   guarded(ctx, [&] { KvRt::callRoutine(ctx, *main, nullptr, 0); });
 }
@@ -376,7 +379,7 @@ QVariant KvScriptEngine::callFunction(const QString& name, QVariantList& args) {
                             .arg(params.size()),
                         QStringLiteral("EVariantBadIndexError"));
   KvScriptCtx ctx;
-  ctx.engine = this;
+  ctx.data = d;
   ctx.maxDepth = d->maxDepth;
   std::vector<KvScriptValue> argv(params.size());
   KvScriptValue result;

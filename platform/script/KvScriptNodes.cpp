@@ -148,7 +148,7 @@ KvScriptValue callRegisteredMethod(KvFrame& f, QObject* o, const KvMemberRef& m,
                                    std::vector<KvExprP>& args) {
   const KvScriptSignature* sig = m.member->signature.get();
   std::vector<KvScriptValue> vals = evalArgs(f, sig, args);
-  KvScriptCallArgs ca(toVariants(vals), f.ctx->engine);
+  KvScriptCallArgs ca(toVariants(vals), f.ctx->engine());
   QVariant r = m.member->method(o, m.cls, upper, ca);
   if (sig) {
     for (size_t i = 0; i < args.size() && i < sig->params.size(); ++i)
@@ -181,7 +181,7 @@ KvScriptValue indexGet(KvScriptCtx& ctx, const KvScriptValue& base, std::vector<
     KvMemberRef ref = defaultProperty(ctx, o);
     if (ref.kind != KvMemberRef::Kind::Registered || ref.member->kind != KvScriptClass::MemberKind::IndexedProperty)
       KvRt::error(QStringLiteral("Class %1 has no default property").arg(KvRt::classNameOf(o)));
-    KvScriptCallArgs ca(toVariants(idx), ctx.engine);
+    KvScriptCallArgs ca(toVariants(idx), ctx.engine());
     return KvSv::fromVariant(ref.member->method(o, ref.cls, ref.member->name.toUpper() + QStringLiteral(".GET"), ca));
   }
   KvScriptValue cur = base;
@@ -251,9 +251,11 @@ KvScriptValue KvBinExpr::eval(KvFrame& f) {
       case Op::Le: return KvScriptValue::fromBool(x <= y);
       case Op::Ge: return KvScriptValue::fromBool(x >= y);
       case Op::Mod:
+        if (y == -1) return KvScriptValue::fromInt(0);  // no overflow trap for the smallest Int64
         if (y != 0) return KvScriptValue::fromInt(x % y);
         break;
       case Op::IntDiv:
+        if (y == -1) return KvScriptValue::fromInt(qint64(0 - quint64(x)));
         if (y != 0) return KvScriptValue::fromInt(x / y);
         break;
       default: break;
@@ -496,7 +498,7 @@ KvScriptValue KvMemberIndexExpr::eval(KvFrame& f) {
   std::vector<KvScriptValue> idx;
   for (auto& e : index) idx.push_back(e->eval(f));
   if (m.kind == KvMemberRef::Kind::Registered && m.member->kind == KvScriptClass::MemberKind::IndexedProperty) {
-    KvScriptCallArgs ca(toVariants(idx), f.ctx->engine);
+    KvScriptCallArgs ca(toVariants(idx), f.ctx->engine());
     return KvSv::fromVariant(m.member->method(o, m.cls, upper + QStringLiteral(".GET"), ca));
   }
   KvScriptValue base;
@@ -522,7 +524,7 @@ void KvMemberIndexExpr::assign(KvFrame& f, KvScriptValue v) {
     if (m.member->readOnly) KvRt::error(QStringLiteral("Property %1 is read-only").arg(name));
     QVariantList list = toVariants(idx);
     list.append(KvSv::toVariant(v));
-    KvScriptCallArgs ca(std::move(list), f.ctx->engine);
+    KvScriptCallArgs ca(std::move(list), f.ctx->engine());
     m.member->method(o, m.cls, upper + QStringLiteral(".SET"), ca);
     return;
   }
@@ -538,7 +540,7 @@ void KvMemberIndexExpr::assign(KvFrame& f, KvScriptValue v) {
     KvRt::error(QStringLiteral("%1[] cannot be assigned to").arg(name));
   QVariantList list = toVariants(idx);
   list.append(KvSv::toVariant(v));
-  KvScriptCallArgs ca(std::move(list), f.ctx->engine);
+  KvScriptCallArgs ca(std::move(list), f.ctx->engine());
   def.member->method(inner, def.cls, def.member->name.toUpper() + QStringLiteral(".SET"), ca);
 }
 
@@ -589,7 +591,7 @@ void KvIndexExpr::assign(KvFrame& f, KvScriptValue v) {
   QVariantList list;
   for (auto& e : index) list.append(KvSv::toVariant(e->eval(f)));
   list.append(KvSv::toVariant(v));
-  KvScriptCallArgs ca(std::move(list), f.ctx->engine);
+  KvScriptCallArgs ca(std::move(list), f.ctx->engine());
   def.member->method(o, def.cls, def.member->name.toUpper() + QStringLiteral(".SET"), ca);
 }
 
@@ -608,7 +610,7 @@ KvScriptValue KvConstructExpr::eval(KvFrame& f) {
   if (ctor) {
     const KvScriptSignature* sig = ctor->signature.get();
     std::vector<KvScriptValue> vals = evalArgs(f, sig, args);
-    KvScriptCallArgs ca(toVariants(vals), f.ctx->engine);
+    KvScriptCallArgs ca(toVariants(vals), f.ctx->engine());
     // The handler gets the class the script named, so one constructor serves its descendants.
     QVariant r = ctor->method(nullptr, cls.get(), ctorName.toUpper(), ca);
     o = KvSv::toObject(KvSv::fromVariant(r));
@@ -618,7 +620,7 @@ KvScriptValue KvConstructExpr::eval(KvFrame& f) {
     KvRt::error(QStringLiteral("Class %1 has no constructor %2").arg(className, ctorName));
   }
   if (o && !o->parent()) {
-    o->setParent(f.ctx->engine->objectHolder());
+    o->setParent(f.ctx->data->holder.get());
     o->setProperty("kvScriptOwned", true);
   }
   return KvScriptValue::fromObject(o);
@@ -854,6 +856,7 @@ KvFlow KvSetLengthStmt::exec(KvFrame& f) {
   kvMark(f, this);
   qint64 n = KvSv::toInt(length->eval(f));
   if (n < 0) n = 0;
+  if (n > (qint64(1) << 26)) KvRt::error(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
   KvScriptValue* p = target->ref(f);
   if (!p) KvRt::error(QStringLiteral("Variable required"));
   KvTypeP t = target->type;
@@ -910,7 +913,7 @@ KvScriptValue callRoutine(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* args, i
 KvScriptValue callFunction(KvScriptCtx& ctx, const KvScriptItem& item, std::vector<KvScriptValue>& args) {
   if (item.native) return item.native(ctx, args.data(), int(args.size()));
   const KvScriptSignature* sig = item.sig.get();
-  KvScriptCallArgs ca(toVariants(args), ctx.engine);
+  KvScriptCallArgs ca(toVariants(args), ctx.engine());
   QVariant r = item.handler(nullptr, nullptr, sig ? sig->name.toUpper() : item.name.toUpper(), ca);
   if (sig)
     for (size_t i = 0; i < args.size() && i < sig->params.size(); ++i)
@@ -969,7 +972,7 @@ std::shared_ptr<KvScriptExceptionObject> exceptionObject(KvScriptCtx& ctx, const
   } catch (const KvScriptAbort& e) {
     obj = std::make_shared<KvScriptExceptionObject>(QStringLiteral("EAbort"), QString::fromUtf8(e.what()));
   } catch (const std::exception& e) {
-    QString cls = ctx.engine->data().classify(e);
+    QString cls = ctx.data->classify(e);
     obj = std::make_shared<KvScriptExceptionObject>(cls.isEmpty() ? QStringLiteral("Exception") : cls,
                                                     QString::fromUtf8(e.what()));
   } catch (...) {

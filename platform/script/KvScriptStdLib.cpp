@@ -55,7 +55,8 @@ bool isBlankOrControl(QChar c) { return c.unicode() <= 32; }
 // --- strings ---
 V fIntToStr(Ctx&, V* a, int) { return S(QString::number(num(a[0]))); }
 V fIntToHex(Ctx&, V* a, int) {
-  return S(QString::number(quint64(num(a[0])), 16).toUpper().rightJustified(int(num(a[1])), QLatin1Char('0')));
+  int digits = int(std::clamp<qint64>(num(a[1]), 0, 32));
+  return S(QString::number(quint64(num(a[0])), 16).toUpper().rightJustified(digits, QLatin1Char('0')));
 }
 V fStrToInt(Ctx&, V* a, int) {
   if (a[0].t == KvVt::Int) return a[0];

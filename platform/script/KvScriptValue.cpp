@@ -75,9 +75,11 @@ KvScriptValue arith(Op op, const KvScriptValue& a, const KvScriptValue& b) {
     switch (op) {
       case Op::IntDiv:
         if (y == 0) throw KvScriptError(QStringLiteral("Dzielenie przez zero"), QStringLiteral("EDivByZero"));
+        if (y == -1) return KvScriptValue::fromInt(qint64(0 - quint64(x)));
         return KvScriptValue::fromInt(x / y);
       case Op::Mod:
         if (y == 0) throw KvScriptError(QStringLiteral("Dzielenie przez zero"), QStringLiteral("EDivByZero"));
+        if (y == -1) return KvScriptValue::fromInt(0);
         return KvScriptValue::fromInt(x % y);
       case Op::Shl: return KvScriptValue::fromInt(qint64(quint64(x) << (y & 63)));
       case Op::Shr: return KvScriptValue::fromInt(qint64(quint64(x) >> (y & 63)));
@@ -340,8 +342,8 @@ KvScriptValue binary(Op op, const KvScriptValue& a, const KvScriptValue& b) {
 
 KvScriptValue negate(const KvScriptValue& a) {
   switch (a.t) {
-    case KvVt::Int: return KvScriptValue::fromInt(-a.i);
-    case KvVt::Currency: return KvScriptValue::fromCurrency(-a.i);
+    case KvVt::Int: return KvScriptValue::fromInt(qint64(0 - quint64(a.i)));
+    case KvVt::Currency: return KvScriptValue::fromCurrency(qint64(0 - quint64(a.i)));
     case KvVt::Double: return KvScriptValue::fromDouble(-a.d);
     case KvVt::Date: return KvScriptValue::fromDate(-a.d);
     case KvVt::Null: return a;
