@@ -1111,6 +1111,7 @@ void Compiler::checkArgs(const KvScriptSignature& sig, const std::vector<KvExprP
 KvExprP Compiler::callRoutine(const std::shared_ptr<KvRoutine>& r, const KvToken& tk) {
   auto c = at(std::make_unique<KvCallRoutineExpr>(), tk);
   c->routine = r;
+  c->name = r->name;
   if (is(KvTok::LParen)) c->args = argList();
   checkArgs(*r->sig, c->args, tk);
   for (size_t i = 0; i < c->args.size(); ++i)

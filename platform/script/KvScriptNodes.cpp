@@ -339,7 +339,9 @@ KvScriptValue KvCastExpr::eval(KvFrame& f) {
 }
 
 KvScriptValue KvCallRoutineExpr::eval(KvFrame& f) {
-  KvRoutine& r = *routine;
+  std::shared_ptr<KvRoutine> keep = routine.lock();  // alive for the time of the call
+  if (!keep) KvRt::error(QStringLiteral("Routine %1 no longer exists (its script was recompiled)").arg(name));
+  KvRoutine& r = *keep;
   const auto& params = r.sig->params;
   const size_t np = params.size();
   KvFrameStorage frame(std::max(r.nSlots, int(np)));

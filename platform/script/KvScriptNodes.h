@@ -91,8 +91,11 @@ struct KvArgList {
   std::vector<KvExprP> args;
 };
 
+// A call of a script routine. The routine is held weakly: routines call each
+// other (and themselves), and a recompiled script drops its old routines.
 struct KvCallRoutineExpr final : KvExpr {
-  std::shared_ptr<KvRoutine> routine;
+  std::weak_ptr<KvRoutine> routine;
+  QString name;
   std::vector<KvExprP> args;
   KvScriptValue eval(KvFrame& f) override;
 };

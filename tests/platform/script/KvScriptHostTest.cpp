@@ -246,8 +246,8 @@ TEST(ScriptHost, ParentChainAndFindLocal) {
   global.clear();
   global.setText(QStringLiteral("begin end."));
   ASSERT_TRUE(global.compile());
-  // The page keeps the routine and variables it was compiled against.
-  EXPECT_NO_THROW(page.callFunction(QStringLiteral("btnOK_OnClick")));
+  // A routine of the replaced global script is gone: a script error, no stale code.
+  EXPECT_THROW(page.callFunction(QStringLiteral("btnOK_OnClick")), KvScriptError);
   EXPECT_FALSE(global.find(QStringLiteral("Mark")).has_value());
 }
 
