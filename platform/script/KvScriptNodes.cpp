@@ -118,6 +118,13 @@ KvScriptValue invokeMeta(QObject* o, const QString& name, std::vector<KvScriptVa
     for (int k = 0; k < mm.parameterCount(); ++k) {
       QVariant v = KvSv::toVariant(vals[size_t(k)]);
       QMetaType pt = mm.parameterMetaType(k);
+      if (pt.flags() & QMetaType::PointerToQObject) {
+        QObject* target = KvSv::toObject(vals[size_t(k)]);
+        if (target && pt.metaObject() && !target->metaObject()->inherits(pt.metaObject()))
+          KvRt::error(QStringLiteral("Incompatible argument %1 of %2").arg(k + 1).arg(name), QStringLiteral("EInvalidCast"));
+        conv.append(QVariant(pt, &target));
+        continue;
+      }
       if (pt.id() != QMetaType::QVariant && v.metaType() != pt && !v.convert(pt))
         KvRt::error(QStringLiteral("Incompatible argument %1 of %2").arg(k + 1).arg(name),
                     QStringLiteral("EVariantTypeCastError"));
@@ -477,7 +484,19 @@ void KvMemberExpr::assign(KvFrame& f, KvScriptValue v) {
   if (m.kind == KvMemberRef::Kind::MetaProperty) {
     if (!m.prop.isWritable()) KvRt::error(QStringLiteral("Property %1 is read-only").arg(name));
     QVariant qv = KvSv::toVariant(v);
-    if (m.prop.metaType().id() == QMetaType::QVariant) qv = QVariant::fromValue(qv);
+    const QMetaType pt = m.prop.metaType();
+    if (pt.id() == QMetaType::QVariant) {
+      qv = QVariant::fromValue(qv);
+    } else if (pt.flags() & QMetaType::PointerToQObject) {
+      // An object (or nil) for a property typed with a QObject class: checked, then
+      // passed as a pointer of the property's own type.
+      QObject* target = KvSv::toObject(v);
+      if (target && pt.metaObject() && !target->metaObject()->inherits(pt.metaObject()))
+        KvRt::error(QStringLiteral("Incompatible types: %1 expected but %2 found")
+                        .arg(QString::fromLatin1(pt.metaObject()->className()), KvRt::classNameOf(target)),
+                    QStringLiteral("EInvalidCast"));
+      qv = QVariant(pt, &target);
+    }
     if (!m.prop.write(o, qv))
       KvRt::error(QStringLiteral("Cannot assign %1 to property %2").arg(KvSv::typeName(v), name),
                   QStringLiteral("EVariantTypeCastError"));
