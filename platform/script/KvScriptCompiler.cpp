@@ -199,10 +199,9 @@ void Compiler::program() {
   RoutineScope ms;
   ms.routine = main.get();
   scope = &ms;
-  std::vector<KvStmtP> inits;
   for (;;) {
     if (is(KvTok::Const)) constSection(true);
-    else if (is(KvTok::Var)) varSection(true, &inits);
+    else if (is(KvTok::Var)) varSection(true, nullptr);
     else if (is(KvTok::Type)) typeSection();
     else if (is(KvTok::Procedure) || is(KvTok::Function)) routineDecl();
     else break;
@@ -218,8 +217,7 @@ void Compiler::program() {
     next();
   }
   if (!is(KvTok::End)) fail(QStringLiteral("Unexpected %1 after the end of the script").arg(describe(cur())));
-  // Globals with an initial value are set at compile time; nothing to run for them.
-  (void)inits;
+  // Globals with an initial value got it at compile time; nothing to run for them.
   main->body = std::move(block);
   main->nSlots = ms.nSlots;
   main->slotTypes = ms.extraTypes;
@@ -893,7 +891,7 @@ KvExprP Compiler::expression() {
     }
     next();
     KvExprP r = simpleExpr();
-    auto b = at(std::make_unique<KvBinExpr>(op, std::move(l), std::move(r)), tk);
+    auto b = at(kvMakeBinExpr(op, std::move(l), std::move(r)), tk);
     b->type = KvTypes::basic(KvTk::Bool);
     l = std::move(b);
   }
@@ -914,7 +912,7 @@ KvExprP Compiler::simpleExpr() {
     next();
     KvExprP r = term();
     KvTypeP lt = l->type, rt = r->type;
-    auto b = at(std::make_unique<KvBinExpr>(op, std::move(l), std::move(r)), tk);
+    auto b = at(kvMakeBinExpr(op, std::move(l), std::move(r)), tk);
     if (lt && rt && lt->kind == rt->kind && (lt->kind == KvTk::String || lt->kind == KvTk::Int)) b->type = lt;
     l = std::move(b);
   }
@@ -951,7 +949,7 @@ KvExprP Compiler::term() {
     }
     next();
     KvExprP r = factor();
-    auto b = at(std::make_unique<KvBinExpr>(op, std::move(l), std::move(r)), tk);
+    auto b = at(kvMakeBinExpr(op, std::move(l), std::move(r)), tk);
     if (op == Op::IntDiv || op == Op::Mod) b->type = KvTypes::basic(KvTk::Int);
     l = std::move(b);
   }

@@ -245,8 +245,12 @@ KvScriptValue KvBinExpr::eval(KvFrame& f) {
     tb = r->eval(f);
     pb = &tb;
   }
-  if (pa->t == KvVt::Int && pb->t == KvVt::Int) {
-    qint64 x = pa->i, y = pb->i;
+  return combine(op, pa == &ta ? std::move(ta) : KvScriptValue(*pa), *pb);
+}
+
+KvScriptValue KvBinExpr::combine(Op op, KvScriptValue a, const KvScriptValue& b) {
+  if (a.t == KvVt::Int && b.t == KvVt::Int) {
+    qint64 x = a.i, y = b.i;
     switch (op) {
       case Op::Add: return KvScriptValue::fromInt(qint64(quint64(x) + quint64(y)));
       case Op::Sub: return KvScriptValue::fromInt(qint64(quint64(x) - quint64(y)));
@@ -257,20 +261,10 @@ KvScriptValue KvBinExpr::eval(KvFrame& f) {
       case Op::Gt: return KvScriptValue::fromBool(x > y);
       case Op::Le: return KvScriptValue::fromBool(x <= y);
       case Op::Ge: return KvScriptValue::fromBool(x >= y);
-      case Op::Mod:
-        if (y == -1) return KvScriptValue::fromInt(0);  // no overflow trap for the smallest Int64
-        if (y != 0) return KvScriptValue::fromInt(x % y);
-        break;
-      case Op::IntDiv:
-        if (y == -1) return KvScriptValue::fromInt(qint64(0 - quint64(x)));
-        if (y != 0) return KvScriptValue::fromInt(x / y);
-        break;
       default: break;
     }
-    return KvSv::binary(op, *pa, *pb);
+    return KvSv::binary(op, a, b);
   }
-  KvScriptValue a = pa == &ta ? std::move(ta) : *pa;
-  const KvScriptValue& b = *pb;
   if (op == Op::Add && a.t == KvVt::String && b.t == KvVt::String) {
     a.s += b.s;
     return a;
@@ -278,6 +272,65 @@ KvScriptValue KvBinExpr::eval(KvFrame& f) {
   if ((a.t == KvVt::Array || b.t == KvVt::Array) && (op == Op::Add || op == Op::Sub || op == Op::Mul))
     return setOp(op, a, b);
   return KvSv::binary(op, a, b);
+}
+
+namespace {
+
+template <Op O>
+struct KvIntBinExpr final : KvBinExpr {
+  KvIntBinExpr(KvExprP a, KvExprP b) : KvBinExpr(O, std::move(a), std::move(b)) {}
+  KvScriptValue eval(KvFrame& f) override {
+    const KvScriptValue* pa = l->peek(f);
+    const KvScriptValue* pb = r->peek(f);
+    if (pa && pb && pa->t == KvVt::Int && pb->t == KvVt::Int) return apply(pa->i, pb->i);
+    if (pa && pa->t == KvVt::Int && !pb) {
+      KvScriptValue b = r->eval(f);
+      if (b.t == KvVt::Int) return apply(pa->i, b.i);
+      return combine(O, *pa, b);
+    }
+    if (!pa && pb && pb->t == KvVt::Int) {
+      KvScriptValue a = l->eval(f);
+      if (a.t == KvVt::Int) return apply(a.i, pb->i);
+      return combine(O, std::move(a), *pb);
+    }
+    return KvBinExpr::eval(f);
+  }
+  static KvScriptValue apply(qint64 x, qint64 y) {
+    if constexpr (O == Op::Add) return KvScriptValue::fromInt(qint64(quint64(x) + quint64(y)));
+    if constexpr (O == Op::Sub) return KvScriptValue::fromInt(qint64(quint64(x) - quint64(y)));
+    if constexpr (O == Op::Mul) return KvScriptValue::fromInt(qint64(quint64(x) * quint64(y)));
+    if constexpr (O == Op::Eq) return KvScriptValue::fromBool(x == y);
+    if constexpr (O == Op::Ne) return KvScriptValue::fromBool(x != y);
+    if constexpr (O == Op::Lt) return KvScriptValue::fromBool(x < y);
+    if constexpr (O == Op::Gt) return KvScriptValue::fromBool(x > y);
+    if constexpr (O == Op::Le) return KvScriptValue::fromBool(x <= y);
+    if constexpr (O == Op::Ge) return KvScriptValue::fromBool(x >= y);
+    if constexpr (O == Op::Mod || O == Op::IntDiv) {
+      if (y == 0) KvRt::error(QStringLiteral("Dzielenie przez zero"), QStringLiteral("EDivByZero"));
+      if (y == -1) return KvScriptValue::fromInt(O == Op::Mod ? 0 : qint64(0 - quint64(x)));
+      return KvScriptValue::fromInt(O == Op::Mod ? x % y : x / y);
+    }
+    return KvSv::binary(O, KvScriptValue::fromInt(x), KvScriptValue::fromInt(y));
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<KvBinExpr> kvMakeBinExpr(Op op, KvExprP l, KvExprP r) {
+  switch (op) {
+    case Op::Add: return std::make_unique<KvIntBinExpr<Op::Add>>(std::move(l), std::move(r));
+    case Op::Sub: return std::make_unique<KvIntBinExpr<Op::Sub>>(std::move(l), std::move(r));
+    case Op::Mul: return std::make_unique<KvIntBinExpr<Op::Mul>>(std::move(l), std::move(r));
+    case Op::Mod: return std::make_unique<KvIntBinExpr<Op::Mod>>(std::move(l), std::move(r));
+    case Op::IntDiv: return std::make_unique<KvIntBinExpr<Op::IntDiv>>(std::move(l), std::move(r));
+    case Op::Eq: return std::make_unique<KvIntBinExpr<Op::Eq>>(std::move(l), std::move(r));
+    case Op::Ne: return std::make_unique<KvIntBinExpr<Op::Ne>>(std::move(l), std::move(r));
+    case Op::Lt: return std::make_unique<KvIntBinExpr<Op::Lt>>(std::move(l), std::move(r));
+    case Op::Gt: return std::make_unique<KvIntBinExpr<Op::Gt>>(std::move(l), std::move(r));
+    case Op::Le: return std::make_unique<KvIntBinExpr<Op::Le>>(std::move(l), std::move(r));
+    case Op::Ge: return std::make_unique<KvIntBinExpr<Op::Ge>>(std::move(l), std::move(r));
+    default: return std::make_unique<KvBinExpr>(op, std::move(l), std::move(r));
+  }
 }
 
 KvScriptValue KvSetCtorExpr::eval(KvFrame& f) {
@@ -744,7 +797,6 @@ KvFlow KvForStmt::exec(KvFrame& f) {
     KvFlow fl = body ? body->exec(f) : KvFlow::Normal;
     if (fl == KvFlow::Break) break;
     if (fl == KvFlow::Exit) return fl;
-    p = var->ref(f);
   }
   return KvFlow::Normal;
 }

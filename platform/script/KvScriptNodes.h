@@ -37,12 +37,17 @@ struct KvCellExpr final : KvExpr {
   void assign(KvFrame&, KvScriptValue v) override { cell->v = KvTypes::coerce(cell->type, std::move(v)); }
 };
 
-struct KvBinExpr final : KvExpr {
+struct KvBinExpr : KvExpr {
   KvSv::Op op;
   KvExprP l, r;
   KvBinExpr(KvSv::Op o, KvExprP a, KvExprP b) : op(o), l(std::move(a)), r(std::move(b)) {}
   KvScriptValue eval(KvFrame& f) override;
+  // The operator applied to two evaluated operands.
+  static KvScriptValue combine(KvSv::Op op, KvScriptValue a, const KvScriptValue& b);
 };
+
+// A binary operator node, specialised by operator for integer operands.
+std::unique_ptr<KvBinExpr> kvMakeBinExpr(KvSv::Op op, KvExprP l, KvExprP r);
 
 struct KvUnaryExpr final : KvExpr {
   bool isNot;
@@ -85,10 +90,6 @@ struct KvIsExpr final : KvExpr {
 struct KvCastExpr final : KvExpr {
   KvExprP e;
   KvScriptValue eval(KvFrame& f) override;
-};
-
-struct KvArgList {
-  std::vector<KvExprP> args;
 };
 
 // A call of a script routine. The routine is held weakly: routines call each
