@@ -104,6 +104,8 @@ void guarded(KvScriptCtx& ctx, Fn&& fn) {
   try {
     fn();
   } catch (const KvScriptRaised& r) {
+    // `raise EAbort.Create(...)` is the silent abort as much as `Abort` is.
+    if (KvRt::instanceIs(ctx, r.object.get(), QStringLiteral("EAbort"))) throw KvScriptAbort();
     throw KvScriptError(r.object->message(), r.object->className(), ctx.line, ctx.col);
   } catch (KvScriptError& e) {
     if (!e.hasPosition()) e.setPosition(ctx.line, ctx.col);

@@ -237,6 +237,10 @@ TEST(ScriptRuntimeErrors, AbortIsItsOwnKind) {
   KvScriptEngine e;
   e.setText(QStringLiteral("begin Abort; end."));
   EXPECT_THROW(e.run(), KvScriptAbort);
+  e.setText(QStringLiteral("begin raise EAbort.Create('quiet'); end."));
+  EXPECT_THROW(e.run(), KvScriptAbort);
+  e.setText(QStringLiteral("begin try Abort; except raise; end; end."));
+  EXPECT_THROW(e.run(), KvScriptAbort);
 }
 
 }  // namespace
