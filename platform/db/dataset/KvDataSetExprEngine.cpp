@@ -5,6 +5,7 @@
 #include "platform/db/dataset/KvDataSetExpr.h"
 
 #include "platform/base/KvCurrency.h"
+#include "platform/base/KvVariant.h"
 #include "platform/db/dataset/KvBcd.h"
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/db/dataset/KvDataSetError.h"
