@@ -9,13 +9,14 @@
 // EncodeTime, DecodeDate, DecodeTime, IncMonth, IncDay, DayOfWeek, YearOf,
 // MonthOf, DayOf, DaysBetween, DateToStr, TimeToStr, DateTimeToStr, StrToDate,
 // StrToDateTime, Round, Trunc, Int, Frac, Abs, Sqrt, Sqr, Power, Exp, Ln, Min,
-// Max, Ceil, Floor, Random, VarIsNull, VarIsEmpty, VarIsArray, VarToStr, VarType,
+// Max, Ceil, Floor, Random, Odd, Pi, VarIsNull, VarIsEmpty, VarIsArray, VarToStr,
+// VarToStrDef, StrToBool, VarType,
 // VarArrayCreate, VarArrayOf, VarArrayLowBound, VarArrayHighBound, Null,
 // Unassigned, ShowMessage, FreeAndNil.
 // Compiler built-ins (not listed as items): Inc, Dec, SetLength, Length, High,
 // Low, Ord, Chr, Succ, Pred, Assigned, Exit, Break, Continue and type casts.
 // Constants: the var* type codes, rfReplaceAll and rfIgnoreCase (TReplaceFlags),
-// dupIgnore, dupAccept, dupError.
+// dupIgnore, dupAccept, dupError, MaxInt, MaxLongint.
 // Classes: TObject, TPersistent, TComponent, Exception with EAbort,
 // EConvertError, EDivByZero, EZeroDivide, EInvalidOp, EVariantError,
 // EVariantTypeCastError, EVariantInvalidOpError, EVariantBadIndexError,
@@ -270,6 +271,14 @@ V fVarIsNull(Ctx&, V* a, int) { return B(a[0].isNull()); }
 V fVarIsEmpty(Ctx&, V* a, int) { return B(a[0].isEmpty()); }
 V fVarIsArray(Ctx&, V* a, int) { return B(a[0].t == KvVt::Array); }
 V fVarToStr(Ctx&, V* a, int) { return S(a[0].isNull() || a[0].isEmpty() ? QString() : KvSv::toStr(a[0])); }
+V fVarToStrDef(Ctx&, V* a, int) { return S(a[0].isNull() ? str(a[1]) : a[0].isEmpty() ? QString() : KvSv::toStr(a[0])); }
+V fStrToBool(Ctx&, V* a, int) {
+  bool b = false;
+  if (!kvTryStrToBool(str(a[0]), &b)) convertError(QStringLiteral("'%1' nie jest prawidłową wartością logiczną").arg(str(a[0])));
+  return B(b);
+}
+V fOdd(Ctx&, V* a, int) { return B((num(a[0]) & 1) != 0); }
+V fPi(Ctx&, V*, int) { return D(M_PI); }
 V fVarType(Ctx&, V* a, int) {
   switch (a[0].t) {
     case KvVt::Empty: return I(0);
@@ -397,6 +406,10 @@ const Fn kFunctions[] = {
     {"function VarIsEmpty(const V: Variant): Boolean", fVarIsEmpty, "ctOther"},
     {"function VarIsArray(const V: Variant): Boolean", fVarIsArray, "ctOther"},
     {"function VarToStr(const V: Variant): string", fVarToStr, "ctConv"},
+    {"function VarToStrDef(const V: Variant; const ADefault: string): string", fVarToStrDef, "ctConv"},
+    {"function StrToBool(const S: string): Boolean", fStrToBool, "ctConv"},
+    {"function Odd(X: Int64): Boolean", fOdd, "ctMath"},
+    {"function Pi: Extended", fPi, "ctMath"},
     {"function VarType(const V: Variant): TVarType", fVarType, "ctOther"},
     {"function VarArrayCreate(const Bounds: array of Integer; AVarType: Integer): Variant", fVarArrayCreate, "ctOther"},
     {"function VarArrayOf(const Values: array of Variant): Variant", fVarArrayOf, "ctOther"},
@@ -612,6 +625,8 @@ void kvInstallStandardLibrary(KvScriptEngine& e) {
                                {"varArray", "8192"}};
   for (auto& v : varTypes) e.addConst(QLatin1String(v[0]), QStringLiteral("Integer"), QString::fromLatin1(v[1]).toInt());
   e.addSet(QStringLiteral("TReplaceFlags"), QStringLiteral("rfReplaceAll, rfIgnoreCase"));
+  e.addConst(QStringLiteral("MaxInt"), QStringLiteral("Integer"), 2147483647);
+  e.addConst(QStringLiteral("MaxLongint"), QStringLiteral("Integer"), 2147483647);
   e.addConst(QStringLiteral("dupIgnore"), QStringLiteral("Integer"), 0);
   e.addConst(QStringLiteral("dupAccept"), QStringLiteral("Integer"), 1);
   e.addConst(QStringLiteral("dupError"), QStringLiteral("Integer"), 2);

@@ -120,6 +120,8 @@ const Program kPrograms[] = {
     {"string functions",
      "begin R := Copy('abcdef', 2, 3) + IntToStr(Pos('cd', 'abcdef')) + UpperCase('x') + LowerCase('Y') + Trim('  t ') + TrimLeft(' l') + TrimRight('r ') + QuotedStr('it''s') + IntToStr(StrToIntDef('zz', 7)); end.",
      "bcd3Xytlr'it''s'7"},
+    {"more library", "begin R := Copy('abc', 2, MaxInt) + BoolToStr(Odd(3), True) + VarToStrDef(Null, '-') + BoolToStr(StrToBool('true'), True) + IntToStr(Round(Pi * 100)); end.",
+     "bcTrue-True314"},
     {"delete and insert", "var s: string; begin s := 'abcdef'; Delete(s, 2, 3); Insert('XY', s, 2); R := s; end.", "aXYef"},
     {"format", "begin R := Format('%d-%s-%.2f-%5s|%-3d|%x', [42, 'ab', 3.14159, 'r', 7, 255]); end.", "42-ab-3,14-    r|7  |FF"},
     {"polish number and date texts",
