@@ -42,6 +42,9 @@ int statusFlag(std::uint8_t status) {
 KvDataSet::KvDataSet(QObject* parent) : QObject(parent) { KvBcd::registerMetaType(); }
 
 KvDataSet::~KvDataSet() {
+  // Fields and aggregates are children: they go after this body and must not reach back.
+  for (KvField* f : std::as_const(m_fields)) f->m_dataSet = nullptr;
+  for (KvAggregate* a : std::as_const(m_aggregates)) a->detach();
   // Data sources outlive nothing of ours: they only lose the dataset.
   for (const auto& ds : std::as_const(m_dataSources))
     if (ds) ds->datasetDestroyed();
@@ -92,6 +95,7 @@ void KvDataSet::bindFields() {
   if (createDefaults) {
     for (const KvFieldDef& d : std::as_const(m_fieldDefs)) {
       KvField* f = KvField::create(d.dataType, this);
+      f->m_dataSet = this;
       f->setFieldName(d.name);
       if (d.dataType == ftBCD || d.dataType == ftFMTBcd) {
         f->setPrecision(d.precision);
@@ -223,7 +227,8 @@ void KvDataSet::checkEditing(const KvField* f) const {
       kvDatabaseError(QStringLiteral("Zbiór danych nie jest w trybie edycji ani wstawiania"));
   }
   if (f->storeColumn() < 0) kvDatabaseError(QStringLiteral("Nie można modyfikować pola '%1'").arg(f->displayName()));
-  if ((m_state == dsEdit || m_state == dsInsert) && f->fieldKind() == fkData && f->readOnly())
+  if ((m_state == dsEdit || m_state == dsInsert) &&
+      ((f->fieldKind() == fkData && f->readOnly()) || f->fieldKind() == fkLookup))
     kvDatabaseError(QStringLiteral("Pole '%1' nie może być modyfikowane").arg(f->displayName()));
 }
 

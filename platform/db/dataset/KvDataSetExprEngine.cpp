@@ -1,24 +1,20 @@
-// Glue between datasets and the expression engine of platform/db/expr. Until
-// the engine is built into the library, every expression is refused with a
-// clear error (filters by OnFilterRecord, Locate and the rest still work).
+// Glue between datasets and the expression engine of platform/db/expr: field
+// names resolve to field indexes, rows are read in place from the store, and
+// exact decimals cross as the engine's decimal type.
 
 #include "platform/db/dataset/KvDataSetExpr.h"
 
 #include "platform/base/KvCurrency.h"
+#include "platform/base/KvVariant.h"
 #include "platform/db/dataset/KvBcd.h"
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvField.h"
 
-#if __has_include("platform/db/expr/KvExpression.h")
-#define KV_HAVE_EXPR 1
 #include "platform/db/expr/KvExprDecimal.h"
 #include "platform/db/expr/KvExprError.h"
 #include "platform/db/expr/KvExprRow.h"
 #include "platform/db/expr/KvExpression.h"
-#endif
-
-#ifdef KV_HAVE_EXPR
 
 namespace {
 
@@ -140,14 +136,3 @@ std::unique_ptr<KvDataSetExpr> kvCompileDataSetExpr(const KvDataSet& ds, const Q
 }
 
 bool kvDataSetExprAvailable() { return true; }
-
-#else
-
-std::unique_ptr<KvDataSetExpr> kvCompileDataSetExpr(const KvDataSet&, const QString& text,
-                                                    const KvDataSetExprOptions&) {
-  throw EKvDatabaseError(QStringLiteral("Wyrażenie \"%1\" nie może zostać obliczone: brak modułu wyrażeń").arg(text));
-}
-
-bool kvDataSetExprAvailable() { return false; }
-
-#endif
