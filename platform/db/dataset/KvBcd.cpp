@@ -199,3 +199,8 @@ void KvBcd::registerMetaType() {
     QMetaType::registerConverter<KvBcd, double>([](const KvBcd& v) { return v.toDouble(); });
   });
 }
+
+namespace {
+// Converters are there as soon as the type is: the unit is linked in whenever KvBcd is used.
+const bool g_registered = (KvBcd::registerMetaType(), true);
+}  // namespace

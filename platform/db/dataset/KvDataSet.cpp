@@ -836,11 +836,13 @@ bool KvDataSet::refreshRecord(bool clearRow) {
   checkBrowseMode();
   if (m_cur < 0 || m_cur >= static_cast<int>(m_view.size())) return false;
   const int row = m_view[static_cast<size_t>(m_cur)];
-  if (clearRow)
-    for (int c = 0; c < m_store.columnCount(); ++c) m_store.setNull(row, c);
-  // A row inserted here and not applied has nothing to be read from.
+  // A row inserted here and not applied has nothing to be read from. The
+  // row is read by its key as read before; every data column is read again.
   const bool found = m_status[static_cast<size_t>(row)] != usInserted && refreshRow(row);
   if (found) {
+    if (clearRow)
+      for (KvField* f : std::as_const(m_fields))
+        if (f->fieldKind() != fkData && f->storeColumn() >= 0) m_store.setNull(row, f->storeColumn());
     m_status[static_cast<size_t>(row)] = usUnmodified;
     m_original[static_cast<size_t>(row)] = -1;
     calculateRow(row);
