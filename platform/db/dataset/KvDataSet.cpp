@@ -1174,6 +1174,11 @@ void KvDataSet::dataEvent(TDataEvent event, KvField* field) {
 }
 
 void KvDataSet::dataEvent(TDataEvent event, const QVariant& info) {
+  if (m_dataSources.isEmpty()) {
+    if (m_disableCount > 0 && ((event == deUpdateState && m_state == dsInactive) || event == deLayoutChange))
+      m_enableEvent = deLayoutChange;
+    return;
+  }
   if (m_disableCount == 0) {
     notifyDataSources(event, info);
   } else {

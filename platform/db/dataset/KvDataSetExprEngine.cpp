@@ -53,7 +53,13 @@ class Row : public KvExprRow {
   QVariant value(int fieldIndex) const override {
     const KvField* f = m_ds.field(fieldIndex);
     if (f->fieldKind() == fkAggregate || f->storeColumn() < 0 || m_row < 0) return {};
-    if (m_ds.store().isNull(m_row, f->storeColumn())) return {};
+    const KvRowStore& st = m_ds.store();
+    if (st.isNull(m_row, f->storeColumn())) return {};
+    if (st.kind(f->storeColumn()) == KvStoreKind::Bcd) {
+      qint64 m = 0;
+      int scale = 0;
+      if (st.scaledAt(m_row, f->storeColumn(), &m, &scale)) return QVariant::fromValue(KvExprDecimal::fromScaled(m, scale));
+    }
     const QVariant v = m_ds.store().value(m_row, f->storeColumn());
     if (v.metaType() == QMetaType::fromType<KvBcd>())
       return QVariant::fromValue(*KvExprDecimal::fromString(v.value<KvBcd>().toString()));
