@@ -187,8 +187,13 @@ int KvDataSet::activeRow() const {
 
 QVariant KvDataSet::fieldValue(const KvField* f) const {
   if (f->fieldKind() == fkAggregate) {
-    if (KvAggregate* a = findAggregate(f->fieldName())) return a->value();
-    return kvNull();
+    KvAggregate* a = findAggregate(f->fieldName());
+    if (!a && !f->defaultExpression().trimmed().isEmpty()) {
+      // An aggregate field brings its own aggregate: its expression is the field's DefaultExpression.
+      a = const_cast<KvDataSet*>(this)->addAggregate(f->fieldName(), f->defaultExpression());
+      a->setActive(true);
+    }
+    return a ? a->value() : kvNull();
   }
   const int row = activeRow();
   if (row < 0 || f->storeColumn() < 0) return kvNull();
@@ -562,7 +567,34 @@ void KvDataSet::setFilterChanges(TFDUpdateRecordTypes t) {
   }
 }
 
+void KvDataSet::addIndex(const QString& name, const QString& fields, const QString& descFields,
+                         const QString& caseInsFields) {
+  m_indexes.append({name, fields, descFields, caseInsFields});
+}
+
+void KvDataSet::setIndexName(const QString& name) {
+  if (name.isEmpty()) {
+    setIndexFieldNames(QString());
+    return;
+  }
+  const KvIndexDef* def = nullptr;
+  for (const KvIndexDef& d : std::as_const(m_indexes))
+    if (d.name.compare(name, Qt::CaseInsensitive) == 0) def = &d;
+  if (!def) kvDatabaseError(QStringLiteral("Nie znaleziono indeksu '%1'").arg(name));
+  const QStringList desc = splitNames(def->descFields), ci = splitNames(def->caseInsFields);
+  QStringList parts;
+  for (const QString& f : splitNames(def->fields)) {
+    QString opts;
+    if (desc.contains(f, Qt::CaseInsensitive)) opts += QLatin1Char('D');
+    if (ci.contains(f, Qt::CaseInsensitive)) opts += QLatin1Char('N');
+    parts << (opts.isEmpty() ? f : f + QLatin1Char(':') + opts);
+  }
+  setIndexFieldNames(parts.join(QLatin1Char(';')));
+  m_indexName = def->name;
+}
+
 void KvDataSet::setIndexFieldNames(const QString& names) {
+  m_indexName.clear();
   if (!active()) {
     m_indexFieldNames = names;
     return;
@@ -764,9 +796,9 @@ bool KvDataSet::locateEx(const QString& keyFields, const QVariant& keyValues, TF
   };
   if (recordIndex) *recordIndex = -1;
   const bool backward = options & lxoBackward;
-  int start = (options & lxoFromCurrent) ? m_cur + (backward ? -1 : 1) : (backward ? -1 : 0);
-  if (!(options & lxoNoFetchAll) && (backward || true)) fetchAll();
-  if (backward && start < 0 && !(options & lxoFromCurrent)) start = static_cast<int>(m_view.size()) - 1;
+  if (!(options & lxoNoFetchAll)) fetchAll();
+  const int start = (options & lxoFromCurrent) ? m_cur + (backward ? -1 : 1)
+                                                : (backward ? static_cast<int>(m_view.size()) - 1 : 0);
   for (int i = start; i >= 0 && i < static_cast<int>(m_view.size()); i += backward ? -1 : 1) {
     if (!match(m_view[static_cast<size_t>(i)])) continue;
     if (recordIndex) *recordIndex = i;
@@ -1118,6 +1150,14 @@ void KvDataSet::insertRecord(const QVariantList& values) {
   for (int i = 0; i < values.size() && i < m_fields.size(); ++i)
     if (m_fields[i]->fieldKind() == fkData && !kvIsUnassigned(values[i])) m_fields[i]->setValue(values[i]);
   post();
+}
+
+void KvDataSet::emptyDataSet() {
+  checkBrowseMode();
+  clearRows();
+  m_bof = m_eof = true;
+  invalidateAggregates();
+  dataEvent(deDataSetChange);
 }
 
 TUpdateStatus KvDataSet::updateStatus() const {
