@@ -7,6 +7,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QTimeZone>
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -116,16 +117,31 @@ QVariant KvResult::value(int row, const QString& column) const {
 QVariant KvResult::convert(const char* text, int length, unsigned type) {
   switch (type) {
     case 16: return QVariant(text[0] == 't');
+    // from_chars: independent of the process's C locale (a Polish LC_NUMERIC
+    // would make strtod stop at the decimal point).
     case 21:
-    case 23: return QVariant(static_cast<int>(std::strtol(text, nullptr, 10)));
+    case 23: {
+      int v = 0;
+      std::from_chars(text, text + length, v);
+      return QVariant(v);
+    }
     case 20:
     case 26:
-    case 28: return QVariant(static_cast<qlonglong>(std::strtoll(text, nullptr, 10)));
+    case 28: {
+      qlonglong v = 0;
+      std::from_chars(text, text + length, v);
+      return QVariant(v);
+    }
     case 700:
     case 701:
     case 1700: {
-      if (std::strcmp(text, "NaN") == 0) return QVariant(qQNaN());
-      return QVariant(std::strtod(text, nullptr));
+      double v = 0;
+      if (std::from_chars(text, text + length, v).ec != std::errc()) {
+        if (std::strcmp(text, "NaN") == 0) return QVariant(qQNaN());
+        if (std::strcmp(text, "Infinity") == 0) return QVariant(qInf());
+        if (std::strcmp(text, "-Infinity") == 0) return QVariant(-qInf());
+      }
+      return QVariant(v);
     }
     case 1082: {
       const QDate d = parseDate(text, length);
