@@ -354,8 +354,9 @@ void KvDataSet::closeDataSet() {
   m_editRow = -1;
   m_bof = m_eof = true;
   m_sortKeys.clear();
+  m_filterExpr.reset();  // compiled against these fields
   unbindFields();
-  for (KvAggregate* ag : std::as_const(m_aggregates)) ag->invalidate();
+  for (KvAggregate* ag : std::as_const(m_aggregates)) ag->unprepare();
 }
 
 void KvDataSet::setState(TDataSetState s) {

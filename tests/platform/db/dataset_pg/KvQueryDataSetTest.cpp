@@ -5,6 +5,7 @@
 #include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/conn/KvConnectionDef.h"
+#include "platform/db/dataset/KvAggregate.h"
 #include "platform/db/dataset/KvBcd.h"
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvField.h"
@@ -180,4 +181,21 @@ TEST_F(KvQueryDataSetTest, ErrorsOfTheStatementReachTheCaller) {
   ds.setSQL("SELECT 1 AS a");
   ds.open();
   EXPECT_EQ(ds.fieldByName("a")->asInteger(), 1);
+}
+
+TEST_F(KvQueryDataSetTest, FilterAndAggregatesFollowNewFieldsAfterReopen) {
+  ds.fetchOptions().mode = fmAll;
+  ds.setSQL("SELECT g AS a, g * 10 AS b FROM generate_series(1, 5) g");
+  ds.setFilter("b >= 30");
+  ds.setFiltered(true);
+  ds.setAggregatesActive(true);
+  ds.addAggregate("sumB", "SUM(b)")->setActive(true);
+  ds.open();
+  EXPECT_EQ(ds.recordCount(), 3);
+  EXPECT_EQ(ds.findAggregate("sumB")->value().toInt(), 120);
+  ds.close();
+  ds.setSQL("SELECT g * 10 AS b, g AS a FROM generate_series(1, 5) g");
+  ds.open();
+  EXPECT_EQ(ds.recordCount(), 3);
+  EXPECT_EQ(ds.findAggregate("sumB")->value().toInt(), 120);
 }
