@@ -237,8 +237,11 @@ void KvDataSet::checkEditing(const KvField* f) const {
     kvDatabaseError(QStringLiteral("Pole '%1' nie może być modyfikowane").arg(f->displayName()));
 }
 
-void KvDataSet::setFieldValue(KvField* f, const QVariant& v) {
+void KvDataSet::setFieldValue(KvField* f, const QVariant& value) {
   checkEditing(f);
+  const QVariant v = (m_emptyStringsAsNull && value.metaType().id() == QMetaType::QString && value.toString().isEmpty())
+                         ? kvNull()
+                         : value;
   const int row = activeRow();
   const int col = f->storeColumn();
   if (m_state == dsCalcFields || m_state == dsInternalCalc || m_state == dsFilter) {
@@ -412,6 +415,23 @@ void KvDataSet::clearRows() {
   m_view.clear();
   m_cur = -1;
   m_editRow = -1;
+}
+
+void KvDataSet::discardRow(int row) { m_hidden[static_cast<size_t>(row)] = 1; }
+
+void KvDataSet::placeReadRow(int row, bool setPos) {
+  calculateRow(row);
+  m_insertAt = static_cast<int>(m_view.size());
+  placeRow(row);
+  invalidateAggregates();
+  const int idx = viewIndexOf(row);
+  if (setPos && idx >= 0) {
+    scrollTo(idx, true);
+  } else {
+    if (m_cur < 0 && !m_view.empty()) m_cur = 0;
+    m_bof = m_eof = m_view.empty();
+    dataEvent(deDataSetChange);
+  }
 }
 
 int KvDataSet::fetchRows(int) {

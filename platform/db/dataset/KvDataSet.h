@@ -240,6 +240,9 @@ class KvDataSet : public QObject {
   void fetchAll();
   bool sourceEof() const { return m_sourceEof; }
 
+  // Empty texts written to fields are stored as Null.
+  bool emptyStringsAsNull() const { return m_emptyStringsAsNull; }
+  void setEmptyStringsAsNull(bool b) { m_emptyStringsAsNull = b; }
   bool autoCalcFields() const { return m_autoCalcFields; }
   void setAutoCalcFields(bool b) { m_autoCalcFields = b; }
   // Bytes the rows take in memory.
@@ -292,6 +295,11 @@ class KvDataSet : public QObject {
   int appendFetchedRow();
   void finishFetchedRows(int firstRow);
   void setSourceEof(bool e) { m_sourceEof = e; }
+  // A row added by appendFetchedRow that is not wanted after all.
+  void discardRow(int row);
+  // Puts a row read on its own (appendFetchedRow + values) into the view
+  // and, with setPos, moves the cursor to it.
+  void placeReadRow(int row, bool setPos);
   KvRowStore& storeRef() { return m_store; }
   // Data fields in order of the field defs: the store column per def (-1 unbound).
   const std::vector<int>& defColumns() const { return m_defColumns; }
@@ -365,6 +373,7 @@ class KvDataSet : public QObject {
   bool m_checkRequired = true;
   bool m_constraintsEnabled = true;
   bool m_autoCalcFields = true;
+  bool m_emptyStringsAsNull = false;
   bool m_hasCalcFields = false;
   int m_disableCount = 0;
   QList<QPointer<KvDataSource>> m_dataSources;

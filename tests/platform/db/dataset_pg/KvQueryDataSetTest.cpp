@@ -162,6 +162,16 @@ TEST_F(KvQueryDataSetTest, RefreshAndRefreshRecord) {
   EXPECT_FALSE(ds.refreshRecord());
   EXPECT_EQ(ds.recordCount(), before - 1) << "a row gone from the server leaves the dataset";
 
+  // A row the dataset has not read: by its key, added and gone to.
+  conn.execSQL("INSERT INTO kv_ds_refresh VALUES (1000, 'late', 5)");
+  ds.fetchAll();
+  const int held = ds.recordCount();
+  EXPECT_TRUE(ds.refreshUnknownRecord(1000));
+  EXPECT_EQ(ds.recordCount(), held + 1);
+  EXPECT_EQ(ds.fieldByName("name")->asString(), QStringLiteral("late"));
+  EXPECT_FALSE(ds.refreshUnknownRecord(2000));
+  EXPECT_EQ(ds.recordCount(), held + 1);
+
   ds.locate("id", 9);
   conn.execSQL("INSERT INTO kv_ds_refresh VALUES (0, 'first', 0)");
   ds.refresh();
