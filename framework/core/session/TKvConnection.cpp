@@ -48,7 +48,8 @@ void TKvConnection::afterPhysicalConnect() {
       KvCommand cmd(this, KvSessionSql::userIdAtConnect(flavour));
       cmd.setExecMode(amBlocking);
       cmd.paramByName(QStringLiteral("P1")).setAsString(user->Login());
-      cmd.paramByName(QStringLiteral("P2")).setAsString(user->UzytkownikSystemowy());
+      if (flavour == KvSqlFlavour::Kavrin)
+        cmd.paramByName(QStringLiteral("P2")).setAsString(user->UzytkownikSystemowy());
       const KvResult r = cmd.open();
       if (r.rowCount() == 1) id = r.value(0, 0).toInt();
     } catch (const KvDbError&) {

@@ -143,8 +143,12 @@ bool TUser::Zaloguj(const TKvDaneLogowania& data, bool, const Gate& gate) {
   bool userOk = false;
   if (flavour != KvSqlFlavour::None) {
     try {
-      const KvResult r = query(m_connection, KvSessionSql::userRow(flavour),
-                               {{"p1", data.NazwaUzytkownika}, {"p2", MD5Hex(data.Haslo)}, {"P3", m_uzytkownikSystemowy}});
+      const KvResult r =
+          flavour == KvSqlFlavour::Kavrin
+              ? query(m_connection, KvSessionSql::userRow(flavour),
+                      {{"p1", data.NazwaUzytkownika}, {"p2", MD5Hex(data.Haslo)}, {"P3", m_uzytkownikSystemowy}})
+              : query(m_connection, KvSessionSql::userRow(flavour),
+                      {{"p1", data.NazwaUzytkownika}, {"p2", MD5Hex(data.Haslo)}});
       if (r.rowCount() == 1) {
         m_uzytkownikID = r.value(0, QStringLiteral("uzytkownik_id")).toInt();
         m_imie = kvVarToStrDef(r.value(0, QStringLiteral("imie")), {});
