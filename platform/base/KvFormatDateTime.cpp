@@ -221,15 +221,16 @@ bool parseDate(QStringView s, const KvFormatSettings& fs, QDate* out) {
   // Order of the short date format: the first of y, m, d found in it.
   const QString f = fs.shortDateFormat.toLower();
   const int py = f.indexOf(QLatin1Char('y')), pm = f.indexOf(QLatin1Char('m')), pd = f.indexOf(QLatin1Char('d'));
-  int year, month, day;
-  if (d[0] >= 3 || (py >= 0 && py < pm && py < pd)) {
-    year = v[0], month = v[1], day = v[2];  // y m d, and ISO text whatever the settings
-  } else if (pd >= 0 && pd < pm) {
-    day = v[0], month = v[1], year = v[2];
+  const bool settingsYmd = py >= 0 && py < pm && py < pd;
+  const bool settingsMdy = !settingsYmd && pm >= 0 && (pd < 0 || pm < pd);
+  int year, month, day, yearDigits;
+  if (d[0] >= 3 || (settingsYmd && d[2] < 3)) {
+    year = v[0], month = v[1], day = v[2], yearDigits = d[0];  // y m d, ISO text whatever the settings
+  } else if (settingsMdy) {
+    month = v[0], day = v[1], year = v[2], yearDigits = d[2];
   } else {
-    month = v[0], day = v[1], year = v[2];
+    day = v[0], month = v[1], year = v[2], yearDigits = d[2];  // year last: day first
   }
-  const int yearDigits = d[0] >= 3 || (py >= 0 && py < pm && py < pd) ? d[0] : d[2];
   if (yearDigits <= 2) year = expandYear(year);
   const QDate r(year, month, day);
   if (!r.isValid() || year < 1 || year > 9999) return false;

@@ -49,6 +49,47 @@ TModalResult KvModalResultOf(TMsgDlgBtn button) {
   return mrNone;
 }
 
+QString kvButtonCaption(TMsgDlgBtn button) {
+  switch (button) {
+    case mbYes: return QStringLiteral("Tak");
+    case mbNo: return QStringLiteral("Nie");
+    case mbOK: return QStringLiteral("OK");
+    case mbCancel: return QStringLiteral("Anuluj");
+    case mbAbort: return QStringLiteral("Przerwij");
+    case mbRetry: return QStringLiteral("Ponów");
+    case mbIgnore: return QStringLiteral("Ignoruj");
+    case mbAll: return QStringLiteral("Wszystkie");
+    case mbNoToAll: return QStringLiteral("Nie dla wszystkich");
+    case mbYesToAll: return QStringLiteral("Tak dla wszystkich");
+    case mbHelp: return QStringLiteral("Pomoc");
+    case mbClose: return QStringLiteral("Zamknij");
+  }
+  return QString();
+}
+
+TMsgDlgBtn kvEscapeButton(TMsgDlgButtons buttons) {
+  if (buttons & (1u << mbCancel)) return mbCancel;
+  if (buttons & (1u << mbNo)) return mbNo;
+  return mbOK;
+}
+
+QString kvDefaultDialogCaption() { return QStringLiteral("Kavrin"); }
+
+QString kvQtFileFilter(const QString& delphiFilter) {
+  const QStringList parts = delphiFilter.split(QLatin1Char('|'));
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    const QString description = parts[i].trimmed();
+    QStringList masks;
+    for (const QString& m : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+      if (!m.trimmed().isEmpty()) masks.append(m.trimmed());
+    if (masks.isEmpty()) masks.append(QStringLiteral("*"));
+    out.append(QStringLiteral("%1 (%2)").arg(description.isEmpty() ? masks.join(QLatin1Char(' ')) : description,
+                                              masks.join(QLatin1Char(' '))));
+  }
+  return out.join(QStringLiteral(";;"));
+}
+
 KvUiService::~KvUiService() = default;
 
 void KvUiService::showError(const QString& text, const QString& caption) {

@@ -30,6 +30,18 @@ constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry 
 
 // The modal result that answers a button.
 TModalResult KvModalResultOf(TMsgDlgBtn button);
+// The Polish caption of a button: "Tak", "Nie", "OK", "Anuluj", ...
+QString kvButtonCaption(TMsgDlgBtn button);
+// The button Esc and the window's close answer, as Delphi's message dialog
+// picks it: Cancel when offered, else No, else OK.
+TMsgDlgBtn kvEscapeButton(TMsgDlgButtons buttons);
+// The caption a dialog gets when the caller gives none.
+QString kvDefaultDialogCaption();
+
+// A Delphi filter string ("Pliki XLSX|*.xlsx|Wszystkie pliki|*.*") as Qt
+// name filters ("Pliki XLSX (*.xlsx);;Wszystkie pliki (*.*)"); several
+// masks of one entry ("*.xls;*.xlsx") become "(*.xls *.xlsx)".
+QString kvQtFileFilter(const QString& delphiFilter);
 
 struct KvTaskButton {
   int modalResult = mrNone;  // returned when the button is chosen

@@ -42,8 +42,7 @@ void KvCommand::requireConnection() const {
 qint64 KvCommand::execute() {
   requireConnection();
   if (!m_connection->connected()) m_connection->open();  // macros quote with the connection's settings
-  const QString sql = preparedSQL();
-  return m_connection->run(KvStatement::build(sql, m_params.names(), m_params), m_mode).rowsAffected();
+  return m_connection->run(statement(), m_mode).rowsAffected();
 }
 
 QVariant KvCommand::executeScalar() {
@@ -55,8 +54,14 @@ QVariant KvCommand::executeScalar() {
 KvResult KvCommand::open() {
   requireConnection();
   if (!m_connection->connected()) m_connection->open();
+  return m_connection->run(statement(), m_mode);
+}
+
+KvStatement KvCommand::statement() {
   const QString sql = preparedSQL();
-  return m_connection->run(KvStatement::build(sql, m_params.names(), m_params), m_mode);
+  KvStatement st = KvStatement::build(sql, m_params.names(), m_params);
+  st.prepared = m_prepared;
+  return st;
 }
 
 KvStatementInfo KvCommand::describe() {

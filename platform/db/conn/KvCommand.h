@@ -15,6 +15,8 @@
 #include <QtCore/QString>
 
 class KvConnection;
+struct KvStatement;
+
 
 class KvCommand {
  public:
@@ -32,6 +34,12 @@ class KvCommand {
   KvMacros& macros() { return m_macros; }
   KvMacro& macroByName(const QString& name) { return m_macros.macroByName(name); }
 
+  // Prepared: the statement is prepared on the server once per session (by its
+  // final text and parameter types) and executed from there; for statements run
+  // many times. Off by default (each run parses and plans anew).
+  void setPrepared(bool prepared) { m_prepared = prepared; }
+  bool prepared() const { return m_prepared; }
+
   // The connection's mode unless set here.
   void setExecMode(TFDStanAsyncMode mode) { m_mode = mode; }
   void resetExecMode() { m_mode = -1; }
@@ -47,9 +55,11 @@ class KvCommand {
 
  private:
   void requireConnection() const;
+  KvStatement statement();
   QPointer<KvConnection> m_connection;
   QString m_sql;
   KvParams m_params;
   KvMacros m_macros;
   int m_mode = -1;
+  bool m_prepared = false;
 };

@@ -4,7 +4,7 @@
 #include "platform/db/conn/KvConnectionManager.h"
 #include "platform/db/conn/KvDbError.h"
 #include "platform/db/conn/KvDbTrace.h"
-#include "platform/db/conn/KvDbValue.h"
+#include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvParam.h"
 #include "platform/db/conn/KvSqlPreprocessor.h"
 #include "platform/db/conn/KvSqlQuote.h"
@@ -12,6 +12,7 @@
 #include <libpq-fe.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
@@ -76,31 +77,30 @@ KvStatement KvStatement::build(const QString& sql, const QStringList& names, con
   return st;
 }
 
+QByteArray KvStatement::preparedName() const {
+  QCryptographicHash h(QCryptographicHash::Sha1);
+  h.addData(sql);
+  for (unsigned t : types) h.addData(QByteArray::number(t) + ',');
+  return "kv_" + h.result().toHex().left(24);
+}
+
 // ---------------------------------------------------------------------------
 
-class KvConnection::BusyGuard {
- public:
-  explicit BusyGuard(KvConnection& c) : m_c(c) {
-    const auto self = std::this_thread::get_id();
-    bool expected = false;
-    if (m_c.m_busy.compare_exchange_strong(expected, true)) {
-      m_owner = true;
-      m_c.m_busyThread = self;
-    } else if (!(m_c.m_hookDepth.load() > 0 && m_c.m_busyThread.load() == self)) {
-      throw KvDbError(KvDbError::Kind::Usage,
-                      QStringLiteral("Połączenie [%1] jest zajęte przez inne polecenie").arg(m_c.m_name));
-    }
+KvConnection::InUse::InUse(KvConnection& c) : m_c(c) {
+  const auto self = std::this_thread::get_id();
+  bool expected = false;
+  if (m_c.m_busy.compare_exchange_strong(expected, true)) {
+    m_owner = true;
+    m_c.m_busyThread = self;
+  } else if (!(m_c.m_hookDepth.load() > 0 && m_c.m_busyThread.load() == self)) {
+    throw KvDbError(KvDbError::Kind::Usage,
+                    QStringLiteral("Połączenie [%1] jest zajęte przez inne polecenie").arg(m_c.m_name));
   }
-  ~BusyGuard() {
-    if (m_owner) m_c.m_busy = false;
-  }
-  BusyGuard(const BusyGuard&) = delete;
-  BusyGuard& operator=(const BusyGuard&) = delete;
+}
 
- private:
-  KvConnection& m_c;
-  bool m_owner = false;
-};
+KvConnection::InUse::~InUse() {
+  if (m_owner) m_c.m_busy = false;
+}
 
 // Statements run inside a hook may use the connection the hook's caller holds.
 class KvConnection::HookScope {
@@ -138,8 +138,32 @@ QString KvConnection::database() const {
   return m_params.database();
 }
 
+QString KvConnection::connectionString() const {
+  QStringList parts;
+  if (!m_defName.isEmpty()) parts << QStringLiteral("ConnectionDef=") + m_defName;
+  for (const auto& p : m_params.params())
+    if (!p.first.contains(QLatin1String("password"), Qt::CaseInsensitive)) parts << p.first + QLatin1Char('=') + p.second;
+  return parts.join(QLatin1Char(';'));
+}
+
+void KvConnection::setConnectionString(const QString& text) {
+  KvConnectionDef def;
+  QString defName;
+  for (const QString& item : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const int eq = item.indexOf(QLatin1Char('='));
+    if (eq <= 0) continue;
+    const QString key = item.left(eq).trimmed(), value = item.mid(eq + 1).trimmed();
+    if (key.compare(QLatin1String("ConnectionDef"), Qt::CaseInsensitive) == 0)
+      defName = value;
+    else
+      def.setValue(key, value);
+  }
+  m_defName = defName;
+  m_params = def;
+}
+
 void KvConnection::open() {
-  BusyGuard guard(*this);
+  InUse guard(*this);
   openLocked();
 }
 
@@ -150,6 +174,10 @@ void KvConnection::openLocked() {
   if (!m_defName.isEmpty()) def = KvConnectionManager::instance().definitions().get(m_defName);
   for (const auto& p : m_params.params()) def.setValue(p.first, p.second);
   if (def.name().isEmpty()) def.setName(m_defName);
+  const QString driver = def.driverId();
+  if (!driver.isEmpty() && driver.compare(QLatin1String("PG"), Qt::CaseInsensitive) != 0)
+    throw KvDbError(KvDbError::Kind::Usage,
+                    QStringLiteral("Nieobsługiwany sterownik [%1] w definicji połączenia [%2]").arg(driver, def.name()));
   {
     HookScope hook(*this);
     beforeConnect(def);
@@ -174,6 +202,7 @@ void KvConnection::openLocked() {
   }
   m_active = def;
   m_txDepth = 0;
+  m_prepared.clear();
   PQsetNoticeProcessor(m_conn, &noticeToTrace, this);
   resetCancel();
   try {
@@ -188,7 +217,7 @@ void KvConnection::openLocked() {
 }
 
 void KvConnection::close() {
-  BusyGuard guard(*this);
+  InUse guard(*this);
   closeLocked();
 }
 
@@ -205,6 +234,7 @@ void KvConnection::closeLocked() {
   }
   m_pid = 0;
   m_txDepth = 0;
+  m_prepared.clear();
 }
 
 void KvConnection::resetCancel() {
@@ -224,7 +254,7 @@ void KvConnection::cancel() {
 // ---------------------------------------------------------------------------
 
 KvResult KvConnection::run(const KvStatement& st, int mode) {
-  BusyGuard guard(*this);
+  InUse guard(*this);
   openLocked();
   const TFDStanAsyncMode m = mode < 0 ? m_execMode : static_cast<TFDStanAsyncMode>(mode);
   for (int attempt = 0;; ++attempt) {
@@ -265,21 +295,45 @@ KvResult KvConnection::runOnce(const KvStatement& st, TFDStanAsyncMode mode) {
   }
   const int n = static_cast<int>(st.types.size());
   const bool waiting = mode != amBlocking && onGuiThread();
+  QByteArray name;
+  if (st.prepared) {
+    name = st.preparedName();
+    if (!m_prepared.contains(name)) {
+      if (m_prepared.size() >= 256) {  // a session keeps a bounded set
+        ResultPtr(PQexec(m_conn, "DEALLOCATE ALL"));
+        m_prepared.clear();
+      }
+      ResultPtr prep(PQprepare(m_conn, name.constData(), st.sql.constData(), n, st.types.data()));
+      if (PQresultStatus(prep.get()) != PGRES_COMMAND_OK) throw KvDbError::fromResult(prep.get(), m_conn);
+      m_prepared.insert(name);
+    }
+  }
   ResultPtr result;
   if (mode == amBlocking) {
-    result.reset(st.simple() ? PQexec(m_conn, st.sql.constData())
-                             : PQexecParams(m_conn, st.sql.constData(), n, st.types.data(), values.data(),
-                                            lengths.data(), st.formats.data(), 0));
+    if (st.prepared)
+      result.reset(PQexecPrepared(m_conn, name.constData(), n, values.data(), lengths.data(), st.formats.data(), 0));
+    else
+      result.reset(st.simple() ? PQexec(m_conn, st.sql.constData())
+                               : PQexecParams(m_conn, st.sql.constData(), n, st.types.data(), values.data(),
+                                              lengths.data(), st.formats.data(), 0));
   } else {
-    const int sent = st.simple() ? PQsendQuery(m_conn, st.sql.constData())
-                                 : PQsendQueryParams(m_conn, st.sql.constData(), n, st.types.data(), values.data(),
-                                                     lengths.data(), st.formats.data(), 0);
+    const int sent =
+        st.prepared ? PQsendQueryPrepared(m_conn, name.constData(), n, values.data(), lengths.data(),
+                                          st.formats.data(), 0)
+        : st.simple() ? PQsendQuery(m_conn, st.sql.constData())
+                      : PQsendQueryParams(m_conn, st.sql.constData(), n, st.types.data(), values.data(),
+                                          lengths.data(), st.formats.data(), 0);
     if (!sent) throw KvDbError::fromConnection(m_conn);
     result.reset(waitForResult(waiting && mode == amCancelDialog));
   }
   const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) {
     KvDbError e = KvDbError::fromResult(result.get(), m_conn);
+    if (st.prepared && e.sqlState() == QLatin1String("26000") && m_prepared.remove(name)) {
+      // Someone dropped the prepared statements of the session (DISCARD ALL): prepare again.
+      trace(QStringLiteral("prepared statement gone, preparing again"));
+      return runOnce(st, mode);
+    }
     trace(QStringLiteral("error %1: %2").arg(e.sqlState(), e.text()));
     throw e;
   }
@@ -326,6 +380,7 @@ void KvConnection::recover(const KvDbError& error) {
     PQreset(m_conn);
     if (PQstatus(m_conn) == CONNECTION_OK) {
       m_txDepth = 0;
+      m_prepared.clear();
       resetCancel();
       trace(QStringLiteral("connection restored"));
       HookScope hook(*this);
@@ -345,7 +400,7 @@ void KvConnection::recover(const KvDbError& error) {
 
 qint64 KvConnection::execSQL(const QString& sql) {
   KvStatement st;
-  st.sql = sql.toUtf8();
+  st.sql = KvSqlPreprocessor::expandMacros(sql, {}, m_conn).sql.toUtf8();
   return run(st).rowsAffected();
 }
 
@@ -422,7 +477,7 @@ QString KvConnection::quoteLiteral(const QString& text) const { return KvSqlQuot
 QString KvConnection::quoteIdentifier(const QString& name) const { return KvSqlQuote::qualifiedName(name, m_conn); }
 
 KvStatementInfo KvConnection::describe(const QString& sql) {
-  BusyGuard guard(*this);
+  InUse guard(*this);
   openLocked();
   const QByteArray text = sql.toUtf8();
   ResultPtr prep(PQprepare(m_conn, "", text.constData(), 0, nullptr));

@@ -21,6 +21,7 @@
 #include "platform/db/conn/KvResult.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 #include <QtCore/QVariant>
 
 #include <atomic>
@@ -41,8 +42,12 @@ struct KvStatement {
   std::vector<char> nulls;
   std::vector<int> formats;
   QStringList paramNames;  // for the trace (never the values)
+  // Run as a statement prepared on the server (kept per connection, by text and types).
+  bool prepared = false;
   // Without parameters the simple protocol is used, which allows several statements.
-  bool simple() const { return types.empty(); }
+  bool simple() const { return types.empty() && !prepared; }
+  // The server-side name of a prepared statement: derived from text and types.
+  QByteArray preparedName() const;
   // Encodes the parameters named `names` (in $n order) from `params`.
   static KvStatement build(const QString& sql, const QStringList& names, const KvParams& params);
 };
@@ -62,6 +67,11 @@ class KvConnection : public QObject {
   KvConnectionDef& params() { return m_params; }
   // The definition of the open connection (after beforeConnect), password included.
   const KvConnectionDef& activeDefinition() const { return m_active; }
+  // The parameters as "Key=Value;..." (definition name first as
+  // "ConnectionDef=..."); passwords are never part of the text read.
+  QString connectionString() const;
+  // Replaces the explicit parameters with those of a "Key=Value;..." text.
+  void setConnectionString(const QString& text);
 
   bool silent() const { return m_silent; }
   void setSilent(bool s) { m_silent = s; }
@@ -78,8 +88,11 @@ class KvConnection : public QObject {
   // The database name of the open connection (else of the definition).
   QString database() const;
   bool busy() const { return m_busy.load(); }
+  // Statements prepared on the server in this session.
+  int preparedCount() const { return static_cast<int>(m_prepared.size()); }
 
-  // Statements. The forms with values fill parameters by position (missing
+  // Statements. The one-argument form runs the text as it is (several
+  // statements allowed; only the "{s X}" escapes are expanded). The forms with values fill parameters by position (missing
   // values stay Null) and take types where given (0 = from the value); they run
   // blocking, whatever the connection's mode.
   qint64 execSQL(const QString& sql);
@@ -106,6 +119,21 @@ class KvConnection : public QObject {
   QString quoteLiteral(const QString& text) const;
   QString quoteIdentifier(const QString& qualifiedName) const;
 
+  // Holds the connection for work done on handle() directly (a layer with its own
+  // protocol needs, e.g. streaming rows): the same guard as a statement's, so
+  // statements of others are refused meanwhile. Raises KvDbError when busy.
+  class InUse {
+   public:
+    explicit InUse(KvConnection& connection);
+    ~InUse();
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
+
+   private:
+    KvConnection& m_c;
+    bool m_owner = false;
+  };
+
  protected:
   virtual void beforeConnect(KvConnectionDef& definition);
   virtual void afterPhysicalConnect();
@@ -114,7 +142,6 @@ class KvConnection : public QObject {
   virtual void connectionRestored();
 
  private:
-  class BusyGuard;
   class HookScope;
   void openLocked();
   void closeLocked();
@@ -136,4 +163,5 @@ class KvConnection : public QObject {
   std::atomic<bool> m_busy{false};
   std::atomic<std::thread::id> m_busyThread{};
   std::atomic<int> m_hookDepth{0};
+  QSet<QByteArray> m_prepared;
 };

@@ -14,7 +14,7 @@ QString field(const PGresult* r, int code) {
 }  // namespace
 
 KvDbError::KvDbError(Kind kind, const QString& text)
-    : std::runtime_error(text.toStdString()), m_kind(kind), m_text(text), m_primary(text) {}
+    : EKvError(text), m_kind(kind), m_text(text), m_primary(text) {}
 
 QString KvDbError::cleanText(const QString& message) {
   static const QStringList prefixes = {
@@ -74,6 +74,15 @@ KvDbError KvDbError::fromConnection(pg_conn* conn, Kind kind) {
 void KvDbError::redact(const QString& secret) {
   if (secret.isEmpty()) return;
   const QString mask = QStringLiteral("***");
-  for (QString* t : {&m_text, &m_primary, &m_detail, &m_hint}) t->replace(secret, mask);
-  static_cast<std::runtime_error&>(*this) = std::runtime_error(m_text.toStdString());
+  KvDbError r(m_kind, QString(m_text).replace(secret, mask));
+  r.m_sqlState = m_sqlState;
+  r.m_severity = m_severity;
+  r.m_primary = QString(m_primary).replace(secret, mask);
+  r.m_detail = QString(m_detail).replace(secret, mask);
+  r.m_hint = QString(m_hint).replace(secret, mask);
+  r.m_constraint = m_constraint;
+  r.m_table = m_table;
+  r.m_schema = m_schema;
+  r.m_column = m_column;
+  *this = r;
 }

@@ -4,14 +4,14 @@
 // and a clean text without the client library's prefixes; callers build the
 // user's message from it.
 
-#include <QtCore/QString>
+#include "platform/base/KvError.h"
 
-#include <stdexcept>
+#include <QtCore/QString>
 
 struct pg_conn;
 struct pg_result;
 
-class KvDbError : public std::runtime_error {
+class KvDbError : public EKvError {
  public:
   enum class Kind {
     Server,      // the server refused a statement

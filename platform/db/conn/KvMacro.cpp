@@ -1,7 +1,8 @@
 #include "platform/db/conn/KvMacro.h"
 
+#include "platform/base/KvCurrency.h"
 #include "platform/db/conn/KvDbError.h"
-#include "platform/db/conn/KvDbValue.h"
+#include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvSqlQuote.h"
 
 #include <QtCore/QDateTime>
@@ -25,7 +26,7 @@ TFDMacroDataType typeOfValue(const QVariant& v) {
     case QMetaType::QDate: return mdDate;
     case QMetaType::QTime: return mdTime;
     case QMetaType::QDateTime: return mdDateTime;
-    default: return mdString;
+    default: return v.metaType() == QMetaType::fromType<KvCurrency>() ? mdFloat : mdString;
   }
 }
 
@@ -37,22 +38,40 @@ TFDMacroDataType typeOfValue(const QVariant& v) {
 }  // namespace
 
 QString KvMacro::sql(pg_conn* conn) const {
-  if (kvdb::isUnassigned(m_value)) return {};
+  if (kvIsUnassigned(m_value)) return {};
   const TFDMacroDataType type = m_dataType == mdUnknown ? typeOfValue(m_value) : m_dataType;
-  if (type == mdRaw) return kvdb::isNull(m_value) ? QString() : m_value.toString();
-  if (kvdb::isNull(m_value)) return QStringLiteral("NULL");
+  if (type == mdRaw) return kvIsNull(m_value) ? QString() : m_value.toString();
+  if (kvIsNull(m_value)) return QStringLiteral("NULL");
   const bool isText = m_value.metaType().id() == QMetaType::QString;
   switch (type) {
     case mdIdentifier: return KvSqlQuote::qualifiedName(m_value.toString(), conn);
     case mdInteger: {
       bool ok = false;
-      const qint64 i = isText ? m_value.toString().trimmed().toLongLong(&ok) : m_value.toLongLong(&ok);
+      qint64 i = 0;
+      if (isText) {
+        i = m_value.toString().trimmed().toLongLong(&ok);
+      } else {
+        try {
+          i = kvVarToInt64(m_value);
+          ok = true;
+        } catch (const EKvError&) {
+        }
+      }
       if (!ok) badValue(m_name, m_value);
       return QString::number(i);
     }
     case mdFloat: {
       bool ok = false;
-      const double d = isText ? QLocale::c().toDouble(m_value.toString().trimmed(), &ok) : m_value.toDouble(&ok);
+      double d = 0;
+      if (isText) {
+        d = QLocale::c().toDouble(m_value.toString().trimmed(), &ok);
+      } else {
+        try {
+          d = kvVarToFloat(m_value);
+          ok = true;
+        } catch (const EKvError&) {
+        }
+      }
       if (!ok || !qIsFinite(d)) badValue(m_name, m_value);
       return QString::number(d, 'g', QLocale::FloatingPointShortest);
     }

@@ -1,46 +1,45 @@
 #include "platform/db/conn/KvParam.h"
 
+#include "platform/base/KvCurrency.h"
+#include "platform/base/KvDateTime.h"
 #include "platform/db/conn/KvDbError.h"
-#include "platform/db/conn/KvDbValue.h"
+#include "platform/base/KvVariant.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QUuid>
 
 namespace {
 
-double toNumber(const QVariant& v, const QString& name) {
-  bool ok = false;
-  const double d = v.metaType().id() == QMetaType::QString ? QLocale::c().toDouble(v.toString().trimmed(), &ok)
-                                                            : v.toDouble(&ok);
-  if (!ok)
-    throw KvDbError(KvDbError::Kind::Usage,
-                    QStringLiteral("Błędna wartość liczbowa parametru [%1]: %2").arg(name, v.toString()));
-  return d;
-}
-
-qint64 toInt(const QVariant& v, const QString& name) {
-  bool ok = false;
-  qint64 i = v.metaType().id() == QMetaType::QString ? v.toString().trimmed().toLongLong(&ok) : v.toLongLong(&ok);
-  if (!ok && (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float)) {
-    i = qRound64(v.toDouble());
-    ok = true;
-  }
-  if (!ok)
-    throw KvDbError(KvDbError::Kind::Usage,
-                    QStringLiteral("Błędna wartość całkowita parametru [%1]: %2").arg(name, v.toString()));
-  return i;
-}
-
 QString numberText(double d) { return QString::number(d, 'g', QLocale::FloatingPointShortest); }
 
+bool isCurrency(const QVariant& v) { return v.metaType() == QMetaType::fromType<KvCurrency>(); }
+
+QString currencyText(KvCurrency c) {
+  const qint64 whole = c.raw / KvCurrency::scale, frac = qAbs(c.raw % KvCurrency::scale);
+  const QString sign = c.raw < 0 && whole == 0 ? QStringLiteral("-") : QString();
+  return sign + QString::number(whole) + QLatin1Char('.') + QString::number(frac).rightJustified(4, QLatin1Char('0'));
+}
+
+// Values read by their ISO form first (what the layer itself writes), then by the variant rules.
 QDateTime toDateTime(const QVariant& v) {
-  if (v.metaType().id() == QMetaType::QDate) return v.toDate().startOfDay();
-  if (v.metaType().id() == QMetaType::QString) {
-    QDateTime dt = QDateTime::fromString(v.toString().trimmed(), Qt::ISODateWithMs);
-    if (!dt.isValid()) dt = QDateTime::fromString(v.toString().trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return dt;
+  switch (v.metaType().id()) {
+    case QMetaType::QDate: return v.toDate().startOfDay();
+    case QMetaType::QDateTime: return v.toDateTime();
+    case QMetaType::QString: {
+      const QString t = v.toString().trimmed();
+      QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+      if (!dt.isValid()) dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+      if (!dt.isValid()) dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+      if (!dt.isValid()) {
+        const QDate d = QDate::fromString(t, Qt::ISODate);
+        if (d.isValid()) dt = d.startOfDay();
+      }
+      if (dt.isValid()) return dt;
+      break;
+    }
+    default: break;
   }
-  return v.toDateTime();
+  return kvDateTimeToQt(kvVarToDateTime(v));
 }
 
 }  // namespace
@@ -50,43 +49,50 @@ void KvParam::setValue(const QVariant& v) {
   m_bound = true;
 }
 
-bool KvParam::isNull() const { return kvdb::isNullOrUnassigned(m_value); }
+bool KvParam::isNull() const { return kvIsEmptyOrNull(m_value); }
 
 void KvParam::clear() {
-  m_value = kvdb::nullValue();
+  m_value = kvNull();
   m_bound = true;
 }
 
 QString KvParam::asString() const {
   if (isNull()) return {};
   switch (m_value.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float: return numberText(m_value.toDouble());
-    case QMetaType::QDate: return m_value.toDate().toString(Qt::ISODate);
-    case QMetaType::QTime: return m_value.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-    case QMetaType::QDateTime: return m_value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     case QMetaType::QByteArray: return QString::fromUtf8(m_value.toByteArray());
     case QMetaType::Bool: return m_value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default: return m_value.toString();
+    default: return kvVarToStr(m_value);
   }
 }
 
-int KvParam::asInteger() const { return isNull() ? 0 : static_cast<int>(toInt(m_value, m_name)); }
-qint64 KvParam::asLargeInt() const { return isNull() ? 0 : toInt(m_value, m_name); }
-double KvParam::asFloat() const { return isNull() ? 0.0 : toNumber(m_value, m_name); }
+int KvParam::asInteger() const { return isNull() ? 0 : kvVarToInt(m_value); }
+qint64 KvParam::asLargeInt() const { return isNull() ? 0 : kvVarToInt64(m_value); }
+double KvParam::asFloat() const {
+  if (isNull()) return 0.0;
+  if (m_value.metaType().id() == QMetaType::QString) {  // the wire form first, then the settings' form
+    bool ok = false;
+    const double d = QLocale::c().toDouble(m_value.toString().trimmed(), &ok);
+    if (ok) return d;
+  }
+  return kvVarToFloat(m_value);
+}
 bool KvParam::asBoolean() const {
   if (isNull()) return false;
   if (m_value.metaType().id() == QMetaType::QString) {
     const QString s = m_value.toString().trimmed().toLower();
-    return s == QLatin1String("true") || s == QLatin1String("t") || s == QLatin1String("1");
+    if (s == QLatin1String("t") || s == QLatin1String("1")) return true;
+    if (s == QLatin1String("f") || s == QLatin1String("0")) return false;
   }
-  return m_value.toBool();
+  return kvVarToBool(m_value);
 }
 QDate KvParam::asDate() const { return isNull() ? QDate() : toDateTime(m_value).date(); }
 QTime KvParam::asTime() const {
   if (isNull()) return {};
   if (m_value.metaType().id() == QMetaType::QTime) return m_value.toTime();
-  if (m_value.metaType().id() == QMetaType::QString) return QTime::fromString(m_value.toString(), Qt::ISODateWithMs);
+  if (m_value.metaType().id() == QMetaType::QString) {
+    const QTime t = QTime::fromString(m_value.toString().trimmed(), Qt::ISODateWithMs);
+    if (t.isValid()) return t;
+  }
   return toDateTime(m_value).time();
 }
 QDateTime KvParam::asDateTime() const { return isNull() ? QDateTime() : toDateTime(m_value); }
@@ -98,6 +104,7 @@ QByteArray KvParam::asBytes() const {
 
 TFieldType KvParam::effectiveType() const {
   if (m_dataType != ftUnknown && m_dataType != ftVariant) return m_dataType;
+  if (isCurrency(m_value)) return ftCurrency;
   switch (m_value.metaType().id()) {
     case QMetaType::Bool: return ftBoolean;
     case QMetaType::Int:
@@ -165,6 +172,17 @@ unsigned KvParam::oid() const {
 QByteArray KvParam::encode(bool* null) const {
   *null = isNull();
   if (*null) return {};
+  try {
+    return encodeValue();
+  } catch (const KvDbError&) {
+    throw;
+  } catch (const EKvError& e) {
+    throw KvDbError(KvDbError::Kind::Usage,
+                    QStringLiteral("Błędna wartość parametru [%1]: %2").arg(m_name, e.message()));
+  }
+}
+
+QByteArray KvParam::encodeValue() const {
   switch (effectiveType()) {
     case ftBoolean: return asBoolean() ? QByteArrayLiteral("t") : QByteArrayLiteral("f");
     case ftSmallint:
@@ -181,9 +199,12 @@ QByteArray KvParam::encode(bool* null) const {
     case ftCurrency:
     case ftBCD:
     case ftFMTBcd:
+      if (isCurrency(m_value)) return currencyText(m_value.value<KvCurrency>()).toLatin1();
       if (m_value.metaType().id() == QMetaType::QString) {  // keeps every digit of a decimal text
-        toNumber(m_value, m_name);
-        return m_value.toString().trimmed().toLatin1();
+        bool ok = false;
+        const QString t = m_value.toString().trimmed();
+        QLocale::c().toDouble(t, &ok);
+        if (ok) return t.toLatin1();
       }
       return numberText(asFloat()).toLatin1();
     case ftDate: {

@@ -73,6 +73,7 @@ class KvParam {
   QByteArray encode(bool* null) const;
 
  private:
+  QByteArray encodeValue() const;
   void setTyped(TFieldType t, const QVariant& v) {
     m_dataType = t;
     setValue(v);

@@ -1,11 +1,13 @@
 #include "platform/db/conn/KvResult.h"
 
-#include "platform/db/conn/KvDbValue.h"
+#include "platform/base/KvVariant.h"
 
 #include <libpq-fe.h>
 
 #include <QtCore/QDateTime>
+#include <QtCore/QTimeZone>
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -103,7 +105,7 @@ QString KvResult::text(int row, int col) const {
 }
 
 QVariant KvResult::value(int row, int col) const {
-  if (PQgetisnull(m_result, row, col)) return kvdb::nullValue();
+  if (PQgetisnull(m_result, row, col)) return kvNull();
   return convert(PQgetvalue(m_result, row, col), PQgetlength(m_result, row, col), PQftype(m_result, col));
 }
 
@@ -115,16 +117,31 @@ QVariant KvResult::value(int row, const QString& column) const {
 QVariant KvResult::convert(const char* text, int length, unsigned type) {
   switch (type) {
     case 16: return QVariant(text[0] == 't');
+    // from_chars: independent of the process's C locale (a Polish LC_NUMERIC
+    // would make strtod stop at the decimal point).
     case 21:
-    case 23: return QVariant(static_cast<int>(std::strtol(text, nullptr, 10)));
+    case 23: {
+      int v = 0;
+      std::from_chars(text, text + length, v);
+      return QVariant(v);
+    }
     case 20:
     case 26:
-    case 28: return QVariant(static_cast<qlonglong>(std::strtoll(text, nullptr, 10)));
+    case 28: {
+      qlonglong v = 0;
+      std::from_chars(text, text + length, v);
+      return QVariant(v);
+    }
     case 700:
     case 701:
     case 1700: {
-      if (std::strcmp(text, "NaN") == 0) return QVariant(qQNaN());
-      return QVariant(std::strtod(text, nullptr));
+      double v = 0;
+      if (std::from_chars(text, text + length, v).ec != std::errc()) {
+        if (std::strcmp(text, "NaN") == 0) return QVariant(qQNaN());
+        if (std::strcmp(text, "Infinity") == 0) return QVariant(qInf());
+        if (std::strcmp(text, "-Infinity") == 0) return QVariant(-qInf());
+      }
+      return QVariant(v);
     }
     case 1082: {
       const QDate d = parseDate(text, length);
@@ -141,7 +158,15 @@ QVariant KvResult::convert(const char* text, int length, unsigned type) {
       int used = 0;
       const QTime t = length > 11 ? parseTime(text + 11, length - 11, &used) : QTime();
       if (!d.isValid() || !t.isValid()) return QVariant(QString::fromUtf8(text, length));  // infinity, BC, ...
-      if (type == 1114) return QVariant(QDateTime(d, t));
+      // The process's zone, read once: building a local time through the C
+      // library re-reads the zone file for every value.
+      static const QTimeZone local = QTimeZone::systemTimeZone();
+      if (type == 1114) {
+        QDateTime dt(d, t, local);
+        // A wall time the local zone skips (a daylight-saving gap) keeps its date and time.
+        if (!dt.isValid()) dt = QDateTime(d, t, Qt::UTC);
+        return QVariant(dt);
+      }
       // "+HH[:MM[:SS]]" after the time: the session's offset.
       const char* z = text + 11 + used;
       const int zl = length - 11 - used;
@@ -152,7 +177,7 @@ QVariant KvResult::convert(const char* text, int length, unsigned type) {
         if (zl >= 9 && z[6] == ':') offset += digits(z + 7, 2);
         if (z[0] == '-') offset = -offset;
       }
-      return QVariant(QDateTime(d, t, Qt::OffsetFromUTC, offset).toLocalTime());
+      return QVariant(QDateTime(d, t, Qt::OffsetFromUTC, offset).toTimeZone(local));
     }
     case 17: return QVariant(unescapeBytea(text, length));
     default: return QVariant(QString::fromUtf8(text, length));

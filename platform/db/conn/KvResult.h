@@ -3,7 +3,7 @@
 // converted on access by the column's server type: Boolean, integers, floats,
 // numeric (as double; text() keeps every digit), date, time, timestamp (local
 // time; with time zone converted to local), bytea (bytes), the rest as text.
-// A NULL value is Null (see KvDbValue.h).
+// A NULL value is Null (platform/base/KvVariant.h).
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>

@@ -3,7 +3,7 @@
 #include "platform/db/conn/KvCommand.h"
 #include "platform/db/conn/KvConnectionManager.h"
 #include "platform/db/conn/KvDbTrace.h"
-#include "platform/db/conn/KvDbValue.h"
+#include "platform/base/KvVariant.h"
 
 #include <gtest/gtest.h>
 
@@ -206,8 +206,8 @@ TEST_F(KvConnectionTest, TypedParametersAndNullRoundTrip) {
       {[](KvParam& p) { p.setAsBoolean(true); }, true, "boolean"},
       {[](KvParam& p) { p.setAsDate(QDate(1999, 12, 31)); }, QDate(1999, 12, 31), "date"},
       {[](KvParam& p) { p.setAsTime(QTime(23, 59, 58, 125)); }, QTime(23, 59, 58, 125), "time without time zone"},
-      {[](KvParam& p) { p.setAsDateTime(QDateTime(QDate(2024, 3, 31), QTime(2, 30, 0, 5))); },
-       QDateTime(QDate(2024, 3, 31), QTime(2, 30, 0, 5)), "timestamp without time zone"},
+      {[](KvParam& p) { p.setAsDateTime(QDateTime(QDate(2024, 3, 30), QTime(2, 30, 0, 5))); },
+       QDateTime(QDate(2024, 3, 30), QTime(2, 30, 0, 5)), "timestamp without time zone"},
       {[](KvParam& p) {
          p.setDataType(ftUnknown);
          p.setValue(7);
@@ -232,11 +232,14 @@ TEST_F(KvConnectionTest, TypedParametersAndNullRoundTrip) {
   v.setDataType(ftInteger);
   v.clear();
   KvResult r = cmd.open();
-  EXPECT_TRUE(kvdb::isNull(r.value(0, 0)));
+  EXPECT_TRUE(kvIsNull(r.value(0, 0)));
   EXPECT_EQ(r.text(0, 1), "integer");
   KvCommand untyped(&conn, "SELECT :n::date IS NULL");
-  untyped.paramByName("n").setValue(kvdb::nullValue());
+  untyped.paramByName("n").setValue(kvNull());
   EXPECT_EQ(untyped.executeScalar(), QVariant(true));
+  // A zone-aware timestamp comes back as the same instant.
+  EXPECT_EQ(conn.execSQLScalar("SELECT timestamptz '2024-06-01 12:00:00+02'").toDateTime().toUTC(),
+            QDateTime(QDate(2024, 6, 1), QTime(10, 0), Qt::UTC));
   // Decimal text keeps every digit.
   KvCommand dec(&conn, "SELECT (:n)::text");
   dec.paramByName("n").setDataType(ftFMTBcd);
@@ -272,7 +275,7 @@ TEST_F(KvConnectionTest, ReturningScalarExecAndOpen) {
   EXPECT_EQ(ins.executeScalar().toInt(), first + 1);
   EXPECT_EQ(conn.execSQL("UPDATE kv_ret SET n = n + 1"), 2);
   EXPECT_FALSE(conn.execSQLScalar("SELECT id FROM kv_ret WHERE false").isValid());  // no row: unassigned
-  EXPECT_TRUE(kvdb::isNull(conn.execSQLScalar("SELECT NULL")));
+  EXPECT_TRUE(kvIsNull(conn.execSQLScalar("SELECT NULL")));
   KvCommand sel(&conn, "SELECT id, name FROM kv_ret ORDER BY id");
   const KvResult rows = sel.open();
   EXPECT_EQ(rows.rowCount(), 2);
@@ -386,6 +389,14 @@ TEST_F(KvConnectionTest, ASecondCommandOnABusyConnectionIsRefused) {
   EXPECT_EQ(cmd.open().value(0, 1).toInt(), 1);
   EXPECT_TRUE(refused.contains("zajęte")) << refused.toStdString();
 
+  // A layer working on the handle directly holds the same guard.
+  {
+    KvConnection::InUse held(conn);
+    EXPECT_THROW(conn.execSQL("SELECT 1"), KvDbError);
+    EXPECT_TRUE(conn.busy());
+  }
+  EXPECT_FALSE(conn.busy());
+
   // Another thread meets the same guard.
   std::thread worker([this] { conn.execSQL("SELECT pg_sleep(0.5)"); });
   QThread::msleep(150);
@@ -408,13 +419,37 @@ TEST_F(KvConnectionTest, WaitsOffTheGuiThreadAreSilent) {
 
 TEST_F(KvConnectionTest, ALostConnectionIsRestoredAndTheStatementRetried) {
   conn.restored = [this] { conn.execSQL("SET application_name = 'Kavrin'"); };  // hooks may run statements
+  bool refusedDuringQuestion = false;
+  conn.lost = [&](const KvDbError& e) {
+    EXPECT_TRUE(e.isConnectionLost());
+    // While the user is asked, a timer's statement must not touch the connection.
+    try {
+      conn.execSQL("SELECT 1");
+    } catch (const KvDbError& busy) {
+      refusedDuringQuestion = busy.kind() == KvDbError::Kind::Usage;
+    }
+    return KvRecoverAction::Retry;
+  };
   const int before = conn.pid();
   terminate(before);
   EXPECT_EQ(conn.execSQLScalar("SELECT 41 + :one", {1}).toInt(), 42);
+  EXPECT_TRUE(refusedDuringQuestion);
   EXPECT_EQ(conn.lostCount, 1);
   EXPECT_EQ(conn.restoredCount, 1);
   EXPECT_NE(conn.pid(), before);
   EXPECT_TRUE(conn.connected());
+
+  // Also while the wait window pumps, and with the default answer (one reconnect).
+  conn.lost = {};
+  {
+    KvScopedUi ui;
+    terminate(conn.pid());
+    KvCommand cmd(&conn, "SELECT 6 * :seven");
+    cmd.setExecMode(amCancelDialog);
+    cmd.paramByName("seven").setAsInteger(7);
+    EXPECT_EQ(cmd.executeScalar().toInt(), 42);
+    EXPECT_EQ(conn.restoredCount, 2);
+  }
 
   // Inside a transaction the statement is not retried: the work before it is gone.
   conn.startTransaction();
@@ -428,14 +463,14 @@ TEST_F(KvConnectionTest, ALostConnectionIsRestoredAndTheStatementRetried) {
   }
   EXPECT_EQ(conn.transactionDepth(), 0);
   EXPECT_TRUE(conn.connected());
-  EXPECT_EQ(conn.restoredCount, 2);
+  EXPECT_EQ(conn.restoredCount, 3);
 
   // The hook may give up: the connection closes and the error reaches the caller.
   conn.lost = [](const KvDbError&) { return KvRecoverAction::Abort; };
   terminate(conn.pid());
   EXPECT_THROW(conn.execSQL("SELECT 1"), KvDbError);
   EXPECT_FALSE(conn.connected());
-  EXPECT_EQ(conn.restoredCount, 2);
+  EXPECT_EQ(conn.restoredCount, 3);
 }
 
 TEST_F(KvConnectionTest, DescribesParametersAndColumnsWithoutRunning) {
@@ -465,4 +500,80 @@ TEST_F(KvConnectionTest, DescribesParametersAndColumnsWithoutRunning) {
   EXPECT_EQ(info.columns[4].originTable, "");
   EXPECT_TRUE(info.columns[4].nullable);
   EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM kv_desc").toInt(), 0);
+}
+
+TEST(KvConnectionString, ReadsWithoutPasswordAndSets) {
+  KV_REQUIRE_PG();
+  KvConnection c;
+  c.params() = kvTestDef();
+  const QString text = c.connectionString();
+  EXPECT_TRUE(text.contains("Database=kavrin_test"));
+  EXPECT_FALSE(text.contains("Password"));
+  KvConnection d;
+  d.setConnectionString(text + ";Password=" + QString::fromStdString(kvTestPg().password) + ";Database=vdq");
+  EXPECT_EQ(d.execSQLScalar("SELECT current_database()").toString(), "vdq");
+  EXPECT_EQ(d.execSQL("CREATE TEMP TABLE kv_s (v text); INSERT INTO kv_s VALUES ({s T}), ({s N})"), 2);
+  EXPECT_EQ(d.execSQLScalar("SELECT string_agg(v, '') FROM kv_s").toString(), "TN");
+  KvConnection odd;
+  odd.setConnectionString("DriverID=Ora;Database=x");
+  EXPECT_THROW(odd.open(), KvDbError);
+}
+
+TEST_F(KvConnectionTest, ResultValuesByServerType) {
+  const KvResult r = KvCommand(&conn,
+                               "SELECT true, 2::int2, 3::int4, 9000000000::int8, 1.5::float4, 0.1::float8, "
+                               "123.45::numeric(10,2), 'NaN'::numeric, date '2024-02-29', time '13:14:15.5', "
+                               "timestamp '2024-01-02 03:04:05.678', timestamp 'infinity', '\\x00ff10'::bytea, "
+                               "'żółw'::text, NULL::int, '6f9619ff-8b86-d011-b42d-00c04fc964ff'::uuid")
+                         .open();
+  ASSERT_EQ(r.rowCount(), 1);
+  EXPECT_EQ(r.value(0, 0), QVariant(true));
+  EXPECT_EQ(r.value(0, 1), QVariant(2));
+  EXPECT_EQ(r.value(0, 2), QVariant(3));
+  EXPECT_EQ(r.value(0, 3), QVariant(qlonglong(9000000000)));
+  EXPECT_EQ(r.value(0, 4), QVariant(1.5));
+  EXPECT_EQ(r.value(0, 5), QVariant(0.1));
+  EXPECT_EQ(r.value(0, 6), QVariant(123.45));
+  EXPECT_EQ(r.text(0, 6), "123.45");
+  EXPECT_TRUE(qIsNaN(r.value(0, 7).toDouble()));
+  EXPECT_EQ(r.value(0, 8), QVariant(QDate(2024, 2, 29)));
+  EXPECT_EQ(r.value(0, 9), QVariant(QTime(13, 14, 15, 500)));
+  EXPECT_EQ(r.value(0, 10).toDateTime().date(), QDate(2024, 1, 2));
+  EXPECT_EQ(r.value(0, 10).toDateTime().time(), QTime(3, 4, 5, 678));
+  EXPECT_EQ(r.value(0, 11), QVariant(QString("infinity")));  // no date can hold it
+  EXPECT_EQ(r.value(0, 12), QVariant(QByteArray("\0\xff\x10", 3)));
+  EXPECT_EQ(r.value(0, 13), QVariant(QString("żółw")));
+  EXPECT_TRUE(kvIsNull(r.value(0, 14)));
+  EXPECT_TRUE(r.isNull(0, 14));
+  EXPECT_EQ(r.value(0, 15).toString(), "6f9619ff-8b86-d011-b42d-00c04fc964ff");
+}
+
+TEST_F(KvConnectionTest, PreparedCommandsArePreparedOncePerSessionAndTypes) {
+  exec("DROP TABLE IF EXISTS kv_prep; CREATE TABLE kv_prep (id int, v text)");
+  KvCommand ins(&conn, "INSERT INTO kv_prep VALUES (:id, :v)");
+  ins.setPrepared(true);
+  for (int i = 1; i <= 5; ++i) {
+    ins.paramByName("id").setAsInteger(i);
+    ins.paramByName("v").setAsString(QString("v%1").arg(i));
+    EXPECT_EQ(ins.execute(), 1);
+  }
+  EXPECT_EQ(conn.preparedCount(), 1);
+  ins.paramByName("v").setDataType(ftInteger);  // other types: another prepared statement
+  ins.paramByName("v").setAsInteger(6);
+  EXPECT_EQ(ins.execute(), 1);
+  EXPECT_EQ(conn.preparedCount(), 2);
+  EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM pg_prepared_statements").toInt(), 2);
+  // A new server session prepares again.
+  terminate(conn.pid());
+  ins.paramByName("id").setAsInteger(7);
+  EXPECT_EQ(ins.execute(), 1);
+  EXPECT_EQ(conn.preparedCount(), 1);
+  exec("DEALLOCATE ALL");
+  ins.paramByName("id").setAsInteger(8);
+  EXPECT_EQ(ins.execute(), 1);
+  KvCommand sel(&conn, "SELECT string_agg(v, ',' ORDER BY id) FROM kv_prep WHERE id > :min");
+  sel.setPrepared(true);
+  sel.setExecMode(amNonBlocking);
+  sel.paramByName("min").setAsInteger(4);
+  EXPECT_EQ(sel.executeScalar().toString(), "v5,6,6,6");
 }

@@ -1,3 +1,4 @@
+#include "platform/base/KvCurrency.h"
 #include "platform/db/conn/KvDbError.h"
 #include "platform/db/conn/KvMacro.h"
 #include "platform/db/conn/KvParam.h"
@@ -154,6 +155,8 @@ TEST(KvParam, WireFormByType) {
       {ftFMTBcd, QString("12345678901234567890.12"), 1700, "12345678901234567890.12"},
       {ftBoolean, QString("T"), 16, "t"},
       {ftString, 42, 0, "42"},
+      {ftUnknown, QVariant::fromValue(KvCurrency::fromRaw(-5)), 1700, "-0.0005"},
+      {ftCurrency, QVariant::fromValue(KvCurrency::fromRaw(123456)), 1700, "12.3456"},
       {ftGuid, QString("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"), 2950, "{6F9619FF-8B86-D011-B42D-00C04FC964FF}"},
   };
   for (const auto& c : cases) {
@@ -175,6 +178,12 @@ TEST(KvParam, WireFormByType) {
   bad.setDataType(ftInteger);
   bad.setValue(QString("1 OR 1=1"));
   EXPECT_THROW(bad.encode(&null), KvDbError);
+  KvParam xml("X");  // an XML document passed as text with the server's xml type
+  xml.setDataType(ftWideMemo);
+  xml.setServerType(142);
+  xml.setValue(QString("<Root/>"));
+  EXPECT_EQ(xml.oid(), 142u);
+  EXPECT_FALSE(xml.isBinary());
   KvParam n("N");
   n.setValue(QVariant::fromValue(nullptr));
   n.encode(&null);

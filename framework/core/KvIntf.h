@@ -1,0 +1,113 @@
+#pragma once
+// Interfaces through which definition objects, page forms, queries and views
+// talk without knowing each other's classes. None of them owns or counts its
+// implementer. A QObject implementer lists them in Q_INTERFACES so that
+// qobject_cast<IKv...*> asks for them.
+
+#include "framework/core/KvTypes.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QStringList>
+
+class TKvCollectionItem;
+
+class IKvBusinessObjectGetter {
+ public:
+  virtual ~IKvBusinessObjectGetter() = default;
+  // The business-object (dataset) name that children of the implementer use.
+  virtual QString GetBusinessObjectNameIntf() = 0;
+};
+
+class IKvCustomQuery {
+ public:
+  virtual ~IKvCustomQuery() = default;
+  // Whether a detail dataset of the query has unsaved work.
+  virtual bool DetailsBusy() = 0;
+};
+
+class IKvMainForm {
+ public:
+  virtual ~IKvMainForm() = default;
+  virtual QObject* ActivePageForm() = 0;
+  virtual QObject* PageHostControl() = 0;
+};
+
+class IKvScriptedObject {
+ public:
+  virtual ~IKvScriptedObject() = default;
+  virtual QObject* GetScriptingProvider() = 0;
+  virtual bool IsScriptingProviderExists() = 0;
+};
+
+class IKvPage {
+ public:
+  virtual ~IKvPage() = default;
+  virtual QObject* GetPageActionList() = 0;
+  virtual QObject* GetPageBarManager() = 0;
+  virtual QObject* GetPageLookAndFeelList() = 0;
+  virtual QObject* GetEditViewLookAndFeel() = 0;
+  virtual QObject* GetBoldCaptionLookAndFeel() = 0;
+  virtual QObject* GetLinkCaptionLookAndFeel() = 0;
+  virtual QObject* GetRedCaptionLookAndFeel() = 0;
+  virtual QObject* GetCaptionLookAndFeel() = 0;
+  virtual QObject* GetRowLookAndFeel() = 0;
+  virtual QObject* GetDefaultLookAndFeel() = 0;
+  virtual QObject* GetPageImageList() = 0;
+  virtual QObject* GetProviderByDatasetName(const QString& datasetName) = 0;
+  virtual void RebuildProviders() = 0;
+};
+
+class IKvOWL {
+ public:
+  virtual ~IKvOWL() = default;
+  // The object work list's selectable queries.
+  virtual QStringList GetStatements() = 0;
+  virtual void FillQuerySelector() = 0;
+};
+
+class IKvProviderGetter {
+ public:
+  virtual ~IKvProviderGetter() = default;
+  virtual QObject* GetProvider() = 0;
+};
+
+class IKvCustomizableGrid {
+ public:
+  virtual ~IKvCustomizableGrid() = default;
+  virtual int ShowCustomizationDialog() = 0;
+  virtual void SetRemoveGridProperties(bool value) = 0;
+  virtual void SetStoreGridFilter(bool value) = 0;
+  virtual void SetStoreGridSorting(bool value) = 0;
+  virtual void SetShowGridFindPanel(bool value) = 0;
+  virtual void ShowConditionalFormattingDialog() = 0;
+  virtual void ShowFilterDialog() = 0;
+};
+
+// An object that refers to a definition item by name. Told only while the
+// schema is being designed.
+class IKvChangeListener {
+ public:
+  virtual ~IKvChangeListener() = default;
+  virtual void Detach() = 0;
+  // May refuse the deletion by raising.
+  virtual void ItemDeleting(TKvCollectionItem* item) = 0;
+  virtual void ItemRenamed(TKvCollectionItem* item, const QString& oldName) = 0;
+  virtual void ItemDestroyed(TKvCollectionItem* item) = 0;
+};
+
+class IKvViewEditingChangedHandler {
+ public:
+  virtual ~IKvViewEditingChangedHandler() = default;
+  virtual void EditingChanged() = 0;
+};
+
+Q_DECLARE_INTERFACE(IKvBusinessObjectGetter, "{A453D7F0-D0EC-4357-8B84-4318D9D7C9AC}")
+Q_DECLARE_INTERFACE(IKvCustomQuery, "{45AAFE1C-2CB8-4FAF-8D0D-DA080AFF0F3E}")
+Q_DECLARE_INTERFACE(IKvMainForm, "{15BF5775-C76F-45CF-AC93-A8DFA2571BFA}")
+Q_DECLARE_INTERFACE(IKvScriptedObject, "{7BD90488-21CE-4094-8717-DAE4975D84ED}")
+Q_DECLARE_INTERFACE(IKvPage, "{18570C6E-51E0-47AA-9F4F-ED1B4EF56E2F}")
+Q_DECLARE_INTERFACE(IKvOWL, "{0975BD07-4AD3-42A6-815B-1CBC340B0E23}")
+Q_DECLARE_INTERFACE(IKvProviderGetter, "{3ED05FF4-3384-4C53-9B56-870BBAEB53A7}")
+Q_DECLARE_INTERFACE(IKvCustomizableGrid, "{A68D66C9-C95B-4B2C-A8AE-F9421DC1D456}")
+Q_DECLARE_INTERFACE(IKvChangeListener, "{8E15D0D2-DB4D-4425-8D25-09AC5A93B224}")
+Q_DECLARE_INTERFACE(IKvViewEditingChangedHandler, "{57B39591-E622-4636-AB84-7AB0D280B03B}")

@@ -1,0 +1,32 @@
+#pragma once
+// An item of a definition list: a name and a description.
+
+#include "platform/base/meta/KvMeta.h"
+#include "platform/base/meta/TCollection.h"
+
+#include "framework/core/KvTypes.h"
+
+class TKvCollection;
+
+class TKvCollectionItem : public TCollectionItem {
+  Q_OBJECT
+  KV_PROP(QString, Description, "", "")
+  KV_PROP(QString, Name, "TComponentName", "")
+
+ public:
+  Q_INVOKABLE TKvCollectionItem();
+  ~TKvCollectionItem() override;
+
+  QString Description() const { return description_; }
+  virtual void SetDescription(const QString& value);
+  QString Name() const { return name_; }
+  virtual void SetName(const QString& value);
+
+  TKvCollection* KvCollection() const;
+  QString GetDisplayName() const override { return name_; }
+  void SetDisplayName(const QString& value) override;
+
+ private:
+  QString description_;
+  QString name_;
+};

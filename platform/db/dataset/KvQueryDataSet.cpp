@@ -1,0 +1,263 @@
+#include "platform/db/dataset/KvQueryDataSet.h"
+
+#include "platform/db/conn/KvConnection.h"
+#include "platform/db/conn/KvDbError.h"
+#include "platform/db/conn/KvResult.h"
+#include "platform/db/dataset/KvDataSetError.h"
+#include "platform/db/dataset/KvField.h"
+
+#include <libpq-fe.h>
+
+#include <atomic>
+
+namespace {
+std::atomic<int> g_cursorSerial{0};
+
+// A copy of the statement's parameters with `extra` values appended under
+// their own names.
+void copyParams(const KvParams& from, KvParams& to) {
+  for (int i = 0; i < from.count(); ++i) {
+    KvParam& p = to.add(from[i].name());
+    p.setDataType(from[i].dataType());
+    p.setSize(from[i].size());
+    p.setServerType(from[i].serverType());
+    p.setValue(from[i].value());
+  }
+}
+}  // namespace
+
+KvQueryDataSet::KvQueryDataSet(QObject* parent) : KvDataSet(parent) {}
+
+KvQueryDataSet::~KvQueryDataSet() {
+  try {
+    closeServerCursor();
+  } catch (...) {
+  }
+}
+
+void KvQueryDataSet::setConnection(KvConnection* c) {
+  if (active()) close();
+  m_command.setConnection(c);
+}
+
+void KvQueryDataSet::setSQL(const QString& sql) {
+  if (active()) close();
+  m_command.setSQL(sql);
+}
+
+QList<KvFieldDef> KvQueryDataSet::defsOf(const KvResult& r) const {
+  QList<KvFieldDef> defs;
+  for (int c = 0; c < r.columnCount(); ++c) {
+    KvColumnInfo info;
+    info.name = r.columnName(c);
+    info.typeOid = r.columnType(c);
+    info.fieldType = KvPgTypes::fieldTypeOf(info.typeOid);
+    KvPgTypes::applyModifier(info, r.columnModifier(c));
+    KvFieldDef d;
+    d.name = info.name;
+    d.dataType = info.fieldType;
+    d.serverType = info.typeOid;
+    if (d.dataType == ftFMTBcd) {
+      d.size = info.scale;
+      d.precision = info.precision;
+    } else {
+      d.size = info.size;
+      d.precision = info.precision;
+    }
+    defs << d;
+  }
+  return defs;
+}
+
+int KvQueryDataSet::room(int wanted) const {
+  if (m_fetch.recsMax <= 0 || m_fetch.mode == fmExactRecsMax) return wanted;
+  const int left = std::max(0, m_fetch.recsMax - m_fetched);
+  return wanted < 0 ? left : std::min(wanted, left);
+}
+
+int KvQueryDataSet::load(const KvResult& r, int limit) {
+  pg_result* res = r.handle();
+  const int n = limit < 0 ? r.rowCount() : std::min(limit, r.rowCount());
+  const std::vector<int>& cols = defColumns();
+  const int first = storeRef().rowCount();
+  storeRef().reserve(first + n);
+  std::vector<unsigned> types(cols.size());
+  for (size_t c = 0; c < cols.size(); ++c) types[c] = r.columnType(static_cast<int>(c));
+  for (int i = 0; i < n; ++i) {
+    const int row = appendFetchedRow();
+    for (size_t c = 0; c < cols.size(); ++c) {
+      const int col = cols[c];
+      if (col < 0 || PQgetisnull(res, i, static_cast<int>(c))) continue;  // a new row is all Null
+      storeRef().setFromText(row, col, PQgetvalue(res, i, static_cast<int>(c)), PQgetlength(res, i, static_cast<int>(c)),
+                             types[c]);
+    }
+  }
+  m_fetched += n;
+  finishFetchedRows(first);
+  return n;
+}
+
+void KvQueryDataSet::execute(bool bindDefs) {
+  KvConnection* conn = m_command.connection();
+  if (!conn) kvDatabaseError(QStringLiteral("Zbiór danych nie ma połączenia"));
+  if (!conn->connected()) conn->open();
+  m_preparedSql = m_command.preparedSQL();
+  m_paramNames = m_command.params().names();
+  m_fetched = 0;
+  m_totalCount = -1;
+  const bool all = m_fetch.mode == fmAll || m_fetch.mode == fmExactRecsMax;
+  if (all) {
+    const KvResult r = conn->run(KvStatement::build(m_preparedSql, m_paramNames, m_command.params()));
+    if (bindDefs) bindFieldDefs(defsOf(r));
+    if (m_fetch.mode == fmExactRecsMax && m_fetch.recsMax >= 0 && r.rowCount() != m_fetch.recsMax)
+      kvDatabaseError(QStringLiteral("Zapytanie zwróciło %1 rekordów zamiast dokładnie %2").arg(r.rowCount()).arg(m_fetch.recsMax));
+    load(r, room(-1));
+    setSourceEof(true);
+    return;
+  }
+  // A server cursor read rowset by rowset. WITH HOLD keeps it past the
+  // statement's own transaction.
+  m_cursorName = QStringLiteral("kv_cur_%1").arg(++g_cursorSerial);
+  conn->run(KvStatement::build(QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR %2").arg(m_cursorName, m_preparedSql),
+                               m_paramNames, m_command.params()));
+  setSourceEof(false);
+  const int want = room(std::max(1, m_fetch.rowsetSize));
+  const KvResult r = conn->run(KvStatement::build(
+      QStringLiteral("FETCH FORWARD %1 FROM %2").arg(std::max(want, 0)).arg(m_cursorName), {}, KvParams()));
+  if (bindDefs) bindFieldDefs(defsOf(r));
+  const int got = load(r, -1);
+  if (got < want || room(1) == 0) {
+    closeServerCursor();
+    setSourceEof(true);
+  }
+}
+
+void KvQueryDataSet::openCursor() {
+  m_keysDescribed = false;
+  execute(true);
+}
+
+int KvQueryDataSet::fetchRows(int count) {
+  if (m_cursorName.isEmpty()) {
+    setSourceEof(true);
+    return 0;
+  }
+  int total = 0;
+  for (;;) {
+    const int batch = room(count < 0 ? std::max(1000, m_fetch.rowsetSize) : count);
+    if (batch == 0) {
+      closeServerCursor();
+      setSourceEof(true);
+      break;
+    }
+    const KvResult r = m_command.connection()->run(
+        KvStatement::build(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(batch).arg(m_cursorName), {}, KvParams()));
+    const int got = load(r, -1);
+    total += got;
+    if (got < batch) {
+      closeServerCursor();
+      setSourceEof(true);
+      break;
+    }
+    if (count >= 0) break;
+  }
+  return total;
+}
+
+int KvQueryDataSet::fetchNext() {
+  checkBrowseMode();
+  const int n = fetchRows(std::max(1, m_fetch.rowsetSize));
+  resync();
+  return n;
+}
+
+void KvQueryDataSet::closeServerCursor() {
+  if (m_cursorName.isEmpty()) return;
+  const QString name = m_cursorName;
+  m_cursorName.clear();
+  KvConnection* conn = m_command.connection();
+  if (conn && conn->connected()) {
+    try {
+      conn->run(KvStatement::build(QStringLiteral("CLOSE %1").arg(name), {}, KvParams()));
+    } catch (const KvDbError&) {
+      // the cursor went with the session; nothing to close
+    }
+  }
+}
+
+void KvQueryDataSet::closeCursor() {
+  closeServerCursor();
+  m_fetched = 0;
+  m_totalCount = -1;
+}
+
+void KvQueryDataSet::refreshRows() {
+  closeServerCursor();
+  clearRows();
+  execute(false);
+}
+
+qint64 KvQueryDataSet::serverRecordCount() {
+  KvConnection* conn = m_command.connection();
+  if (!conn) kvDatabaseError(QStringLiteral("Zbiór danych nie ma połączenia"));
+  if (!conn->connected()) conn->open();
+  const QString sql = active() && !m_preparedSql.isEmpty() ? m_preparedSql : m_command.preparedSQL();
+  const QStringList names = active() && !m_preparedSql.isEmpty() ? m_paramNames : m_command.params().names();
+  const KvResult r = conn->run(
+      KvStatement::build(QStringLiteral("SELECT count(*) FROM (%1) AS kv_count").arg(sql), names, m_command.params()));
+  return r.rowCount() > 0 ? r.value(0, 0).toLongLong() : 0;
+}
+
+int KvQueryDataSet::sourceRecordCount() const {
+  switch (m_fetch.recordCountMode) {
+    case cmFetched: return m_fetched;
+    case cmTotal:
+      if (sourceEof()) return -1;
+      if (m_totalCount < 0) m_totalCount = const_cast<KvQueryDataSet*>(this)->serverRecordCount();
+      return static_cast<int>(m_fetch.recsMax > 0 ? std::min<qint64>(m_totalCount, m_fetch.recsMax) : m_totalCount);
+    default: return -1;
+  }
+}
+
+bool KvQueryDataSet::refreshRow(int row) {
+  QList<KvField*> keys;
+  for (KvField* f : fields())
+    if (f->isKey() && f->fieldKind() == fkData) keys << f;
+  if (keys.isEmpty() && !m_keysDescribed) {
+    // Ask the server which result columns belong to the primary key.
+    m_keysDescribed = true;
+    const KvStatementInfo info = m_command.connection()->describe(m_preparedSql);
+    for (const KvColumnInfo& c : info.columns)
+      if (c.inPrimaryKey)
+        if (KvField* f = findField(c.name)) {
+          f->setProviderFlags(f->providerFlags() | pfInKey);
+          keys << f;
+        }
+  }
+  if (keys.isEmpty()) kvDatabaseError(QStringLiteral("Nie można odświeżyć rekordu: zbiór danych nie ma pól klucza"));
+  KvParams params;
+  copyParams(m_command.params(), params);
+  QStringList names = m_paramNames;
+  QString where;
+  for (int k = 0; k < keys.size(); ++k) {
+    const QString name = QStringLiteral("KV_KEY_%1").arg(k);
+    KvParam& p = params.add(name);
+    // The value as read (the row may hold the cleared or edited values).
+    p.setDataType(keys[k]->dataType() == ftFMTBcd ? ftString : keys[k]->dataType());
+    p.setValue(fieldOldValue(keys[k]));
+    names << name;
+    if (!where.isEmpty()) where += QStringLiteral(" AND ");
+    where += QStringLiteral("kv_r.%1 = $%2").arg(m_command.connection()->quoteIdentifier(keys[k]->fieldName())).arg(names.size());
+  }
+  const KvResult r = m_command.connection()->run(KvStatement::build(
+      QStringLiteral("SELECT * FROM (%1) AS kv_r WHERE %2").arg(m_preparedSql, where), names, params));
+  if (r.rowCount() == 0) return false;
+  const std::vector<int>& cols = defColumns();
+  for (size_t c = 0; c < cols.size() && static_cast<int>(c) < r.columnCount(); ++c) {
+    if (cols[c] < 0) continue;
+    if (r.isNull(0, static_cast<int>(c))) storeRef().setNull(row, cols[c]);
+    else storeRef().setFromText(row, cols[c], r.rawText(0, static_cast<int>(c)),
+                                PQgetlength(r.handle(), 0, static_cast<int>(c)), r.columnType(static_cast<int>(c)));
+  }
+  return true;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// A dataset over a statement on a connection. Fetch options decide how rows
+// come: fmAll reads every row at open; fmOnDemand reads RowsetSize rows at
+// open and more as the cursor moves past them (a server cursor); fmManual
+// reads the first rowset and then only on fetchNext/fetchAll; fmExactRecsMax
+// reads every row and fails unless there are exactly RecsMax of them. RecsMax
+// (> 0) caps the rows in the other modes. RecordCount by RecordCountMode:
+// cmVisible the rows the cursor shows, cmFetched the rows read so far, cmTotal
+// the server's count ("SELECT count(*)" over the expanded statement) until
+// every row is read.
+
+#include "platform/db/conn/KvCommand.h"
+#include "platform/db/dataset/KvDataSet.h"
+
+class KvConnection;
+class KvResult;
+
+struct KvFetchOptions {
+  TFDFetchMode mode = fmOnDemand;
+  int rowsetSize = 50;
+  int recsMax = -1;
+  TFDRecordCountMode recordCountMode = cmVisible;
+};
+
+class KvQueryDataSet : public KvDataSet {
+  Q_OBJECT
+  Q_PROPERTY(QString SQL READ sql WRITE setSQL)
+
+ public:
+  explicit KvQueryDataSet(QObject* parent = nullptr);
+  ~KvQueryDataSet() override;
+
+  KvConnection* connection() const { return m_command.connection(); }
+  void setConnection(KvConnection* c);
+  const QString& sql() const { return m_command.sql(); }
+  void setSQL(const QString& sql);
+  KvCommand& command() { return m_command; }
+  KvParams& params() { return m_command.params(); }
+  KvParam& paramByName(const QString& name) { return m_command.paramByName(name); }
+  KvMacro& macroByName(const QString& name) { return m_command.macroByName(name); }
+
+  KvFetchOptions& fetchOptions() { return m_fetch; }
+  // Reads the next rowset (manual and on-demand modes); the rows read.
+  int fetchNext();
+  // Rows read from the server so far (deleted and filtered ones included).
+  int fetchedCount() const { return m_fetched; }
+  // "SELECT count(*)" over the expanded statement with the same parameters.
+  qint64 serverRecordCount();
+
+ protected:
+  void openCursor() override;
+  void closeCursor() override;
+  int fetchRows(int count) override;
+  int fetchBatch() const override { return m_fetch.mode == fmOnDemand ? std::max(1, m_fetch.rowsetSize) : 0; }
+  void refreshRows() override;
+  bool refreshRow(int row) override;
+  int sourceRecordCount() const override;
+
+ private:
+  void execute(bool bindDefs);
+  int load(const KvResult& r, int limit);
+  void closeServerCursor();
+  QList<KvFieldDef> defsOf(const KvResult& r) const;
+  int room(int wanted) const;  // rows that RecsMax still allows
+
+  KvCommand m_command;
+  KvFetchOptions m_fetch;
+  QString m_cursorName;
+  QString m_preparedSql;
+  QStringList m_paramNames;
+  int m_fetched = 0;
+  mutable qint64 m_totalCount = -1;
+  bool m_keysDescribed = false;
+};

@@ -1,0 +1,403 @@
+#include "platform/db/dataset/KvRowStore.h"
+
+#include "platform/base/KvCurrency.h"
+#include "platform/base/KvError.h"
+#include "platform/base/KvFormat.h"
+#include "platform/base/KvVariant.h"
+#include "platform/db/conn/KvResult.h"
+#include "platform/db/dataset/KvBcd.h"
+
+#include <charconv>
+#include <cstring>
+
+KvStoreKind kvStoreKindOf(TFieldType t) {
+  switch (t) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftLongWord:
+    case ftShortint: case ftByte:
+      return KvStoreKind::Integer;
+    case ftBoolean: return KvStoreKind::Boolean;
+    case ftFloat: case ftSingle: case ftExtended: return KvStoreKind::Float;
+    case ftCurrency: return KvStoreKind::Currency;
+    case ftBCD: case ftFMTBcd: return KvStoreKind::Bcd;
+    case ftDate: return KvStoreKind::Date;
+    case ftTime: return KvStoreKind::Time;
+    case ftDateTime: case ftTimeStamp: case ftTimeStampOffset: case ftOraTimeStamp: return KvStoreKind::DateTime;
+    case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftTypedBinary: case ftOraBlob:
+      return KvStoreKind::Bytes;
+    case ftVariant: case ftUnknown: return KvStoreKind::Variant;
+    default: return KvStoreKind::String;
+  }
+}
+
+namespace {
+
+// One value converted to a column kind.
+struct Stored {
+  qint64 i = 0;
+  double f = 0;
+  QString s;
+  QByteArray b;
+  QVariant v;
+};
+
+bool isBcd(const QVariant& v) { return v.metaType() == QMetaType::fromType<KvBcd>(); }
+bool isCurrency(const QVariant& v) { return v.metaType() == QMetaType::fromType<KvCurrency>(); }
+
+KvBcd bcdOf(const QVariant& v) {
+  if (isBcd(v)) return v.value<KvBcd>();
+  if (isCurrency(v)) return KvBcd::fromCurrency(v.value<KvCurrency>());
+  switch (v.metaType().id()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::Short:
+    case QMetaType::Long: case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+    case QMetaType::UShort:
+      return KvBcd::fromInt(v.toLongLong());
+    case QMetaType::Double: case QMetaType::Float: return KvBcd::fromDouble(v.toDouble());
+    case QMetaType::QString: {
+      const QString t = v.toString();
+      if (auto d = KvBcd::fromString(t)) return *d;
+      return KvBcd::parse(t, kvFormatSettings().decimalSeparator);
+    }
+    default: return KvBcd::fromDouble(kvVarToFloat(v));
+  }
+}
+
+// A variant the platform's variant rules understand (KvBcd becomes its text
+// or double where those rules need a plain value).
+QVariant plain(const QVariant& v) {
+  if (isBcd(v)) return v.value<KvBcd>().toDouble();
+  return v;
+}
+
+Stored convert(KvStoreKind kind, const QVariant& v) {
+  Stored r;
+  switch (kind) {
+    case KvStoreKind::Integer:
+      r.i = isBcd(v) ? v.value<KvBcd>().toInt64() : kvVarToInt64(v);
+      break;
+    case KvStoreKind::Boolean: r.i = kvVarToBool(plain(v)) ? 1 : 0; break;
+    case KvStoreKind::Float: r.f = isBcd(v) ? v.value<KvBcd>().toDouble() : kvVarToFloat(v); break;
+    case KvStoreKind::Currency: r.i = isBcd(v) ? v.value<KvBcd>().toCurrency().raw : kvVarToCurrency(v).raw; break;
+    case KvStoreKind::Bcd: r.s = bcdOf(v).toString(); break;
+    case KvStoreKind::Date:
+      if (v.metaType().id() == QMetaType::QDate) r.i = v.toDate().toJulianDay();
+      else if (v.metaType().id() == QMetaType::QDateTime) r.i = v.toDateTime().date().toJulianDay();
+      else r.i = kvDateOf(kvVarToDateTime(plain(v))).toJulianDay();
+      break;
+    case KvStoreKind::Time:
+      if (v.metaType().id() == QMetaType::QTime) r.i = v.toTime().msecsSinceStartOfDay();
+      else if (v.metaType().id() == QMetaType::QDateTime) r.i = v.toDateTime().time().msecsSinceStartOfDay();
+      else r.i = kvTimeOf(kvVarToDateTime(plain(v))).msecsSinceStartOfDay();
+      break;
+    case KvStoreKind::DateTime:
+      if (v.metaType().id() == QMetaType::QDateTime) r.i = KvRowStore::toStoredDateTime(v.toDateTime());
+      else if (v.metaType().id() == QMetaType::QDate) r.i = v.toDate().toJulianDay() * KvRowStore::msecsPerDay;
+      else r.i = KvRowStore::toStoredDateTime(kvDateTimeToQt(kvVarToDateTime(plain(v))));
+      break;
+    case KvStoreKind::String:
+      r.s = isBcd(v) ? v.value<KvBcd>().toString(kvFormatSettings().decimalSeparator) : kvVarToStr(v);
+      break;
+    case KvStoreKind::Bytes:
+      r.b = v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : kvVarToStr(v).toUtf8();
+      break;
+    case KvStoreKind::Variant: r.v = v; break;
+  }
+  return r;
+}
+
+template <typename T>
+bool parseInt(const char* text, int len, T* out) {
+  const auto res = std::from_chars(text, text + len, *out);
+  return res.ec == std::errc() && res.ptr == text + len;
+}
+
+int twoDigits(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
+// "hh:mm:ss[.ffffff]" at p (at least 8 characters); milliseconds of the day.
+qint64 parseTime(const char* p, int len) {
+  qint64 ms = (twoDigits(p) * 3600LL + twoDigits(p + 3) * 60LL + twoDigits(p + 6)) * 1000;
+  if (len > 9 && p[8] == '.') {
+    int frac = 0, digits = 0;
+    for (int i = 9; i < len && p[i] >= '0' && p[i] <= '9'; ++i) {
+      if (digits < 3) {
+        frac = frac * 10 + (p[i] - '0');
+        ++digits;
+      }
+    }
+    while (digits < 3) {
+      frac *= 10;
+      ++digits;
+    }
+    ms += frac;
+  }
+  return ms;
+}
+
+// "yyyy-mm-dd"; false for what the short form does not cover (BC, infinity, years > 9999).
+bool parseDate(const char* p, int len, qint64* julian) {
+  if (len < 10 || p[4] != '-' || p[7] != '-') return false;
+  if (len > 10 && p[10] != ' ' && p[10] != 'T') return false;
+  int y = 0;
+  if (!parseInt(p, 4, &y)) return false;
+  const QDate d(y, twoDigits(p + 5), twoDigits(p + 8));
+  if (!d.isValid()) return false;
+  if (len >= 13 && std::memcmp(p + len - 3, " BC", 3) == 0) return false;
+  *julian = d.toJulianDay();
+  return true;
+}
+
+}  // namespace
+
+int KvRowStore::addColumn(KvStoreKind kind) {
+  Column c;
+  c.kind = kind;
+  resizeColumn(c, static_cast<size_t>(m_rows));
+  std::fill(c.nulls.begin(), c.nulls.end(), 1);
+  m_columns.push_back(std::move(c));
+  return static_cast<int>(m_columns.size()) - 1;
+}
+
+void KvRowStore::clear() {
+  m_columns.clear();
+  m_rows = 0;
+}
+
+void KvRowStore::clearRows() {
+  for (Column& c : m_columns) {
+    resizeColumn(c, 0);
+    c.ints.shrink_to_fit();
+    c.floats.shrink_to_fit();
+    c.strings.shrink_to_fit();
+    c.bytes.shrink_to_fit();
+    c.variants.shrink_to_fit();
+    c.nulls.shrink_to_fit();
+  }
+  m_rows = 0;
+}
+
+void KvRowStore::resizeColumn(Column& c, size_t n) {
+  switch (c.kind) {
+    case KvStoreKind::Float: c.floats.resize(n); break;
+    case KvStoreKind::Bcd: case KvStoreKind::String: c.strings.resize(n); break;
+    case KvStoreKind::Bytes: c.bytes.resize(n); break;
+    case KvStoreKind::Variant: c.variants.resize(n); break;
+    default: c.ints.resize(n); break;
+  }
+  c.nulls.resize(n, 1);
+}
+
+void KvRowStore::reserve(int rows) {
+  for (Column& c : m_columns) {
+    const auto n = static_cast<size_t>(rows);
+    switch (c.kind) {
+      case KvStoreKind::Float: c.floats.reserve(n); break;
+      case KvStoreKind::Bcd: case KvStoreKind::String: c.strings.reserve(n); break;
+      case KvStoreKind::Bytes: c.bytes.reserve(n); break;
+      case KvStoreKind::Variant: c.variants.reserve(n); break;
+      default: c.ints.reserve(n); break;
+    }
+    c.nulls.reserve(n);
+  }
+}
+
+int KvRowStore::appendRow() {
+  const auto n = static_cast<size_t>(m_rows) + 1;
+  for (Column& c : m_columns) resizeColumn(c, n);
+  return m_rows++;
+}
+
+void KvRowStore::copyRow(int from, int to) {
+  const auto f = static_cast<size_t>(from), t = static_cast<size_t>(to);
+  for (Column& c : m_columns) {
+    switch (c.kind) {
+      case KvStoreKind::Float: c.floats[t] = c.floats[f]; break;
+      case KvStoreKind::Bcd: case KvStoreKind::String: c.strings[t] = c.strings[f]; break;
+      case KvStoreKind::Bytes: c.bytes[t] = c.bytes[f]; break;
+      case KvStoreKind::Variant: c.variants[t] = c.variants[f]; break;
+      default: c.ints[t] = c.ints[f]; break;
+    }
+    c.nulls[t] = c.nulls[f];
+  }
+}
+
+void KvRowStore::setNull(int row, int col) {
+  Column& c = cell(col);
+  const auto r = static_cast<size_t>(row);
+  c.nulls[r] = 1;
+  switch (c.kind) {
+    case KvStoreKind::Bcd: case KvStoreKind::String: c.strings[r] = QString(); break;
+    case KvStoreKind::Bytes: c.bytes[r] = QByteArray(); break;
+    case KvStoreKind::Variant: c.variants[r] = QVariant(); break;
+    default: break;
+  }
+}
+
+qint64 KvRowStore::toStoredDateTime(const QDateTime& dt) {
+  return dt.date().toJulianDay() * msecsPerDay + dt.time().msecsSinceStartOfDay();
+}
+
+QDateTime KvRowStore::fromStoredDateTime(qint64 v) {
+  qint64 day = v / msecsPerDay, ms = v % msecsPerDay;
+  if (ms < 0) {
+    ms += msecsPerDay;
+    --day;
+  }
+  return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+}
+
+QVariant KvRowStore::value(int row, int col) const {
+  const Column& c = cell(col);
+  const auto r = static_cast<size_t>(row);
+  if (c.nulls[r]) return kvNull();
+  switch (c.kind) {
+    case KvStoreKind::Integer: return QVariant(c.ints[r]);
+    case KvStoreKind::Boolean: return QVariant(c.ints[r] != 0);
+    case KvStoreKind::Float: return QVariant(c.floats[r]);
+    case KvStoreKind::Currency: return QVariant::fromValue(KvCurrency::fromRaw(c.ints[r]));
+    case KvStoreKind::Bcd: return QVariant::fromValue(*KvBcd::fromString(c.strings[r]));
+    case KvStoreKind::Date: return QVariant(QDate::fromJulianDay(c.ints[r]));
+    case KvStoreKind::Time: return QVariant(QTime::fromMSecsSinceStartOfDay(static_cast<int>(c.ints[r])));
+    case KvStoreKind::DateTime: return QVariant(fromStoredDateTime(c.ints[r]));
+    case KvStoreKind::String: return QVariant(c.strings[r]);
+    case KvStoreKind::Bytes: return QVariant(c.bytes[r]);
+    case KvStoreKind::Variant: return c.variants[r];
+  }
+  return {};
+}
+
+void KvRowStore::setValue(int row, int col, const QVariant& v) {
+  if (kvIsEmptyOrNull(v)) {
+    setNull(row, col);
+    return;
+  }
+  Column& c = cell(col);
+  const auto r = static_cast<size_t>(row);
+  Stored s = convert(c.kind, v);
+  switch (c.kind) {
+    case KvStoreKind::Float: c.floats[r] = s.f; break;
+    case KvStoreKind::Bcd: case KvStoreKind::String: c.strings[r] = std::move(s.s); break;
+    case KvStoreKind::Bytes: c.bytes[r] = std::move(s.b); break;
+    case KvStoreKind::Variant: c.variants[r] = std::move(s.v); break;
+    default: c.ints[r] = s.i; break;
+  }
+  c.nulls[r] = 0;
+}
+
+void KvRowStore::setFromText(int row, int col, const char* text, int len, unsigned serverType) {
+  Column& c = cell(col);
+  const auto r = static_cast<size_t>(row);
+  bool ok = true;
+  switch (c.kind) {
+    case KvStoreKind::Integer: ok = parseInt(text, len, &c.ints[r]); break;
+    case KvStoreKind::Boolean: c.ints[r] = (len > 0 && (text[0] == 't' || text[0] == 'T')) ? 1 : 0; break;
+    case KvStoreKind::Float: {
+      const auto res = std::from_chars(text, text + len, c.floats[r]);
+      ok = res.ec == std::errc() && res.ptr == text + len;
+      break;
+    }
+    case KvStoreKind::Currency: {
+      // money: digits with the server's group and decimal marks and a symbol
+      QByteArray digits;
+      bool negative = false;
+      for (int i = 0; i < len; ++i) {
+        const char ch = text[i];
+        if (ch >= '0' && ch <= '9') digits.append(ch);
+        else if (ch == '.') digits.append('.');
+        else if (ch == '-' || ch == '(') negative = true;
+      }
+      const auto d = KvBcd::fromString(QString::fromLatin1(digits));
+      ok = d.has_value();
+      if (ok) c.ints[r] = (negative ? -1 : 1) * d->toCurrency().raw;
+      break;
+    }
+    case KvStoreKind::Bcd: c.strings[r] = QString::fromLatin1(text, len); break;
+    case KvStoreKind::Date: ok = parseDate(text, len, &c.ints[r]); break;
+    case KvStoreKind::Time:
+      ok = len >= 8 && text[2] == ':' && text[5] == ':';
+      if (ok) c.ints[r] = parseTime(text, len);
+      break;
+    case KvStoreKind::DateTime:
+      if (serverType == 1114 && len >= 19) {
+        qint64 day = 0;
+        ok = parseDate(text, len, &day);
+        if (ok) c.ints[r] = day * msecsPerDay + parseTime(text + 11, len - 11);
+      } else {
+        const QVariant v = KvResult::convert(text, len, serverType);
+        ok = v.metaType().id() == QMetaType::QDateTime;
+        if (ok) c.ints[r] = toStoredDateTime(v.toDateTime());
+      }
+      break;
+    case KvStoreKind::String: c.strings[r] = QString::fromUtf8(text, len); break;
+    case KvStoreKind::Bytes: {
+      const QVariant v = KvResult::convert(text, len, serverType);
+      c.bytes[r] = v.toByteArray();
+      break;
+    }
+    case KvStoreKind::Variant: c.variants[r] = KvResult::convert(text, len, serverType); break;
+  }
+  // A value outside what the column holds (infinity, NaN, BC dates) is kept as Null.
+  c.nulls[r] = ok ? 0 : 1;
+}
+
+int KvRowStore::compare(int col, int a, int b, bool ci) const {
+  const Column& c = cell(col);
+  const auto ra = static_cast<size_t>(a), rb = static_cast<size_t>(b);
+  const bool na = c.nulls[ra], nb = c.nulls[rb];
+  if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
+  switch (c.kind) {
+    case KvStoreKind::Float: return c.floats[ra] < c.floats[rb] ? -1 : (c.floats[rb] < c.floats[ra] ? 1 : 0);
+    case KvStoreKind::Bcd:
+      return KvBcd::compare(*KvBcd::fromString(c.strings[ra]), *KvBcd::fromString(c.strings[rb]));
+    case KvStoreKind::String: {
+      const int r = c.strings[ra].compare(c.strings[rb], ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+      return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    }
+    case KvStoreKind::Bytes: {
+      const int r = c.bytes[ra].compare(c.bytes[rb]);
+      return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    }
+    case KvStoreKind::Variant: return kvVarSortCompare(c.variants[ra], c.variants[rb]);
+    default: return c.ints[ra] < c.ints[rb] ? -1 : (c.ints[rb] < c.ints[ra] ? 1 : 0);
+  }
+}
+
+bool KvRowStore::matches(int row, int col, const QVariant& v, bool ci, bool partial) const {
+  const Column& c = cell(col);
+  const auto r = static_cast<size_t>(row);
+  if (kvIsEmptyOrNull(v)) return c.nulls[r] != 0;
+  if (c.nulls[r]) return false;
+  Stored s;
+  try {
+    s = convert(c.kind, v);
+  } catch (const EKvError&) {
+    return false;  // a value of another kind matches no cell
+  }
+  switch (c.kind) {
+    case KvStoreKind::Float: return c.floats[r] == s.f;
+    case KvStoreKind::Bcd: return KvBcd::compare(*KvBcd::fromString(c.strings[r]), *KvBcd::fromString(s.s)) == 0;
+    case KvStoreKind::String: {
+      const auto cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
+      return partial ? c.strings[r].startsWith(s.s, cs) : c.strings[r].compare(s.s, cs) == 0;
+    }
+    case KvStoreKind::Bytes: return c.bytes[r] == s.b;
+    case KvStoreKind::Variant: return kvVarSortCompare(c.variants[r], s.v) == 0;
+    default: return c.ints[r] == s.i;
+  }
+}
+
+qint64 KvRowStore::bytesUsed() const {
+  qint64 total = 0;
+  for (const Column& c : m_columns) {
+    total += static_cast<qint64>(c.nulls.capacity());
+    total += static_cast<qint64>(c.ints.capacity() * sizeof(qint64));
+    total += static_cast<qint64>(c.floats.capacity() * sizeof(double));
+    total += static_cast<qint64>(c.strings.capacity() * sizeof(QString));
+    total += static_cast<qint64>(c.bytes.capacity() * sizeof(QByteArray));
+    total += static_cast<qint64>(c.variants.capacity() * sizeof(QVariant));
+    // payloads: header of a Qt array (16 bytes) plus the characters and terminator
+    for (const QString& s : c.strings)
+      if (!s.isNull()) total += 16 + (s.capacity() + 1) * 2;
+    for (const QByteArray& b : c.bytes)
+      if (!b.isNull()) total += 16 + b.capacity() + 1;
+  }
+  return total;
+}

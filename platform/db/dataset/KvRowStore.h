@@ -1,0 +1,83 @@
+#pragma once
+// The rows of a dataset, held by column: one vector per column of the kind its
+// data type needs (64-bit integers for integers, Booleans, money, dates and
+// times; doubles; texts; bytes) and one byte of null flags per cell. A row is
+// an index into every column; no cell is a heap object of its own (texts and
+// bytes are implicitly shared Qt values in their vector).
+//
+// Dates are kept as Julian day numbers, times as milliseconds of the day and
+// date-times as milliseconds since the start of Julian day 0 (local time, no
+// zone), so they compare as integers. Numeric values keep their decimal text.
+
+#include "platform/db/conn/KvDbTypes.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+#include <cstdint>
+#include <vector>
+
+enum class KvStoreKind : std::uint8_t { Integer, Boolean, Float, Currency, Bcd, Date, Time, DateTime, String, Bytes, Variant };
+
+KvStoreKind kvStoreKindOf(TFieldType type);
+
+class KvRowStore {
+ public:
+  int addColumn(KvStoreKind kind);
+  void clear();        // rows and columns
+  void clearRows();    // rows only
+  int columnCount() const { return static_cast<int>(m_columns.size()); }
+  int rowCount() const { return m_rows; }
+  KvStoreKind kind(int col) const { return m_columns[static_cast<size_t>(col)].kind; }
+
+  // A new row of Nulls; its index.
+  int appendRow();
+  void reserve(int rows);
+  void copyRow(int from, int to);
+
+  bool isNull(int row, int col) const { return cell(col).nulls[static_cast<size_t>(row)] != 0; }
+  void setNull(int row, int col);
+  // The value as the dataset hands it out: qint64/int, bool, double,
+  // KvCurrency, KvBcd, QDate, QTime, QDateTime, QString, QByteArray; Null as kvNull().
+  QVariant value(int row, int col) const;
+  // Stores a value converted to the column's kind (EKvVariantError/EKvConvertError
+  // when it does not convert); Null and Unassigned store Null.
+  void setValue(int row, int col, const QVariant& v);
+  // Stores a value the server sent as text (libpq text format).
+  void setFromText(int row, int col, const char* text, int length, unsigned serverType);
+
+  // Raw access for comparisons and expressions.
+  qint64 intAt(int row, int col) const { return cell(col).ints[static_cast<size_t>(row)]; }
+  double floatAt(int row, int col) const { return cell(col).floats[static_cast<size_t>(row)]; }
+  const QString& stringAt(int row, int col) const { return cell(col).strings[static_cast<size_t>(row)]; }
+
+  // Orders two rows by a column: Null first; texts by code point or folded case.
+  int compare(int col, int rowA, int rowB, bool caseInsensitive) const;
+  // Compares a cell with a value (converted to the column's kind); `partial`
+  // lets a text cell match when it begins with the value.
+  bool matches(int row, int col, const QVariant& v, bool caseInsensitive, bool partial) const;
+
+  // Bytes the rows take in memory (vectors and the text/byte payloads).
+  qint64 bytesUsed() const;
+
+  static constexpr qint64 msecsPerDay = 86400000;
+  static qint64 toStoredDateTime(const QDateTime& dt);
+  static QDateTime fromStoredDateTime(qint64 v);
+
+ private:
+  struct Column {
+    KvStoreKind kind;
+    std::vector<qint64> ints;
+    std::vector<double> floats;
+    std::vector<QString> strings;
+    std::vector<QByteArray> bytes;
+    std::vector<QVariant> variants;
+    std::vector<std::uint8_t> nulls;
+  };
+  const Column& cell(int col) const { return m_columns[static_cast<size_t>(col)]; }
+  Column& cell(int col) { return m_columns[static_cast<size_t>(col)]; }
+  static void resizeColumn(Column& c, size_t n);
+  std::vector<Column> m_columns;
+  int m_rows = 0;
+};

@@ -1,0 +1,37 @@
+#pragma once
+// A value while an expression is evaluated: a small tagged union, cheap to
+// copy (strings are implicitly shared). Dates are Julian day numbers, times
+// milliseconds since midnight, date-times milliseconds since the start of
+// Julian day 0, so that all three compare as plain integers.
+
+#include "platform/db/expr/KvExprDecimal.h"
+#include "platform/db/expr/KvExprType.h"
+
+#include <QtCore/QString>
+
+struct KvExprValue {
+  static constexpr qint64 MSecsPerDay = 86400000;
+
+  KvExprType type = KvExprType::Null;
+  union {
+    bool b;
+    qint64 i;        // Integer; Date (Julian day); Time (ms of day); DateTime (ms)
+    double f;
+    KvExprDecimal d;
+  };
+  QString s;
+
+  KvExprValue() : i(0) {}
+
+  static KvExprValue null() { return {}; }
+  static KvExprValue boolean(bool v) { KvExprValue r; r.type = KvExprType::Boolean; r.b = v; return r; }
+  static KvExprValue integer(qint64 v) { KvExprValue r; r.type = KvExprType::Integer; r.i = v; return r; }
+  static KvExprValue decimal(const KvExprDecimal &v) { KvExprValue r; r.type = KvExprType::Decimal; r.d = v; return r; }
+  static KvExprValue floating(double v) { KvExprValue r; r.type = KvExprType::Float; r.f = v; return r; }
+  static KvExprValue string(const QString &v) { KvExprValue r; r.type = KvExprType::String; r.s = v; return r; }
+  static KvExprValue date(qint64 julianDay) { KvExprValue r; r.type = KvExprType::Date; r.i = julianDay; return r; }
+  static KvExprValue time(qint64 msecOfDay) { KvExprValue r; r.type = KvExprType::Time; r.i = msecOfDay; return r; }
+  static KvExprValue dateTime(qint64 msecs) { KvExprValue r; r.type = KvExprType::DateTime; r.i = msecs; return r; }
+
+  bool isNull() const { return type == KvExprType::Null; }
+};

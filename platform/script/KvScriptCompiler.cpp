@@ -1,0 +1,1252 @@
+#include "platform/script/KvScriptCompiler.h"
+
+#include "platform/script/KvScriptLexer.h"
+#include "platform/script/KvScriptNodes.h"
+
+#include <QtCore/QRegularExpression>
+
+#include <optional>
+
+namespace {
+
+using Op = KvSv::Op;
+
+struct LocalVar {
+  QString upper;
+  int slot = -1;
+  KvTypeP type;
+  std::optional<KvScriptValue> constant;
+};
+
+struct WithScope {
+  int slot;
+  KvTypeP type;
+};
+
+struct RoutineScope {
+  KvRoutine* routine = nullptr;  // the main block has one too
+  std::vector<LocalVar> vars;
+  std::vector<KvTypeP> extraTypes;  // cells after the parameters
+  int nParams = 0;
+  int nSlots = 0;
+  int resultSlot = -1;
+  KvTypeP resultType;
+  QString upperName;
+  std::vector<WithScope> withs;
+  int loops = 0;
+
+  int newSlot(KvTypeP t) {
+    extraTypes.push_back(std::move(t));
+    return nSlots++;
+  }
+};
+
+class Compiler {
+ public:
+  Compiler(KvScriptEngineData& d, std::vector<KvToken> toks) : d(d), t(std::move(toks)) {}
+
+  void program();
+
+ private:
+  KvScriptEngineData& d;
+  std::vector<KvToken> t;
+  size_t p = 0;
+  RoutineScope* scope = nullptr;
+
+  // --- tokens ---
+  const KvToken& cur() const { return t[p]; }
+  const KvToken& peekTok(size_t k = 1) const { return t[std::min(p + k, t.size() - 1)]; }
+  bool is(KvTok k) const { return t[p].kind == k; }
+  bool isWord(const char* w) const {
+    return t[p].kind == KvTok::Ident && t[p].upper == QLatin1String(w);
+  }
+  void next() {
+    if (p + 1 < t.size()) ++p;
+  }
+  bool accept(KvTok k) {
+    if (!is(k)) return false;
+    next();
+    return true;
+  }
+  [[noreturn]] void fail(const QString& msg, const KvToken& at) const { throw KvCompileError{msg, at.line, at.col}; }
+  [[noreturn]] void fail(const QString& msg) const { fail(msg, cur()); }
+  void expect(KvTok k) {
+    if (!accept(k)) fail(QStringLiteral("%1 expected but %2 found").arg(kvTokenText(k), describe(cur())));
+  }
+  static QString describe(const KvToken& tk) {
+    if (tk.kind == KvTok::Ident) return QLatin1Char('\'') + tk.text + QLatin1Char('\'');
+    return kvTokenText(tk.kind);
+  }
+  QString ident() {
+    if (!is(KvTok::Ident)) fail(QStringLiteral("Identifier expected but %1 found").arg(describe(cur())));
+    QString s = cur().text;
+    next();
+    return s;
+  }
+  template <class N>
+  std::unique_ptr<N> at(std::unique_ptr<N> n, const KvToken& tk) {
+    n->line = tk.line;
+    n->col = tk.col;
+    return n;
+  }
+
+  // --- names ---
+  KvItemP lookupItem(const QString& upper) const { return d.lookup(upper); }
+  KvTypeP typeByName(const QString& name, const KvToken& tk);
+  KvTypeP classTypeOf(const QString& typeName) {
+    if (typeName.isEmpty()) return KvTypes::variant();
+    if (KvTypeP b = KvTypes::builtin(typeName)) return b;
+    if (auto it = lookupItem(typeName.toUpper())) {
+      if (it->cls) return KvTypes::objectOf(it->cls->name());
+      if (it->type) return it->type;
+    }
+    return KvTypes::variant();
+  }
+  bool classHasMember(const KvTypeP& type, const QString& name);
+
+  // --- declarations ---
+  void prescanRoutines();
+  void declarations(bool global);
+  void constSection(bool global);
+  void varSection(bool global, std::vector<KvStmtP>* inits);
+  void typeSection();
+  KvTypeP parseType();
+  std::shared_ptr<KvScriptSignature> header(bool isFunction);
+  void routineDecl();
+  void routineBody(const std::shared_ptr<KvRoutine>& r);
+  KvScriptValue constValue(KvExpr& e, const KvToken& tk);
+
+  // --- statements ---
+  KvStmtP statement();
+  std::vector<KvStmtP> statementList(std::initializer_list<KvTok> enders);
+  KvStmtP compound();
+  KvStmtP ifStmt();
+  KvStmtP caseStmt();
+  KvStmtP forStmt();
+  KvStmtP whileStmt();
+  KvStmtP repeatStmt();
+  KvStmtP tryStmt();
+  KvStmtP raiseStmt();
+  KvStmtP withStmt();
+  KvStmtP simpleStatement();
+
+  // --- expressions ---
+  KvExprP expression();
+  KvExprP simpleExpr();
+  KvExprP term();
+  KvExprP factor();
+  KvExprP primary();
+  KvExprP postfix(KvExprP e);
+  KvExprP identifier(bool statementStart);
+  std::vector<KvExprP> argList();
+  std::unique_ptr<KvSetCtorExpr> setCtor();
+  KvExprP callRoutine(const std::shared_ptr<KvRoutine>& r, const KvToken& tk);
+  KvExprP callHost(const KvItemP& item, const KvToken& tk);
+  KvExprP intrinsic(const QString& upper, const KvToken& tk, bool& handled);
+  void checkArgs(const KvScriptSignature& sig, const std::vector<KvExprP>& args, const KvToken& tk);
+};
+
+// --- names -----------------------------------------------------------------
+
+KvTypeP Compiler::typeByName(const QString& name, const KvToken& tk) {
+  if (KvTypeP b = KvTypes::builtin(name)) return b;
+  if (auto it = lookupItem(name.toUpper())) {
+    if (it->cls) return KvTypes::objectOf(it->cls->name());
+    if (it->type) return it->type;
+  }
+  fail(QStringLiteral("Unknown type: '%1'").arg(name), tk);
+}
+
+bool Compiler::classHasMember(const KvTypeP& type, const QString& name) {
+  if (!type || type->kind != KvTk::Object || type->name.isEmpty()) return false;
+  auto c = d.lookupClass(type->name);
+  for (int guard = 0; c && guard < 64; ++guard) {
+    if (const QMetaObject* m = c->metaObject()) {
+      for (int i = 0; i < m->propertyCount(); ++i)
+        if (name.compare(QLatin1String(m->property(i).name()), Qt::CaseInsensitive) == 0) return true;
+    }
+    if (c->findMember(name)) return true;
+    if (c->parentName().compare(c->name(), Qt::CaseInsensitive) == 0) break;
+    c = d.lookupClass(c->parentName());
+  }
+  return false;
+}
+
+// --- declarations ------------------------------------------------------------
+
+void Compiler::program() {
+  prescanRoutines();
+  if (accept(KvTok::Program)) {
+    ident();
+    expect(KvTok::Semi);
+  }
+  if (accept(KvTok::Uses)) {
+    do ident();
+    while (accept(KvTok::Comma));
+    expect(KvTok::Semi);
+  }
+  auto main = std::make_shared<KvRoutine>();
+  main->name = QStringLiteral("$main");
+  main->sig = std::make_shared<KvScriptSignature>();
+  RoutineScope ms;
+  ms.routine = main.get();
+  scope = &ms;
+  std::vector<KvStmtP> inits;
+  for (;;) {
+    if (is(KvTok::Const)) constSection(true);
+    else if (is(KvTok::Var)) varSection(true, &inits);
+    else if (is(KvTok::Type)) typeSection();
+    else if (is(KvTok::Procedure) || is(KvTok::Function)) routineDecl();
+    else break;
+  }
+  auto block = std::make_unique<KvBlockStmt>();
+  if (is(KvTok::Begin)) {
+    next();
+    block->body = statementList({KvTok::EndKw});
+    expect(KvTok::EndKw);
+    if (!accept(KvTok::Dot) && !is(KvTok::End)) expect(KvTok::Dot);
+  } else if (is(KvTok::EndKw) && peekTok().kind == KvTok::Dot) {
+    next();
+    next();
+  }
+  if (!is(KvTok::End)) fail(QStringLiteral("Unexpected %1 after the end of the script").arg(describe(cur())));
+  // Globals with an initial value are set at compile time; nothing to run for them.
+  (void)inits;
+  main->body = std::move(block);
+  main->nSlots = ms.nSlots;
+  main->slotTypes = ms.extraTypes;
+  main->defined = true;
+  for (const auto& item : d.script.order)
+    if (item->routine && !item->routine->defined)
+      fail(QStringLiteral("Unsatisfied forward declaration: '%1'").arg(item->name), t[0]);
+  d.main = std::move(main);
+  scope = nullptr;
+}
+
+// Registers the headers of all top-level routines first, so a routine may
+// call one declared further down.
+void Compiler::prescanRoutines() {
+  const size_t save = p;
+  int depth = 0;
+  while (!is(KvTok::End)) {
+    KvTok k = cur().kind;
+    if (k == KvTok::Begin || k == KvTok::Case || k == KvTok::Try || k == KvTok::Record) {
+      ++depth;
+      next();
+      continue;
+    }
+    if (k == KvTok::EndKw) {
+      if (depth > 0) --depth;
+      next();
+      continue;
+    }
+    if (depth == 0 && (k == KvTok::Procedure || k == KvTok::Function)) {
+      bool fn = k == KvTok::Function;
+      next();
+      try {
+        auto sig = header(fn);
+        QString upper = sig->name.toUpper();
+        if (!d.script.find(upper)) {
+          auto r = std::make_shared<KvRoutine>();
+          r->name = sig->name;
+          r->sig = sig;
+          auto item = std::make_shared<KvScriptItem>();
+          item->kind = KvScriptEngine::ItemKind::Routine;
+          item->name = sig->name;
+          item->routine = r;
+          item->sig = sig;
+          d.script.put(item);
+        }
+      } catch (const KvCompileError&) {
+        // reported again, with its position, by the main pass
+      }
+      continue;
+    }
+    next();
+  }
+  p = save;
+}
+
+KvScriptValue Compiler::constValue(KvExpr& e, const KvToken& tk) {
+  KvScriptCtx ctx;
+  ctx.engine = d.self;
+  KvFrame f{nullptr, &ctx};
+  try {
+    return e.eval(f);
+  } catch (const KvScriptError& err) {
+    fail(QStringLiteral("Constant expression expected: %1").arg(err.message()), tk);
+  } catch (const std::exception& err) {
+    fail(QStringLiteral("Constant expression expected: %1").arg(QString::fromUtf8(err.what())), tk);
+  }
+}
+
+void Compiler::constSection(bool global) {
+  expect(KvTok::Const);
+  while (is(KvTok::Ident)) {
+    const KvToken tk = cur();
+    QString name = ident();
+    KvTypeP type;
+    if (accept(KvTok::Colon)) type = parseType();
+    expect(KvTok::Eq);
+    KvExprP e = expression();
+    KvScriptValue v = constValue(*e, tk);
+    if (type) v = KvTypes::coerce(type, std::move(v));
+    expect(KvTok::Semi);
+    if (global) {
+      auto item = std::make_shared<KvScriptItem>();
+      item->kind = KvScriptEngine::ItemKind::Constant;
+      item->name = name;
+      item->cell = std::make_shared<KvVarCell>(KvVarCell{std::move(v), type ? type : KvTypes::variant(), true});
+      d.script.put(item);
+    } else {
+      scope->vars.push_back(LocalVar{name.toUpper(), -1, type ? type : KvTypes::variant(), std::move(v)});
+    }
+  }
+}
+
+void Compiler::varSection(bool global, std::vector<KvStmtP>* inits) {
+  expect(KvTok::Var);
+  while (is(KvTok::Ident)) {
+    std::vector<KvToken> names;
+    do {
+      names.push_back(cur());
+      ident();
+    } while (accept(KvTok::Comma));
+    expect(KvTok::Colon);
+    KvTypeP type = parseType();
+    KvExprP init;
+    KvToken initTok = cur();
+    if (accept(KvTok::Eq)) init = expression();
+    expect(KvTok::Semi);
+    for (const auto& n : names) {
+      if (global) {
+        auto item = std::make_shared<KvScriptItem>();
+        item->kind = KvScriptEngine::ItemKind::Variable;
+        item->name = n.text;
+        KvScriptValue v = init ? KvTypes::coerce(type, constValue(*init, initTok)) : KvTypes::initial(type);
+        item->cell = std::make_shared<KvVarCell>(KvVarCell{std::move(v), type, false});
+        d.script.put(item);
+      } else {
+        int slot = scope->newSlot(type);
+        scope->vars.push_back(LocalVar{n.upper, slot, type, std::nullopt});
+        if (init && inits) {
+          auto st = at(std::make_unique<KvAssignStmt>(), initTok);
+          st->target = std::make_unique<KvLocalExpr>(slot, type);
+          st->value = std::make_unique<KvConstExpr>(constValue(*init, initTok));
+          inits->push_back(std::move(st));
+        }
+      }
+    }
+  }
+}
+
+void Compiler::typeSection() {
+  expect(KvTok::Type);
+  while (is(KvTok::Ident)) {
+    QString name = ident();
+    expect(KvTok::Eq);
+    auto item = std::make_shared<KvScriptItem>();
+    item->name = name;
+    if (accept(KvTok::LParen)) {
+      // An enumeration: the names become constants 0, 1, 2 ...
+      auto et = std::make_shared<KvScriptType>();
+      et->kind = KvTk::Enum;
+      et->name = name;
+      qint64 k = 0;
+      do {
+        QString member = ident();
+        auto c = std::make_shared<KvScriptItem>();
+        c->kind = KvScriptEngine::ItemKind::Constant;
+        c->name = member;
+        c->cell = std::make_shared<KvVarCell>(KvVarCell{KvScriptValue::fromInt(k++), et, true});
+        d.script.put(c);
+      } while (accept(KvTok::Comma));
+      expect(KvTok::RParen);
+      item->kind = KvScriptEngine::ItemKind::Enumeration;
+      item->type = et;
+    } else if (is(KvTok::Class) || is(KvTok::Record)) {
+      fail(QStringLiteral("Class and record declarations are not supported in scripts"));
+    } else {
+      item->kind = KvScriptEngine::ItemKind::Type;
+      item->type = parseType();
+    }
+    expect(KvTok::Semi);
+    d.script.put(item);
+  }
+}
+
+KvTypeP Compiler::parseType() {
+  const KvToken tk = cur();
+  if (accept(KvTok::Array)) {
+    std::vector<std::pair<qint64, qint64>> dims;
+    if (accept(KvTok::LBrack)) {
+      do {
+        KvExprP lo = simpleExpr();
+        expect(KvTok::DotDot);
+        KvExprP hi = simpleExpr();
+        dims.emplace_back(KvSv::toInt(constValue(*lo, tk)), KvSv::toInt(constValue(*hi, tk)));
+      } while (accept(KvTok::Comma));
+      expect(KvTok::RBrack);
+    }
+    expect(KvTok::Of);
+    KvTypeP elem = accept(KvTok::Const) ? KvTypes::variant() : parseType();
+    if (dims.empty()) return KvTypes::arrayOf(elem);
+    for (auto it = dims.rbegin(); it != dims.rend(); ++it) {
+      auto a = std::make_shared<KvScriptType>();
+      a->kind = KvTk::Array;
+      a->name = QStringLiteral("array");
+      a->isStatic = true;
+      a->low = it->first;
+      a->high = it->second;
+      a->elem = elem;
+      elem = a;
+    }
+    return elem;
+  }
+  if (accept(KvTok::Set)) {
+    expect(KvTok::Of);
+    parseType();
+    return KvTypes::basic(KvTk::Set);
+  }
+  if (is(KvTok::Ident) && cur().upper == QLatin1String("STRING")) {
+    next();
+    if (accept(KvTok::LBrack)) {  // string[n]
+      expression();
+      expect(KvTok::RBrack);
+    }
+    return KvTypes::basic(KvTk::String);
+  }
+  QString name = ident();
+  return typeByName(name, tk);
+}
+
+std::shared_ptr<KvScriptSignature> Compiler::header(bool isFunction) {
+  auto sig = std::make_shared<KvScriptSignature>();
+  sig->isFunction = isFunction;
+  sig->name = ident();
+  if (is(KvTok::Dot)) fail(QStringLiteral("Methods cannot be declared in scripts"));
+  if (accept(KvTok::LParen)) {
+    while (!is(KvTok::RParen)) {
+      KvScriptParam::Mode mode = KvScriptParam::Mode::Value;
+      if (accept(KvTok::Const)) mode = KvScriptParam::Mode::Const;
+      else if (accept(KvTok::Var)) mode = KvScriptParam::Mode::Var;
+      else if (isWord("OUT") && peekTok().kind == KvTok::Ident) {
+        next();
+        mode = KvScriptParam::Mode::Out;
+      }
+      QStringList names;
+      do names << ident();
+      while (accept(KvTok::Comma));
+      KvTypeP type = KvTypes::variant();
+      QString typeName;
+      if (accept(KvTok::Colon)) {
+        typeName = cur().text;
+        type = parseType();
+      }
+      bool hasDef = false;
+      KvScriptValue def;
+      if (accept(KvTok::Eq)) {
+        const KvToken tk = cur();
+        KvExprP e = expression();
+        def = KvTypes::coerce(type, constValue(*e, tk));
+        hasDef = true;
+      }
+      for (const QString& n : names) {
+        KvScriptParam prm;
+        prm.name = n;
+        prm.mode = mode;
+        prm.typeName = typeName;
+        prm.type = type;
+        prm.hasDefault = hasDef;
+        prm.defaultValue = def;
+        sig->params.push_back(std::move(prm));
+      }
+      if (!accept(KvTok::Semi)) break;
+    }
+    expect(KvTok::RParen);
+  }
+  if (isFunction) {
+    if (accept(KvTok::Colon)) {
+      sig->resultTypeName = cur().text;
+      sig->resultType = parseType();
+    } else {
+      sig->resultType = KvTypes::variant();
+    }
+  }
+  expect(KvTok::Semi);
+  return sig;
+}
+
+void Compiler::routineDecl() {
+  bool fn = is(KvTok::Function);
+  const KvToken tk = cur();
+  next();
+  if (scope && scope->routine && scope->routine->name != QLatin1String("$main"))
+    fail(QStringLiteral("Nested routines are not supported"), tk);
+  auto sig = header(fn);
+  bool forward = false;
+  static const QStringList directives = {QStringLiteral("FORWARD"), QStringLiteral("OVERLOAD"),
+                                         QStringLiteral("OVERRIDE"), QStringLiteral("VIRTUAL"),
+                                         QStringLiteral("STDCALL"), QStringLiteral("REGISTER"),
+                                         QStringLiteral("CDECL"), QStringLiteral("INLINE")};
+  while (is(KvTok::Ident) && directives.contains(cur().upper)) {
+    if (cur().upper == QLatin1String("FORWARD")) forward = true;
+    next();
+    expect(KvTok::Semi);
+  }
+  QString upper = sig->name.toUpper();
+  std::shared_ptr<KvRoutine> r;
+  if (auto existing = d.script.find(upper)) {
+    if (!existing->routine) fail(QStringLiteral("Identifier redeclared: '%1'").arg(sig->name), tk);
+    if (existing->routine->defined) fail(QStringLiteral("Identifier redeclared: '%1'").arg(sig->name), tk);
+    r = existing->routine;
+  } else {
+    r = std::make_shared<KvRoutine>();
+    auto item = std::make_shared<KvScriptItem>();
+    item->kind = KvScriptEngine::ItemKind::Routine;
+    item->name = sig->name;
+    item->routine = r;
+    d.script.put(item);
+  }
+  r->name = sig->name;
+  r->sig = sig;
+  r->line = tk.line;
+  r->col = tk.col;
+  if (auto item = d.script.find(upper)) item->sig = sig;
+  if (forward) return;
+  routineBody(r);
+}
+
+void Compiler::routineBody(const std::shared_ptr<KvRoutine>& r) {
+  RoutineScope rs;
+  rs.routine = r.get();
+  rs.upperName = r->name.toUpper();
+  for (const auto& prm : r->sig->params) rs.vars.push_back(LocalVar{prm.name.toUpper(), rs.nSlots++, prm.type, std::nullopt});
+  rs.nParams = rs.nSlots;
+  if (r->sig->isFunction) {
+    rs.resultType = r->sig->resultType ? r->sig->resultType : KvTypes::variant();
+    rs.resultSlot = rs.newSlot(rs.resultType);
+  }
+  RoutineScope* outer = scope;
+  scope = &rs;
+  std::vector<KvStmtP> inits;
+  for (;;) {
+    if (is(KvTok::Var)) varSection(false, &inits);
+    else if (is(KvTok::Const)) constSection(false);
+    else if (is(KvTok::Procedure) || is(KvTok::Function)) fail(QStringLiteral("Nested routines are not supported"));
+    else break;
+  }
+  const KvToken bt = cur();
+  expect(KvTok::Begin);
+  auto block = at(std::make_unique<KvBlockStmt>(), bt);
+  block->body = std::move(inits);
+  for (auto& s : statementList({KvTok::EndKw})) block->body.push_back(std::move(s));
+  expect(KvTok::EndKw);
+  expect(KvTok::Semi);
+  scope = outer;
+  r->body = std::move(block);
+  r->nSlots = rs.nSlots;
+  r->resultSlot = rs.resultSlot;
+  r->slotTypes = rs.extraTypes;
+  r->defined = true;
+}
+
+// --- statements --------------------------------------------------------------
+
+std::vector<KvStmtP> Compiler::statementList(std::initializer_list<KvTok> enders) {
+  std::vector<KvStmtP> out;
+  auto atEnd = [&] {
+    for (KvTok k : enders)
+      if (is(k)) return true;
+    return is(KvTok::End);
+  };
+  while (!atEnd()) {
+    if (accept(KvTok::Semi)) continue;
+    KvStmtP s = statement();
+    if (s) out.push_back(std::move(s));
+    if (atEnd()) break;
+    if (!accept(KvTok::Semi))
+      fail(QStringLiteral("';' expected but %1 found").arg(describe(cur())));
+  }
+  return out;
+}
+
+KvStmtP Compiler::statement() {
+  switch (cur().kind) {
+    case KvTok::Begin: return compound();
+    case KvTok::If: return ifStmt();
+    case KvTok::Case: return caseStmt();
+    case KvTok::For: return forStmt();
+    case KvTok::While: return whileStmt();
+    case KvTok::Repeat: return repeatStmt();
+    case KvTok::Try: return tryStmt();
+    case KvTok::Raise: return raiseStmt();
+    case KvTok::With: return withStmt();
+    case KvTok::Semi:
+    case KvTok::EndKw:
+    case KvTok::Else:
+    case KvTok::Until:
+    case KvTok::Except:
+    case KvTok::Finally: return nullptr;
+    default: return simpleStatement();
+  }
+}
+
+KvStmtP Compiler::compound() {
+  const KvToken tk = cur();
+  expect(KvTok::Begin);
+  auto b = at(std::make_unique<KvBlockStmt>(), tk);
+  b->body = statementList({KvTok::EndKw});
+  expect(KvTok::EndKw);
+  return b;
+}
+
+KvStmtP Compiler::ifStmt() {
+  auto s = at(std::make_unique<KvIfStmt>(), cur());
+  expect(KvTok::If);
+  s->cond = expression();
+  expect(KvTok::Then);
+  s->then = statement();
+  if (accept(KvTok::Else)) s->otherwise = statement();
+  return s;
+}
+
+KvStmtP Compiler::caseStmt() {
+  auto s = at(std::make_unique<KvCaseStmt>(), cur());
+  expect(KvTok::Case);
+  s->value = expression();
+  expect(KvTok::Of);
+  while (!is(KvTok::Else) && !is(KvTok::EndKw)) {
+    KvCaseStmt::Branch br;
+    do {
+      KvCaseStmt::Label lb;
+      lb.lo = simpleExpr();
+      if (accept(KvTok::DotDot)) lb.hi = simpleExpr();
+      br.labels.push_back(std::move(lb));
+    } while (accept(KvTok::Comma));
+    expect(KvTok::Colon);
+    br.body = statement();
+    s->branches.push_back(std::move(br));
+    if (!accept(KvTok::Semi)) break;
+  }
+  if (accept(KvTok::Else)) {
+    auto b = at(std::make_unique<KvBlockStmt>(), cur());
+    b->body = statementList({KvTok::EndKw});
+    s->otherwise = std::move(b);
+  }
+  expect(KvTok::EndKw);
+  return s;
+}
+
+KvStmtP Compiler::forStmt() {
+  auto s = at(std::make_unique<KvForStmt>(), cur());
+  expect(KvTok::For);
+  const KvToken vt = cur();
+  s->var = identifier(false);
+  if (!s->var->assignable() || (!dynamic_cast<KvLocalExpr*>(s->var.get()) && !dynamic_cast<KvCellExpr*>(s->var.get())))
+    fail(QStringLiteral("For loop control variable must be a simple variable"), vt);
+  expect(KvTok::Assign);
+  s->from = expression();
+  if (accept(KvTok::Downto)) s->down = true;
+  else expect(KvTok::To);
+  s->to = expression();
+  expect(KvTok::Do);
+  ++scope->loops;
+  s->body = statement();
+  --scope->loops;
+  return s;
+}
+
+KvStmtP Compiler::whileStmt() {
+  auto s = at(std::make_unique<KvWhileStmt>(), cur());
+  expect(KvTok::While);
+  s->cond = expression();
+  expect(KvTok::Do);
+  ++scope->loops;
+  s->body = statement();
+  --scope->loops;
+  return s;
+}
+
+KvStmtP Compiler::repeatStmt() {
+  auto s = at(std::make_unique<KvRepeatStmt>(), cur());
+  expect(KvTok::Repeat);
+  ++scope->loops;
+  s->body = statementList({KvTok::Until});
+  --scope->loops;
+  expect(KvTok::Until);
+  s->cond = expression();
+  return s;
+}
+
+KvStmtP Compiler::tryStmt() {
+  const KvToken tk = cur();
+  expect(KvTok::Try);
+  std::vector<KvStmtP> body = statementList({KvTok::Except, KvTok::Finally});
+  if (accept(KvTok::Finally)) {
+    auto s = at(std::make_unique<KvTryFinallyStmt>(), tk);
+    s->body = std::move(body);
+    s->fin = statementList({KvTok::EndKw});
+    expect(KvTok::EndKw);
+    return s;
+  }
+  expect(KvTok::Except);
+  auto s = at(std::make_unique<KvTryExceptStmt>(), tk);
+  s->body = std::move(body);
+  if (isWord("ON")) {
+    s->hasOn = true;
+    while (isWord("ON")) {
+      next();
+      KvTryExceptStmt::Handler h;
+      KvToken classTok = cur();
+      QString first = ident();
+      QString varName;
+      if (accept(KvTok::Colon)) {
+        varName = first;
+        classTok = cur();
+        h.className = ident();
+      } else {
+        h.className = first;
+      }
+      if (!d.lookupClass(h.className))
+        fail(QStringLiteral("Unknown exception class: '%1'").arg(h.className), classTok);
+      expect(KvTok::Do);
+      size_t mark = scope->vars.size();
+      if (!varName.isEmpty()) {
+        KvTypeP et = KvTypes::objectOf(h.className);
+        h.slot = scope->newSlot(et);
+        scope->vars.push_back(LocalVar{varName.toUpper(), h.slot, et, std::nullopt});
+      }
+      h.body = statement();
+      scope->vars.resize(mark);
+      s->handlers.push_back(std::move(h));
+      if (!accept(KvTok::Semi)) break;
+    }
+    if (accept(KvTok::Else)) s->otherwise = statementList({KvTok::EndKw});
+  } else {
+    s->otherwise = statementList({KvTok::EndKw});
+  }
+  expect(KvTok::EndKw);
+  return s;
+}
+
+KvStmtP Compiler::raiseStmt() {
+  auto s = at(std::make_unique<KvRaiseStmt>(), cur());
+  expect(KvTok::Raise);
+  if (!is(KvTok::Semi) && !is(KvTok::EndKw) && !is(KvTok::Else) && !is(KvTok::Except) && !is(KvTok::Finally) &&
+      !is(KvTok::Until))
+    s->e = expression();
+  return s;
+}
+
+KvStmtP Compiler::withStmt() {
+  auto s = at(std::make_unique<KvWithStmt>(), cur());
+  expect(KvTok::With);
+  size_t mark = scope->withs.size();
+  do {
+    KvExprP e = expression();
+    KvTypeP type = e->type ? e->type : KvTypes::variant();
+    int slot = scope->newSlot(type);
+    scope->withs.push_back(WithScope{slot, type});
+    s->objects.emplace_back(slot, std::move(e));
+  } while (accept(KvTok::Comma));
+  expect(KvTok::Do);
+  s->body = statement();
+  scope->withs.resize(mark);
+  return s;
+}
+
+KvStmtP Compiler::simpleStatement() {
+  const KvToken tk = cur();
+  if (is(KvTok::Ident)) {
+    const QString& u = cur().upper;
+    if (u == QLatin1String("BREAK") || u == QLatin1String("CONTINUE")) {
+      if (!scope->loops) fail(QStringLiteral("%1 outside a loop").arg(cur().text));
+      next();
+      return at(std::make_unique<KvJumpStmt>(u == QLatin1String("BREAK") ? KvFlow::Break : KvFlow::Continue), tk);
+    }
+    if (u == QLatin1String("EXIT")) {
+      next();
+      auto s = at(std::make_unique<KvJumpStmt>(KvFlow::Exit), tk);
+      if (accept(KvTok::LParen)) {
+        if (!is(KvTok::RParen)) {
+          if (scope->resultSlot < 0) fail(QStringLiteral("Exit with a value in a procedure"));
+          s->value = expression();
+          s->resultSlot = scope->resultSlot;
+          s->resultType = scope->resultType;
+        }
+        expect(KvTok::RParen);
+      }
+      return s;
+    }
+    if ((u == QLatin1String("INC") || u == QLatin1String("DEC")) && peekTok().kind == KvTok::LParen) {
+      next();
+      next();
+      auto s = at(std::make_unique<KvIncStmt>(), tk);
+      s->dec = u == QLatin1String("DEC");
+      s->target = expression();
+      if (!s->target->assignable()) fail(QStringLiteral("Variable required"), tk);
+      if (accept(KvTok::Comma)) s->delta = expression();
+      expect(KvTok::RParen);
+      return s;
+    }
+    if (u == QLatin1String("SETLENGTH") && peekTok().kind == KvTok::LParen) {
+      next();
+      next();
+      auto s = at(std::make_unique<KvSetLengthStmt>(), tk);
+      s->target = expression();
+      if (!s->target->assignable()) fail(QStringLiteral("Variable required"), tk);
+      expect(KvTok::Comma);
+      s->length = expression();
+      expect(KvTok::RParen);
+      return s;
+    }
+  }
+  KvExprP e;
+  if (is(KvTok::Ident)) e = postfix(identifier(true));
+  else if (is(KvTok::LParen)) e = postfix(primary());
+  else fail(QStringLiteral("Statement expected but %1 found").arg(describe(cur())));
+  if (accept(KvTok::Assign)) {
+    if (!e->assignable()) fail(QStringLiteral("Left side cannot be assigned to"), tk);
+    KvExprP v = expression();
+    auto sameVar = [](const KvExpr* a, const KvExpr* b) {
+      auto* la = dynamic_cast<const KvLocalExpr*>(a);
+      auto* lb = dynamic_cast<const KvLocalExpr*>(b);
+      if (la && lb) return la->slot == lb->slot;
+      auto* ca = dynamic_cast<const KvCellExpr*>(a);
+      auto* cb = dynamic_cast<const KvCellExpr*>(b);
+      return ca && cb && ca->cell == cb->cell;
+    };
+    if (auto* bin = dynamic_cast<KvBinExpr*>(v.get()); bin && bin->op == Op::Add && sameVar(e.get(), bin->l.get())) {
+      auto s = at(std::make_unique<KvAppendStmt>(), tk);
+      s->target = std::move(e);
+      s->value = std::move(bin->r);
+      return s;
+    }
+    auto s = at(std::make_unique<KvAssignStmt>(), tk);
+    s->target = std::move(e);
+    s->value = std::move(v);
+    return s;
+  }
+  auto s = at(std::make_unique<KvExprStmt>(), tk);
+  s->e = std::move(e);
+  return s;
+}
+
+// --- expressions -------------------------------------------------------------
+
+KvExprP Compiler::expression() {
+  KvExprP l = simpleExpr();
+  for (;;) {
+    const KvToken tk = cur();
+    Op op;
+    switch (tk.kind) {
+      case KvTok::Eq: op = Op::Eq; break;
+      case KvTok::Ne: op = Op::Ne; break;
+      case KvTok::Lt: op = Op::Lt; break;
+      case KvTok::Gt: op = Op::Gt; break;
+      case KvTok::Le: op = Op::Le; break;
+      case KvTok::Ge: op = Op::Ge; break;
+      case KvTok::In: {
+        next();
+        if (is(KvTok::LBrack)) {
+          auto n = at(std::make_unique<KvInListExpr>(), tk);
+          n->value = std::move(l);
+          n->set = setCtor();
+          n->type = KvTypes::basic(KvTk::Bool);
+          l = std::move(n);
+        } else {
+          auto n = at(std::make_unique<KvInValueExpr>(), tk);
+          n->value = std::move(l);
+          n->set = simpleExpr();
+          n->type = KvTypes::basic(KvTk::Bool);
+          l = std::move(n);
+        }
+        continue;
+      }
+      case KvTok::Is: {
+        next();
+        const KvToken ct = cur();
+        QString cn = ident();
+        if (!d.lookupClass(cn) && cn.compare(QLatin1String("TObject"), Qt::CaseInsensitive) != 0)
+          fail(QStringLiteral("Unknown class: '%1'").arg(cn), ct);
+        auto n = at(std::make_unique<KvIsExpr>(), tk);
+        n->e = std::move(l);
+        n->className = cn;
+        n->type = KvTypes::basic(KvTk::Bool);
+        l = std::move(n);
+        continue;
+      }
+      default: return l;
+    }
+    next();
+    KvExprP r = simpleExpr();
+    auto b = at(std::make_unique<KvBinExpr>(op, std::move(l), std::move(r)), tk);
+    b->type = KvTypes::basic(KvTk::Bool);
+    l = std::move(b);
+  }
+}
+
+KvExprP Compiler::simpleExpr() {
+  KvExprP l = term();
+  for (;;) {
+    const KvToken tk = cur();
+    Op op;
+    switch (tk.kind) {
+      case KvTok::Plus: op = Op::Add; break;
+      case KvTok::Minus: op = Op::Sub; break;
+      case KvTok::Or: op = Op::Or; break;
+      case KvTok::Xor: op = Op::Xor; break;
+      default: return l;
+    }
+    next();
+    KvExprP r = term();
+    KvTypeP lt = l->type, rt = r->type;
+    auto b = at(std::make_unique<KvBinExpr>(op, std::move(l), std::move(r)), tk);
+    if (lt && rt && lt->kind == rt->kind && (lt->kind == KvTk::String || lt->kind == KvTk::Int)) b->type = lt;
+    l = std::move(b);
+  }
+}
+
+KvExprP Compiler::term() {
+  KvExprP l = factor();
+  for (;;) {
+    const KvToken tk = cur();
+    Op op;
+    switch (tk.kind) {
+      case KvTok::Star: op = Op::Mul; break;
+      case KvTok::Slash: op = Op::Div; break;
+      case KvTok::Div: op = Op::IntDiv; break;
+      case KvTok::Mod: op = Op::Mod; break;
+      case KvTok::And: op = Op::And; break;
+      case KvTok::Shl: op = Op::Shl; break;
+      case KvTok::Shr: op = Op::Shr; break;
+      case KvTok::As: {
+        next();
+        const KvToken ct = cur();
+        QString cn = ident();
+        if (!d.lookupClass(cn) && cn.compare(QLatin1String("TObject"), Qt::CaseInsensitive) != 0)
+          fail(QStringLiteral("Unknown class: '%1'").arg(cn), ct);
+        auto n = at(std::make_unique<KvIsExpr>(), tk);
+        n->e = std::move(l);
+        n->className = cn;
+        n->isAs = true;
+        n->type = KvTypes::objectOf(cn);
+        l = std::move(n);
+        continue;
+      }
+      default: return l;
+    }
+    next();
+    KvExprP r = factor();
+    auto b = at(std::make_unique<KvBinExpr>(op, std::move(l), std::move(r)), tk);
+    if (op == Op::IntDiv || op == Op::Mod) b->type = KvTypes::basic(KvTk::Int);
+    l = std::move(b);
+  }
+}
+
+KvExprP Compiler::factor() {
+  const KvToken tk = cur();
+  if (accept(KvTok::Not)) {
+    auto e = at(std::make_unique<KvUnaryExpr>(true, factor()), tk);
+    return e;
+  }
+  if (accept(KvTok::Minus)) {
+    KvExprP x = factor();
+    if (auto* c = dynamic_cast<KvConstExpr*>(x.get()); c && c->value.isNumeric()) {
+      c->value = KvSv::negate(c->value);
+      return x;
+    }
+    return at(std::make_unique<KvUnaryExpr>(false, std::move(x)), tk);
+  }
+  if (accept(KvTok::Plus)) return factor();
+  return postfix(primary());
+}
+
+KvExprP Compiler::primary() {
+  const KvToken tk = cur();
+  switch (tk.kind) {
+    case KvTok::Int: {
+      next();
+      auto c = at(std::make_unique<KvConstExpr>(KvScriptValue::fromInt(tk.i)), tk);
+      c->type = KvTypes::basic(KvTk::Int);
+      return c;
+    }
+    case KvTok::Float: {
+      next();
+      auto c = at(std::make_unique<KvConstExpr>(KvScriptValue::fromDouble(tk.d)), tk);
+      c->type = KvTypes::basic(KvTk::Double);
+      return c;
+    }
+    case KvTok::Str: {
+      next();
+      auto c = at(std::make_unique<KvConstExpr>(KvScriptValue::fromString(tk.text)), tk);
+      c->type = KvTypes::basic(KvTk::String);
+      return c;
+    }
+    case KvTok::Nil: {
+      next();
+      auto c = at(std::make_unique<KvConstExpr>(KvScriptValue::fromObject(nullptr)), tk);
+      c->type = KvTypes::basic(KvTk::Object);
+      return c;
+    }
+    case KvTok::LParen: {
+      next();
+      KvExprP e = expression();
+      expect(KvTok::RParen);
+      return e;
+    }
+    case KvTok::LBrack: {
+      auto s = setCtor();
+      s->type = KvTypes::arrayOf(KvTypes::variant());
+      return s;
+    }
+    case KvTok::Ident: return identifier(false);
+    default: break;
+  }
+  fail(QStringLiteral("Expression expected but %1 found").arg(describe(tk)));
+}
+
+KvExprP Compiler::postfix(KvExprP e) {
+  for (;;) {
+    if (is(KvTok::Dot)) {
+      next();
+      const KvToken tk = cur();
+      if (tk.text.isEmpty() || tk.kind == KvTok::Str)
+        fail(QStringLiteral("Identifier expected but %1 found").arg(describe(tk)));
+      next();
+      if (is(KvTok::LBrack)) {
+        auto m = at(std::make_unique<KvMemberIndexExpr>(), tk);
+        m->obj = std::move(e);
+        m->name = tk.text;
+        m->upper = tk.text.toUpper();
+        next();
+        do m->index.push_back(expression());
+        while (accept(KvTok::Comma));
+        expect(KvTok::RBrack);
+        e = std::move(m);
+      } else {
+        auto m = at(std::make_unique<KvMemberExpr>(), tk);
+        m->obj = std::move(e);
+        m->name = tk.text;
+        m->upper = tk.text.toUpper();
+        if (is(KvTok::LParen)) {
+          m->hasArgs = true;
+          m->args = argList();
+        }
+        e = std::move(m);
+      }
+      continue;
+    }
+    if (is(KvTok::LBrack)) {
+      const KvToken tk = cur();
+      next();
+      auto ix = at(std::make_unique<KvIndexExpr>(), tk);
+      KvTypeP bt = e->type;
+      ix->base = std::move(e);
+      do ix->index.push_back(expression());
+      while (accept(KvTok::Comma));
+      expect(KvTok::RBrack);
+      if (bt && bt->kind == KvTk::Array) {
+        KvTypeP et = bt->elem;
+        for (size_t k = 1; k < ix->index.size() && et && et->kind == KvTk::Array; ++k) et = et->elem;
+        ix->type = et;
+      } else if (bt && bt->kind == KvTk::String) {
+        ix->type = KvTypes::basic(KvTk::Char);
+      }
+      e = std::move(ix);
+      continue;
+    }
+    if (accept(KvTok::Caret)) continue;
+    return e;
+  }
+}
+
+std::vector<KvExprP> Compiler::argList() {
+  std::vector<KvExprP> args;
+  expect(KvTok::LParen);
+  if (!is(KvTok::RParen)) {
+    do args.push_back(expression());
+    while (accept(KvTok::Comma));
+  }
+  expect(KvTok::RParen);
+  return args;
+}
+
+std::unique_ptr<KvSetCtorExpr> Compiler::setCtor() {
+  auto s = at(std::make_unique<KvSetCtorExpr>(), cur());
+  expect(KvTok::LBrack);
+  if (!is(KvTok::RBrack)) {
+    do {
+      KvSetCtorExpr::Elem el;
+      el.lo = expression();
+      if (accept(KvTok::DotDot)) el.hi = expression();
+      s->elems.push_back(std::move(el));
+    } while (accept(KvTok::Comma));
+  }
+  expect(KvTok::RBrack);
+  return s;
+}
+
+void Compiler::checkArgs(const KvScriptSignature& sig, const std::vector<KvExprP>& args, const KvToken& tk) {
+  if (args.size() > sig.params.size())
+    fail(QStringLiteral("Too many actual parameters in the call of '%1'").arg(sig.name), tk);
+  if (int(args.size()) < sig.minArgs())
+    fail(QStringLiteral("Not enough actual parameters in the call of '%1'").arg(sig.name), tk);
+}
+
+KvExprP Compiler::callRoutine(const std::shared_ptr<KvRoutine>& r, const KvToken& tk) {
+  auto c = at(std::make_unique<KvCallRoutineExpr>(), tk);
+  c->routine = r;
+  if (is(KvTok::LParen)) c->args = argList();
+  checkArgs(*r->sig, c->args, tk);
+  for (size_t i = 0; i < c->args.size(); ++i)
+    if (r->sig->params[i].byRef() && !c->args[i]->assignable())
+      fail(QStringLiteral("Variable required for parameter '%1'").arg(r->sig->params[i].name), tk);
+  c->type = r->sig->isFunction ? r->sig->resultType : KvTypes::basic(KvTk::Void);
+  return c;
+}
+
+KvExprP Compiler::callHost(const KvItemP& item, const KvToken& tk) {
+  auto c = at(std::make_unique<KvCallHostExpr>(), tk);
+  c->item = item;
+  if (is(KvTok::LParen)) c->args = argList();
+  checkArgs(*item->sig, c->args, tk);
+  c->type = item->sig->isFunction ? classTypeOf(item->sig->resultTypeName) : KvTypes::basic(KvTk::Void);
+  return c;
+}
+
+KvExprP Compiler::intrinsic(const QString& upper, const KvToken& tk, bool& handled) {
+  handled = false;
+  if (!is(KvTok::LParen)) return nullptr;
+  static const QHash<QString, KvIntrinsicExpr::Fn> fns = {
+      {QStringLiteral("LENGTH"), KvIntrinsicExpr::Fn::Length}, {QStringLiteral("HIGH"), KvIntrinsicExpr::Fn::High},
+      {QStringLiteral("LOW"), KvIntrinsicExpr::Fn::Low},       {QStringLiteral("ORD"), KvIntrinsicExpr::Fn::Ord},
+      {QStringLiteral("CHR"), KvIntrinsicExpr::Fn::Chr},       {QStringLiteral("ASSIGNED"), KvIntrinsicExpr::Fn::Assigned},
+      {QStringLiteral("SUCC"), KvIntrinsicExpr::Fn::Succ},     {QStringLiteral("PRED"), KvIntrinsicExpr::Fn::Pred},
+  };
+  auto it = fns.constFind(upper);
+  if (it != fns.constEnd()) {
+    handled = true;
+    next();
+    auto e = at(std::make_unique<KvIntrinsicExpr>(), tk);
+    e->fn = *it;
+    e->arg = expression();
+    expect(KvTok::RParen);
+    e->type = e->fn == KvIntrinsicExpr::Fn::Chr        ? KvTypes::basic(KvTk::Char)
+              : e->fn == KvIntrinsicExpr::Fn::Assigned ? KvTypes::basic(KvTk::Bool)
+                                                       : KvTypes::basic(KvTk::Int);
+    return e;
+  }
+  if (KvTypeP bt = KvTypes::builtin(tk.text)) {
+    handled = true;
+    next();
+    auto c = at(std::make_unique<KvCastExpr>(), tk);
+    c->e = expression();
+    expect(KvTok::RParen);
+    c->type = bt;
+    return c;
+  }
+  return nullptr;
+}
+
+KvExprP Compiler::identifier(bool statementStart) {
+  const KvToken tk = cur();
+  const QString upper = tk.upper;
+  next();
+  // members of `with` objects first
+  for (auto it = scope->withs.rbegin(); it != scope->withs.rend(); ++it) {
+    if (!classHasMember(it->type, tk.text)) continue;
+    if (is(KvTok::LBrack)) {
+      auto m = at(std::make_unique<KvMemberIndexExpr>(), tk);
+      m->obj = std::make_unique<KvLocalExpr>(it->slot, it->type);
+      m->name = tk.text;
+      m->upper = upper;
+      next();
+      do m->index.push_back(expression());
+      while (accept(KvTok::Comma));
+      expect(KvTok::RBrack);
+      return m;
+    }
+    auto m = at(std::make_unique<KvMemberExpr>(), tk);
+    m->obj = std::make_unique<KvLocalExpr>(it->slot, it->type);
+    m->name = tk.text;
+    m->upper = upper;
+    if (is(KvTok::LParen)) {
+      m->hasArgs = true;
+      m->args = argList();
+    }
+    return m;
+  }
+  for (auto it = scope->vars.rbegin(); it != scope->vars.rend(); ++it) {
+    if (it->upper != upper) continue;
+    if (it->constant) {
+      auto c = at(std::make_unique<KvConstExpr>(*it->constant), tk);
+      c->type = it->type;
+      return c;
+    }
+    return at(std::make_unique<KvLocalExpr>(it->slot, it->type), tk);
+  }
+  if (scope->resultSlot >= 0 &&
+      ((upper == scope->upperName && statementStart && is(KvTok::Assign)) || upper == QLatin1String("RESULT")))
+    return at(std::make_unique<KvLocalExpr>(scope->resultSlot, scope->resultType), tk);
+  if (upper == QLatin1String("TRUE") || upper == QLatin1String("FALSE")) {
+    auto c = at(std::make_unique<KvConstExpr>(KvScriptValue::fromBool(upper == QLatin1String("TRUE"))), tk);
+    c->type = KvTypes::basic(KvTk::Bool);
+    return c;
+  }
+  KvItemP item = d.script.find(upper);
+  if (!item) {
+    bool handled = false;
+    KvExprP e = intrinsic(upper, tk, handled);
+    if (handled) return e;
+    item = lookupItem(upper);
+  }
+  if (!item) fail(QStringLiteral("Undeclared identifier: '%1'").arg(tk.text), tk);
+  if (item->cell) return at(std::make_unique<KvCellExpr>(item->cell), tk);
+  if (item->routine) return callRoutine(item->routine, tk);
+  if (item->handler || item->native) return callHost(item, tk);
+  if (item->cls) {
+    const QString cname = item->cls->name();
+    if (accept(KvTok::Dot)) {
+      auto c = at(std::make_unique<KvConstructExpr>(), tk);
+      c->className = cname;
+      c->ctorName = ident();
+      if (is(KvTok::LParen)) c->args = argList();
+      c->type = KvTypes::objectOf(cname);
+      return c;
+    }
+    if (accept(KvTok::LParen)) {
+      auto c = at(std::make_unique<KvCastExpr>(), tk);
+      c->e = expression();
+      expect(KvTok::RParen);
+      c->type = KvTypes::objectOf(cname);
+      return c;
+    }
+    fail(QStringLiteral("Class reference '%1' cannot be used as a value").arg(tk.text), tk);
+  }
+  if (item->type) {
+    if (accept(KvTok::LParen)) {
+      auto c = at(std::make_unique<KvCastExpr>(), tk);
+      c->e = expression();
+      expect(KvTok::RParen);
+      c->type = item->type;
+      return c;
+    }
+    fail(QStringLiteral("Type '%1' cannot be used as a value").arg(tk.text), tk);
+  }
+  fail(QStringLiteral("Undeclared identifier: '%1'").arg(tk.text), tk);
+}
+
+}  // namespace
+
+void kvCompileScript(KvScriptEngineData& d) {
+  std::vector<KvToken> toks;
+  try {
+    toks = kvTokenize(d.text);
+  } catch (const KvLexError& e) {
+    throw KvCompileError{e.message, e.line, e.col};
+  }
+  Compiler c(d, std::move(toks));
+  c.program();
+}

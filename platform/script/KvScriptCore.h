@@ -1,0 +1,180 @@
+#pragma once
+// Internals shared by the compiler, the run-time nodes and the engine: items,
+// compiled routines, the execution context and the node interfaces. Not for
+// host code.
+
+#include "platform/script/KvScriptClass.h"
+#include "platform/script/KvScriptEngine.h"
+#include "platform/script/KvScriptErrors.h"
+#include "platform/script/KvScriptSignature.h"
+#include "platform/script/KvScriptValue.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+
+#include <exception>
+#include <memory>
+#include <vector>
+
+struct KvFrame;
+struct KvStmt;
+struct KvRoutine;
+
+struct KvVarCell {
+  KvScriptValue v;
+  KvTypeP type;
+  bool readOnly = false;
+};
+
+struct KvScriptItem {
+  KvScriptEngine::ItemKind kind = KvScriptEngine::ItemKind::Constant;
+  QString name;
+  QString category;
+  QString description;
+  std::shared_ptr<KvVarCell> cell;                // constants, variables, objects
+  KvTypeP type;                                   // types, enumerations, sets
+  std::shared_ptr<KvScriptSignature> sig;         // functions
+  KvScriptMethodHandler handler;                  // functions (host form)
+  KvScriptEngine::NativeFunction native = nullptr;  // functions (native form)
+  std::shared_ptr<KvRoutine> routine;             // script routines
+  std::shared_ptr<KvScriptClass> cls;             // classes
+  QString syntax;
+};
+using KvItemP = std::shared_ptr<KvScriptItem>;
+
+struct KvRoutine {
+  QString name;
+  std::shared_ptr<KvScriptSignature> sig;  // params with resolved types
+  int nSlots = 0;
+  int resultSlot = -1;
+  std::vector<KvTypeP> slotTypes;  // initial values of the cells after the parameters
+  std::unique_ptr<KvStmt> body;
+  bool defined = false;
+  int line = 0, col = 0;
+};
+
+// Items of one table (registered or compiled), in the order of adding.
+struct KvItemTable {
+  QHash<QString, KvItemP> byName;  // upper-case names
+  std::vector<KvItemP> order;
+  KvItemP find(const QString& upperName) const { return byName.value(upperName); }
+  void put(const KvItemP& item);
+  bool remove(const QString& upperName);
+  void clear() { byName.clear(); order.clear(); }
+};
+
+struct KvScriptEngineData {
+  KvScriptEngine* self = nullptr;
+  KvScriptEngine* parent = nullptr;
+  KvItemTable registered;
+  KvItemTable script;
+  QString text;
+  bool compiled = false;
+  std::shared_ptr<KvRoutine> main;
+  QString errorMessage;
+  int errorLine = 0, errorCol = 0;
+  int maxDepth = 1000;
+  bool isStdLib = false;  // the built-in library ends every chain
+  std::function<QString(const std::exception&)> classifier;
+  std::unique_ptr<QObject> holder;
+
+  // Lookup along the chain: own compiled script, own registrations, parents,
+  // then the standard library.
+  KvItemP lookup(const QString& upperName) const;
+  KvItemP lookupLocal(const QString& upperName) const;
+  std::shared_ptr<KvScriptClass> lookupClass(const QString& name) const;
+  // The class registered with this Qt class, along the chain.
+  std::shared_ptr<KvScriptClass> lookupClassByMeta(const QMetaObject* meta) const;
+  // The classifier of host exceptions along the chain.
+  QString classify(const std::exception& e) const;
+};
+
+// One run of script code started by the host (run, callFunction). Nested host
+// callbacks that re-enter the engine start their own context.
+struct KvScriptCtx {
+  KvScriptEngine* engine = nullptr;
+  int depth = 0;
+  int maxDepth = 1000;
+  int line = 0, col = 0;  // statement being executed
+  std::vector<std::exception_ptr> handling;  // exceptions whose except blocks run
+
+  KvItemP lookup(const QString& upperName) const { return engine->data().lookup(upperName); }
+  std::shared_ptr<KvScriptClass> findClass(const QString& name) const { return engine->data().lookupClass(name); }
+  // The registered class of an instance: by its Qt class chain, then by class names.
+  std::shared_ptr<KvScriptClass> classOf(const QObject* obj) const;
+};
+
+struct KvFrame {
+  KvScriptValue* cells = nullptr;
+  KvScriptCtx* ctx = nullptr;
+};
+
+enum class KvFlow : std::uint8_t { Normal, Break, Continue, Exit };
+
+struct KvExpr {
+  KvTypeP type;  // static type, Variant when unknown
+  int line = 0, col = 0;
+  virtual ~KvExpr() = default;
+  virtual KvScriptValue eval(KvFrame& f) = 0;
+  // Storage of the value when it has one (variables, array elements).
+  virtual KvScriptValue* ref(KvFrame&) { return nullptr; }
+  virtual bool assignable() const { return false; }
+  virtual void assign(KvFrame& f, KvScriptValue v);
+  virtual bool isConstant() const { return false; }
+};
+using KvExprP = std::unique_ptr<KvExpr>;
+
+struct KvStmt {
+  int line = 0, col = 0;
+  virtual ~KvStmt() = default;
+  virtual KvFlow exec(KvFrame& f) = 0;
+};
+using KvStmtP = std::unique_ptr<KvStmt>;
+
+// --- run-time services shared by the nodes and the library ---------------
+namespace KvRt {
+[[noreturn]] void error(const QString& message, const QString& className = QStringLiteral("Exception"));
+// Runs a compiled routine with the given argument values (already coerced);
+// by-reference results are left in args.
+KvScriptValue callRoutine(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* args, int count);
+// Calls a host function item with argument values in place.
+KvScriptValue callFunction(KvScriptCtx& ctx, const KvScriptItem& item, std::vector<KvScriptValue>& args);
+// Script class name of an instance (a script exception's own class, else the Qt class name).
+QString classNameOf(const QObject* obj);
+// True when obj belongs to the class named (by the registered parent chain or
+// the Qt class chain).
+bool instanceIs(KvScriptCtx& ctx, const QObject* obj, const QString& className);
+// Frees an object the script owns; other objects are left alone.
+void freeObject(QObject* obj);
+// The object of a value, raising a script error for nil when `member` is given.
+QObject* objectOf(const KvScriptValue& v, const QString& member);
+}  // namespace KvRt
+
+// A script exception raised by `raise` (or created for a host exception when a
+// script handles it); carries the object the script sees as E.
+class KvScriptExceptionObject : public QObject, public std::enable_shared_from_this<KvScriptExceptionObject> {
+  Q_OBJECT
+  Q_PROPERTY(QString Message READ message WRITE setMessage)
+ public:
+  KvScriptExceptionObject(QString className, QString message) : m_className(std::move(className)), m_message(std::move(message)) {}
+  const QString& className() const { return m_className; }
+  QString message() const { return m_message; }
+  void setMessage(const QString& m) { m_message = m; }
+
+ private:
+  QString m_className;
+  QString m_message;
+};
+
+// The C++ exception that carries a raised script exception object.
+class KvScriptRaised : public std::exception {
+ public:
+  explicit KvScriptRaised(std::shared_ptr<KvScriptExceptionObject> obj) : object(std::move(obj)) {}
+  const char* what() const noexcept override { return "script exception"; }
+  std::shared_ptr<KvScriptExceptionObject> object;
+};
+
+namespace KvRt {
+// The script exception object for a caught exception (created as needed).
+std::shared_ptr<KvScriptExceptionObject> exceptionObject(KvScriptCtx& ctx, const std::exception_ptr& ep);
+}  // namespace KvRt

@@ -1,0 +1,415 @@
+#include "platform/script/KvScriptEngine.h"
+
+#include "platform/script/KvScriptCompiler.h"
+#include "platform/script/KvScriptCore.h"
+#include "platform/script/KvScriptStdLib.h"
+
+#include <QtCore/QRegularExpression>
+
+void KvItemTable::put(const KvItemP& item) {
+  const QString upper = item->name.toUpper();
+  if (auto old = byName.value(upper)) order.erase(std::remove(order.begin(), order.end(), old), order.end());
+  byName.insert(upper, item);
+  order.push_back(item);
+}
+
+bool KvItemTable::remove(const QString& upperName) {
+  auto old = byName.take(upperName);
+  if (!old) return false;
+  order.erase(std::remove(order.begin(), order.end(), old), order.end());
+  return true;
+}
+
+KvItemP KvScriptEngineData::lookup(const QString& upperName) const {
+  for (const KvScriptEngineData* e = this; e; e = e->parent ? &e->parent->data() : nullptr) {
+    if (auto it = e->script.find(upperName)) return it;
+    if (auto it = e->registered.find(upperName)) return it;
+  }
+  if (isStdLib) return nullptr;
+  return KvScriptEngine::standardLibrary().data().registered.find(upperName);
+}
+
+KvItemP KvScriptEngineData::lookupLocal(const QString& upperName) const { return script.find(upperName); }
+
+std::shared_ptr<KvScriptClass> KvScriptEngineData::lookupClass(const QString& name) const {
+  KvItemP it = lookup(name.toUpper());
+  return it ? it->cls : nullptr;
+}
+
+std::shared_ptr<KvScriptClass> KvScriptEngineData::lookupClassByMeta(const QMetaObject* meta) const {
+  auto search = [meta](const KvScriptEngineData& e) -> std::shared_ptr<KvScriptClass> {
+    for (const auto& item : e.registered.order)
+      if (item->cls && item->cls->metaObject() == meta) return item->cls;
+    return nullptr;
+  };
+  for (const KvScriptEngineData* e = this; e; e = e->parent ? &e->parent->data() : nullptr)
+    if (auto c = search(*e)) return c;
+  if (isStdLib) return nullptr;
+  return search(KvScriptEngine::standardLibrary().data());
+}
+
+QString KvScriptEngineData::classify(const std::exception& ex) const {
+  for (const KvScriptEngineData* e = this; e; e = e->parent ? &e->parent->data() : nullptr) {
+    if (e->classifier) {
+      QString name = e->classifier(ex);
+      if (!name.isEmpty()) return name;
+    }
+  }
+  return {};
+}
+
+std::shared_ptr<KvScriptClass> KvScriptCtx::classOf(const QObject* obj) const {
+  if (!obj) return nullptr;
+  const KvScriptEngineData& d = engine->data();
+  QVariant own = obj->property("kvScriptClass");
+  if (own.isValid())
+    if (auto c = d.lookupClass(own.toString())) return c;
+  for (const QMetaObject* m = obj->metaObject(); m; m = m->superClass()) {
+    if (auto c = d.lookupClassByMeta(m)) return c;
+    if (auto c = d.lookupClass(QString::fromLatin1(m->className()))) return c;
+  }
+  return nullptr;
+}
+
+namespace {
+
+KvScriptEngine::ItemInfo infoOf(const KvScriptItem& item) {
+  KvScriptEngine::ItemInfo info;
+  info.name = item.name;
+  info.kind = item.kind;
+  info.category = item.category;
+  info.description = item.description;
+  info.syntax = item.syntax;
+  if (item.cell && item.cell->type) info.typeName = item.cell->type->name;
+  else if (item.type) info.typeName = item.type->name;
+  else if (item.sig) info.typeName = item.sig->resultTypeName;
+  return info;
+}
+
+QStringList splitNames(const QString& names) {
+  QStringList out;
+  static const QRegularExpression sep(QStringLiteral("[,\\s]+"));
+  for (const QString& n : names.split(sep, Qt::SkipEmptyParts)) out << n.trimmed();
+  return out;
+}
+
+// Runs script code and gives escaping errors their position.
+template <class Fn>
+void guarded(KvScriptCtx& ctx, Fn&& fn) {
+  try {
+    fn();
+  } catch (const KvScriptRaised& r) {
+    throw KvScriptError(r.object->message(), r.object->className(), ctx.line, ctx.col);
+  } catch (KvScriptError& e) {
+    if (!e.hasPosition()) e.setPosition(ctx.line, ctx.col);
+    throw;
+  }
+}
+
+}  // namespace
+
+KvScriptEngine::KvScriptEngine() : d(std::make_unique<KvScriptEngineData>()) {
+  d->self = this;
+  d->holder = std::make_unique<QObject>();
+}
+
+KvScriptEngine::~KvScriptEngine() = default;
+
+void KvScriptEngine::setParent(KvScriptEngine* parent) {
+  for (KvScriptEngine* e = parent; e; e = e->parent())
+    if (e == this) throw KvScriptError(QStringLiteral("Script engine parent loop"));
+  d->parent = parent;
+}
+
+KvScriptEngine* KvScriptEngine::parent() const { return d->parent; }
+
+KvTypeP resolveTypeName(const KvScriptEngineData& d, const QString& name) {
+  if (name.isEmpty()) return KvTypes::variant();
+  if (KvTypeP b = KvTypes::builtin(name)) return b;
+  if (auto it = d.lookup(name.toUpper())) {
+    if (it->cls) return KvTypes::objectOf(it->cls->name());
+    if (it->type) return it->type;
+  }
+  return KvTypes::variant();
+}
+
+bool KvScriptEngine::addType(const QString& name, BaseKind kind) {
+  if (d->lookup(name.toUpper())) return false;
+  auto item = std::make_shared<KvScriptItem>();
+  item->kind = ItemKind::Type;
+  item->name = name;
+  auto t = std::make_shared<KvScriptType>();
+  t->name = name;
+  switch (kind) {
+    case BaseKind::Integer: t->kind = KvTk::Int; break;
+    case BaseKind::Boolean: t->kind = KvTk::Bool; break;
+    case BaseKind::Float: t->kind = KvTk::Double; break;
+    case BaseKind::Char: t->kind = KvTk::Char; break;
+    case BaseKind::String: t->kind = KvTk::String; break;
+    case BaseKind::Class: t->kind = KvTk::Object; break;
+    case BaseKind::Array: t->kind = KvTk::Array; t->elem = KvTypes::variant(); break;
+    case BaseKind::Variant: t->kind = KvTk::Variant; break;
+    case BaseKind::Enumeration: t->kind = KvTk::Enum; break;
+  }
+  item->type = t;
+  d->registered.put(item);
+  return true;
+}
+
+bool KvScriptEngine::addConst(const QString& name, const QString& typeName, const QVariant& value) {
+  if (d->lookup(name.toUpper())) return false;
+  auto item = std::make_shared<KvScriptItem>();
+  item->kind = ItemKind::Constant;
+  item->name = name;
+  KvTypeP t = resolveTypeName(*d, typeName);
+  item->cell = std::make_shared<KvVarCell>(KvVarCell{KvTypes::coerce(t, KvSv::fromVariant(value)), t, true});
+  d->registered.put(item);
+  return true;
+}
+
+static void addOrdinals(KvScriptEngineData& d, const QString& typeName, const QString& names, bool isSet) {
+  auto t = std::make_shared<KvScriptType>();
+  t->kind = isSet ? KvTk::Set : KvTk::Enum;
+  t->name = typeName;
+  auto typeItem = std::make_shared<KvScriptItem>();
+  typeItem->kind = isSet ? KvScriptEngine::ItemKind::Set : KvScriptEngine::ItemKind::Enumeration;
+  typeItem->name = typeName;
+  typeItem->type = t;
+  d.registered.put(typeItem);
+  qint64 k = 0;
+  for (const QString& n : splitNames(names)) {
+    auto c = std::make_shared<KvScriptItem>();
+    c->kind = KvScriptEngine::ItemKind::Constant;
+    c->name = n;
+    c->cell = std::make_shared<KvVarCell>(KvVarCell{KvScriptValue::fromInt(isSet ? (qint64(1) << k) : k), t, true});
+    d.registered.put(c);
+    ++k;
+  }
+}
+
+void KvScriptEngine::addEnum(const QString& typeName, const QString& names) { addOrdinals(*d, typeName, names, false); }
+void KvScriptEngine::addSet(const QString& typeName, const QString& names) { addOrdinals(*d, typeName, names, true); }
+
+void KvScriptEngine::addVariable(const QString& name, const QString& typeName, const QVariant& value) {
+  auto item = std::make_shared<KvScriptItem>();
+  item->kind = ItemKind::Variable;
+  item->name = name;
+  KvTypeP t = resolveTypeName(*d, typeName);
+  KvScriptValue v = value.isValid() ? KvTypes::coerce(t, KvSv::fromVariant(value)) : KvTypes::initial(t);
+  item->cell = std::make_shared<KvVarCell>(KvVarCell{std::move(v), t, false});
+  d->registered.put(item);
+}
+
+void KvScriptEngine::addObject(const QString& name, QObject* object) {
+  auto item = std::make_shared<KvScriptItem>();
+  item->kind = ItemKind::Object;
+  item->name = name;
+  KvTypeP t = KvTypes::basic(KvTk::Object);
+  if (object) {
+    KvScriptCtx ctx;
+    ctx.engine = this;
+    if (auto c = ctx.classOf(object)) t = KvTypes::objectOf(c->name());
+  }
+  item->cell = std::make_shared<KvVarCell>(KvVarCell{KvScriptValue::fromObject(object), t, true});
+  d->registered.put(item);
+}
+
+void KvScriptEngine::addFunction(const QString& syntax, KvScriptMethodHandler handler, const QString& category,
+                                 const QString& description) {
+  auto item = std::make_shared<KvScriptItem>();
+  item->kind = ItemKind::Function;
+  item->sig = KvScriptSignature::parse(syntax);
+  item->name = item->sig->name;
+  item->syntax = syntax;
+  item->category = category;
+  item->description = description;
+  item->handler = std::move(handler);
+  d->registered.put(item);
+}
+
+void KvScriptEngine::addNativeFunction(const QString& syntax, NativeFunction fn, const QString& category,
+                                       const QString& description) {
+  auto item = std::make_shared<KvScriptItem>();
+  item->kind = ItemKind::Function;
+  item->sig = KvScriptSignature::parse(syntax);
+  item->name = item->sig->name;
+  item->syntax = syntax;
+  item->category = category;
+  item->description = description;
+  item->native = fn;
+  d->registered.put(item);
+}
+
+KvScriptClass* KvScriptEngine::addClass(const QString& name, const QString& parentName, const QMetaObject* meta) {
+  if (d->lookup(name.toUpper())) return nullptr;
+  auto item = std::make_shared<KvScriptItem>();
+  item->kind = ItemKind::Class;
+  item->name = name;
+  // A class naming itself as parent would make member searches loop: it gets none.
+  QString parent = parentName.compare(name, Qt::CaseInsensitive) == 0 ? QString() : parentName;
+  item->cls = std::make_shared<KvScriptClass>(name, parent, meta);
+  item->type = KvTypes::objectOf(name);
+  d->registered.put(item);
+  return item->cls.get();
+}
+
+KvScriptClass* KvScriptEngine::findClass(const QString& name) const { return d->lookupClass(name).get(); }
+
+bool KvScriptEngine::remove(const QString& name) {
+  const QString upper = name.toUpper();
+  if (d->script.remove(upper)) return true;
+  return d->registered.remove(upper);
+}
+
+std::optional<KvScriptEngine::ItemInfo> KvScriptEngine::find(const QString& name) const {
+  if (auto it = d->lookup(name.toUpper())) return infoOf(*it);
+  return std::nullopt;
+}
+
+std::optional<KvScriptEngine::ItemInfo> KvScriptEngine::findLocal(const QString& name) const {
+  auto it = d->script.find(name.toUpper());
+  if (it && (it->routine || it->kind == ItemKind::Variable)) return infoOf(*it);
+  return std::nullopt;
+}
+
+QList<KvScriptEngine::ItemInfo> KvScriptEngine::items() const {
+  QList<ItemInfo> out;
+  for (const auto& it : d->registered.order) out.append(infoOf(*it));
+  for (const auto& it : d->script.order) out.append(infoOf(*it));
+  return out;
+}
+
+QVariant KvScriptEngine::variable(const QString& name) const {
+  auto it = d->lookup(name.toUpper());
+  if (!it || !it->cell) return {};
+  return KvSv::toVariant(it->cell->v);
+}
+
+bool KvScriptEngine::setVariable(const QString& name, const QVariant& value) {
+  auto it = d->lookup(name.toUpper());
+  if (!it || !it->cell || it->cell->readOnly) return false;
+  it->cell->v = KvTypes::coerce(it->cell->type, KvSv::fromVariant(value));
+  return true;
+}
+
+void KvScriptEngine::setText(const QString& text) {
+  d->text = text;
+  d->compiled = false;
+}
+
+QString KvScriptEngine::text() const { return d->text; }
+
+QStringList KvScriptEngine::lines() const {
+  QString t = d->text;
+  t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  return t.split(QLatin1Char('\n'));
+}
+
+void KvScriptEngine::clear() {
+  d->registered.clear();
+  d->script.clear();
+  d->main.reset();
+  d->text.clear();
+  d->compiled = false;
+  d->errorMessage.clear();
+  d->errorLine = d->errorCol = 0;
+}
+
+bool KvScriptEngine::compile() {
+  d->script.clear();
+  d->main.reset();
+  d->compiled = false;
+  d->errorMessage.clear();
+  d->errorLine = d->errorCol = 0;
+  try {
+    kvCompileScript(*d);
+  } catch (const KvCompileError& e) {
+    d->script.clear();
+    d->main.reset();
+    d->errorMessage = e.message;
+    d->errorLine = e.line;
+    d->errorCol = e.col;
+    return false;
+  }
+  d->compiled = true;
+  return true;
+}
+
+bool KvScriptEngine::run() {
+  if (!compile()) return false;
+  execute();
+  return true;
+}
+
+void KvScriptEngine::execute() {
+  if (!d->compiled || !d->main) throw KvScriptError(QStringLiteral("The script is not compiled"));
+  std::shared_ptr<KvRoutine> main = d->main;  // survives a recompile from inside the script
+  KvScriptCtx ctx;
+  ctx.engine = this;
+  ctx.maxDepth = d->maxDepth;
+  guarded(ctx, [&] { KvRt::callRoutine(ctx, *main, nullptr, 0); });
+}
+
+bool KvScriptEngine::isCompiled() const { return d->compiled; }
+QString KvScriptEngine::errorMessage() const { return d->errorMessage; }
+QString KvScriptEngine::errorPos() const {
+  if (d->errorLine <= 0) return {};
+  return QStringLiteral("%1:%2").arg(d->errorLine).arg(d->errorCol);
+}
+int KvScriptEngine::errorLine() const { return d->errorLine; }
+int KvScriptEngine::errorCol() const { return d->errorCol; }
+
+QVariant KvScriptEngine::callFunction(const QString& name, QVariantList& args) {
+  auto item = d->script.find(name.toUpper());
+  if (!item || !item->routine) return QVariant::fromValue(nullptr);
+  std::shared_ptr<KvRoutine> r = item->routine;
+  const auto& params = r->sig->params;
+  if (args.size() > qsizetype(params.size()))
+    throw KvScriptError(QStringLiteral("Too many arguments for %1: %2 given, %3 declared")
+                            .arg(r->name)
+                            .arg(args.size())
+                            .arg(params.size()),
+                        QStringLiteral("EVariantBadIndexError"));
+  KvScriptCtx ctx;
+  ctx.engine = this;
+  ctx.maxDepth = d->maxDepth;
+  std::vector<KvScriptValue> argv(params.size());
+  KvScriptValue result;
+  guarded(ctx, [&] {
+    for (size_t i = 0; i < params.size(); ++i) {
+      const KvScriptParam& p = params[i];
+      if (qsizetype(i) < args.size())
+        argv[i] = p.mode == KvScriptParam::Mode::Out ? KvTypes::initial(p.type)
+                                                     : KvTypes::coerce(p.type, KvSv::fromVariant(args[qsizetype(i)]));
+      else
+        argv[i] = p.hasDefault ? p.defaultValue : KvTypes::initial(p.type);
+    }
+    result = KvRt::callRoutine(ctx, *r, argv.data(), int(argv.size()));
+  });
+  for (qsizetype i = 0; i < args.size(); ++i) args[i] = KvSv::toVariant(argv[size_t(i)]);
+  return r->sig->isFunction ? KvSv::toVariant(result) : QVariant();
+}
+
+QVariant KvScriptEngine::callFunction(const QString& name, const QVariantList& args) {
+  QVariantList copy = args;
+  return callFunction(name, copy);
+}
+
+void KvScriptEngine::setMaxCallDepth(int depth) { d->maxDepth = depth; }
+int KvScriptEngine::maxCallDepth() const { return d->maxDepth; }
+
+void KvScriptEngine::setExceptionClassifier(std::function<QString(const std::exception&)> classifier) {
+  d->classifier = std::move(classifier);
+}
+
+QObject* KvScriptEngine::objectHolder() const { return d->holder.get(); }
+
+const KvScriptEngine& KvScriptEngine::standardLibrary() {
+  static const std::unique_ptr<KvScriptEngine> lib = [] {
+    auto e = std::make_unique<KvScriptEngine>();
+    e->data().isStdLib = true;
+    kvInstallStandardLibrary(*e);
+    return e;
+  }();
+  return *lib;
+}

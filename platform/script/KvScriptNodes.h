@@ -1,0 +1,291 @@
+#pragma once
+// The compiled form: expression and statement nodes with every name already
+// resolved to a slot, a variable cell, a routine or a host item. Members of
+// objects are resolved on first use and cached per node.
+
+#include "platform/script/KvScriptCore.h"
+
+#include <QtCore/QMetaProperty>
+
+// --- expressions ------------------------------------------------------------
+
+struct KvConstExpr final : KvExpr {
+  KvScriptValue value;
+  explicit KvConstExpr(KvScriptValue v) : value(std::move(v)) {}
+  KvScriptValue eval(KvFrame&) override { return value; }
+  bool isConstant() const override { return true; }
+};
+
+struct KvLocalExpr final : KvExpr {
+  int slot;
+  explicit KvLocalExpr(int s, KvTypeP t) : slot(s) { type = std::move(t); }
+  KvScriptValue eval(KvFrame& f) override { return f.cells[slot]; }
+  KvScriptValue* ref(KvFrame& f) override { return &f.cells[slot]; }
+  bool assignable() const override { return true; }
+  void assign(KvFrame& f, KvScriptValue v) override { f.cells[slot] = KvTypes::coerce(type, std::move(v)); }
+};
+
+struct KvCellExpr final : KvExpr {
+  std::shared_ptr<KvVarCell> cell;
+  explicit KvCellExpr(std::shared_ptr<KvVarCell> c) : cell(std::move(c)) { type = cell->type; }
+  KvScriptValue eval(KvFrame&) override { return cell->v; }
+  KvScriptValue* ref(KvFrame&) override { return cell->readOnly ? nullptr : &cell->v; }
+  bool assignable() const override { return !cell->readOnly; }
+  void assign(KvFrame&, KvScriptValue v) override { cell->v = KvTypes::coerce(cell->type, std::move(v)); }
+};
+
+struct KvBinExpr final : KvExpr {
+  KvSv::Op op;
+  KvExprP l, r;
+  KvBinExpr(KvSv::Op o, KvExprP a, KvExprP b) : op(o), l(std::move(a)), r(std::move(b)) {}
+  KvScriptValue eval(KvFrame& f) override;
+};
+
+struct KvUnaryExpr final : KvExpr {
+  bool isNot;
+  KvExprP e;
+  KvUnaryExpr(bool n, KvExprP x) : isNot(n), e(std::move(x)) {}
+  KvScriptValue eval(KvFrame& f) override {
+    KvScriptValue v = e->eval(f);
+    return isNot ? KvSv::logicalNot(v) : KvSv::negate(v);
+  }
+};
+
+// [a, b..c] as a value: a variant array of the members (ranges spelled out).
+struct KvSetCtorExpr final : KvExpr {
+  struct Elem { KvExprP lo, hi; };
+  std::vector<Elem> elems;
+  KvScriptValue eval(KvFrame& f) override;
+};
+
+// x in [..] with a written set: membership without building the array.
+struct KvInListExpr final : KvExpr {
+  KvExprP value;
+  std::unique_ptr<KvSetCtorExpr> set;
+  KvScriptValue eval(KvFrame& f) override;
+};
+
+// x in S where S is a value: a variant array or a set bit mask.
+struct KvInValueExpr final : KvExpr {
+  KvExprP value, set;
+  KvScriptValue eval(KvFrame& f) override;
+};
+
+struct KvIsExpr final : KvExpr {
+  KvExprP e;
+  QString className;
+  bool isAs = false;  // `as`: the object itself, or an EInvalidCast error
+  KvScriptValue eval(KvFrame& f) override;
+};
+
+// TFoo(x) for a class, Integer(x) and the like for plain types.
+struct KvCastExpr final : KvExpr {
+  KvExprP e;
+  KvScriptValue eval(KvFrame& f) override;
+};
+
+struct KvArgList {
+  std::vector<KvExprP> args;
+};
+
+struct KvCallRoutineExpr final : KvExpr {
+  std::shared_ptr<KvRoutine> routine;
+  std::vector<KvExprP> args;
+  KvScriptValue eval(KvFrame& f) override;
+};
+
+struct KvCallHostExpr final : KvExpr {
+  KvItemP item;
+  std::vector<KvExprP> args;
+  KvScriptValue eval(KvFrame& f) override;
+};
+
+// What a member name of an object stands for, found along the class chain.
+struct KvMemberRef {
+  enum class Kind { None, MetaProperty, MetaMethod, Registered, Free, ClassName };
+  Kind kind = Kind::None;
+  QMetaProperty prop;
+  const QMetaObject* methodMeta = nullptr;  // MetaMethod: the class whose invokables carry the name
+  const KvScriptClass::Member* member = nullptr;
+  const KvScriptClass* cls = nullptr;  // the class the member was registered for
+  std::shared_ptr<KvScriptClass> keep;
+};
+
+struct KvMemberCache {
+  const QMetaObject* meta = nullptr;
+  QString dynClass;
+  KvMemberRef ref;
+  bool valid = false;
+  const KvMemberRef& resolve(KvScriptCtx& ctx, const KvTypeP& staticType, QObject* obj, const QString& name);
+};
+
+// obj.Name or obj.Name(args): a property read or a method call.
+struct KvMemberExpr final : KvExpr {
+  KvExprP obj;
+  QString name, upper;
+  std::vector<KvExprP> args;
+  bool hasArgs = false;
+  KvMemberCache cache;
+  KvScriptValue eval(KvFrame& f) override;
+  bool assignable() const override { return !hasArgs; }
+  void assign(KvFrame& f, KvScriptValue v) override;
+};
+
+// obj.Name[i, j]: an indexed property, or an index into the property's value.
+struct KvMemberIndexExpr final : KvExpr {
+  KvExprP obj;
+  QString name, upper;
+  std::vector<KvExprP> index;
+  KvMemberCache cache;
+  KvScriptValue eval(KvFrame& f) override;
+  bool assignable() const override { return true; }
+  void assign(KvFrame& f, KvScriptValue v) override;
+};
+
+// base[i, j]: array element, character of a text, or the default property of an object.
+struct KvIndexExpr final : KvExpr {
+  KvExprP base;
+  std::vector<KvExprP> index;
+  KvScriptValue eval(KvFrame& f) override;
+  KvScriptValue* ref(KvFrame& f) override;
+  // An object's default property can be written through a read-only reference.
+  bool assignable() const override { return true; }
+  void assign(KvFrame& f, KvScriptValue v) override;
+};
+
+// TFoo.Create(args)
+struct KvConstructExpr final : KvExpr {
+  QString className, ctorName;
+  std::vector<KvExprP> args;
+  KvScriptValue eval(KvFrame& f) override;
+};
+
+// Built-ins that need the compiler: Length, High, Low, Ord, Chr, Assigned, SizeOf.
+struct KvIntrinsicExpr final : KvExpr {
+  enum class Fn { Length, High, Low, Ord, Chr, Assigned, Succ, Pred };
+  Fn fn;
+  KvExprP arg;
+  KvScriptValue eval(KvFrame& f) override;
+};
+
+// --- statements -------------------------------------------------------------
+
+inline void kvMark(KvFrame& f, const KvStmt* s) {
+  f.ctx->line = s->line;
+  f.ctx->col = s->col;
+}
+
+struct KvExprStmt final : KvStmt {
+  KvExprP e;
+  KvFlow exec(KvFrame& f) override {
+    kvMark(f, this);
+    e->eval(f);
+    return KvFlow::Normal;
+  }
+};
+
+struct KvAssignStmt final : KvStmt {
+  KvExprP target, value;
+  KvFlow exec(KvFrame& f) override;
+};
+
+// s := s + x on a variable: appends in place instead of copying the text.
+struct KvAppendStmt final : KvStmt {
+  KvExprP target, value;
+  KvFlow exec(KvFrame& f) override;
+};
+
+struct KvBlockStmt final : KvStmt {
+  std::vector<KvStmtP> body;
+  KvFlow exec(KvFrame& f) override {
+    for (auto& s : body) {
+      KvFlow fl = s->exec(f);
+      if (fl != KvFlow::Normal) return fl;
+    }
+    return KvFlow::Normal;
+  }
+};
+
+struct KvIfStmt final : KvStmt {
+  KvExprP cond;
+  KvStmtP then, otherwise;
+  KvFlow exec(KvFrame& f) override;
+};
+
+struct KvCaseStmt final : KvStmt {
+  struct Label { KvExprP lo, hi; };
+  struct Branch { std::vector<Label> labels; KvStmtP body; };
+  KvExprP value;
+  std::vector<Branch> branches;
+  KvStmtP otherwise;
+  KvFlow exec(KvFrame& f) override;
+};
+
+struct KvForStmt final : KvStmt {
+  KvExprP var, from, to;
+  bool down = false;
+  KvStmtP body;
+  KvFlow exec(KvFrame& f) override;
+};
+
+struct KvWhileStmt final : KvStmt {
+  KvExprP cond;
+  KvStmtP body;
+  KvFlow exec(KvFrame& f) override;
+};
+
+struct KvRepeatStmt final : KvStmt {
+  KvExprP cond;
+  std::vector<KvStmtP> body;
+  KvFlow exec(KvFrame& f) override;
+};
+
+struct KvJumpStmt final : KvStmt {
+  KvFlow flow;
+  KvExprP value;  // Exit(value)
+  int resultSlot = -1;
+  KvTypeP resultType;
+  explicit KvJumpStmt(KvFlow fl) : flow(fl) {}
+  KvFlow exec(KvFrame& f) override {
+    kvMark(f, this);
+    if (value) f.cells[resultSlot] = KvTypes::coerce(resultType, value->eval(f));
+    return flow;
+  }
+};
+
+struct KvTryExceptStmt final : KvStmt {
+  struct Handler { QString className; int slot = -1; KvStmtP body; };
+  std::vector<KvStmtP> body;
+  std::vector<Handler> handlers;
+  std::vector<KvStmtP> otherwise;  // `else` part, or the whole except part without `on`
+  bool hasOn = false;
+  KvFlow exec(KvFrame& f) override;
+};
+
+struct KvTryFinallyStmt final : KvStmt {
+  std::vector<KvStmtP> body, fin;
+  KvFlow exec(KvFrame& f) override;
+};
+
+struct KvRaiseStmt final : KvStmt {
+  KvExprP e;  // nullptr: re-raise
+  KvFlow exec(KvFrame& f) override;
+};
+
+struct KvWithStmt final : KvStmt {
+  std::vector<std::pair<int, KvExprP>> objects;  // hidden slot, object expression
+  KvStmtP body;
+  KvFlow exec(KvFrame& f) override;
+};
+
+struct KvIncStmt final : KvStmt {
+  KvExprP target, delta;
+  bool dec = false;
+  KvFlow exec(KvFrame& f) override;
+};
+
+struct KvSetLengthStmt final : KvStmt {
+  KvExprP target;
+  KvExprP length;
+  KvFlow exec(KvFrame& f) override;
+};

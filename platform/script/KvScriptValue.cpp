@@ -1,0 +1,452 @@
+#include "platform/script/KvScriptValue.h"
+
+#include "platform/script/KvScriptErrors.h"
+#include "platform/script/KvScriptFormat.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QTimeZone>
+
+#include <cmath>
+
+KvScriptValue KvScriptValue::fromObject(QObject* obj) {
+  KvScriptValue v;
+  v.t = KvVt::Object;
+  v.o = obj;
+  v.objSet = obj != nullptr;
+  return v;
+}
+
+KvScriptValue KvScriptValue::fromArray(std::vector<KvScriptValue> items, qint64 low) {
+  KvScriptValue v;
+  v.t = KvVt::Array;
+  v.a = std::make_shared<KvScriptArray>();
+  v.a->low = low;
+  v.a->items = std::move(items);
+  return v;
+}
+
+namespace KvSv {
+namespace {
+
+[[noreturn]] void castError(const KvScriptValue& v, const char* to) {
+  throw KvScriptError(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
+                          .arg(typeName(v), QLatin1String(to)),
+                      QStringLiteral("EVariantTypeCastError"));
+}
+
+bool parseInt(const QString& text, qint64& out) {
+  QString s = text.trimmed();
+  if (s.isEmpty()) return false;
+  bool ok = false;
+  bool neg = false;
+  QStringView body(s);
+  if (body.startsWith(u'-')) { neg = true; body = body.mid(1); }
+  else if (body.startsWith(u'+')) body = body.mid(1);
+  if (body.startsWith(u'$')) out = body.mid(1).toLongLong(&ok, 16);
+  else if (body.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) out = body.mid(2).toLongLong(&ok, 16);
+  else out = body.toLongLong(&ok, 10);
+  if (ok && neg) out = -out;
+  return ok;
+}
+
+bool parseFloat(const QString& text, double& out) {
+  QString s = text.trimmed();
+  if (s.isEmpty()) return false;
+  s.replace(u',', u'.');
+  bool ok = false;
+  out = s.toDouble(&ok);
+  if (!ok) {
+    qint64 i = 0;
+    if (parseInt(text, i)) { out = double(i); ok = true; }
+  }
+  return ok;
+}
+
+// Rounding to the nearest, ties to even, as the Delphi conversions do.
+qint64 bankersRound(double d) {
+  double r = std::nearbyint(d);  // default rounding mode is to-nearest-even
+  return qint64(r);
+}
+
+enum class Num { Int, Currency, Double, Date };
+
+Num numClass(const KvScriptValue& v) {
+  switch (v.t) {
+    case KvVt::Double: return Num::Double;
+    case KvVt::Currency: return Num::Currency;
+    case KvVt::Date: return Num::Date;
+    case KvVt::String: {
+      qint64 i = 0;
+      return parseInt(v.s, i) ? Num::Int : Num::Double;
+    }
+    default: return Num::Int;
+  }
+}
+
+KvScriptValue arith(Op op, const KvScriptValue& a, const KvScriptValue& b) {
+  Num ca = numClass(a), cb = numClass(b);
+  if (op == Op::IntDiv || op == Op::Mod || op == Op::Shl || op == Op::Shr || op == Op::And || op == Op::Or ||
+      op == Op::Xor) {
+    qint64 x = toInt(a), y = toInt(b);
+    switch (op) {
+      case Op::IntDiv:
+        if (y == 0) throw KvScriptError(QStringLiteral("Division by zero"), QStringLiteral("EDivByZero"));
+        return KvScriptValue::fromInt(x / y);
+      case Op::Mod:
+        if (y == 0) throw KvScriptError(QStringLiteral("Division by zero"), QStringLiteral("EDivByZero"));
+        return KvScriptValue::fromInt(x % y);
+      case Op::Shl: return KvScriptValue::fromInt(qint64(quint64(x) << (y & 63)));
+      case Op::Shr: return KvScriptValue::fromInt(qint64(quint64(x) >> (y & 63)));
+      case Op::And: return KvScriptValue::fromInt(x & y);
+      case Op::Or: return KvScriptValue::fromInt(x | y);
+      default: return KvScriptValue::fromInt(x ^ y);
+    }
+  }
+  if (op == Op::Div) {
+    double y = toDouble(b);
+    if (y == 0) {
+      double x = toDouble(a);
+      if (x == 0) throw KvScriptError(QStringLiteral("Invalid floating point operation"), QStringLiteral("EInvalidOp"));
+      throw KvScriptError(QStringLiteral("Floating point division by zero"), QStringLiteral("EZeroDivide"));
+    }
+    return KvScriptValue::fromDouble(toDouble(a) / y);
+  }
+  if (ca == Num::Int && cb == Num::Int) {
+    qint64 x = toInt(a), y = toInt(b);
+    switch (op) {
+      case Op::Add: return KvScriptValue::fromInt(qint64(quint64(x) + quint64(y)));
+      case Op::Sub: return KvScriptValue::fromInt(qint64(quint64(x) - quint64(y)));
+      default: return KvScriptValue::fromInt(qint64(quint64(x) * quint64(y)));
+    }
+  }
+  if ((ca == Num::Currency || ca == Num::Int) && (cb == Num::Currency || cb == Num::Int)) {
+    qint64 x = toCurrency(a), y = toCurrency(b);
+    switch (op) {
+      case Op::Add: return KvScriptValue::fromCurrency(x + y);
+      case Op::Sub: return KvScriptValue::fromCurrency(x - y);
+      default: return KvScriptValue::fromCurrency(bankersRound(double(x) * double(y) / 10000.0));
+    }
+  }
+  double x = toDouble(a), y = toDouble(b);
+  double r = op == Op::Add ? x + y : op == Op::Sub ? x - y : x * y;
+  bool dateA = ca == Num::Date, dateB = cb == Num::Date;
+  if ((op == Op::Add && (dateA != dateB)) || (op == Op::Sub && dateA && !dateB)) return KvScriptValue::fromDate(r);
+  return KvScriptValue::fromDouble(r);
+}
+
+}  // namespace
+
+QString typeName(const KvScriptValue& v) {
+  switch (v.t) {
+    case KvVt::Empty: return QStringLiteral("Empty");
+    case KvVt::Null: return QStringLiteral("Null");
+    case KvVt::Int: return QStringLiteral("Int64");
+    case KvVt::Double: return QStringLiteral("Double");
+    case KvVt::Currency: return QStringLiteral("Currency");
+    case KvVt::Date: return QStringLiteral("Date");
+    case KvVt::Bool: return QStringLiteral("Boolean");
+    case KvVt::String: return QStringLiteral("String");
+    case KvVt::Array: return QStringLiteral("Array");
+    case KvVt::Object: return QStringLiteral("Object");
+  }
+  return {};
+}
+
+qint64 toInt(const KvScriptValue& v) {
+  switch (v.t) {
+    case KvVt::Int: return v.i;
+    case KvVt::Empty: return 0;
+    case KvVt::Bool: return v.b ? -1 : 0;
+    case KvVt::Double:
+    case KvVt::Date: return bankersRound(v.d);
+    case KvVt::Currency: return bankersRound(double(v.i) / 10000.0);
+    case KvVt::String: {
+      qint64 r = 0;
+      if (parseInt(v.s, r)) return r;
+      double d = 0;
+      if (parseFloat(v.s, d)) return bankersRound(d);
+      throw KvScriptError(QStringLiteral("'%1' is not a valid integer value").arg(v.s), QStringLiteral("EConvertError"));
+    }
+    case KvVt::Object: return v.o ? qint64(reinterpret_cast<quintptr>(v.o.data())) : 0;
+    default: castError(v, "Int64");
+  }
+}
+
+double toDouble(const KvScriptValue& v) {
+  switch (v.t) {
+    case KvVt::Int: return double(v.i);
+    case KvVt::Double:
+    case KvVt::Date: return v.d;
+    case KvVt::Currency: return double(v.i) / 10000.0;
+    case KvVt::Empty: return 0;
+    case KvVt::Bool: return v.b ? -1 : 0;
+    case KvVt::String: {
+      double d = 0;
+      if (parseFloat(v.s, d)) return d;
+      throw KvScriptError(QStringLiteral("'%1' is not a valid floating point value").arg(v.s),
+                          QStringLiteral("EConvertError"));
+    }
+    default: castError(v, "Double");
+  }
+}
+
+qint64 toCurrency(const KvScriptValue& v) {
+  if (v.t == KvVt::Currency) return v.i;
+  if (v.t == KvVt::Int) return v.i * 10000;
+  return bankersRound(toDouble(v) * 10000.0);
+}
+
+bool toBool(const KvScriptValue& v) {
+  switch (v.t) {
+    case KvVt::Bool: return v.b;
+    case KvVt::Int:
+    case KvVt::Currency: return v.i != 0;
+    case KvVt::Double:
+    case KvVt::Date: return v.d != 0;
+    case KvVt::Empty: return false;
+    case KvVt::String: {
+      if (v.s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+      if (v.s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
+      double d = 0;
+      if (parseFloat(v.s, d)) return d != 0;
+      castError(v, "Boolean");
+    }
+    default: castError(v, "Boolean");
+  }
+}
+
+QString floatToStr(double d) {
+  if (std::isnan(d)) return QStringLiteral("NAN");
+  if (std::isinf(d)) return d > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+  QString s = QString::number(d, 'g', 15);
+  int e = s.indexOf(u'e');
+  if (e >= 0) {
+    QString mant = s.left(e);
+    int exp = s.mid(e + 1).toInt();
+    s = mant + QStringLiteral("E") + QString::number(exp);
+  }
+  return s;
+}
+
+double dateTimeFromQt(const QDateTime& dt) {
+  static const QDate base(1899, 12, 30);
+  qint64 days = base.daysTo(dt.date());
+  double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
+  return days >= 0 ? double(days) + frac : double(days) - frac;
+}
+
+QDateTime dateTimeToQt(double d) {
+  static const QDate base(1899, 12, 30);
+  double whole = std::trunc(d);
+  double frac = std::fabs(d - whole);
+  qint64 ms = qint64(std::llround(frac * 86400000.0));
+  if (ms >= 86400000) ms = 86399999;
+  return QDateTime(base.addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+QString dateTimeToStr(double d) { return kvScriptFormatDateTime(QStringLiteral("c"), d); }
+
+QString toStr(const KvScriptValue& v) {
+  switch (v.t) {
+    case KvVt::String: return v.s;
+    case KvVt::Int: return QString::number(v.i);
+    case KvVt::Empty: return {};
+    case KvVt::Double: return floatToStr(v.d);
+    case KvVt::Currency: return floatToStr(double(v.i) / 10000.0);
+    case KvVt::Date: return dateTimeToStr(v.d);
+    case KvVt::Bool: return v.b ? QStringLiteral("True") : QStringLiteral("False");
+    case KvVt::Null: castError(v, "String");
+    default: castError(v, "String");
+  }
+}
+
+QObject* toObject(const KvScriptValue& v) {
+  switch (v.t) {
+    case KvVt::Object:
+      if (!v.o && v.objSet)
+        throw KvScriptError(QStringLiteral("Access to a freed object"), QStringLiteral("EAccessViolation"));
+      return v.o.data();
+    case KvVt::Empty:
+    case KvVt::Null: return nullptr;
+    case KvVt::Int:
+      if (v.i == 0) return nullptr;
+      throw KvScriptError(QStringLiteral("Invalid object reference"), QStringLiteral("EAccessViolation"));
+    default: castError(v, "Object");
+  }
+}
+
+KvScriptValue fromVariant(const QVariant& v) {
+  if (!v.isValid()) return {};
+  switch (v.typeId()) {
+    case QMetaType::Nullptr: return KvScriptValue::null();
+    case QMetaType::Bool: return KvScriptValue::fromBool(v.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return KvScriptValue::fromInt(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: return KvScriptValue::fromDouble(v.toDouble());
+    case QMetaType::QString: return KvScriptValue::fromString(v.toString());
+    case QMetaType::QChar: return KvScriptValue::fromString(QString(v.toChar()));
+    case QMetaType::QByteArray: return KvScriptValue::fromString(QString::fromUtf8(v.toByteArray()));
+    case QMetaType::QDateTime: return KvScriptValue::fromDate(dateTimeFromQt(v.toDateTime()));
+    case QMetaType::QDate: return KvScriptValue::fromDate(dateTimeFromQt(QDateTime(v.toDate(), QTime(0, 0))));
+    case QMetaType::QTime:
+      return KvScriptValue::fromDate(v.toTime().msecsSinceStartOfDay() / 86400000.0);
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+      std::vector<KvScriptValue> items;
+      const QVariantList list = v.toList();
+      items.reserve(size_t(list.size()));
+      for (const QVariant& e : list) items.push_back(fromVariant(e));
+      return KvScriptValue::fromArray(std::move(items));
+    }
+    case QMetaType::QObjectStar: return KvScriptValue::fromObject(v.value<QObject*>());
+    default: break;
+  }
+  if (v.metaType().flags() & QMetaType::PointerToQObject) return KvScriptValue::fromObject(v.value<QObject*>());
+  if (v.isNull()) return KvScriptValue::null();
+  if (v.canConvert<QString>()) return KvScriptValue::fromString(v.toString());
+  return {};
+}
+
+QVariant toVariant(const KvScriptValue& v) {
+  switch (v.t) {
+    case KvVt::Empty: return {};
+    case KvVt::Null: return QVariant::fromValue(nullptr);
+    case KvVt::Int: return QVariant(v.i);
+    case KvVt::Double: return QVariant(v.d);
+    case KvVt::Currency: return QVariant(double(v.i) / 10000.0);
+    case KvVt::Date: return QVariant(dateTimeToQt(v.d));
+    case KvVt::Bool: return QVariant(v.b);
+    case KvVt::String: return QVariant(v.s);
+    case KvVt::Array: {
+      QVariantList list;
+      if (v.a) {
+        list.reserve(qsizetype(v.a->items.size()));
+        for (const KvScriptValue& e : v.a->items) list.append(toVariant(e));
+      }
+      return list;
+    }
+    case KvVt::Object: return QVariant::fromValue<QObject*>(v.o.data());
+  }
+  return {};
+}
+
+KvScriptValue binary(Op op, const KvScriptValue& a, const KvScriptValue& b) {
+  if (op >= Op::Eq) {
+    bool r = false;
+    if (a.isNull() || b.isNull()) {
+      if (op == Op::Eq) r = a.isNull() && b.isNull();
+      else if (op == Op::Ne) r = !(a.isNull() && b.isNull());
+      else {
+        int c = compare(a, b);
+        r = op == Op::Lt ? c < 0 : op == Op::Gt ? c > 0 : op == Op::Le ? c <= 0 : c >= 0;
+      }
+      return KvScriptValue::fromBool(r);
+    }
+    if (op == Op::Eq) return KvScriptValue::fromBool(equals(a, b));
+    if (op == Op::Ne) return KvScriptValue::fromBool(!equals(a, b));
+    int c = compare(a, b);
+    r = op == Op::Lt ? c < 0 : op == Op::Gt ? c > 0 : op == Op::Le ? c <= 0 : c >= 0;
+    return KvScriptValue::fromBool(r);
+  }
+  if (a.isNull() || b.isNull()) return KvScriptValue::null();
+  if (op == Op::And || op == Op::Or || op == Op::Xor) {
+    if (a.t == KvVt::Bool && b.t == KvVt::Bool) {
+      bool r = op == Op::And ? (a.b && b.b) : op == Op::Or ? (a.b || b.b) : (a.b != b.b);
+      return KvScriptValue::fromBool(r);
+    }
+    return arith(op, a, b);
+  }
+  if (op == Op::Add) {
+    bool sa = a.t == KvVt::String, sb = b.t == KvVt::String;
+    if ((sa && (sb || b.isEmpty())) || (sb && a.isEmpty())) return KvScriptValue::fromString(toStr(a) + toStr(b));
+  }
+  if (a.t == KvVt::Array || b.t == KvVt::Array || a.t == KvVt::Object || b.t == KvVt::Object)
+    throw KvScriptError(QStringLiteral("Invalid variant operation"), QStringLiteral("EVariantInvalidOpError"));
+  return arith(op, a, b);
+}
+
+KvScriptValue negate(const KvScriptValue& a) {
+  switch (a.t) {
+    case KvVt::Int: return KvScriptValue::fromInt(-a.i);
+    case KvVt::Currency: return KvScriptValue::fromCurrency(-a.i);
+    case KvVt::Double: return KvScriptValue::fromDouble(-a.d);
+    case KvVt::Date: return KvScriptValue::fromDate(-a.d);
+    case KvVt::Null: return a;
+    default: {
+      if (numClass(a) == Num::Int) return KvScriptValue::fromInt(-toInt(a));
+      return KvScriptValue::fromDouble(-toDouble(a));
+    }
+  }
+}
+
+KvScriptValue logicalNot(const KvScriptValue& a) {
+  if (a.t == KvVt::Bool) return KvScriptValue::fromBool(!a.b);
+  if (a.isNull()) return a;
+  if (a.t == KvVt::String) {
+    qint64 i = 0;
+    if (!parseInt(a.s, i)) return KvScriptValue::fromBool(!toBool(a));
+  }
+  return KvScriptValue::fromInt(~toInt(a));
+}
+
+bool equals(const KvScriptValue& a, const KvScriptValue& b) {
+  if (a.t == KvVt::Int && b.t == KvVt::Int) return a.i == b.i;
+  if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+  if (a.t == KvVt::Object || b.t == KvVt::Object) {
+    auto ptr = [](const KvScriptValue& v) -> const void* {
+      if (v.t == KvVt::Object) return v.o.data();
+      if (v.t == KvVt::Empty) return nullptr;
+      if (v.t == KvVt::Int && v.i == 0) return nullptr;
+      return &v;  // never equal to an object
+    };
+    return ptr(a) == ptr(b);
+  }
+  if (a.t == KvVt::Array || b.t == KvVt::Array) {
+    if (a.t != b.t) return false;
+    if (a.a == b.a) return true;
+    if (!a.a || !b.a || a.a->items.size() != b.a->items.size()) return false;
+    for (size_t k = 0; k < a.a->items.size(); ++k)
+      if (!equals(a.a->items[k], b.a->items[k])) return false;
+    return true;
+  }
+  return compare(a, b) == 0;
+}
+
+int compare(const KvScriptValue& a, const KvScriptValue& b) {
+  if (a.isNull() || b.isNull()) {
+    if (a.isNull() && b.isNull()) return 0;
+    return a.isNull() ? -1 : 1;
+  }
+  if (a.t == KvVt::Int && b.t == KvVt::Int) return a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
+  bool sa = a.t == KvVt::String || a.t == KvVt::Empty;
+  bool sb = b.t == KvVt::String || b.t == KvVt::Empty;
+  if (sa && sb) {
+    int c = QString::compare(a.s, b.s, Qt::CaseSensitive);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+  }
+  if (a.t == KvVt::Bool && b.t == KvVt::Bool) return int(a.b) - int(b.b);
+  if (a.t == KvVt::Bool || b.t == KvVt::Bool) {
+    // A Boolean beside a number compares as the number Delphi gives it (True = -1).
+    qint64 x = toInt(a), y = toInt(b);
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
+  if (numClass(a) == Num::Int && numClass(b) == Num::Int) {
+    qint64 x = toInt(a), y = toInt(b);
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
+  if (a.t == KvVt::Currency && b.t == KvVt::Currency) return a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
+  double x = toDouble(a), y = toDouble(b);
+  return x < y ? -1 : x > y ? 1 : 0;
+}
+
+}  // namespace KvSv

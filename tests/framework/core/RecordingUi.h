@@ -1,0 +1,52 @@
+#pragma once
+// A UI service for tests: records every message text and answers Yes or No
+// from a queue (Yes when the queue is empty). Installed for one scope.
+
+#include "platform/base/KvUiService.h"
+
+#include <QtCore/QStringList>
+
+#include <deque>
+
+class RecordingUi : public KvUiService {
+ public:
+  QStringList messages;
+  std::deque<bool> answers;
+  int waits = 0;
+
+  TModalResult messageDialog(const QString& text, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn, const QString&) override {
+    messages << text;
+    bool yes = true;
+    if (!answers.empty()) {
+      yes = answers.front();
+      answers.pop_front();
+    }
+    return yes ? mrYes : mrNo;
+  }
+  TModalResult taskDialog(const KvTaskDialogSpec& spec) override { return spec.defaultResult; }
+  std::optional<QDate> inputDate(const QString&, const QString&, const QDate&) override { return std::nullopt; }
+  QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+  QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+  QString chooseFolder(const QString&, const QString&) override { return {}; }
+  bool openWithDesktop(const QString&) override { return false; }
+  int waitBegin(const QString&, bool) override { return ++waits; }
+  bool waitPump(int, int) override { return false; }
+  void waitEnd(int) override {}
+};
+
+// Installs a RecordingUi for the lifetime of the guard.
+class ScopedRecordingUi {
+ public:
+  ScopedRecordingUi() {
+    auto ui = std::make_unique<RecordingUi>();
+    ui_ = ui.get();
+    previous_ = KvUiService::uninstall();
+    KvUiService::install(std::move(ui));
+  }
+  ~ScopedRecordingUi() { KvUiService::install(std::move(previous_)); }
+  RecordingUi* operator->() { return ui_; }
+
+ private:
+  RecordingUi* ui_;
+  std::unique_ptr<KvUiService> previous_;
+};
