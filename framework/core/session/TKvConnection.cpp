@@ -1,7 +1,7 @@
 #include "framework/core/session/TKvConnection.h"
 
 #include "framework/core/routines/KvCrypt.h"
-#include "framework/core/session/KvLoginFailed.h"
+#include "framework/core/KvExceptions.h"
 #include "framework/core/session/KvSessionScriptHost.h"
 #include "framework/core/session/KvSessionSql.h"
 #include "framework/core/session/TUser.h"

@@ -1,7 +1,8 @@
 #include "framework/core/session/TUser.h"
 
 #include "framework/core/routines/KvCrypt.h"
-#include "framework/core/session/KvLoginFailed.h"
+#include "framework/core/KvExceptions.h"
+#include "framework/core/model/TKvSchema.h"
 #include "framework/core/session/KvSessionScriptHost.h"
 #include "framework/core/session/KvSessionSql.h"
 #include "framework/core/session/TKvConnection.h"
@@ -21,11 +22,6 @@ namespace {
 
 const QString kMainConnection = QStringLiteral("KVMAINCONNECTION");
 const QString kNoConnection = QStringLiteral("Brak połączenia z bazą danych\r\nSpróbuj ponownie");
-
-std::function<void(int)>& schemaClientHook() {
-  static std::function<void(int)> hook;
-  return hook;
-}
 
 QString errorText(const std::exception& e) {
   if (const auto* db = dynamic_cast<const KvDbError*>(&e)) return db->text();
@@ -57,15 +53,15 @@ TUser::TUser() { setObjectName(QStringLiteral("USER")); }
 
 TUser::~TUser() = default;
 
-TUser* CurrentUser() {
-  static TUser* user = [] {
-    auto* u = new TUser();  // lives until the program ends, as the other singletons
-    return u;
-  }();
-  return user;
+void TUser::InitializeInstance() {
+  // The schema refuses another client while a user is logged in.
+  TKvSchema::SetLoggedInProbe([] {
+    TUser* u = TKvSingleton::Instance<TUser>();
+    return u && u->CzyZalogowany();
+  });
 }
 
-void TUser::SetSchemaClientHook(std::function<void(int)> hook) { schemaClientHook() = std::move(hook); }
+TUser* CurrentUser() { return TKvSingleton::Instance<TUser>(); }
 
 TKvConnection* TUser::Connection() const { return m_connection.data(); }
 
@@ -81,7 +77,12 @@ void TUser::ReleaseConnection() { dropConnection(); }
 bool TUser::Zaloguj(const TKvDaneLogowania& data, bool, const Gate& gate) {
   KvUiService& ui = KvUiService::instance();
   m_connectionDefName = data.ConnectionDefName;
-  if (schemaClientHook()) schemaClientHook()(data.Klient);
+  try {
+    SchemaInstance()->SetClient(data.Klient);
+  } catch (const EKvError& e) {
+    ui.showError(e.message());
+    return false;
+  }
 
   // Connect: TKvConnection looks the user up.
   dropConnection();
@@ -125,7 +126,7 @@ bool TUser::Zaloguj(const TKvDaneLogowania& data, bool, const Gate& gate) {
   // Client check.
   bool clientOk = false;
   try {
-    clientOk = query(m_connection, KvSessionSql::clientCheck(kvSqlFlavourWithFallback(db)), {{"P1", data.Klient}})
+    clientOk = query(m_connection, KvSessionSql::clientCheck(kvSqlFlavourWithFallback(db)), {{"P1", SchemaInstance()->Client()}})
                    .rowCount() > 0;
   } catch (const std::exception&) {
     clientOk = false;
@@ -158,7 +159,7 @@ bool TUser::Zaloguj(const TKvDaneLogowania& data, bool, const Gate& gate) {
         m_dataWaznosciHasla = kvIsNull(expiry) ? QDateTime() : expiry.toDateTime();
         m_login = kvVarToStrDef(r.value(0, QStringLiteral("login")), {});
         m_inicjaly = kvVarToStrDef(r.value(0, QStringLiteral("inic")), {});
-        m_klientID = data.Klient;
+        m_klientID = SchemaInstance()->Client();
         userOk = true;
       }
     } catch (const std::exception&) {

@@ -11,6 +11,7 @@
 // is shown through the UI service and answers false; only a Silent session
 // turns a connection failure into an exception.
 
+#include "framework/core/model/TKvSingleton.h"
 #include "framework/core/session/KvSqlFlavour.h"
 #include "framework/core/session/TKvDaneLogowania.h"
 
@@ -26,7 +27,7 @@
 class KvConnection;
 class TKvConnection;
 
-class TUser : public QObject {
+class TUser : public TKvSingleton {
   Q_OBJECT
   Q_PROPERTY(QString Baza READ Baza)
   Q_PROPERTY(QString Database READ Database)
@@ -46,7 +47,6 @@ class TUser : public QObject {
   // false refuses the login (the gate shows its own message).
   using Gate = std::function<bool()>;
 
-  TUser();
   ~TUser() override;
 
   QString Baza() const { return {}; }
@@ -100,9 +100,10 @@ class TUser : public QObject {
   // connection). Raises on a database error.
   void WriteSessionRow();
 
-  // Where the schema keeps its client id; installed by the start-up code once
-  // the schema exists. Without one the session only keeps KlientID.
-  static void SetSchemaClientHook(std::function<void(int)> hook);
+ protected:
+  friend class TKvSingleton;
+  TUser();
+  void InitializeInstance() override;
 
  private:
   bool loadPermissions();
@@ -128,5 +129,6 @@ class TUser : public QObject {
   QHash<QString, Parameter> m_parameters;  // by lower-case name
 };
 
-// The one session of the process, created on first use.
+// The one session of the process, created on first use (a singleton released
+// at program end).
 TUser* CurrentUser();
