@@ -21,8 +21,8 @@ KvWaitController::KvWaitController(const KvWaitClock* clock, QObject* parent)
   m_timer->setSingleShot(true);
   connect(m_timer, &QTimer::timeout, this, [this] {
     tick();
-    // A timer left enabled by a tick that found nothing to do fires again.
-    if (m_timerActive && !m_timer->isActive()) m_timer->start(std::max<qint64>(0, m_due - now()));
+    // An injected clock may lag behind the real timer: wait for it.
+    if (m_timerActive && !m_timer->isActive()) m_timer->start(static_cast<int>(std::max<qint64>(1, m_due - now())));
   });
 }
 
@@ -31,7 +31,6 @@ KvWaitController::~KvWaitController() = default;
 qint64 KvWaitController::now() const { return m_clock ? m_clock->nowMs() : steadyNow(); }
 
 void KvWaitController::startTimer(int ms) {
-  m_interval = ms;
   m_due = now() + ms;
   m_timerActive = true;
   m_timer->start(ms);
@@ -55,11 +54,9 @@ void KvWaitController::requestHide() {
 void KvWaitController::tick() {
   if (!m_timerActive || now() < m_due) return;
   if (m_requestShow == m_visible) {
-    // Nothing to do; the timer stays enabled with its interval.
-    m_due = now() + m_interval;
-    return;
-  }
-  if (m_requestShow) {
+    // Nothing to change (a show request withdrawn in time, or a new one while
+    // the window was still up): idle again.
+  } else if (m_requestShow) {
     m_visible = true;
     if (onShow) onShow();
   } else {

@@ -61,5 +61,4 @@ class KvWaitController : public QObject {
   bool m_requestShow = false, m_visible = false, m_timerActive = false;
   bool m_abortable = false, m_abortRequested = false;
   qint64 m_due = 0;
-  int m_interval = 0;
 };
