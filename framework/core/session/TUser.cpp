@@ -182,8 +182,17 @@ bool TUser::Zaloguj(const TKvDaneLogowania& data, bool, const Gate& gate) {
   }
 
   m_czyZalogowany = true;
-  loadParameters();
-  loadPermissions();
+  // Read now; a failure leaves them to be read on first use.
+  try {
+    loadParameters();
+  } catch (const std::exception&) {
+    m_parametersLoaded = false;
+  }
+  try {
+    loadPermissions();
+  } catch (const std::exception&) {
+    m_permissionsLoaded = false;
+  }
 
   if (KvSessionScriptHost* host = KvSessionScriptHost::instance()) {
     host->registerGlobalObject(QStringLiteral("USER"), this);
