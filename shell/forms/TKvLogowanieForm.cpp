@@ -42,6 +42,7 @@ TKvLogowanieForm::TKvLogowanieForm(QWidget* parent) : TKvBaseForm(QStringLiteral
   m_user = new QLineEdit(this);
   m_user->setObjectName(QStringLiteral("cxteNazwaUzytkownika"));
   m_user->setPlaceholderText(QStringLiteral("Wpisz nazwę użytkownika"));
+  m_user->setMinimumWidth(220);
   connect(m_user, &QLineEdit::textEdited, this, [this](const QString& text) {
     const QString upper = text.toUpper();
     if (upper != text) {
