@@ -38,6 +38,8 @@ class KvAggregate : public QObject {
   QVariant value() const;
 
   void invalidate() { m_valid = false; }
+  // The dataset goes first.
+  void detach() { m_dataSet = nullptr; }
 
  private:
   KvDataSet* m_dataSet;

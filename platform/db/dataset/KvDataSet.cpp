@@ -42,6 +42,9 @@ int statusFlag(std::uint8_t status) {
 KvDataSet::KvDataSet(QObject* parent) : QObject(parent) { KvBcd::registerMetaType(); }
 
 KvDataSet::~KvDataSet() {
+  // Fields and aggregates are children: they go after this body and must not reach back.
+  for (KvField* f : std::as_const(m_fields)) f->m_dataSet = nullptr;
+  for (KvAggregate* a : std::as_const(m_aggregates)) a->detach();
   // Data sources outlive nothing of ours: they only lose the dataset.
   for (const auto& ds : std::as_const(m_dataSources))
     if (ds) ds->datasetDestroyed();
@@ -92,6 +95,7 @@ void KvDataSet::bindFields() {
   if (createDefaults) {
     for (const KvFieldDef& d : std::as_const(m_fieldDefs)) {
       KvField* f = KvField::create(d.dataType, this);
+      f->m_dataSet = this;
       f->setFieldName(d.name);
       if (d.dataType == ftBCD || d.dataType == ftFMTBcd) {
         f->setPrecision(d.precision);
@@ -223,7 +227,8 @@ void KvDataSet::checkEditing(const KvField* f) const {
       kvDatabaseError(QStringLiteral("Zbiór danych nie jest w trybie edycji ani wstawiania"));
   }
   if (f->storeColumn() < 0) kvDatabaseError(QStringLiteral("Nie można modyfikować pola '%1'").arg(f->displayName()));
-  if ((m_state == dsEdit || m_state == dsInsert) && f->fieldKind() == fkData && f->readOnly())
+  if ((m_state == dsEdit || m_state == dsInsert) &&
+      ((f->fieldKind() == fkData && f->readOnly()) || f->fieldKind() == fkLookup))
     kvDatabaseError(QStringLiteral("Pole '%1' nie może być modyfikowane").arg(f->displayName()));
 }
 
@@ -831,11 +836,13 @@ bool KvDataSet::refreshRecord(bool clearRow) {
   checkBrowseMode();
   if (m_cur < 0 || m_cur >= static_cast<int>(m_view.size())) return false;
   const int row = m_view[static_cast<size_t>(m_cur)];
-  if (clearRow)
-    for (int c = 0; c < m_store.columnCount(); ++c) m_store.setNull(row, c);
-  // A row inserted here and not applied has nothing to be read from.
+  // A row inserted here and not applied has nothing to be read from. The
+  // row is read by its key as read before; every data column is read again.
   const bool found = m_status[static_cast<size_t>(row)] != usInserted && refreshRow(row);
   if (found) {
+    if (clearRow)
+      for (KvField* f : std::as_const(m_fields))
+        if (f->fieldKind() != fkData && f->storeColumn() >= 0) m_store.setNull(row, f->storeColumn());
     m_status[static_cast<size_t>(row)] = usUnmodified;
     m_original[static_cast<size_t>(row)] = -1;
     calculateRow(row);
@@ -1167,6 +1174,11 @@ void KvDataSet::dataEvent(TDataEvent event, KvField* field) {
 }
 
 void KvDataSet::dataEvent(TDataEvent event, const QVariant& info) {
+  if (m_dataSources.isEmpty()) {
+    if (m_disableCount > 0 && ((event == deUpdateState && m_state == dsInactive) || event == deLayoutChange))
+      m_enableEvent = deLayoutChange;
+    return;
+  }
   if (m_disableCount == 0) {
     notifyDataSources(event, info);
   } else {
