@@ -23,16 +23,13 @@ QString serverName(const QString& part) {
   return plainName(p) ? p.toLower() : p;
 }
 
+// Binary values are not compared in WHERE (texts are: the server compares them cheaply).
 bool isBlob(TFieldType t) {
   switch (t) {
     case ftBlob:
-    case ftMemo:
     case ftGraphic:
-    case ftFmtMemo:
-    case ftWideMemo:
     case ftTypedBinary:
-    case ftOraBlob:
-    case ftOraClob: return true;
+    case ftOraBlob: return true;
     default: return false;
   }
 }

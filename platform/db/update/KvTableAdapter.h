@@ -25,6 +25,7 @@
 // master keys the server returns go to the details' link fields, and a master
 // row deleted deletes its detail rows (unless the server cascades).
 
+#include "platform/db/update/KvSchemaAdapter.h"
 #include "platform/db/update/KvSqlGenerator.h"
 #include "platform/db/update/KvUpdateSQL.h"
 #include "platform/db/update/KvUpdateTypes.h"
@@ -45,7 +46,6 @@ class KvConnection;
 class KvCommand;
 class KvDataSource;
 class KvFunctionDataLink;
-class KvSchemaAdapter;
 class QTimer;
 
 struct KvRowError {
