@@ -521,7 +521,6 @@ int KvTableAdapter::applyUpdates(int maxErrors) {
 
 int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErrors) {
   if (adapters.isEmpty()) return 0;
-  KvConnection* conn = adapters.first()->m_conn;
   for (KvTableAdapter* a : adapters) {
     if (!a->m_ds) continue;
     if (a->m_ds->active()) a->m_ds->checkBrowseMode();
@@ -529,6 +528,7 @@ int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErro
     if (a->m_offline) a->online();
     if (a->BeforeApplyUpdates) a->BeforeApplyUpdates(a->m_ds);
   }
+  KvConnection* conn = adapters.first()->m_conn;
   for (KvTableAdapter* a : adapters) {
     a->requireConnection();
     if (a->m_conn != conn) kvDatabaseError(QStringLiteral("Zbiory danych jednego zapisu muszą używać jednego połączenia"));
