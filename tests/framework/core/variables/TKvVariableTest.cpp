@@ -79,13 +79,27 @@ TEST_F(Variables, DefaultFromScriptRunsOnChangeOnce) {
   EXPECT_EQ(fake(v)->count("ONCHANGE"), 1);
 }
 
-TEST_F(Variables, ZeroDefaultIsAskedForAgainOnEveryRead) {
-  TKvVariable* v = withDefault(0);
-  v->SetVarType(QStringLiteral("varInteger"));
-  EXPECT_EQ(v->Value().toInt(), 0);
-  EXPECT_EQ(v->Value().toInt(), 0);
-  EXPECT_EQ(fake(v)->count("GETDEFAULTVALUE"), 2);
-  EXPECT_EQ(fake(v)->count("ONCHANGE"), 1);  // Null -> 0 once, then no change
+TEST_F(Variables, AssignedEmptyValuesAreKept) {
+  TKvVariable* flag = withDefault(true);
+  flag->SetVarType(QStringLiteral("varBoolean"));
+  EXPECT_TRUE(flag->Value().toBool());
+  flag->SetValue(false);
+  EXPECT_FALSE(flag->Value().toBool());  // not the default again
+  EXPECT_FALSE(flag->Value().toBool());
+  EXPECT_EQ(fake(flag)->count("GETDEFAULTVALUE"), 1);
+  EXPECT_EQ(fake(flag)->count("ONCHANGE"), 2);
+
+  TKvVariable* zero = withDefault(0);
+  zero->SetVarType(QStringLiteral("varInteger"));
+  EXPECT_EQ(zero->Value().toInt(), 0);
+  EXPECT_EQ(zero->Value().toInt(), 0);
+  EXPECT_EQ(fake(zero)->count("GETDEFAULTVALUE"), 1);
+  EXPECT_EQ(fake(zero)->count("ONCHANGE"), 1);
+
+  // Null is no value: the default is asked for again.
+  zero->SetValue(kvNull());
+  EXPECT_EQ(zero->Value().toInt(), 0);
+  EXPECT_EQ(fake(zero)->count("GETDEFAULTVALUE"), 2);
 }
 
 TEST_F(Variables, SameValueTwiceRunsOnChangeOnce) {
