@@ -240,6 +240,15 @@ TEST_P(SessionTest, LostConnectionIsRestoredWithANewSessionRow) {
   EXPECT_THROW(u->Connection()->execSQLScalar(QStringLiteral("SELECT 1")), KvDbError);
   EXPECT_EQ(ui().messages.size(), 2);
   EXPECT_EQ(fx->sessions(id).size(), 2);
+
+  // A silent session reconnects once without asking.
+  kvResetCurrentUser();
+  CurrentUser()->SetSilent(true);
+  ASSERT_TRUE(u->Zaloguj(data(login, QStringLiteral("x"), client)));
+  fx->admin().execSQLScalar(QStringLiteral("SELECT pg_terminate_backend(:P)"), {u->Connection()->PID()});
+  EXPECT_EQ(u->Connection()->execSQLScalar(QStringLiteral("SELECT 8")).toInt(), 8);
+  EXPECT_EQ(ui().messages.size(), 2);
+  EXPECT_EQ(fx->sessions(id).size(), 4);  // the login's row and the restored connection's
 }
 
 TEST_P(SessionTest, ADatabaseOfNeitherFlavourFindsNoUser) {
