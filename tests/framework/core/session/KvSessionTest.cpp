@@ -125,6 +125,24 @@ TEST_P(SessionTest, EachRefusalShowsItsTextAndLeavesNoRow) {
   }
 }
 
+TEST_P(SessionTest, AnEmptyOsAccountMatchesNobody) {
+  if (fx->flavour() != KvSqlFlavour::Kavrin) return;  // the vdq site keeps no OS accounts
+  const int client = fx->addClient();
+  fx->admin().execSQL(QStringLiteral("UPDATE _kavrin.kavrin_uzytkownicy SET uzytkownik_systemowy = NULL "
+                                     "WHERE uzytkownik_systemowy = ''"));
+  const QString login = KvSessionFixture::uniqueName(QStringLiteral("U"));
+  const int id = fx->addUser(login, QStringLiteral("x"));
+  fx->admin().execSQL(QStringLiteral("UPDATE _kavrin.kavrin_uzytkownicy SET uzytkownik_systemowy = '' WHERE "
+                                     "uzytkownik_id = :I"),
+                      {id});
+  TKvDaneLogowania d = data(QString(), QString(), client);
+  EXPECT_FALSE(CurrentUser()->Zaloguj(d));
+  EXPECT_TRUE(fx->sessions(id).isEmpty());
+  fx->admin().execSQL(QStringLiteral("UPDATE _kavrin.kavrin_uzytkownicy SET uzytkownik_systemowy = NULL WHERE "
+                                     "uzytkownik_id = :I"),
+                      {id});
+}
+
 TEST_P(SessionTest, TheGateRunsBeforeTheSessionRow) {
   const int client = fx->addClient();
   const QString login = KvSessionFixture::uniqueName(QStringLiteral("U"));
