@@ -115,15 +115,10 @@ bool TUser::Zaloguj(const TKvDaneLogowania& data, bool, const Gate& gate) {
     dropConnection();
     ui.showError(e.message());
     return false;
-  } catch (const KvDbError& e) {
-    dropConnection();
-    if (e.isCancelled()) return false;
-    const QString where = QStringLiteral("Sprawdź definicję połączenia [ %1 ]").arg(m_connectionDefName);
-    if (m_silent) throw EKvError(where + QStringLiteral("\r\n") + e.text());
-    ui.showError(QStringLiteral("Nie połączono z bazą danych\r\n") + where + QStringLiteral("\r\n") + e.text());
-    return false;
   } catch (const std::exception& e) {
     dropConnection();
+    const auto* db = dynamic_cast<const KvDbError*>(&e);
+    if (db && db->isCancelled()) return false;  // aborted: nothing shown
     const QString where = QStringLiteral("Sprawdź definicję połączenia [ %1 ]").arg(m_connectionDefName);
     if (m_silent) throw EKvError(where + QStringLiteral("\r\n") + errorText(e));
     ui.showError(QStringLiteral("Nie połączono z bazą danych\r\n") + where + QStringLiteral("\r\n") + errorText(e));
