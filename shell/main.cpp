@@ -8,9 +8,9 @@
 
 #include "KvVersion.h"
 #include "framework/core/routines/KvCrypt.h"
+#include "framework/core/routines/KvUtils.h"
 #include "framework/core/session/TUser.h"
 #include "framework/core/session/TkvDataModule.h"
-#include "platform/os/KvOs.h"
 #include "shell/KvShellLoginUi.h"
 #include "shell/ui/KvShellUiService.h"
 
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   KvUiService::install(std::make_unique<KvShellUiService>());
   KvShellLoginUi loginUi;
   TkvDataModule dataModule(switches, loginUi);
-  if (!dataModule.run(kvExePath() + QStringLiteral("ADConnectionDefs.ini"))) return 1;
+  if (!dataModule.run(ExePath() + QStringLiteral("ADConnectionDefs.ini"))) return 1;
 
   TUser* user = CurrentUser();
   const QString name = QStringLiteral("%1 %2").arg(user->Imie(), user->Nazwisko()).trimmed();
