@@ -103,7 +103,7 @@ TEST_P(ModelRows, LookupAndDictionaryEntry) {
 struct QueryParam : IKvParamTarget {
   QVariant value;
   QString ParamName() const override { return QStringLiteral("p1"); }
-  void SetParamDataType(KvDb::TFieldType) override {}
+  void SetParamDataType(KvDef::TFieldType) override {}
   void SetParamSize(int) override {}
   void SetParamValue(const QVariant& v) override { value = v; }
 };
