@@ -72,6 +72,22 @@ TEST_P(ModelRows, DatasetSavedThenLoadedByNameGuidAndId) {
   EXPECT_FALSE(SchemaInstance()->IsLoading());
 }
 
+TEST_P(ModelRows, FailedSaveKeepsIdxAndModified) {
+  TKvLookups lookups;
+  TKvLookup* l = lookups.Add();
+  l->SetName(QStringLiteral("Bezpanski"));
+  l->SetModified(true);
+  useClient(31999);  // no such client
+  EXPECT_THROW(KvSaveLookup(*l), EKvError);
+  EXPECT_EQ(l->Idx(), -1);
+  EXPECT_TRUE(l->Modified());
+  EXPECT_FALSE(conn->inTransaction());
+  useClient(kClient);
+  ASSERT_TRUE(KvSaveLookup(*l));
+  EXPECT_GT(l->Idx(), 0);
+  EXPECT_FALSE(l->Modified());
+}
+
 TEST_P(ModelRows, LookupAndDictionaryEntry) {
   TKvLookups lookups;
   TKvLookup* l = lookups.Add();
