@@ -69,13 +69,13 @@ void TKvDataSet::MarkModified() {
   if (schema && schema->CanMarkModified() && !loading_) modified_ = true;
 }
 
-KvDb::TFDRefreshMode TKvDataSet::RefreshMode() const { return updateOptions_->RefreshMode(); }
+KvUpd::TFDRefreshMode TKvDataSet::RefreshMode() const { return updateOptions_->RefreshMode(); }
 
-void TKvDataSet::SetRefreshMode(KvDb::TFDRefreshMode value) { updateOptions_->SetRefreshMode(value); }
+void TKvDataSet::SetRefreshMode(KvUpd::TFDRefreshMode value) { updateOptions_->SetRefreshMode(value); }
 
-KvDb::TUpdateMode TKvDataSet::UpdateMode() const { return updateOptions_->UpdateMode(); }
+KvUpd::TUpdateMode TKvDataSet::UpdateMode() const { return updateOptions_->UpdateMode(); }
 
-void TKvDataSet::SetUpdateMode(KvDb::TUpdateMode value) { updateOptions_->SetUpdateMode(value); }
+void TKvDataSet::SetUpdateMode(KvUpd::TUpdateMode value) { updateOptions_->SetUpdateMode(value); }
 
 void TKvDataSet::SetScriptCode(const QStringList& lines) {
   scriptCode_ = lines;
@@ -231,7 +231,7 @@ QString TKvDataSet::GetMaxStatementTitle() const {
   QString best;
   for (int i = 0; i < statements_->Count(); ++i) {
     const TKvStatement* s = statements_->Items(i);
-    if (s->Active() && s->CommandType() == KvActionRequest::arSelect && !s->All() && s->Title().size() > best.size())
+    if (s->Active() && s->CommandType() == KvUpd::arSelect && !s->All() && s->Title().size() > best.size())
       best = s->Title();
   }
   return best;
@@ -245,7 +245,7 @@ QString TKvDataSet::GetUpdateTableName() const {
 QString TKvDataSet::GetKeyFieldNames() const {
   QStringList names;
   for (int i = 0; i < fields_->Count(); ++i)
-    if (fields_->Items(i)->ProviderFlags().testFlag(KvDb::pfInKey)) names << fields_->Items(i)->Name();
+    if (fields_->Items(i)->ProviderFlags().testFlag(KvDef::pfInKey)) names << fields_->Items(i)->Name();
   return names.join(QLatin1Char(';'));
 }
 
