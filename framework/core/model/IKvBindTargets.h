@@ -62,8 +62,8 @@ class IKvMacroTarget {
   virtual void AddMacro(const QString& name, KvDef::TFDMacroDataType dataType, const QVariant& value, bool hasValue) = 0;
 };
 
-// Finds variables by name for macros and parameters (the schema's variables,
-// which load on a miss, once they join the model). nullopt when not found.
+// Finds variables by name for macros: the schema's variables (loaded on a
+// miss) unless another source is installed (tests). nullopt when not found.
 class IKvVariableSource {
  public:
   virtual ~IKvVariableSource() = default;

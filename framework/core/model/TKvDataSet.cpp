@@ -56,7 +56,8 @@ TKvDataSet::TKvDataSet()
       businessObjectOptions_(new TKvBusinessObjectOptions(this)),
       listenNotifyOptions_(new TKvListenNotifyOptions(this)),
       masterDetailsOptions_(new TKvMasterDetailsOptions(this)),
-      events_(new TKvEvents(this)) {}
+      events_(new TKvEvents(this)),
+      variables_(new TKvVariables(this)) {}
 
 TKvDataSet::~TKvDataSet() {
   // Owned lists go before the item itself, while it is still a definition.
@@ -181,6 +182,20 @@ void TKvDataSet::Assign(const QObject* source) {
     }
     statements_->Clear();
     for (int i = 0; i < s->statements_->Count(); ++i) statements_->Add()->Assign(s->statements_->Items(i));
+    // The schema's variables of this definition (those in memory), not the
+    // source's own list.
+    variables_->Clear();
+    TKvVariables* global = KvSchemaVariables();
+    for (int i = 0; i < global->Count(); ++i) {
+      TKvVariable* v = global->Items(i);
+      if (!KvSameName(v->Dataset(), Name())) continue;
+      TKvVariable* n = variables_->Add();
+      n->SetName(v->Name());
+      n->SetScript(v->Script());
+      n->SetVarType(v->VarType());
+      n->SetDataset(v->Dataset());
+      if (v->Assigned()) n->SetValue(v->StoredValue());
+    }
     params_->Clear();
     for (int i = 0; i < s->params_->Count(); ++i) {
       const TKvParam* a = s->params_->Items(i);
@@ -211,6 +226,7 @@ bool TKvDataSet::IsStored(const QMetaProperty& property) const {
   if (n == "Macros") return macros_->Count() > 0;
   if (n == "Params") return params_->Count() > 0;
   if (n == "Statements") return statements_->Count() > 0;
+  if (n == "Variables") return variables_->Count() > 0;
   if (n == "MasterDetailsOptions") return masterDetailsOptions_->HasLink();
   if (n == "ScriptCode") {
     const QString text = KvStringsText(scriptCode_);

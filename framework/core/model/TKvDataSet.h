@@ -19,6 +19,7 @@
 #include "framework/core/model/TKvField.h"
 #include "framework/core/model/TKvParam.h"
 #include "framework/core/model/TKvStatement.h"
+#include "framework/core/variables/TKvVariable.h"
 
 class IKvDataSetBindTarget;
 
@@ -62,6 +63,7 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   KV_PROP_RO(TKvUpdateOptions*, UpdateOptions, "", "")
   KV_PROP(QString, UpdateTableName, "", "")
   KV_PROP_D(bool, UseSchemaAdapter, "False", "", "")
+  KV_PROP_RO(TKvVariables*, Variables, "", "")
 
  public:
   Q_INVOKABLE TKvDataSet();
@@ -87,6 +89,8 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   TKvParams* Params() const { return params_; }
   TKvStatements* Statements() const { return statements_; }
   TKvUpdateOptions* UpdateOptions() const { return updateOptions_; }
+  // The definition's own variables.
+  TKvVariables* Variables() const { return variables_; }
 
   bool AggregatesEnabled() const { return aggregatesEnabled_; }
   void SetAggregatesEnabled(bool value) { setRule(aggregatesEnabled_, value); }
@@ -211,6 +215,7 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   TKvListenNotifyOptions* listenNotifyOptions_;
   TKvMasterDetailsOptions* masterDetailsOptions_;
   TKvEvents* events_;
+  TKvVariables* variables_;
   QString eventName_;
   bool modified_ = false;
   bool useSchemaAdapter_ = false;

@@ -2,6 +2,7 @@
 #include "RecordingUi.h"
 
 #include "framework/core/model/TKvDataSet.h"
+#include "framework/core/variables/TKvVariable.h"
 #include "framework/core/xml/TKvXMLStreamer.h"
 #include "platform/base/KvError.h"
 
@@ -190,6 +191,35 @@ TEST_F(TKvDataSetTest, AssignCopiesTheDefinition) {
   TKvDataSet* foreign = other.Add();
   foreign->Assign(src);
   EXPECT_EQ(foreign->Name(), QStringLiteral("Klienci"));  // another list: the name comes along
+}
+
+TEST_F(TKvDataSetTest, OwnVariablesAreStoredAndAssignTakesTheSchemasOnes) {
+  TKvDataSet* d = add("Klienci");
+  TKvVariable* own = d->Variables()->Add();
+  own->SetName("LOKALNA");
+  own->SetDataset("Klienci");
+  own->SetScript("begin end.");
+  TKvXMLStreamer streamer;
+  const QByteArray xml = streamer.ToXml(d);
+  EXPECT_TRUE(xml.contains("<Variables Type=\"TKvVariables\"><Item0>")) << xml.constData();
+  TKvDataSet* r = add("Kopia");
+  streamer.FromXml(r, xml);
+  ASSERT_EQ(r->Variables()->Count(), 1);
+  EXPECT_EQ(r->Variables()->Items(0)->Script(), QStringLiteral("begin end."));
+
+  TKvVariable* global = KvSchemaVariables()->Add();
+  global->SetName("FILTR_KLIENTOW");
+  global->SetDataset("klienci");
+  global->SetVarType("varString");
+  global->SetValue(QStringLiteral("aktywni"));
+  KvSchemaVariables()->Add()->SetName("INNA");
+  TKvDataSet* target = add("Klienci2");
+  target->SetName("Klienci");  // Assign matches by the target's name
+  target->Assign(r);
+  ASSERT_EQ(target->Variables()->Count(), 1);  // the source's own list is not consulted
+  EXPECT_EQ(target->Variables()->Items(0)->Name(), QStringLiteral("FILTR_KLIENTOW"));
+  EXPECT_EQ(target->Variables()->Items(0)->StoredValue().toString(), QStringLiteral("aktywni"));
+  KvSchemaVariables()->Clear();
 }
 
 TEST_F(TKvDataSetTest, Finders) {
