@@ -1,5 +1,7 @@
 #include "framework/core/model/TKvDataSet.h"
 
+#include "framework/core/persistence/KvDefinitionPersistence.h"
+
 #include "framework/core/KvText.h"
 #include "framework/core/model/IKvBindTargets.h"
 #include "framework/core/model/KvDataSetOptions.h"
@@ -388,3 +390,5 @@ TKvDataSet* TKvDatasets::GetByGUID(const QString& guid) {
 }
 
 void TKvDatasets::SetLoader(Loader loader) { datasetLoader() = std::move(loader); }
+
+bool TKvDataSet::SaveToRDBMS() { return KvSaveDataSet(*this); }

@@ -66,6 +66,8 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   KV_PROP_RO(TKvVariables*, Variables, "", "")
 
  public:
+  // Writes the definition row of the logged-in client (insert or update).
+  bool SaveToRDBMS();
   Q_INVOKABLE TKvDataSet();
   ~TKvDataSet() override;
 

@@ -1,5 +1,7 @@
 #include "framework/core/model/TKvField.h"
 
+#include "framework/core/persistence/KvDefinitionPersistence.h"
+
 #include "framework/core/KvExceptions.h"
 #include "framework/core/model/KvNames.h"
 #include "framework/core/model/TKvDataSet.h"
@@ -245,3 +247,5 @@ TKvDataDictionary::TKvDataDictionary(QObject* owner) : TPersistent(owner), field
 TKvDataDictionary::~TKvDataDictionary() = default;
 
 bool TKvDataDictionary::IsStored(const QMetaProperty&) const { return fields_->Count() > 0; }
+
+bool TKvDDField::SaveToRDBMS() { return KvSaveDDField(*this); }

@@ -229,6 +229,8 @@ class TKvDDField : public TKvCustomField {
   KV_PROP(QString, OriginTableName, "", "")
   KV_PROP(QString, OriginColumnName, "", "")
  public:
+  // Writes the definition row of the logged-in client (insert or update).
+  bool SaveToRDBMS();
   Q_INVOKABLE TKvDDField();
   int Idx() const { return idx_; }
   void SetIdx(int value) { idx_ = value; }

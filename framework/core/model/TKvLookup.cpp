@@ -1,5 +1,7 @@
 #include "framework/core/model/TKvLookup.h"
 
+#include "framework/core/persistence/KvDefinitionPersistence.h"
+
 #include "framework/core/model/TKvSchema.h"
 
 namespace {
@@ -28,3 +30,5 @@ TKvCollectionItem* TKvLookups::FindByName(const QString& name) {
 }
 
 void TKvLookups::SetLoader(Loader l) { loader() = std::move(l); }
+
+bool TKvLookup::SaveToRDBMS() { return KvSaveLookup(*this); }

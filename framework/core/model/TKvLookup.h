@@ -16,6 +16,8 @@ class TKvLookup : public TKvListenersCollectionItem {
   KV_PROP(QString, LookupKeyFields, "", "")
   KV_PROP(QString, KeyFields, "", "")
  public:
+  // Writes the definition row of the logged-in client (insert or update).
+  bool SaveToRDBMS();
   Q_INVOKABLE TKvLookup() = default;
   int Idx() const { return idx_; }
   void SetIdx(int value) { idx_ = value; }

@@ -10,7 +10,6 @@
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/persistence/KvDefinitionPersistence.h"
 #include "framework/core/variables/IKvVariableScriptProvider.h"
-#include "framework/core/variables/KvParamBinding.h"
 #include "framework/core/variables/TKvVariable.h"
 #include "platform/base/KvVariant.h"
 
@@ -39,11 +38,11 @@ TEST_P(ModelRows, DatasetSavedThenLoadedByNameGuidAndId) {
   const QString guid = QUuid::createUuid().toString().toUpper();
   ds->BusinessObjectOptions()->SetGUID(guid);
   ds->SetModified(true);
-  ASSERT_TRUE(KvSaveDataSet(*ds));
+  ASSERT_TRUE(ds->SaveToRDBMS());
   EXPECT_GT(ds->Idx(), 0);
   EXPECT_FALSE(ds->Modified());
   ds->SetDescription(QStringLiteral("Faktury sprzedaży (2)"));
-  ASSERT_TRUE(KvSaveDataSet(*ds));
+  ASSERT_TRUE(ds->SaveToRDBMS());
   const int id = ds->Idx();
 
   TKvDatasets* list = SchemaInstance()->Datasets();
@@ -78,12 +77,12 @@ TEST_P(ModelRows, FailedSaveKeepsIdxAndModified) {
   l->SetName(QStringLiteral("Bezpanski"));
   l->SetModified(true);
   useClient(31999);  // no such client
-  EXPECT_THROW(KvSaveLookup(*l), EKvError);
+  EXPECT_THROW(l->SaveToRDBMS(), EKvError);
   EXPECT_EQ(l->Idx(), -1);
   EXPECT_TRUE(l->Modified());
   EXPECT_FALSE(conn->inTransaction());
   useClient(kClient);
-  ASSERT_TRUE(KvSaveLookup(*l));
+  ASSERT_TRUE(l->SaveToRDBMS());
   EXPECT_GT(l->Idx(), 0);
   EXPECT_FALSE(l->Modified());
 }
@@ -94,12 +93,12 @@ TEST_P(ModelRows, LookupAndDictionaryEntry) {
   l->SetName(QStringLiteral("Waluty"));
   l->SetLookupSource(QStringLiteral("Kursy"));
   l->SetLookupKeyFields(QStringLiteral("ID"));
-  ASSERT_TRUE(KvSaveLookup(*l));
+  ASSERT_TRUE(l->SaveToRDBMS());
   TKvDataDictionary dd;
   TKvDDField* f = dd.Fields()->Add();
   f->SetName(QStringLiteral("KWOTA"));
   f->SetDisplayFormat(QStringLiteral("#,##0.00"));
-  ASSERT_TRUE(KvSaveDDField(*f));
+  ASSERT_TRUE(f->SaveToRDBMS());
 
   auto* lookup = static_cast<TKvLookup*>(SchemaInstance()->Lookups()->FindByName(QStringLiteral("Waluty")));
   ASSERT_NE(lookup, nullptr);
@@ -145,8 +144,8 @@ TEST_P(ModelRows, ParameterFollowsAVariableLoadedFromTheDatabase) {
   TKvParams params;
   TKvParam* p = params.Add();
   p->SetName(QStringLiteral("P1"));
-  KvBindParamToVariable(p, QStringLiteral("Rok"));  // read from the database
-  TKvVariable* rok = KvParamBoundVariable(p);
+  p->SetVariable(QStringLiteral("Rok"));  // read from the database
+  TKvVariable* rok = p->BoundVariable();
   ASSERT_NE(rok, nullptr);
   EXPECT_EQ(p->Value().toInt(), 7);
 
@@ -163,17 +162,17 @@ TEST_P(ModelRows, ParameterFollowsAVariableLoadedFromTheDatabase) {
   EXPECT_FALSE(KvVariableSource()->VariableValue(QStringLiteral("Nieznana")).has_value());
 
   // Unbinding resets the value and stops following.
-  KvBindParamToVariable(p, QString());
+  p->SetVariable(QString());
   EXPECT_TRUE(kvIsNull(p->Value()));
   rok->SetValue(9);
   EXPECT_TRUE(kvIsNull(p->Value()));
   EXPECT_EQ(rok->ParamCount(), 0);
 
-  EXPECT_THROW(KvBindParamToVariable(p, QStringLiteral("Nieznana")), EKvException);
-  EXPECT_EQ(KvParamBoundVariable(p), nullptr);
+  EXPECT_THROW(p->SetVariable(QStringLiteral("Nieznana")), EKvException);
+  EXPECT_EQ(p->BoundVariable(), nullptr);
 
   // A parameter freed while bound leaves the variable.
-  KvBindParamToVariable(p, QStringLiteral("Rok"));
+  p->SetVariable(QStringLiteral("Rok"));
   EXPECT_EQ(rok->ParamCount(), 1);
   delete p;
   EXPECT_EQ(rok->ParamCount(), 0);
