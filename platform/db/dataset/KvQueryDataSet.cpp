@@ -186,6 +186,11 @@ void KvQueryDataSet::closeServerCursor() {
   }
 }
 
+void KvQueryDataSet::offline() {
+  closeServerCursor();
+  setSourceEof(true);
+}
+
 void KvQueryDataSet::closeCursor() {
   closeServerCursor();
   m_fetched = 0;
