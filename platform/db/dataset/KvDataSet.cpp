@@ -793,10 +793,13 @@ QVariant KvDataSet::lookup(const QString& keyFields, const QVariant& keyValues, 
   const QVariantList values = asValueList(keyValues, static_cast<int>(keys.size()));
   const QList<KvField*> results = fieldsByNames(resultFields);
   fetchAll();
+  std::vector<KvRowStore::Key> prepared;
+  for (int i = 0; i < keys.size(); ++i)
+    prepared.push_back(keys[i]->storeColumn() >= 0 ? m_store.makeKey(keys[i]->storeColumn(), values.value(i)) : KvRowStore::Key{});
   for (int row : m_view) {
     bool ok = true;
     for (int i = 0; i < keys.size() && ok; ++i)
-      ok = keys[i]->storeColumn() >= 0 && m_store.matches(row, keys[i]->storeColumn(), values.value(i), false, false);
+      ok = keys[i]->storeColumn() >= 0 && m_store.matches(row, keys[i]->storeColumn(), prepared[static_cast<size_t>(i)], false, false);
     if (!ok) continue;
     if (results.size() == 1) return results.front()->storeColumn() >= 0 ? m_store.value(row, results.front()->storeColumn()) : kvNull();
     QVariantList out;
@@ -812,9 +815,13 @@ bool KvDataSet::locateEx(const QString& keyFields, const QVariant& keyValues, TF
   const QList<KvField*> keys = fieldsByNames(keyFields);
   const QVariantList values = asValueList(keyValues, static_cast<int>(keys.size()));
   const bool ci = options & lxoCaseInsensitive, partial = options & lxoPartialKey;
+  std::vector<KvRowStore::Key> prepared;
+  for (int i = 0; i < keys.size(); ++i)
+    prepared.push_back(keys[i]->storeColumn() >= 0 ? m_store.makeKey(keys[i]->storeColumn(), values.value(i)) : KvRowStore::Key{});
   const auto match = [&](int row) {
     for (int i = 0; i < keys.size(); ++i)
-      if (keys[i]->storeColumn() < 0 || !m_store.matches(row, keys[i]->storeColumn(), values.value(i), ci, partial))
+      if (keys[i]->storeColumn() < 0 ||
+          !m_store.matches(row, keys[i]->storeColumn(), prepared[static_cast<size_t>(i)], ci, partial))
         return false;
     return true;
   };
