@@ -225,3 +225,20 @@ TEST_F(KvQueryDataSetTest, FilterAndAggregatesFollowNewFieldsAfterReopen) {
   EXPECT_EQ(ds.recordCount(), 3);
   EXPECT_EQ(ds.findAggregate("sumB")->value().toInt(), 120);
 }
+
+TEST_F(KvQueryDataSetTest, StatementsThatAreNoQueryAreReadAtOnce) {
+  conn.execSQL("DROP TABLE IF EXISTS kv_ds_returning");
+  conn.execSQL("CREATE TABLE kv_ds_returning (id serial PRIMARY KEY, name text)");
+  ds.fetchOptions().mode = fmOnDemand;
+  ds.fetchOptions().rowsetSize = 1;
+  ds.setSQL("INSERT INTO kv_ds_returning (name) VALUES ('a'), ('b') RETURNING id, name");
+  ds.open();
+  EXPECT_EQ(ds.recordCount(), 2);
+  EXPECT_TRUE(ds.sourceEof());
+  ds.close();
+  ds.setSQL("/* comment */ ( SELECT name FROM kv_ds_returning ORDER BY id )");
+  ds.open();
+  EXPECT_EQ(ds.recordCount(), 1) << "a query still goes through the cursor";
+  ds.close();
+  conn.execSQL("DROP TABLE kv_ds_returning");
+}
