@@ -67,8 +67,8 @@ TKvDataSet* realDataSet() {
       f->SetLookup("Miasta");
       f->SetEditorPropertiesClassName("TcxCurrencyEditProperties");
       f->SetAlignment(KvDb::taRightJustify);
-      f->SetAutoGenerateValue(KvAutoRefresh::arDefault);
-      f->SetDataType(KvDb::ftBCD);
+      f->SetAutoGenerateValue(KvDb::arDefault);
+      f->SetDataType(KvDef::ftBCD);
       f->SetDecimalPrecision(18);
       f->SetDecimalScale(2);
       f->SetSize(40 + i % 10);
@@ -79,8 +79,8 @@ TKvDataSet* realDataSet() {
       f->SetInFieldDefs(false);
       f->SetMinValue(-1.5);
       f->SetMaxValue(1e6 + i);
-      f->SetOptions(KvDb::coAllowNull | KvDb::coInUpdate);
-      f->SetProviderFlags(KvDb::pfInUpdate | KvDb::pfInWhere);
+      f->SetOptions(KvDef::coAllowNull | KvDef::coInUpdate);
+      f->SetProviderFlags(KvDef::pfInUpdate | KvDef::pfInWhere);
       f->SetReadOnly(i % 2);
       f->SetRequired(true);
       f->SetVisible(false);

@@ -16,11 +16,11 @@ struct KvBindUpdateOptions {
   bool readOnly = false;
   QString generatorName;
   bool fastUpdates = false;
-  KvDb::TFDFetchGeneratorsPoint fetchGeneratorsPoint = KvDb::gpDeferred;
-  KvDb::TFDLockMode lockMode = KvDb::lmNone;
-  KvDb::TUpdateMode updateMode = KvDb::upWhereKeyOnly;
+  KvUpd::TFDFetchGeneratorsPoint fetchGeneratorsPoint = KvUpd::gpDeferred;
+  KvUpd::TFDLockMode lockMode = KvUpd::lmNone;
+  KvUpd::TUpdateMode updateMode = KvUpd::upWhereKeyOnly;
   bool updateNonBaseFields = false;
-  KvDb::TFDRefreshMode refreshMode = KvDb::rmOnDemand;
+  KvUpd::TFDRefreshMode refreshMode = KvUpd::rmOnDemand;
   bool countUpdatedRecords = true;
   QString updateTableName;
 };
@@ -36,7 +36,7 @@ class IKvDataSetBindTarget {
   virtual bool SetScript(const QString& script) = 0;
   virtual void SetUpdateOptions(const KvBindUpdateOptions& options) = 0;
   virtual void SetFetchOptions(KvDb::TFDFetchMode mode, KvDb::TFDRecordCountMode recordCountMode) = 0;
-  virtual void SetCmdExecMode(KvDb::TFDStanAsyncMode mode) = 0;
+  virtual void SetCmdExecMode(KvDef::TFDStanAsyncMode mode) = 0;
 
   virtual void ClearConstraints() = 0;
   virtual void SetConstraintsEnabled(bool enabled) = 0;
@@ -59,11 +59,11 @@ class IKvMacroTarget {
   virtual ~IKvMacroTarget() = default;
   virtual void ClearMacros() = 0;
   // hasValue false: the macro is added without a value.
-  virtual void AddMacro(const QString& name, KvDb::TFDMacroDataType dataType, const QVariant& value, bool hasValue) = 0;
+  virtual void AddMacro(const QString& name, KvDef::TFDMacroDataType dataType, const QVariant& value, bool hasValue) = 0;
 };
 
-// Finds variables by name for macros and parameters (the schema's variables,
-// which load on a miss, once they join the model). nullopt when not found.
+// Finds variables by name for macros: the schema's variables (loaded on a
+// miss) unless another source is installed (tests). nullopt when not found.
 class IKvVariableSource {
  public:
   virtual ~IKvVariableSource() = default;

@@ -46,13 +46,13 @@ class TKvAggregates : public TKvDataSetCollection, public IKvAggregates {
 
 class TKvMacro : public TKvCollectionItem {
   Q_OBJECT
-  KV_PROP(KvDb::TFDMacroDataType, DataType, "", "")
+  KV_PROP(KvDef::TFDMacroDataType, DataType, "", "")
   KV_PROP(QString, VariableEnabled, "TVariableName", "")
   KV_PROP(QString, VariableValue, "TVariableName", "")
  public:
   Q_INVOKABLE TKvMacro() = default;
-  KvDb::TFDMacroDataType DataType() const { return dataType_; }
-  void SetDataType(KvDb::TFDMacroDataType value);
+  KvDef::TFDMacroDataType DataType() const { return dataType_; }
+  void SetDataType(KvDef::TFDMacroDataType value);
   QString VariableEnabled() const { return variableEnabled_; }
   void SetVariableEnabled(const QString& value);
   QString VariableValue() const { return variableValue_; }
@@ -62,7 +62,7 @@ class TKvMacro : public TKvCollectionItem {
   void SetValue(const QVariant& value) { value_ = value; }
 
  private:
-  KvDb::TFDMacroDataType dataType_ = KvDb::mdUnknown;
+  KvDef::TFDMacroDataType dataType_ = KvDef::mdUnknown;
   QVariant value_;
   QString variableEnabled_;
   QString variableValue_;

@@ -19,6 +19,7 @@
 #include "framework/core/model/TKvField.h"
 #include "framework/core/model/TKvParam.h"
 #include "framework/core/model/TKvStatement.h"
+#include "framework/core/variables/TKvVariable.h"
 
 class IKvDataSetBindTarget;
 
@@ -31,12 +32,12 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   KV_PROP_RO(TKvBusinessObjectOptions*, BusinessObjectOptions, "", "")
   KV_PROP_D(bool, Cacheable, "True", "", "")
   KV_PROP_D(bool, CachedUpdates, "False", "", "")
-  KV_PROP_D(KvDb::TFDStanAsyncMode, CmdExecMode, "amBlocking", "", "")
+  KV_PROP_D(KvDef::TFDStanAsyncMode, CmdExecMode, "amBlocking", "", "")
   KV_PROP(QString, ConnectionDefName, "TConnectionDefName", "")
   KV_PROP_RO(TKvConstraints*, Constraints, "", "")
   KV_PROP_D(bool, ConstraintsEnabled, "False", "", "")
   KV_PROP_D(bool, CountUpdatedRecords, "True", "", "")
-  KV_PROP_D(KvDb::TFDFetchGeneratorsPoint, FetchGeneratorsPoint, "gpDeferred", "", "")
+  KV_PROP_D(KvUpd::TFDFetchGeneratorsPoint, FetchGeneratorsPoint, "gpDeferred", "", "")
   KV_PROP(QString, EventName, "", "")
   KV_PROP_RO(TKvEvents*, Events, "", "")
   KV_PROP_RO(TKvFields*, Fields, "", "")
@@ -52,16 +53,17 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   KV_PROP_RO(TKvParams*, Params, "", "")
   KV_PROP_D(bool, ReadOnly, "False", "", "")
   KV_PROP_D(KvDb::TFDRecordCountMode, RecordCountMode, "cmVisible", "", "")
-  KV_PROP_D(KvDb::TFDRefreshMode, RefreshMode, "rmOnDemand", "", "")
+  KV_PROP_D(KvUpd::TFDRefreshMode, RefreshMode, "rmOnDemand", "", "")
   KV_PROP(QStringList, ScriptCode, "TStrings", "")
   KV_PROP(QString, SearchFields, "", "")
   KV_PROP_D(bool, UseStandardPermissions, "True", "", "")
   KV_PROP_RO(TKvStatements*, Statements, "", "")
-  KV_PROP_D(KvDb::TUpdateMode, UpdateMode, "upWhereKeyOnly", "", "")
+  KV_PROP_D(KvUpd::TUpdateMode, UpdateMode, "upWhereKeyOnly", "", "")
   KV_PROP_D(bool, UpdateNonBaseFields, "False", "", "")
   KV_PROP_RO(TKvUpdateOptions*, UpdateOptions, "", "")
   KV_PROP(QString, UpdateTableName, "", "")
   KV_PROP_D(bool, UseSchemaAdapter, "False", "", "")
+  KV_PROP_RO(TKvVariables*, Variables, "", "")
 
  public:
   Q_INVOKABLE TKvDataSet();
@@ -87,6 +89,8 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   TKvParams* Params() const { return params_; }
   TKvStatements* Statements() const { return statements_; }
   TKvUpdateOptions* UpdateOptions() const { return updateOptions_; }
+  // The definition's own variables.
+  TKvVariables* Variables() const { return variables_; }
 
   bool AggregatesEnabled() const { return aggregatesEnabled_; }
   void SetAggregatesEnabled(bool value) { setRule(aggregatesEnabled_, value); }
@@ -94,16 +98,16 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   void SetCacheable(bool value) { setRule(cacheable_, value); }
   bool CachedUpdates() const { return cachedUpdates_; }
   void SetCachedUpdates(bool value) { setRule(cachedUpdates_, value); }
-  KvDb::TFDStanAsyncMode CmdExecMode() const { return cmdExecMode_; }
-  void SetCmdExecMode(KvDb::TFDStanAsyncMode value) { setRule(cmdExecMode_, value); }
+  KvDef::TFDStanAsyncMode CmdExecMode() const { return cmdExecMode_; }
+  void SetCmdExecMode(KvDef::TFDStanAsyncMode value) { setRule(cmdExecMode_, value); }
   QString ConnectionDefName() const { return connectionDefName_; }
   void SetConnectionDefName(const QString& value) { setRule(connectionDefName_, value); }
   bool ConstraintsEnabled() const { return constraintsEnabled_; }
   void SetConstraintsEnabled(bool value) { setRule(constraintsEnabled_, value); }
   bool CountUpdatedRecords() const { return countUpdatedRecords_; }
   void SetCountUpdatedRecords(bool value) { setRule(countUpdatedRecords_, value); }
-  KvDb::TFDFetchGeneratorsPoint FetchGeneratorsPoint() const { return fetchGeneratorsPoint_; }
-  void SetFetchGeneratorsPoint(KvDb::TFDFetchGeneratorsPoint value) { setRule(fetchGeneratorsPoint_, value); }
+  KvUpd::TFDFetchGeneratorsPoint FetchGeneratorsPoint() const { return fetchGeneratorsPoint_; }
+  void SetFetchGeneratorsPoint(KvUpd::TFDFetchGeneratorsPoint value) { setRule(fetchGeneratorsPoint_, value); }
   QString EventName() const { return eventName_; }
   void SetEventName(const QString& value) { eventName_ = value; }
   bool FieldEventsEnabled() const { return fieldEventsEnabled_; }
@@ -120,8 +124,8 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   void SetReadOnly(bool value) { setRule(readOnly_, value); }
   KvDb::TFDRecordCountMode RecordCountMode() const { return recordCountMode_; }
   void SetRecordCountMode(KvDb::TFDRecordCountMode value) { setRule(recordCountMode_, value); }
-  KvDb::TFDRefreshMode RefreshMode() const;
-  void SetRefreshMode(KvDb::TFDRefreshMode value);
+  KvUpd::TFDRefreshMode RefreshMode() const;
+  void SetRefreshMode(KvUpd::TFDRefreshMode value);
   QStringList ScriptCode() const { return scriptCode_; }
   // Copies the lines, then the rule (also when unchanged).
   void SetScriptCode(const QStringList& lines);
@@ -129,8 +133,8 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   void SetSearchFields(const QString& value) { setRule(searchFields_, value); }
   bool UseStandardPermissions() const { return useStandardPermissions_; }
   void SetUseStandardPermissions(bool value) { setRule(useStandardPermissions_, value); }
-  KvDb::TUpdateMode UpdateMode() const;
-  void SetUpdateMode(KvDb::TUpdateMode value);
+  KvUpd::TUpdateMode UpdateMode() const;
+  void SetUpdateMode(KvUpd::TUpdateMode value);
   bool UpdateNonBaseFields() const { return updateNonBaseFields_; }
   void SetUpdateNonBaseFields(bool value) { setRule(updateNonBaseFields_, value); }
   QString UpdateTableName() const { return updateTableName_; }
@@ -188,14 +192,14 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   TKvConstraints* constraints_;
   bool constraintsEnabled_ = false;
   bool countUpdatedRecords_ = true;
-  KvDb::TFDFetchGeneratorsPoint fetchGeneratorsPoint_ = KvDb::gpDeferred;
+  KvUpd::TFDFetchGeneratorsPoint fetchGeneratorsPoint_ = KvUpd::gpDeferred;
   QString generatorName_;
   QString indexFieldNames_;
   bool updateNonBaseFields_ = false;
   QString updateTableName_;
   KvDb::TFDFetchMode fetchMode_ = KvDb::fmOnDemand;
   KvDb::TFDRecordCountMode recordCountMode_ = KvDb::cmVisible;
-  KvDb::TFDStanAsyncMode cmdExecMode_ = KvDb::amBlocking;
+  KvDef::TFDStanAsyncMode cmdExecMode_ = KvDef::amBlocking;
   bool readOnly_ = false;
   TKvIndexes* indexes_;
   TKvStatements* statements_;
@@ -211,6 +215,7 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   TKvListenNotifyOptions* listenNotifyOptions_;
   TKvMasterDetailsOptions* masterDetailsOptions_;
   TKvEvents* events_;
+  TKvVariables* variables_;
   QString eventName_;
   bool modified_ = false;
   bool useSchemaAdapter_ = false;

@@ -18,13 +18,13 @@ class TKvDataSet;
 class TKvCustomField : public TKvListenersCollectionItem {
   Q_OBJECT
   KV_PROP_D(KvDb::TAlignment, Alignment, "taLeftJustify", "", "")
-  KV_PROP_D(KvAutoRefresh::TAutoRefreshFlag, AutoGenerateValue, "arNone", "", "")
+  KV_PROP_D(KvDb::TAutoRefreshFlag, AutoGenerateValue, "arNone", "", "")
   KV_PROP(QString, Category, "", "")
   KV_PROP(int, Column, "", "")
   KV_PROP(QStringList, CustomAttributes, "TStrings", "")
   KV_PROP(QString, CustomConstraint, "", "")
   KV_PROP(QString, ConstraintErrorMessage, "", "")
-  KV_PROP(KvDb::TFieldType, DataType, "", "")
+  KV_PROP(KvDef::TFieldType, DataType, "", "")
   KV_PROP(int, DecimalPrecision, "", "")
   KV_PROP(int, DecimalScale, "", "")
   KV_PROP(QString, DefaultExpression, "", "")
@@ -39,9 +39,9 @@ class TKvCustomField : public TKvListenersCollectionItem {
   KV_PROP_D(bool, InFieldDefs, "True", "", "")
   KV_PROP(double, MinValue, "", "")
   KV_PROP(double, MaxValue, "", "")
-  KV_PROP_D(KvDb::TFDDataOptions, Options, "[]", "", "")
+  KV_PROP_D(KvDef::TFDDataOptions, Options, "[]", "", "")
   KV_PROP(QString, Origin, "", "")
-  KV_PROP(KvDb::TProviderFlags, ProviderFlags, "", "")
+  KV_PROP(KvDef::TProviderFlags, ProviderFlags, "", "")
   KV_PROP_D(bool, ReadOnly, "False", "", "")
   KV_PROP_D(bool, Required, "False", "", "")
   KV_PROP(QString, RegExpr, "", "")
@@ -73,8 +73,8 @@ class TKvCustomField : public TKvListenersCollectionItem {
 
   KvDb::TAlignment Alignment() const;
   void SetAlignment(KvDb::TAlignment value);
-  TAutoRefreshFlag AutoGenerateValue() const;
-  void SetAutoGenerateValue(TAutoRefreshFlag value);
+  KvDb::TAutoRefreshFlag AutoGenerateValue() const;
+  void SetAutoGenerateValue(KvDb::TAutoRefreshFlag value);
   QString Category() const { return category_; }
   void SetCategory(const QString& value);
   int Column() const { return column_; }
@@ -85,8 +85,8 @@ class TKvCustomField : public TKvListenersCollectionItem {
   void SetCustomConstraint(const QString& value);
   QString ConstraintErrorMessage() const;
   void SetConstraintErrorMessage(const QString& value);
-  KvDb::TFieldType DataType() const;
-  void SetDataType(KvDb::TFieldType value);
+  KvDef::TFieldType DataType() const;
+  void SetDataType(KvDef::TFieldType value);
   int DecimalPrecision() const;
   void SetDecimalPrecision(int value);
   int DecimalScale() const;
@@ -117,12 +117,12 @@ class TKvCustomField : public TKvListenersCollectionItem {
   void SetMinValue(double value);
   double MaxValue() const;
   void SetMaxValue(double value);
-  KvDb::TFDDataOptions Options() const;
-  void SetOptions(KvDb::TFDDataOptions value);
+  KvDef::TFDDataOptions Options() const;
+  void SetOptions(KvDef::TFDDataOptions value);
   QString Origin() const { return origin_; }
   void SetOrigin(const QString& value);
-  KvDb::TProviderFlags ProviderFlags() const { return providerFlags_; }
-  void SetProviderFlags(KvDb::TProviderFlags value);
+  KvDef::TProviderFlags ProviderFlags() const { return providerFlags_; }
+  void SetProviderFlags(KvDef::TProviderFlags value);
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool value);
   bool Required() const { return required_; }
@@ -160,11 +160,11 @@ class TKvCustomField : public TKvListenersCollectionItem {
   bool modified_ = false;
   QString dataDictionaryEntry_;
   KvDb::TAlignment alignment_ = KvDb::taLeftJustify;
-  TAutoRefreshFlag autoGenerateValue_ = KvAutoRefresh::arNone;
+  KvDb::TAutoRefreshFlag autoGenerateValue_ = KvDb::arNone;
   QString category_;
   int column_ = 0;
   QStringList customAttributes_;
-  KvDb::TFieldType dataType_ = KvDb::ftUnknown;
+  KvDef::TFieldType dataType_ = KvDef::ftUnknown;
   int decimalPrecision_ = 0;
   int decimalScale_ = 0;
   QString description_;
@@ -188,8 +188,8 @@ class TKvCustomField : public TKvListenersCollectionItem {
   int row_ = 0;
   int size_ = 0;
   bool visible_ = true;
-  KvDb::TFDDataOptions options_;
-  KvDb::TProviderFlags providerFlags_;
+  KvDef::TFDDataOptions options_;
+  KvDef::TProviderFlags providerFlags_;
   QString lookup_;
   QString origin_;
   qintptr tag_ = 0;

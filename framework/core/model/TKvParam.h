@@ -1,11 +1,15 @@
 #pragma once
 // Parameters of a dataset definition's statements, and page parameters.
-// A parameter follows a variable once the variables join the model; until
-// then its value is its own.
+// A parameter may follow a variable: it takes the variable's value when read
+// and is given every new value of it, which it passes on to the linked
+// parameter of the open query.
 
 #include "framework/core/model/KvDefTypes.h"
 #include "framework/core/model/TKvCollectionItem.h"
 #include "framework/core/model/TKvDataSetCollection.h"
+#include "framework/core/variables/IKvVariableListeners.h"
+
+#include <QtCore/QPointer>
 
 #include <QtCore/QVariant>
 
@@ -14,14 +18,16 @@ class IKvParamTarget {
  public:
   virtual ~IKvParamTarget() = default;
   virtual QString ParamName() const = 0;
-  virtual void SetParamDataType(KvDb::TFieldType type) = 0;
+  virtual void SetParamDataType(KvDef::TFieldType type) = 0;
   virtual void SetParamSize(int size) = 0;
   virtual void SetParamValue(const QVariant& value) = 0;
 };
 
-class TKvParam : public TKvCollectionItem {
+class TKvVariable;
+
+class TKvParam : public TKvCollectionItem, public IKvVariableBoundParam {
   Q_OBJECT
-  KV_PROP_D(KvDb::TFieldType, DataType, "ftUnknown", "", "")
+  KV_PROP_D(KvDef::TFieldType, DataType, "ftUnknown", "", "")
   KV_PROP(QString, PageParam, "TPageName", "")
   KV_PROP(int, Size, "", "")
   KV_PROP(QString, Variable, "TVariableName", "")
@@ -29,20 +35,27 @@ class TKvParam : public TKvCollectionItem {
   Q_INVOKABLE TKvParam() = default;
   ~TKvParam() override;
 
-  KvDb::TFieldType DataType() const { return dataType_; }
+  KvDef::TFieldType DataType() const { return dataType_; }
   // A change resets the stored value to Null (the linked parameter keeps its own).
-  void SetDataType(KvDb::TFieldType value);
+  void SetDataType(KvDef::TFieldType value);
   QString PageParam() const { return pageParam_; }
   // Unbinds the variable, then stores the name.
   void SetPageParam(const QString& value);
   int Size() const { return size_; }
   void SetSize(int value);
   QString Variable() const { return variable_; }
+  // Binds to the variable of that name: a global one of the schema, else the
+  // definition's own. A name no variable carries is refused
+  // ("Nie znaleziono zmiennej [%s]") and not stored.
   void SetVariable(const QString& value);
+  // The bound variable, nullptr when none (or once it has gone).
+  TKvVariable* BoundVariable() const { return bound_.data(); }
 
-  QVariant Value() const;
+  // Bound: the variable's value is read (default and type included) and
+  // stored first.
+  QVariant Value();
   // A different value is stored, copied into the linked parameter and signalled.
-  void SetValue(const QVariant& value);
+  void SetValue(const QVariant& value) override;
 
   IKvParamTarget* Param() const { return param_; }
   // Links the data-access parameter (nullptr drops the link, as when its
@@ -50,10 +63,13 @@ class TKvParam : public TKvCollectionItem {
   void SetParam(IKvParamTarget* param) { param_ = param; }
 
  private:
+  void unbind();
+
   IKvParamTarget* param_ = nullptr;
+  QPointer<TKvVariable> bound_;
   QVariant value_;
   QString variable_;
-  KvDb::TFieldType dataType_ = KvDb::ftUnknown;
+  KvDef::TFieldType dataType_ = KvDef::ftUnknown;
   int size_ = 0;
   QString pageParam_;
 };
@@ -72,17 +88,17 @@ class TKvParams : public TKvDataSetCollection, public IKvParams {
 
 class TKvPageParam : public TKvCollectionItem {
   Q_OBJECT
-  KV_PROP(KvDb::TKvParamType, ParamType, "", "")
+  KV_PROP(KvDef::TKvParamType, ParamType, "", "")
   KV_PROP(QVariant, Value, "", "")
  public:
   Q_INVOKABLE TKvPageParam() = default;
-  KvDb::TKvParamType ParamType() const { return paramType_; }
-  void SetParamType(KvDb::TKvParamType value) { paramType_ = value; }
+  KvDef::TKvParamType ParamType() const { return paramType_; }
+  void SetParamType(KvDef::TKvParamType value) { paramType_ = value; }
   QVariant Value() const { return value_; }
   void SetValue(const QVariant& value) { value_ = value; }
 
  private:
-  KvDb::TKvParamType paramType_ = KvDb::ptParamIn;
+  KvDef::TKvParamType paramType_ = KvDef::ptParamIn;
   QVariant value_;
 };
 

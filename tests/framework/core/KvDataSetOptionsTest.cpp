@@ -57,10 +57,10 @@ TEST_F(KvDataSetOptionsTest, CheckVersionRulesWhileDesigning) {
       "Dla włączonej opcji CheckVersion RefreshMode musi się równać rmAll oraz DataSet musi posiadać zdefiniowany "
       "statement typu arFetchRow");
   EXPECT_EQ(refusal([&] { o->SetCheckVersion(true); }), second);
-  ds->SetRefreshMode(KvDb::rmAll);
+  ds->SetRefreshMode(KvUpd::rmAll);
   EXPECT_EQ(refusal([&] { o->SetCheckVersion(true); }), second);
   TKvStatement* fetch = ds->Statements()->Add();
-  fetch->SetCommandType(KvActionRequest::arFetchRow);
+  fetch->SetCommandType(KvUpd::arFetchRow);
   fetch->SetDefault(true);
   EXPECT_TRUE(refusal([&] { o->SetCheckVersion(true); }).isEmpty());
   EXPECT_TRUE(o->CheckVersion());
@@ -69,17 +69,17 @@ TEST_F(KvDataSetOptionsTest, CheckVersionRulesWhileDesigning) {
 
 TEST_F(KvDataSetOptionsTest, FastUpdatesSetsTheOtherUpdateOptions) {
   auto* u = ds->UpdateOptions();
-  u->SetLockMode(KvDb::lmPessimistic);
-  u->SetRefreshMode(KvDb::rmAll);
-  u->SetUpdateMode(KvDb::upWhereAll);
+  u->SetLockMode(KvUpd::lmPessimistic);
+  u->SetRefreshMode(KvUpd::rmAll);
+  u->SetUpdateMode(KvUpd::upWhereAll);
   u->SetFastUpdates(true);
-  EXPECT_EQ(u->LockMode(), KvDb::lmNone);
-  EXPECT_EQ(u->RefreshMode(), KvDb::rmManual);
-  EXPECT_EQ(u->UpdateMode(), KvDb::upWhereKeyOnly);
-  u->SetRefreshMode(KvDb::rmAll);
+  EXPECT_EQ(u->LockMode(), KvUpd::lmNone);
+  EXPECT_EQ(u->RefreshMode(), KvUpd::rmManual);
+  EXPECT_EQ(u->UpdateMode(), KvUpd::upWhereKeyOnly);
+  u->SetRefreshMode(KvUpd::rmAll);
   u->SetFastUpdates(false);
-  EXPECT_EQ(u->RefreshMode(), KvDb::rmAll);
-  EXPECT_EQ(ds->RefreshMode(), KvDb::rmAll);
+  EXPECT_EQ(u->RefreshMode(), KvUpd::rmAll);
+  EXPECT_EQ(ds->RefreshMode(), KvUpd::rmAll);
 }
 
 TEST_F(KvDataSetOptionsTest, BusinessObjectIdentifierText) {

@@ -2,6 +2,7 @@
 
 #include "framework/core/model/TKvDataSet.h"
 #include "framework/core/model/TKvLookup.h"
+#include "framework/core/variables/TKvVariable.h"
 #include "framework/core/xml/TKvXMLStreamer.h"
 #include "platform/base/KvError.h"
 #include "platform/base/KvVariant.h"
@@ -14,24 +15,24 @@ TEST(TKvMacros, BindTable) {
   vars.values = {{"WLACZ", true}, {"WYLACZ", false}, {"FILTR", QStringLiteral("a = 1")}};
   struct Case {
     const char* name;
-    KvDb::TFDMacroDataType type;
+    KvDef::TFDMacroDataType type;
     QVariant value;
     const char* enabled;
     const char* valued;
     const char* expected;  // nullptr: left out
   };
   const Case cases[] = {
-      {"RAW", KvDb::mdRaw, QStringLiteral("ORDER BY 1"), "", "", "macro:RAW:9:ORDER BY 1"},       // a
-      {"RAWEMPTY", KvDb::mdRaw, QStringLiteral(""), "", "", nullptr},                             // a: empty text
-      {"RAWNULL", KvDb::mdRaw, kvNull(), "", "", nullptr},                                         // a: Null
-      {"STRCONST", KvDb::mdString, QStringLiteral("x"), "", "", nullptr},                         // not raw: only variables
-      {"ON", KvDb::mdBoolean, {}, "WLACZ", "", "macro:ON:4:true"},                                 // b
-      {"OFF", KvDb::mdBoolean, {}, "WYLACZ", "", nullptr},                                         // b: not True
-      {"VAL", KvDb::mdString, {}, "", "FILTR", "macro:VAL:1:a = 1"},                               // c
-      {"VALMISSING", KvDb::mdString, {}, "", "BRAK", nullptr},                                     // c: missing
-      {"BOTH", KvDb::mdRaw, {}, "WLACZ", "FILTR", "macro:BOTH:9:a = 1"},                            // d
-      {"BOTHNOVAL", KvDb::mdRaw, {}, "WLACZ", "BRAK", "macro:BOTHNOVAL:9:<none>"},                   // d: no value
-      {"BOTHOFF", KvDb::mdRaw, {}, "WYLACZ", "FILTR", nullptr},                                    // e
+      {"RAW", KvDef::mdRaw, QStringLiteral("ORDER BY 1"), "", "", "macro:RAW:9:ORDER BY 1"},       // a
+      {"RAWEMPTY", KvDef::mdRaw, QStringLiteral(""), "", "", nullptr},                             // a: empty text
+      {"RAWNULL", KvDef::mdRaw, kvNull(), "", "", nullptr},                                         // a: Null
+      {"STRCONST", KvDef::mdString, QStringLiteral("x"), "", "", nullptr},                         // not raw: only variables
+      {"ON", KvDef::mdBoolean, {}, "WLACZ", "", "macro:ON:4:true"},                                 // b
+      {"OFF", KvDef::mdBoolean, {}, "WYLACZ", "", nullptr},                                         // b: not True
+      {"VAL", KvDef::mdString, {}, "", "FILTR", "macro:VAL:1:a = 1"},                               // c
+      {"VALMISSING", KvDef::mdString, {}, "", "BRAK", nullptr},                                     // c: missing
+      {"BOTH", KvDef::mdRaw, {}, "WLACZ", "FILTR", "macro:BOTH:9:a = 1"},                            // d
+      {"BOTHNOVAL", KvDef::mdRaw, {}, "WLACZ", "BRAK", "macro:BOTHNOVAL:9:<none>"},                   // d: no value
+      {"BOTHOFF", KvDef::mdRaw, {}, "WYLACZ", "FILTR", nullptr},                                    // e
   };
   TKvMacros macros;
   QStringList expected = {"clearMacros"};
@@ -91,26 +92,26 @@ TEST(TKvConstraints, OnlyEnabledOnesWithoutTheImportedText) {
 TEST(TKvParams, BindLinksByNameAndPushesValues) {
   struct QueryParam : IKvParamTarget {
     QString name;
-    KvDb::TFieldType type = KvDb::ftUnknown;
+    KvDef::TFieldType type = KvDef::ftUnknown;
     int size = 0;
     QVariant value;
     explicit QueryParam(QString n) : name(std::move(n)) {}
     QString ParamName() const override { return name; }
-    void SetParamDataType(KvDb::TFieldType t) override { type = t; }
+    void SetParamDataType(KvDef::TFieldType t) override { type = t; }
     void SetParamSize(int s) override { size = s; }
     void SetParamValue(const QVariant& v) override { value = v; }
   };
   TKvParams params;
   TKvParam* p = params.Add();
   p->SetName("P1");
-  p->SetDataType(KvDb::ftInteger);
+  p->SetDataType(KvDef::ftInteger);
   p->SetSize(4);
   p->SetValue(7);
   params.Add()->SetName("UNUSED");
   QueryParam q1("p1"), q2("other");
   q2.value = 3;
   params.Bind({&q1, &q2});
-  EXPECT_EQ(q1.type, KvDb::ftInteger);
+  EXPECT_EQ(q1.type, KvDef::ftInteger);
   EXPECT_EQ(q1.size, 4);
   EXPECT_EQ(q1.value.toInt(), 7);
   EXPECT_EQ(q2.value.toInt(), 3);  // no item of that name: untouched
@@ -118,18 +119,51 @@ TEST(TKvParams, BindLinksByNameAndPushesValues) {
   EXPECT_EQ(params.Items(1)->Param(), nullptr);
   p->SetValue(8);
   EXPECT_EQ(q1.value.toInt(), 8);
-  p->SetDataType(KvDb::ftString);  // resets the stored value, not the linked one
+  p->SetDataType(KvDef::ftString);  // resets the stored value, not the linked one
   EXPECT_TRUE(kvIsNull(p->Value()));
   EXPECT_EQ(q1.value.toInt(), 8);
   p->SetParam(nullptr);  // the query went away
   p->SetValue(9);
   EXPECT_EQ(q1.value.toInt(), 8);
-  p->SetVariable("KURS");
-  p->SetValue(1);
+  EXPECT_THROW(p->SetVariable("BRAK"), EKvError);  // no such variable: refused, not stored
+  EXPECT_TRUE(p->Variable().isEmpty());
+}
+
+TEST(TKvParams, ABoundParameterFollowsItsVariable) {
+  TKvVariable* kurs = KvSchemaVariables()->Add();
+  kurs->SetName("KURS");
+  kurs->SetVarType("varInteger");
+  kurs->SetValue(7);
+  struct QueryParam : IKvParamTarget {
+    QVariant value;
+    QString ParamName() const override { return QStringLiteral("P1"); }
+    void SetParamDataType(KvDef::TFieldType) override {}
+    void SetParamSize(int) override {}
+    void SetParamValue(const QVariant& v) override { value = v; }
+  } q;
+  TKvParams params;
+  TKvParam* p = params.Add();
+  p->SetName("P1");
+  p->SetVariable("kurs");
+  EXPECT_EQ(p->BoundVariable(), kurs);
+  EXPECT_EQ(kurs->ParamCount(), 1);
+  EXPECT_EQ(p->Value().toInt(), 7);  // at once
+  params.Bind({&q});
+  EXPECT_EQ(q.value.toInt(), 7);
+  kurs->SetValue(8);  // reaches the query without another Bind
+  EXPECT_EQ(q.value.toInt(), 8);
+  p->SetDataType(KvDef::ftString);
+  EXPECT_EQ(p->Value().toInt(), 8);  // the next read takes the variable's value again
   p->SetPageParam("Strona");  // unbinds and resets the value
   EXPECT_TRUE(p->Variable().isEmpty());
+  EXPECT_EQ(p->BoundVariable(), nullptr);
+  EXPECT_EQ(kurs->ParamCount(), 0);
   EXPECT_TRUE(kvIsNull(p->Value()));
   EXPECT_EQ(p->PageParam(), QStringLiteral("Strona"));
+  p->SetVariable("KURS");
+  params.Clear();  // a freed parameter unregisters
+  EXPECT_EQ(kurs->ParamCount(), 0);
+  KvSchemaVariables()->Clear();
 }
 
 TEST(TKvParams, SizeIsAlwaysStored) {
@@ -145,13 +179,13 @@ TEST(TKvPageParams, AppendFromCopiesNamesTypesAndValues) {
   TKvPageParams a, b;
   TKvPageParam* p = a.Add();
   p->SetName("ID");
-  p->SetParamType(KvDb::prParamOut);
+  p->SetParamType(KvDef::prParamOut);
   p->SetValue(5);
   b.Add()->SetName("JUZ");
   b.AppendFrom(a);
   ASSERT_EQ(b.Count(), 2);
   EXPECT_EQ(b.Items(1)->Name(), QStringLiteral("ID"));
-  EXPECT_EQ(b.Items(1)->ParamType(), KvDb::prParamOut);
+  EXPECT_EQ(b.Items(1)->ParamType(), KvDef::prParamOut);
   EXPECT_EQ(b.Items(1)->Value().toInt(), 5);
   TKvXMLStreamer streamer;
   EXPECT_TRUE(streamer.ToXml(b.Items(0)).contains("<ParamType>ptParamIn</ParamType>"));  // no default: always

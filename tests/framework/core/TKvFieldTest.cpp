@@ -17,7 +17,7 @@ class TKvFieldTest : public ::testing::Test {
     entry->SetName("NAZWA_KLIENTA");
     entry->SetDisplayLabel("Nazwa klienta");
     entry->SetSize(120);
-    entry->SetDataType(KvDb::ftWideString);
+    entry->SetDataType(KvDef::ftWideString);
     entry->SetAlignment(KvDb::taCenter);
     entry->SetCustomAttributes({"x=1"});
     ds = SchemaInstance()->Datasets()->Add();
@@ -80,7 +80,7 @@ TEST_F(TKvFieldTest, OrderDependentReading) {
   EXPECT_EQ(r->Alignment(), KvDb::taCenter);
   EXPECT_TRUE(r->DisplayLabel().isEmpty());
   EXPECT_EQ(r->Size(), 0);
-  EXPECT_EQ(r->DataType(), KvDb::ftUnknown);
+  EXPECT_EQ(r->DataType(), KvDef::ftUnknown);
 }
 
 TEST_F(TKvFieldTest, AnEntryThatDoesNotResolveLeavesTheFieldsOwnValues) {
