@@ -81,7 +81,7 @@ using KvBookmark = QByteArray;
 class KvDataSet : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool Active READ active WRITE setActive)
-  Q_PROPERTY(KvDs::TDataSetState State READ state)
+  Q_PROPERTY(KvDb::TDataSetState State READ state)
   Q_PROPERTY(bool Filtered READ filtered WRITE setFiltered)
   Q_PROPERTY(QString Filter READ filter WRITE setFilter)
   Q_PROPERTY(int FilterOptions READ filterOptions WRITE setFilterOptions)
@@ -95,7 +95,7 @@ class KvDataSet : public QObject {
   Q_PROPERTY(bool Modified READ modified)
   Q_PROPERTY(int RecordCount READ recordCount)
   Q_PROPERTY(int RecNo READ recNo WRITE setRecNo)
-  Q_PROPERTY(KvDs::TUpdateStatus UpdateStatus READ updateStatus)
+  Q_PROPERTY(KvDb::TUpdateStatus UpdateStatus READ updateStatus)
   Q_PROPERTY(bool Bof READ bof)
   Q_PROPERTY(bool Eof READ eof)
 

@@ -1,12 +1,12 @@
 #pragma once
 // Enumerations of datasets, fields and data links with the identifiers and
 // ordinals scripts and stored definitions use. They live in the meta-object
-// namespace KvDs (so their names can be looked up) and are brought to the
+// namespace KvDb (so their names can be looked up) and are brought to the
 // global scope, so code writes dsBrowse, fkData, daAbort as scripts do.
 
 #include <QtCore/QObject>
 
-namespace KvDs {
+namespace KvDb {
 Q_NAMESPACE
 
 enum TDataSetState {
@@ -72,34 +72,34 @@ Q_ENUM_NS(TDataEvent)
 enum TResyncMode { rmExact = 1, rmCenter = 2 };
 Q_ENUM_NS(TResyncMode)
 
-}  // namespace KvDs
+}  // namespace KvDb
 
-using KvDs::TDataSetState;
-using KvDs::TFieldKind;
-using KvDs::TDataAction;
-using KvDs::TUpdateStatus;
-using KvDs::TAlignment;
-using KvDs::TAutoRefreshFlag;
-using KvDs::TFDFetchMode;
-using KvDs::TFDRecordCountMode;
-using KvDs::TFDDatSCheckTime;
-using KvDs::TDataEvent;
-using enum KvDs::TDataSetState;
-using enum KvDs::TFieldKind;
-using enum KvDs::TDataAction;
-using enum KvDs::TUpdateStatus;
-using enum KvDs::TFDUpdateRecordType;
-using enum KvDs::TLocateOption;
-using enum KvDs::TFDDataSetLocateOption;
-using enum KvDs::TFilterOption;
-using enum KvDs::TAlignment;
-using enum KvDs::TProviderFlag;
-using enum KvDs::TAutoRefreshFlag;
-using enum KvDs::TFDFetchMode;
-using enum KvDs::TFDRecordCountMode;
-using enum KvDs::TFDDatSCheckTime;
-using enum KvDs::TDataEvent;
-using enum KvDs::TResyncMode;
+using KvDb::TDataSetState;
+using KvDb::TFieldKind;
+using KvDb::TDataAction;
+using KvDb::TUpdateStatus;
+using KvDb::TAlignment;
+using KvDb::TAutoRefreshFlag;
+using KvDb::TFDFetchMode;
+using KvDb::TFDRecordCountMode;
+using KvDb::TFDDatSCheckTime;
+using KvDb::TDataEvent;
+using enum KvDb::TDataSetState;
+using enum KvDb::TFieldKind;
+using enum KvDb::TDataAction;
+using enum KvDb::TUpdateStatus;
+using enum KvDb::TFDUpdateRecordType;
+using enum KvDb::TLocateOption;
+using enum KvDb::TFDDataSetLocateOption;
+using enum KvDb::TFilterOption;
+using enum KvDb::TAlignment;
+using enum KvDb::TProviderFlag;
+using enum KvDb::TAutoRefreshFlag;
+using enum KvDb::TFDFetchMode;
+using enum KvDb::TFDRecordCountMode;
+using enum KvDb::TFDDatSCheckTime;
+using enum KvDb::TDataEvent;
+using enum KvDb::TResyncMode;
 
 // Sets as bit masks of the values above.
 using TLocateOptions = int;

@@ -21,7 +21,7 @@ class KvDataSource : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool Enabled READ enabled WRITE setEnabled)
   Q_PROPERTY(bool AutoEdit READ autoEdit WRITE setAutoEdit)
-  Q_PROPERTY(KvDs::TDataSetState State READ state)
+  Q_PROPERTY(KvDb::TDataSetState State READ state)
 
  public:
   explicit KvDataSource(QObject* parent = nullptr);
