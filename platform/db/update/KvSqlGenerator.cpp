@@ -44,7 +44,10 @@ bool kvSameValue(const QVariant& a, const QVariant& b) {
 }
 
 KvSqlGenerator::KvSqlGenerator(const KvDataSet& dataSet, const KvUpdateOptions& options, pg_conn* conn)
-    : m_ds(dataSet), m_options(options), m_conn(conn) {}
+    : m_ds(dataSet), m_options(options), m_conn(conn) {
+  for (const KvField* f : dataSet.fields())
+    if (f->fieldKind() == fkData && !f->origin().trimmed().isEmpty()) m_described = true;
+}
 
 QString KvSqlGenerator::tableName() const {
   const QString t = m_options.updateTableName.trimmed();
@@ -85,7 +88,9 @@ bool KvSqlGenerator::isBaseField(const KvField* f) const {
   if (f->fieldKind() != fkData || f->storeColumn() < 0) return false;
   if (m_options.updateNonBaseFields) return true;
   const QString origin = f->origin().trimmed();
-  if (origin.isEmpty()) return true;  // nothing known: the field is taken as a column of the table
+  // Without an origin: a computed column when the others' origins are known,
+  // else (nothing known) a column of the table by the field's name.
+  if (origin.isEmpty()) return !m_described;
   const int dot = origin.lastIndexOf(QLatin1Char('.'));
   if (dot < 0) return true;
   // Compare the origin's table (and schema when both give one) with the update table.

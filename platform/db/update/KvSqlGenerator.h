@@ -61,7 +61,8 @@ class KvSqlGenerator {
   QString tableName() const;
   // The table column a field writes to (its origin's column, else its name).
   QString columnName(const KvField* field) const;
-  // A data field of the update table (other tables' fields only with UpdateNonBaseFields).
+  // A data field of the update table (other tables' fields only with
+  // UpdateNonBaseFields; a field without origin among fields with one is computed).
   bool isBaseField(const KvField* field) const;
   // The key fields: the options' KeyFields, else the fields flagged pfInKey.
   QList<KvField*> keyFields() const;
@@ -89,4 +90,5 @@ class KvSqlGenerator {
   const KvDataSet& m_ds;
   const KvUpdateOptions& m_options;
   pg_conn* m_conn;
+  bool m_described = false;  // some field has its origin
 };

@@ -9,6 +9,7 @@
 #include "platform/db/dataset/KvField.h"
 #include "platform/db/dataset/KvQueryDataSet.h"
 #include "platform/db/update/KvDataSetRowAccess.h"
+#include "platform/db/update/KvDescribe.h"
 #include "platform/db/update/KvSchemaAdapter.h"
 
 #include <QtCore/QTimer>
@@ -381,6 +382,13 @@ void KvTableAdapter::fetchRowAfter(KvUpdateRow& row) {
   for (int col = 0; col < r.columnCount(); ++col)
     if (KvField* f = m_ds->findField(r.columnName(col)))
       if (f->fieldKind() == fkData) row.setValue(f, r.value(0, col));
+}
+
+void KvTableAdapter::describeFields() {
+  auto* q = qobject_cast<KvQueryDataSet*>(m_ds.data());
+  if (!q) kvDatabaseError(QStringLiteral("Opis kolumn wymaga zbioru danych z zapytaniem"));
+  const QString table = KvDescribe::applyToFields(*q, KvDescribe::describe(q->command()));
+  if (m_options.updateTableName.trimmed().isEmpty()) m_options.updateTableName = table;
 }
 
 QString KvTableAdapter::statementText(TFDUpdateRequest request) {

@@ -94,6 +94,11 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
   bool canUpdate() const { return !m_options.readOnly && m_options.enableUpdate; }
   bool canDelete() const { return !m_options.readOnly && m_options.enableDelete; }
 
+  // Asks the server about the query's columns (nothing runs) and sets the
+  // fields' origin, key and auto-generated kind; an empty update table becomes
+  // the one table the columns come from.
+  void describeFields();
+
   // The statement a request runs for the current row, after parameters (for
   // callers that show it); generated ones depend on the row.
   QString statementText(TFDUpdateRequest request);
