@@ -52,6 +52,14 @@ class Compiler {
   std::vector<KvToken> t;
   size_t p = 0;
   RoutineScope* scope = nullptr;
+  int nesting = 0;  // bounds the recursion of the parser on hostile input
+  struct Nest {
+    Compiler& c;
+    explicit Nest(Compiler& x) : c(x) {
+      if (++c.nesting > 400) c.fail(QStringLiteral("Nesting too deep"));
+    }
+    ~Nest() { --c.nesting; }
+  };
 
   // --- tokens ---
   const KvToken& cur() const { return t[p]; }
@@ -191,10 +199,9 @@ void Compiler::program() {
   RoutineScope ms;
   ms.routine = main.get();
   scope = &ms;
-  std::vector<KvStmtP> inits;
   for (;;) {
     if (is(KvTok::Const)) constSection(true);
-    else if (is(KvTok::Var)) varSection(true, &inits);
+    else if (is(KvTok::Var)) varSection(true, nullptr);
     else if (is(KvTok::Type)) typeSection();
     else if (is(KvTok::Procedure) || is(KvTok::Function)) routineDecl();
     else break;
@@ -210,11 +217,11 @@ void Compiler::program() {
     next();
   }
   if (!is(KvTok::End)) fail(QStringLiteral("Unexpected %1 after the end of the script").arg(describe(cur())));
-  // Globals with an initial value are set at compile time; nothing to run for them.
-  (void)inits;
+  // Globals with an initial value got it at compile time; nothing to run for them.
   main->body = std::move(block);
   main->nSlots = ms.nSlots;
   main->slotTypes = ms.extraTypes;
+  for (const auto& t : main->slotTypes) main->slotInit.push_back(KvTypes::initial(t));
   main->defined = true;
   for (const auto& item : d.script.order)
     if (item->routine && !item->routine->defined)
@@ -269,7 +276,7 @@ void Compiler::prescanRoutines() {
 
 KvScriptValue Compiler::constValue(KvExpr& e, const KvToken& tk) {
   KvScriptCtx ctx;
-  ctx.engine = d.self;
+  ctx.data = d.self->sharedData();
   KvFrame f{nullptr, &ctx};
   try {
     return e.eval(f);
@@ -548,6 +555,8 @@ void Compiler::routineBody(const std::shared_ptr<KvRoutine>& r) {
   r->nSlots = rs.nSlots;
   r->resultSlot = rs.resultSlot;
   r->slotTypes = rs.extraTypes;
+  r->slotInit.clear();
+  for (const auto& t : r->slotTypes) r->slotInit.push_back(KvTypes::initial(t));
   r->defined = true;
 }
 
@@ -572,6 +581,7 @@ std::vector<KvStmtP> Compiler::statementList(std::initializer_list<KvTok> enders
 }
 
 KvStmtP Compiler::statement() {
+  Nest nest(*this);
   switch (cur().kind) {
     case KvTok::Begin: return compound();
     case KvTok::If: return ifStmt();
@@ -881,7 +891,7 @@ KvExprP Compiler::expression() {
     }
     next();
     KvExprP r = simpleExpr();
-    auto b = at(std::make_unique<KvBinExpr>(op, std::move(l), std::move(r)), tk);
+    auto b = at(kvMakeBinExpr(op, std::move(l), std::move(r)), tk);
     b->type = KvTypes::basic(KvTk::Bool);
     l = std::move(b);
   }
@@ -902,7 +912,7 @@ KvExprP Compiler::simpleExpr() {
     next();
     KvExprP r = term();
     KvTypeP lt = l->type, rt = r->type;
-    auto b = at(std::make_unique<KvBinExpr>(op, std::move(l), std::move(r)), tk);
+    auto b = at(kvMakeBinExpr(op, std::move(l), std::move(r)), tk);
     if (lt && rt && lt->kind == rt->kind && (lt->kind == KvTk::String || lt->kind == KvTk::Int)) b->type = lt;
     l = std::move(b);
   }
@@ -939,13 +949,14 @@ KvExprP Compiler::term() {
     }
     next();
     KvExprP r = factor();
-    auto b = at(std::make_unique<KvBinExpr>(op, std::move(l), std::move(r)), tk);
+    auto b = at(kvMakeBinExpr(op, std::move(l), std::move(r)), tk);
     if (op == Op::IntDiv || op == Op::Mod) b->type = KvTypes::basic(KvTk::Int);
     l = std::move(b);
   }
 }
 
 KvExprP Compiler::factor() {
+  Nest nest(*this);
   const KvToken tk = cur();
   if (accept(KvTok::Not)) {
     auto e = at(std::make_unique<KvUnaryExpr>(true, factor()), tk);
@@ -1098,6 +1109,7 @@ void Compiler::checkArgs(const KvScriptSignature& sig, const std::vector<KvExprP
 KvExprP Compiler::callRoutine(const std::shared_ptr<KvRoutine>& r, const KvToken& tk) {
   auto c = at(std::make_unique<KvCallRoutineExpr>(), tk);
   c->routine = r;
+  c->name = r->name;
   if (is(KvTok::LParen)) c->args = argList();
   checkArgs(*r->sig, c->args, tk);
   for (size_t i = 0; i < c->args.size(); ++i)

@@ -47,7 +47,8 @@ struct KvRoutine {
   std::shared_ptr<KvScriptSignature> sig;  // params with resolved types
   int nSlots = 0;
   int resultSlot = -1;
-  std::vector<KvTypeP> slotTypes;  // initial values of the cells after the parameters
+  std::vector<KvTypeP> slotTypes;  // types of the cells after the parameters
+  std::vector<KvScriptValue> slotInit;  // their initial values
   std::unique_ptr<KvStmt> body;
   bool defined = false;
   int line = 0, col = 0;
@@ -64,8 +65,9 @@ struct KvItemTable {
 };
 
 struct KvScriptEngineData {
-  KvScriptEngine* self = nullptr;
-  KvScriptEngine* parent = nullptr;
+  KvScriptEngine* self = nullptr;  // nullptr once the engine is destroyed
+  std::weak_ptr<KvScriptEngineData> parent;
+  const KvScriptEngineData* parentData() const { return parent.lock().get(); }
   KvItemTable registered;
   KvItemTable script;
   QString text;
@@ -92,16 +94,46 @@ struct KvScriptEngineData {
 // One run of script code started by the host (run, callFunction). Nested host
 // callbacks that re-enter the engine start their own context.
 struct KvScriptCtx {
-  KvScriptEngine* engine = nullptr;
+  std::shared_ptr<KvScriptEngineData> data;
+  // The engine running the call; nullptr when a handler destroyed it meanwhile.
+  KvScriptEngine* engine() const { return data->self; }
   int depth = 0;
   int maxDepth = 1000;
   int line = 0, col = 0;  // statement being executed
   std::vector<std::exception_ptr> handling;  // exceptions whose except blocks run
 
-  KvItemP lookup(const QString& upperName) const { return engine->data().lookup(upperName); }
-  std::shared_ptr<KvScriptClass> findClass(const QString& name) const { return engine->data().lookupClass(name); }
+  KvItemP lookup(const QString& upperName) const { return data->lookup(upperName); }
+  std::shared_ptr<KvScriptClass> findClass(const QString& name) const { return data->lookupClass(name); }
   // The registered class of an instance: by its Qt class chain, then by class names.
   std::shared_ptr<KvScriptClass> classOf(const QObject* obj) const;
+};
+
+// The cells of one call: on the C++ stack for small routines.
+class KvFrameStorage {
+ public:
+  explicit KvFrameStorage(int count) : m_count(count) {
+    if (count <= kInline) {
+      m_cells = reinterpret_cast<KvScriptValue*>(m_inline);
+      for (int i = 0; i < count; ++i) new (&m_cells[i]) KvScriptValue();
+    } else {
+      m_heap = std::make_unique<KvScriptValue[]>(size_t(count));
+      m_cells = m_heap.get();
+    }
+  }
+  ~KvFrameStorage() {
+    if (!m_heap)
+      for (int i = 0; i < m_count; ++i) m_cells[i].~KvScriptValue();
+  }
+  KvFrameStorage(const KvFrameStorage&) = delete;
+  KvFrameStorage& operator=(const KvFrameStorage&) = delete;
+  KvScriptValue* cells() { return m_cells; }
+
+ private:
+  static constexpr int kInline = 12;
+  alignas(KvScriptValue) unsigned char m_inline[kInline * sizeof(KvScriptValue)];
+  std::unique_ptr<KvScriptValue[]> m_heap;
+  KvScriptValue* m_cells = nullptr;
+  int m_count = 0;
 };
 
 struct KvFrame {
@@ -116,6 +148,8 @@ struct KvExpr {
   int line = 0, col = 0;
   virtual ~KvExpr() = default;
   virtual KvScriptValue eval(KvFrame& f) = 0;
+  // The value in place when the node holds one (variables, constants), else nullptr.
+  virtual const KvScriptValue* peek(KvFrame&) { return nullptr; }
   // Storage of the value when it has one (variables, array elements).
   virtual KvScriptValue* ref(KvFrame&) { return nullptr; }
   virtual bool assignable() const { return false; }
@@ -137,6 +171,8 @@ namespace KvRt {
 // Runs a compiled routine with the given argument values (already coerced);
 // by-reference results are left in args.
 KvScriptValue callRoutine(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* args, int count);
+// Runs a routine on a frame whose parameters are already in place (r.nSlots cells).
+KvScriptValue runFrame(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* cells);
 // Calls a host function item with argument values in place.
 KvScriptValue callFunction(KvScriptCtx& ctx, const KvScriptItem& item, std::vector<KvScriptValue>& args);
 // Script class name of an instance (a script exception's own class, else the Qt class name).

@@ -1,5 +1,6 @@
 #include "platform/script/KvScriptEngine.h"
 
+#include "platform/base/KvError.h"
 #include "platform/script/KvScriptCompiler.h"
 #include "platform/script/KvScriptCore.h"
 #include "platform/script/KvScriptStdLib.h"
@@ -21,7 +22,7 @@ bool KvItemTable::remove(const QString& upperName) {
 }
 
 KvItemP KvScriptEngineData::lookup(const QString& upperName) const {
-  for (const KvScriptEngineData* e = this; e; e = e->parent ? &e->parent->data() : nullptr) {
+  for (const KvScriptEngineData* e = this; e; e = e->parentData()) {
     if (auto it = e->script.find(upperName)) return it;
     if (auto it = e->registered.find(upperName)) return it;
   }
@@ -42,25 +43,29 @@ std::shared_ptr<KvScriptClass> KvScriptEngineData::lookupClassByMeta(const QMeta
       if (item->cls && item->cls->metaObject() == meta) return item->cls;
     return nullptr;
   };
-  for (const KvScriptEngineData* e = this; e; e = e->parent ? &e->parent->data() : nullptr)
+  for (const KvScriptEngineData* e = this; e; e = e->parentData())
     if (auto c = search(*e)) return c;
   if (isStdLib) return nullptr;
   return search(KvScriptEngine::standardLibrary().data());
 }
 
 QString KvScriptEngineData::classify(const std::exception& ex) const {
-  for (const KvScriptEngineData* e = this; e; e = e->parent ? &e->parent->data() : nullptr) {
+  for (const KvScriptEngineData* e = this; e; e = e->parentData()) {
     if (e->classifier) {
       QString name = e->classifier(ex);
       if (!name.isEmpty()) return name;
     }
   }
+  // The platform's own conversion errors under the names scripts know.
+  if (dynamic_cast<const EKvDivByZero*>(&ex)) return QStringLiteral("EDivByZero");
+  if (dynamic_cast<const EKvConvertError*>(&ex)) return QStringLiteral("EConvertError");
+  if (dynamic_cast<const EKvVariantError*>(&ex)) return QStringLiteral("EVariantError");
   return {};
 }
 
 std::shared_ptr<KvScriptClass> KvScriptCtx::classOf(const QObject* obj) const {
   if (!obj) return nullptr;
-  const KvScriptEngineData& d = engine->data();
+  const KvScriptEngineData& d = *data;
   QVariant own = obj->property("kvScriptClass");
   if (own.isValid())
     if (auto c = d.lookupClass(own.toString())) return c;
@@ -99,6 +104,8 @@ void guarded(KvScriptCtx& ctx, Fn&& fn) {
   try {
     fn();
   } catch (const KvScriptRaised& r) {
+    // `raise EAbort.Create(...)` is the silent abort as much as `Abort` is.
+    if (KvRt::instanceIs(ctx, r.object.get(), QStringLiteral("EAbort"))) throw KvScriptAbort();
     throw KvScriptError(r.object->message(), r.object->className(), ctx.line, ctx.col);
   } catch (KvScriptError& e) {
     if (!e.hasPosition()) e.setPosition(ctx.line, ctx.col);
@@ -108,20 +115,23 @@ void guarded(KvScriptCtx& ctx, Fn&& fn) {
 
 }  // namespace
 
-KvScriptEngine::KvScriptEngine() : d(std::make_unique<KvScriptEngineData>()) {
+KvScriptEngine::KvScriptEngine() : d(std::make_shared<KvScriptEngineData>()) {
   d->self = this;
   d->holder = std::make_unique<QObject>();
 }
 
-KvScriptEngine::~KvScriptEngine() = default;
+KvScriptEngine::~KvScriptEngine() { d->self = nullptr; }
 
 void KvScriptEngine::setParent(KvScriptEngine* parent) {
   for (KvScriptEngine* e = parent; e; e = e->parent())
     if (e == this) throw KvScriptError(QStringLiteral("Script engine parent loop"));
-  d->parent = parent;
+  d->parent = parent ? parent->d : std::weak_ptr<KvScriptEngineData>();
 }
 
-KvScriptEngine* KvScriptEngine::parent() const { return d->parent; }
+KvScriptEngine* KvScriptEngine::parent() const {
+  const KvScriptEngineData* p = d->parentData();
+  return p ? p->self : nullptr;
+}
 
 KvTypeP resolveTypeName(const KvScriptEngineData& d, const QString& name) {
   if (name.isEmpty()) return KvTypes::variant();
@@ -207,7 +217,7 @@ void KvScriptEngine::addObject(const QString& name, QObject* object) {
   KvTypeP t = KvTypes::basic(KvTk::Object);
   if (object) {
     KvScriptCtx ctx;
-    ctx.engine = this;
+    ctx.data = d;
     if (auto c = ctx.classOf(object)) t = KvTypes::objectOf(c->name());
   }
   item->cell = std::make_shared<KvVarCell>(KvVarCell{KvScriptValue::fromObject(object), t, true});
@@ -345,7 +355,7 @@ void KvScriptEngine::execute() {
   if (!d->compiled || !d->main) throw KvScriptError(QStringLiteral("The script is not compiled"));
   std::shared_ptr<KvRoutine> main = d->main;  // survives a recompile from inside the script
   KvScriptCtx ctx;
-  ctx.engine = this;
+  ctx.data = d;
   ctx.maxDepth = d->maxDepth;
   guarded(ctx, [&] { KvRt::callRoutine(ctx, *main, nullptr, 0); });
 }
@@ -371,7 +381,7 @@ QVariant KvScriptEngine::callFunction(const QString& name, QVariantList& args) {
                             .arg(params.size()),
                         QStringLiteral("EVariantBadIndexError"));
   KvScriptCtx ctx;
-  ctx.engine = this;
+  ctx.data = d;
   ctx.maxDepth = d->maxDepth;
   std::vector<KvScriptValue> argv(params.size());
   KvScriptValue result;
@@ -381,8 +391,10 @@ QVariant KvScriptEngine::callFunction(const QString& name, QVariantList& args) {
       if (qsizetype(i) < args.size())
         argv[i] = p.mode == KvScriptParam::Mode::Out ? KvTypes::initial(p.type)
                                                      : KvTypes::coerce(p.type, KvSv::fromVariant(args[qsizetype(i)]));
+      else if (p.hasDefault)
+        argv[i] = KvScriptValue(p.defaultValue);
       else
-        argv[i] = p.hasDefault ? p.defaultValue : KvTypes::initial(p.type);
+        argv[i] = KvTypes::initial(p.type);
     }
     result = KvRt::callRoutine(ctx, *r, argv.data(), int(argv.size()));
   });

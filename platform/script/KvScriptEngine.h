@@ -49,7 +49,7 @@ class KvScriptEngine {
   KvScriptEngine(const KvScriptEngine&) = delete;
   KvScriptEngine& operator=(const KvScriptEngine&) = delete;
 
-  // The next engine of the name lookup; the parent must outlive this engine's use.
+  // The next engine of the name lookup; a destroyed parent ends the chain.
   void setParent(KvScriptEngine* parent);
   KvScriptEngine* parent() const;
 
@@ -133,7 +133,10 @@ class KvScriptEngine {
   static const KvScriptEngine& standardLibrary();
 
   KvScriptEngineData& data() const { return *d; }
+  // Shared with running calls, so that a script whose engine is destroyed by
+  // a handler finishes its call safely.
+  std::shared_ptr<KvScriptEngineData> sharedData() const { return d; }
 
  private:
-  std::unique_ptr<KvScriptEngineData> d;
+  std::shared_ptr<KvScriptEngineData> d;
 };

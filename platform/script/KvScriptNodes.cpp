@@ -118,6 +118,13 @@ KvScriptValue invokeMeta(QObject* o, const QString& name, std::vector<KvScriptVa
     for (int k = 0; k < mm.parameterCount(); ++k) {
       QVariant v = KvSv::toVariant(vals[size_t(k)]);
       QMetaType pt = mm.parameterMetaType(k);
+      if (pt.flags() & QMetaType::PointerToQObject) {
+        QObject* target = KvSv::toObject(vals[size_t(k)]);
+        if (target && pt.metaObject() && !target->metaObject()->inherits(pt.metaObject()))
+          KvRt::error(QStringLiteral("Incompatible argument %1 of %2").arg(k + 1).arg(name), QStringLiteral("EInvalidCast"));
+        conv.append(QVariant(pt, &target));
+        continue;
+      }
       if (pt.id() != QMetaType::QVariant && v.metaType() != pt && !v.convert(pt))
         KvRt::error(QStringLiteral("Incompatible argument %1 of %2").arg(k + 1).arg(name),
                     QStringLiteral("EVariantTypeCastError"));
@@ -148,7 +155,7 @@ KvScriptValue callRegisteredMethod(KvFrame& f, QObject* o, const KvMemberRef& m,
                                    std::vector<KvExprP>& args) {
   const KvScriptSignature* sig = m.member->signature.get();
   std::vector<KvScriptValue> vals = evalArgs(f, sig, args);
-  KvScriptCallArgs ca(toVariants(vals), f.ctx->engine);
+  KvScriptCallArgs ca(toVariants(vals), f.ctx->engine());
   QVariant r = m.member->method(o, m.cls, upper, ca);
   if (sig) {
     for (size_t i = 0; i < args.size() && i < sig->params.size(); ++i)
@@ -181,7 +188,7 @@ KvScriptValue indexGet(KvScriptCtx& ctx, const KvScriptValue& base, std::vector<
     KvMemberRef ref = defaultProperty(ctx, o);
     if (ref.kind != KvMemberRef::Kind::Registered || ref.member->kind != KvScriptClass::MemberKind::IndexedProperty)
       KvRt::error(QStringLiteral("Class %1 has no default property").arg(KvRt::classNameOf(o)));
-    KvScriptCallArgs ca(toVariants(idx), ctx.engine);
+    KvScriptCallArgs ca(toVariants(idx), ctx.engine());
     return KvSv::fromVariant(ref.member->method(o, ref.cls, ref.member->name.toUpper() + QStringLiteral(".GET"), ca));
   }
   KvScriptValue cur = base;
@@ -226,8 +233,22 @@ KvScriptValue KvBinExpr::eval(KvFrame& f) {
     }
     return KvSv::binary(op, a, r->eval(f));
   }
-  KvScriptValue a = l->eval(f);
-  KvScriptValue b = r->eval(f);
+  // Integers straight from variables and constants, without copies.
+  KvScriptValue ta, tb;
+  const KvScriptValue* pa = l->peek(f);
+  if (!pa) {
+    ta = l->eval(f);
+    pa = &ta;
+  }
+  const KvScriptValue* pb = r->peek(f);
+  if (!pb) {
+    tb = r->eval(f);
+    pb = &tb;
+  }
+  return combine(op, pa == &ta ? std::move(ta) : KvScriptValue(*pa), *pb);
+}
+
+KvScriptValue KvBinExpr::combine(Op op, KvScriptValue a, const KvScriptValue& b) {
   if (a.t == KvVt::Int && b.t == KvVt::Int) {
     qint64 x = a.i, y = b.i;
     switch (op) {
@@ -240,12 +261,6 @@ KvScriptValue KvBinExpr::eval(KvFrame& f) {
       case Op::Gt: return KvScriptValue::fromBool(x > y);
       case Op::Le: return KvScriptValue::fromBool(x <= y);
       case Op::Ge: return KvScriptValue::fromBool(x >= y);
-      case Op::Mod:
-        if (y != 0) return KvScriptValue::fromInt(x % y);
-        break;
-      case Op::IntDiv:
-        if (y != 0) return KvScriptValue::fromInt(x / y);
-        break;
       default: break;
     }
     return KvSv::binary(op, a, b);
@@ -259,6 +274,65 @@ KvScriptValue KvBinExpr::eval(KvFrame& f) {
   return KvSv::binary(op, a, b);
 }
 
+namespace {
+
+template <Op O>
+struct KvIntBinExpr final : KvBinExpr {
+  KvIntBinExpr(KvExprP a, KvExprP b) : KvBinExpr(O, std::move(a), std::move(b)) {}
+  KvScriptValue eval(KvFrame& f) override {
+    const KvScriptValue* pa = l->peek(f);
+    const KvScriptValue* pb = r->peek(f);
+    if (pa && pb && pa->t == KvVt::Int && pb->t == KvVt::Int) return apply(pa->i, pb->i);
+    if (pa && pa->t == KvVt::Int && !pb) {
+      KvScriptValue b = r->eval(f);
+      if (b.t == KvVt::Int) return apply(pa->i, b.i);
+      return combine(O, *pa, b);
+    }
+    if (!pa && pb && pb->t == KvVt::Int) {
+      KvScriptValue a = l->eval(f);
+      if (a.t == KvVt::Int) return apply(a.i, pb->i);
+      return combine(O, std::move(a), *pb);
+    }
+    return KvBinExpr::eval(f);
+  }
+  static KvScriptValue apply(qint64 x, qint64 y) {
+    if constexpr (O == Op::Add) return KvScriptValue::fromInt(qint64(quint64(x) + quint64(y)));
+    if constexpr (O == Op::Sub) return KvScriptValue::fromInt(qint64(quint64(x) - quint64(y)));
+    if constexpr (O == Op::Mul) return KvScriptValue::fromInt(qint64(quint64(x) * quint64(y)));
+    if constexpr (O == Op::Eq) return KvScriptValue::fromBool(x == y);
+    if constexpr (O == Op::Ne) return KvScriptValue::fromBool(x != y);
+    if constexpr (O == Op::Lt) return KvScriptValue::fromBool(x < y);
+    if constexpr (O == Op::Gt) return KvScriptValue::fromBool(x > y);
+    if constexpr (O == Op::Le) return KvScriptValue::fromBool(x <= y);
+    if constexpr (O == Op::Ge) return KvScriptValue::fromBool(x >= y);
+    if constexpr (O == Op::Mod || O == Op::IntDiv) {
+      if (y == 0) KvRt::error(QStringLiteral("Dzielenie przez zero"), QStringLiteral("EDivByZero"));
+      if (y == -1) return KvScriptValue::fromInt(O == Op::Mod ? 0 : qint64(0 - quint64(x)));
+      return KvScriptValue::fromInt(O == Op::Mod ? x % y : x / y);
+    }
+    return KvSv::binary(O, KvScriptValue::fromInt(x), KvScriptValue::fromInt(y));
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<KvBinExpr> kvMakeBinExpr(Op op, KvExprP l, KvExprP r) {
+  switch (op) {
+    case Op::Add: return std::make_unique<KvIntBinExpr<Op::Add>>(std::move(l), std::move(r));
+    case Op::Sub: return std::make_unique<KvIntBinExpr<Op::Sub>>(std::move(l), std::move(r));
+    case Op::Mul: return std::make_unique<KvIntBinExpr<Op::Mul>>(std::move(l), std::move(r));
+    case Op::Mod: return std::make_unique<KvIntBinExpr<Op::Mod>>(std::move(l), std::move(r));
+    case Op::IntDiv: return std::make_unique<KvIntBinExpr<Op::IntDiv>>(std::move(l), std::move(r));
+    case Op::Eq: return std::make_unique<KvIntBinExpr<Op::Eq>>(std::move(l), std::move(r));
+    case Op::Ne: return std::make_unique<KvIntBinExpr<Op::Ne>>(std::move(l), std::move(r));
+    case Op::Lt: return std::make_unique<KvIntBinExpr<Op::Lt>>(std::move(l), std::move(r));
+    case Op::Gt: return std::make_unique<KvIntBinExpr<Op::Gt>>(std::move(l), std::move(r));
+    case Op::Le: return std::make_unique<KvIntBinExpr<Op::Le>>(std::move(l), std::move(r));
+    case Op::Ge: return std::make_unique<KvIntBinExpr<Op::Ge>>(std::move(l), std::move(r));
+    default: return std::make_unique<KvBinExpr>(op, std::move(l), std::move(r));
+  }
+}
+
 KvScriptValue KvSetCtorExpr::eval(KvFrame& f) {
   std::vector<KvScriptValue> out;
   for (auto& e : elems) {
@@ -270,7 +344,7 @@ KvScriptValue KvSetCtorExpr::eval(KvFrame& f) {
     KvScriptValue hi = e.hi->eval(f);
     bool chars = lo.t == KvVt::String;
     qint64 a = chars ? (lo.s.isEmpty() ? 0 : lo.s[0].unicode()) : KvSv::toInt(lo);
-    qint64 b = chars ? (hi.s.isEmpty() ? 0 : hi.s[0].unicode()) : KvSv::toInt(hi);
+    qint64 b = chars ? (hi.text().isEmpty() ? 0 : hi.text()[0].unicode()) : KvSv::toInt(hi);
     if (b - a > 65535) KvRt::error(QStringLiteral("Set range too large"), QStringLiteral("ERangeError"));
     for (qint64 k = a; k <= b; ++k)
       out.push_back(chars ? KvScriptValue::fromString(QString(QChar(char16_t(k)))) : KvScriptValue::fromInt(k));
@@ -325,27 +399,25 @@ KvScriptValue KvCastExpr::eval(KvFrame& f) {
 }
 
 KvScriptValue KvCallRoutineExpr::eval(KvFrame& f) {
-  const auto& params = routine->sig->params;
+  std::shared_ptr<KvRoutine> keep = routine.lock();  // alive for the time of the call
+  if (!keep) KvRt::error(QStringLiteral("Routine %1 no longer exists (its script was recompiled)").arg(name));
+  KvRoutine& r = *keep;
+  const auto& params = r.sig->params;
   const size_t np = params.size();
-  KvScriptValue buf[6];
-  std::vector<KvScriptValue> heap;
-  KvScriptValue* argv = buf;
-  if (np > 6) {
-    heap.resize(np);
-    argv = heap.data();
-  }
+  KvFrameStorage frame(std::max(r.nSlots, int(np)));
+  KvScriptValue* cells = frame.cells();
   for (size_t i = 0; i < np; ++i) {
     const KvScriptParam& p = params[i];
     if (i < args.size()) {
-      if (p.mode == KvScriptParam::Mode::Out) argv[i] = KvTypes::initial(p.type);
-      else argv[i] = KvTypes::coerce(p.type, args[i]->eval(f));
+      if (p.mode == KvScriptParam::Mode::Out) cells[i] = KvTypes::initial(p.type);
+      else cells[i] = KvTypes::coerce(p.type, args[i]->eval(f));
     } else {
-      argv[i] = p.defaultValue;
+      cells[i] = p.defaultValue;
     }
   }
-  KvScriptValue res = KvRt::callRoutine(*f.ctx, *routine, argv, int(np));
+  KvScriptValue res = KvRt::runFrame(*f.ctx, r, cells);
   for (size_t i = 0; i < args.size() && i < np; ++i)
-    if (params[i].byRef()) args[i]->assign(f, std::move(argv[i]));
+    if (params[i].byRef()) args[i]->assign(f, std::move(cells[i]));
   return res;
 }
 
@@ -465,7 +537,19 @@ void KvMemberExpr::assign(KvFrame& f, KvScriptValue v) {
   if (m.kind == KvMemberRef::Kind::MetaProperty) {
     if (!m.prop.isWritable()) KvRt::error(QStringLiteral("Property %1 is read-only").arg(name));
     QVariant qv = KvSv::toVariant(v);
-    if (m.prop.metaType().id() == QMetaType::QVariant) qv = QVariant::fromValue(qv);
+    const QMetaType pt = m.prop.metaType();
+    if (pt.id() == QMetaType::QVariant) {
+      qv = QVariant::fromValue(qv);
+    } else if (pt.flags() & QMetaType::PointerToQObject) {
+      // An object (or nil) for a property typed with a QObject class: checked, then
+      // passed as a pointer of the property's own type.
+      QObject* target = KvSv::toObject(v);
+      if (target && pt.metaObject() && !target->metaObject()->inherits(pt.metaObject()))
+        KvRt::error(QStringLiteral("Incompatible types: %1 expected but %2 found")
+                        .arg(QString::fromLatin1(pt.metaObject()->className()), KvRt::classNameOf(target)),
+                    QStringLiteral("EInvalidCast"));
+      qv = QVariant(pt, &target);
+    }
     if (!m.prop.write(o, qv))
       KvRt::error(QStringLiteral("Cannot assign %1 to property %2").arg(KvSv::typeName(v), name),
                   QStringLiteral("EVariantTypeCastError"));
@@ -488,7 +572,7 @@ KvScriptValue KvMemberIndexExpr::eval(KvFrame& f) {
   std::vector<KvScriptValue> idx;
   for (auto& e : index) idx.push_back(e->eval(f));
   if (m.kind == KvMemberRef::Kind::Registered && m.member->kind == KvScriptClass::MemberKind::IndexedProperty) {
-    KvScriptCallArgs ca(toVariants(idx), f.ctx->engine);
+    KvScriptCallArgs ca(toVariants(idx), f.ctx->engine());
     return KvSv::fromVariant(m.member->method(o, m.cls, upper + QStringLiteral(".GET"), ca));
   }
   KvScriptValue base;
@@ -514,7 +598,7 @@ void KvMemberIndexExpr::assign(KvFrame& f, KvScriptValue v) {
     if (m.member->readOnly) KvRt::error(QStringLiteral("Property %1 is read-only").arg(name));
     QVariantList list = toVariants(idx);
     list.append(KvSv::toVariant(v));
-    KvScriptCallArgs ca(std::move(list), f.ctx->engine);
+    KvScriptCallArgs ca(std::move(list), f.ctx->engine());
     m.member->method(o, m.cls, upper + QStringLiteral(".SET"), ca);
     return;
   }
@@ -530,7 +614,7 @@ void KvMemberIndexExpr::assign(KvFrame& f, KvScriptValue v) {
     KvRt::error(QStringLiteral("%1[] cannot be assigned to").arg(name));
   QVariantList list = toVariants(idx);
   list.append(KvSv::toVariant(v));
-  KvScriptCallArgs ca(std::move(list), f.ctx->engine);
+  KvScriptCallArgs ca(std::move(list), f.ctx->engine());
   def.member->method(inner, def.cls, def.member->name.toUpper() + QStringLiteral(".SET"), ca);
 }
 
@@ -581,7 +665,7 @@ void KvIndexExpr::assign(KvFrame& f, KvScriptValue v) {
   QVariantList list;
   for (auto& e : index) list.append(KvSv::toVariant(e->eval(f)));
   list.append(KvSv::toVariant(v));
-  KvScriptCallArgs ca(std::move(list), f.ctx->engine);
+  KvScriptCallArgs ca(std::move(list), f.ctx->engine());
   def.member->method(o, def.cls, def.member->name.toUpper() + QStringLiteral(".SET"), ca);
 }
 
@@ -600,7 +684,7 @@ KvScriptValue KvConstructExpr::eval(KvFrame& f) {
   if (ctor) {
     const KvScriptSignature* sig = ctor->signature.get();
     std::vector<KvScriptValue> vals = evalArgs(f, sig, args);
-    KvScriptCallArgs ca(toVariants(vals), f.ctx->engine);
+    KvScriptCallArgs ca(toVariants(vals), f.ctx->engine());
     // The handler gets the class the script named, so one constructor serves its descendants.
     QVariant r = ctor->method(nullptr, cls.get(), ctorName.toUpper(), ca);
     o = KvSv::toObject(KvSv::fromVariant(r));
@@ -610,7 +694,7 @@ KvScriptValue KvConstructExpr::eval(KvFrame& f) {
     KvRt::error(QStringLiteral("Class %1 has no constructor %2").arg(className, ctorName));
   }
   if (o && !o->parent()) {
-    o->setParent(f.ctx->engine->objectHolder());
+    o->setParent(f.ctx->data->holder.get());
     o->setProperty("kvScriptOwned", true);
   }
   return KvScriptValue::fromObject(o);
@@ -703,7 +787,7 @@ KvFlow KvForStmt::exec(KvFrame& f) {
   KvScriptValue b = to->eval(f);
   bool chars = a.t == KvVt::String && a.s.size() == 1;
   qint64 x = chars ? a.s[0].unicode() : KvSv::toInt(a);
-  qint64 y = chars ? (b.s.isEmpty() ? 0 : b.s[0].unicode()) : KvSv::toInt(b);
+  qint64 y = chars ? (b.text().isEmpty() ? 0 : b.text()[0].unicode()) : KvSv::toInt(b);
   KvScriptValue* p = var->ref(f);
   if (!p) KvRt::error(QStringLiteral("Invalid loop variable"));
   for (qint64 i = x; down ? i >= y : i <= y; down ? --i : ++i) {
@@ -713,7 +797,6 @@ KvFlow KvForStmt::exec(KvFrame& f) {
     KvFlow fl = body ? body->exec(f) : KvFlow::Normal;
     if (fl == KvFlow::Break) break;
     if (fl == KvFlow::Exit) return fl;
-    p = var->ref(f);
   }
   return KvFlow::Normal;
 }
@@ -846,6 +929,7 @@ KvFlow KvSetLengthStmt::exec(KvFrame& f) {
   kvMark(f, this);
   qint64 n = KvSv::toInt(length->eval(f));
   if (n < 0) n = 0;
+  if (n > (qint64(1) << 26)) KvRt::error(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
   KvScriptValue* p = target->ref(f);
   if (!p) KvRt::error(QStringLiteral("Variable required"));
   KvTypeP t = target->type;
@@ -868,40 +952,41 @@ namespace KvRt {
 
 void error(const QString& message, const QString& className) { throw KvScriptError(message, className); }
 
-KvScriptValue callRoutine(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* args, int count) {
+KvScriptValue runFrame(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* cells) {
   if (!r.defined || !r.body) error(QStringLiteral("Routine %1 has no body").arg(r.name));
   if (ctx.depth >= ctx.maxDepth) error(QStringLiteral("Stack overflow"), QStringLiteral("EStackOverflow"));
   struct DepthGuard {
     KvScriptCtx& c;
-    int line, col;
-    explicit DepthGuard(KvScriptCtx& x) : c(x), line(x.line), col(x.col) { ++c.depth; }
+    explicit DepthGuard(KvScriptCtx& x) : c(x) { ++c.depth; }
     ~DepthGuard() { --c.depth; }
   } guard(ctx);
+  const int line = ctx.line, col = ctx.col;
   const int np = int(r.sig->params.size());
-  KvScriptValue inlineSlots[10];
-  std::unique_ptr<KvScriptValue[]> heap;
-  KvScriptValue* cells = inlineSlots;
-  if (r.nSlots > 10) {
-    heap = std::make_unique<KvScriptValue[]>(size_t(r.nSlots));
-    cells = heap.get();
-  }
-  for (int i = 0; i < np && i < count; ++i) cells[i] = std::move(args[i]);
   for (int i = np; i < r.nSlots; ++i) {
-    const KvTypeP& t = r.slotTypes[size_t(i - np)];
-    if (t && t->kind != KvTk::Variant) cells[i] = KvTypes::initial(t);
+    const KvScriptValue& init = r.slotInit[size_t(i - np)];
+    if (!init.isEmpty()) cells[i] = init;
   }
   KvFrame fr{cells, &ctx};
   r.body->exec(fr);
-  for (int i = 0; i < np && i < count; ++i) args[i] = std::move(cells[i]);
-  ctx.line = guard.line;
-  ctx.col = guard.col;
+  ctx.line = line;
+  ctx.col = col;
   return r.resultSlot >= 0 ? std::move(cells[r.resultSlot]) : KvScriptValue();
+}
+
+KvScriptValue callRoutine(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* args, int count) {
+  const int np = int(r.sig->params.size());
+  KvFrameStorage frame(std::max(r.nSlots, np));
+  KvScriptValue* cells = frame.cells();
+  for (int i = 0; i < np && i < count; ++i) cells[i] = std::move(args[i]);
+  KvScriptValue res = runFrame(ctx, r, cells);
+  for (int i = 0; i < np && i < count; ++i) args[i] = std::move(cells[i]);
+  return res;
 }
 
 KvScriptValue callFunction(KvScriptCtx& ctx, const KvScriptItem& item, std::vector<KvScriptValue>& args) {
   if (item.native) return item.native(ctx, args.data(), int(args.size()));
   const KvScriptSignature* sig = item.sig.get();
-  KvScriptCallArgs ca(toVariants(args), ctx.engine);
+  KvScriptCallArgs ca(toVariants(args), ctx.engine());
   QVariant r = item.handler(nullptr, nullptr, sig ? sig->name.toUpper() : item.name.toUpper(), ca);
   if (sig)
     for (size_t i = 0; i < args.size() && i < sig->params.size(); ++i)
@@ -960,7 +1045,7 @@ std::shared_ptr<KvScriptExceptionObject> exceptionObject(KvScriptCtx& ctx, const
   } catch (const KvScriptAbort& e) {
     obj = std::make_shared<KvScriptExceptionObject>(QStringLiteral("EAbort"), QString::fromUtf8(e.what()));
   } catch (const std::exception& e) {
-    QString cls = ctx.engine->data().classify(e);
+    QString cls = ctx.data->classify(e);
     obj = std::make_shared<KvScriptExceptionObject>(cls.isEmpty() ? QStringLiteral("Exception") : cls,
                                                     QString::fromUtf8(e.what()));
   } catch (...) {

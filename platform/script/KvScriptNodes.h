@@ -13,6 +13,7 @@ struct KvConstExpr final : KvExpr {
   KvScriptValue value;
   explicit KvConstExpr(KvScriptValue v) : value(std::move(v)) {}
   KvScriptValue eval(KvFrame&) override { return value; }
+  const KvScriptValue* peek(KvFrame&) override { return &value; }
   bool isConstant() const override { return true; }
 };
 
@@ -20,6 +21,7 @@ struct KvLocalExpr final : KvExpr {
   int slot;
   explicit KvLocalExpr(int s, KvTypeP t) : slot(s) { type = std::move(t); }
   KvScriptValue eval(KvFrame& f) override { return f.cells[slot]; }
+  const KvScriptValue* peek(KvFrame& f) override { return &f.cells[slot]; }
   KvScriptValue* ref(KvFrame& f) override { return &f.cells[slot]; }
   bool assignable() const override { return true; }
   void assign(KvFrame& f, KvScriptValue v) override { f.cells[slot] = KvTypes::coerce(type, std::move(v)); }
@@ -29,17 +31,23 @@ struct KvCellExpr final : KvExpr {
   std::shared_ptr<KvVarCell> cell;
   explicit KvCellExpr(std::shared_ptr<KvVarCell> c) : cell(std::move(c)) { type = cell->type; }
   KvScriptValue eval(KvFrame&) override { return cell->v; }
+  const KvScriptValue* peek(KvFrame&) override { return &cell->v; }
   KvScriptValue* ref(KvFrame&) override { return cell->readOnly ? nullptr : &cell->v; }
   bool assignable() const override { return !cell->readOnly; }
   void assign(KvFrame&, KvScriptValue v) override { cell->v = KvTypes::coerce(cell->type, std::move(v)); }
 };
 
-struct KvBinExpr final : KvExpr {
+struct KvBinExpr : KvExpr {
   KvSv::Op op;
   KvExprP l, r;
   KvBinExpr(KvSv::Op o, KvExprP a, KvExprP b) : op(o), l(std::move(a)), r(std::move(b)) {}
   KvScriptValue eval(KvFrame& f) override;
+  // The operator applied to two evaluated operands.
+  static KvScriptValue combine(KvSv::Op op, KvScriptValue a, const KvScriptValue& b);
 };
+
+// A binary operator node, specialised by operator for integer operands.
+std::unique_ptr<KvBinExpr> kvMakeBinExpr(KvSv::Op op, KvExprP l, KvExprP r);
 
 struct KvUnaryExpr final : KvExpr {
   bool isNot;
@@ -84,12 +92,11 @@ struct KvCastExpr final : KvExpr {
   KvScriptValue eval(KvFrame& f) override;
 };
 
-struct KvArgList {
-  std::vector<KvExprP> args;
-};
-
+// A call of a script routine. The routine is held weakly: routines call each
+// other (and themselves), and a recompiled script drops its old routines.
 struct KvCallRoutineExpr final : KvExpr {
-  std::shared_ptr<KvRoutine> routine;
+  std::weak_ptr<KvRoutine> routine;
+  QString name;
   std::vector<KvExprP> args;
   KvScriptValue eval(KvFrame& f) override;
 };

@@ -1,5 +1,6 @@
 #include "platform/script/KvScriptSignature.h"
 
+#include "platform/base/KvFormat.h"
 #include "platform/script/KvScriptErrors.h"
 
 #include <QtCore/QHash>
@@ -93,7 +94,7 @@ KvScriptValue initial(const KvTypeP& t) {
   }
 }
 
-KvScriptValue coerce(const KvTypeP& t, KvScriptValue v) {
+KvScriptValue coerceSlow(const KvTypeP& t, KvScriptValue v) {
   if (!t) return v;
   switch (t->kind) {
     case KvTk::Variant:
@@ -117,13 +118,8 @@ KvScriptValue coerce(const KvTypeP& t, KvScriptValue v) {
     case KvTk::Date:
       if (v.t == KvVt::Date) return v;
       if (v.t == KvVt::String) {
-        // Text in a date variable: the ISO form the engine prints.
-        QDateTime dt = QDateTime::fromString(v.s.trimmed(), Qt::ISODate);
-        if (!dt.isValid()) {
-          QDate d = QDate::fromString(v.s.trimmed(), Qt::ISODate);
-          if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
-        }
-        if (dt.isValid()) return KvScriptValue::fromDate(KvSv::dateTimeFromQt(dt));
+        TDateTime dt = 0;
+        if (kvTryStrToDateTime(v.s, &dt)) return KvScriptValue::fromDate(dt);
       }
       return KvScriptValue::fromDate(KvSv::toDouble(v));
     case KvTk::Bool:

@@ -31,7 +31,13 @@ KvTypeP arrayOf(KvTypeP elem);
 // The value a variable of the type starts with.
 KvScriptValue initial(const KvTypeP& t);
 // `v` converted for storage in a variable of the type.
-KvScriptValue coerce(const KvTypeP& t, KvScriptValue v);
+KvScriptValue coerceSlow(const KvTypeP& t, KvScriptValue v);
+inline KvScriptValue coerce(const KvTypeP& t, KvScriptValue v) {
+  if (!t || t->kind == KvTk::Variant || (t->kind == KvTk::Int && v.t == KvVt::Int) ||
+      (t->kind == KvTk::String && v.t == KvVt::String))
+    return v;
+  return coerceSlow(t, std::move(v));
+}
 }  // namespace KvTypes
 
 struct KvScriptParam {

@@ -9,13 +9,14 @@
 // EncodeTime, DecodeDate, DecodeTime, IncMonth, IncDay, DayOfWeek, YearOf,
 // MonthOf, DayOf, DaysBetween, DateToStr, TimeToStr, DateTimeToStr, StrToDate,
 // StrToDateTime, Round, Trunc, Int, Frac, Abs, Sqrt, Sqr, Power, Exp, Ln, Min,
-// Max, Ceil, Floor, Random, VarIsNull, VarIsEmpty, VarIsArray, VarToStr, VarType,
+// Max, Ceil, Floor, Random, Odd, Pi, VarIsNull, VarIsEmpty, VarIsArray, VarToStr,
+// VarToStrDef, StrToBool, VarType,
 // VarArrayCreate, VarArrayOf, VarArrayLowBound, VarArrayHighBound, Null,
 // Unassigned, ShowMessage, FreeAndNil.
 // Compiler built-ins (not listed as items): Inc, Dec, SetLength, Length, High,
 // Low, Ord, Chr, Succ, Pred, Assigned, Exit, Break, Continue and type casts.
 // Constants: the var* type codes, rfReplaceAll and rfIgnoreCase (TReplaceFlags),
-// dupIgnore, dupAccept, dupError.
+// dupIgnore, dupAccept, dupError, MaxInt, MaxLongint.
 // Classes: TObject, TPersistent, TComponent, Exception with EAbort,
 // EConvertError, EDivByZero, EZeroDivide, EInvalidOp, EVariantError,
 // EVariantTypeCastError, EVariantInvalidOpError, EVariantBadIndexError,
@@ -24,9 +25,11 @@
 
 #include "platform/script/KvScriptStdLib.h"
 
+#include "platform/base/KvCurrency.h"
+#include "platform/base/KvDateTime.h"
+#include "platform/base/KvFormat.h"
 #include "platform/base/KvUiService.h"
 #include "platform/script/KvScriptCore.h"
-#include "platform/script/KvScriptFormat.h"
 #include "platform/script/KvScriptLists.h"
 
 #include <QtCore/QDateTime>
@@ -53,16 +56,14 @@ bool isBlankOrControl(QChar c) { return c.unicode() <= 32; }
 // --- strings ---
 V fIntToStr(Ctx&, V* a, int) { return S(QString::number(num(a[0]))); }
 V fIntToHex(Ctx&, V* a, int) {
-  return S(QString::number(quint64(num(a[0])), 16).toUpper().rightJustified(int(num(a[1])), QLatin1Char('0')));
+  int digits = int(std::clamp<qint64>(num(a[1]), 0, 32));
+  return S(QString::number(quint64(num(a[0])), 16).toUpper().rightJustified(digits, QLatin1Char('0')));
 }
 V fStrToInt(Ctx&, V* a, int) {
   if (a[0].t == KvVt::Int) return a[0];
-  QString s = str(a[0]);
-  bool ok = false;
-  QString t = s.trimmed();
-  qint64 r = t.startsWith(QLatin1Char('$')) ? t.mid(1).toLongLong(&ok, 16) : t.toLongLong(&ok, 10);
-  if (!ok || t.size() != s.size() - (s.size() - s.trimmed().size()) || s.endsWith(QLatin1Char(' ')))
-    convertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+  qint64 r = 0;
+  if (!kvTryStrToInt64(str(a[0]), &r))
+    convertError(QStringLiteral("'%1' nie jest prawidłową wartością całkowitą").arg(str(a[0])));
   return I(r);
 }
 V fStrToIntDef(Ctx& c, V* a, int n) {
@@ -73,14 +74,14 @@ V fStrToIntDef(Ctx& c, V* a, int n) {
   }
 }
 double parseFloat(const QString& s, bool& ok) {
-  QString t = s.trimmed();
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
-  return t.toDouble(&ok);
+  double d = 0;
+  ok = kvTryStrToFloat(s, &d);
+  return d;
 }
 V fStrToFloat(Ctx&, V* a, int) {
   bool ok = false;
   double d = parseFloat(str(a[0]), ok);
-  if (!ok) convertError(QStringLiteral("'%1' is not a valid floating point value").arg(str(a[0])));
+  if (!ok) convertError(QStringLiteral("'%1' nie jest prawidłową wartością zmiennoprzecinkową").arg(str(a[0])));
   return D(d);
 }
 V fStrToFloatDef(Ctx&, V* a, int) {
@@ -88,20 +89,25 @@ V fStrToFloatDef(Ctx&, V* a, int) {
   double d = parseFloat(str(a[0]), ok);
   return ok ? D(d) : D(dbl(a[1]));
 }
-V fFloatToStr(Ctx&, V* a, int) { return S(kvScriptFloatToStr(dbl(a[0]))); }
+V fFloatToStr(Ctx&, V* a, int) { return S(kvFloatToStr(dbl(a[0]))); }
+
+QVariantList variants(const V& openArray) {
+  QVariantList out;
+  if (openArray.t == KvVt::Array && openArray.a) {
+    for (const V& e : openArray.a->items) out.append(KvSv::toVariant(e));
+  } else if (!openArray.isEmpty()) {
+    out.append(KvSv::toVariant(openArray));
+  }
+  return out;
+}
 V fBoolToStr(Ctx&, V* a, int) {
   bool b = KvSv::toBool(a[0]);
   bool useText = KvSv::toBool(a[1]);
   return S(useText ? (b ? QStringLiteral("True") : QStringLiteral("False")) : (b ? QStringLiteral("-1") : QStringLiteral("0")));
 }
-V fFormat(Ctx&, V* a, int) {
-  std::vector<V> args;
-  if (a[1].t == KvVt::Array && a[1].a) args = a[1].a->items;
-  else if (!a[1].isEmpty()) args.push_back(a[1]);
-  return S(kvScriptFormat(str(a[0]), args));
-}
-V fFormatFloat(Ctx&, V* a, int) { return S(kvScriptFormatFloat(str(a[0]), dbl(a[1]))); }
-V fFormatDateTime(Ctx&, V* a, int) { return S(kvScriptFormatDateTime(str(a[0]), dbl(a[1]))); }
+V fFormat(Ctx&, V* a, int) { return S(kvFormat(str(a[0]), variants(a[1]))); }
+V fFormatFloat(Ctx&, V* a, int) { return S(kvFormatFloat(str(a[0]), dbl(a[1]))); }
+V fFormatDateTime(Ctx&, V* a, int) { return S(kvFormatDateTime(str(a[0]), dbl(a[1]))); }
 V fCopy(Ctx&, V* a, int) {
   QString s = str(a[0]);
   qint64 idx = num(a[1]), cnt = num(a[2]);
@@ -174,20 +180,14 @@ V fLeftStr(Ctx&, V* a, int) { return S(str(a[0]).left(qsizetype(std::max<qint64>
 V fRightStr(Ctx&, V* a, int) { return S(str(a[0]).right(qsizetype(std::max<qint64>(0, num(a[1]))))); }
 
 // --- dates ---
-V dateOf(const QDateTime& dt) { return V::fromDate(KvSv::dateTimeFromQt(dt)); }
-QDate qdate(const V& v) { return KvSv::dateTimeToQt(dbl(v)).date(); }
+V dateOf(const QDateTime& dt) { return V::fromDate(kvDateTimeFromQt(dt)); }
+QDate qdate(const V& v) { return kvDateOf(dbl(v)); }
 V fNow(Ctx&, V*, int) { return dateOf(QDateTime::currentDateTime()); }
-V fDate(Ctx&, V*, int) { return dateOf(QDateTime(QDate::currentDate(), QTime(0, 0))); }
-V fTime(Ctx&, V*, int) { return V::fromDate(QTime::currentTime().msecsSinceStartOfDay() / 86400000.0); }
-V fEncodeDate(Ctx&, V* a, int) {
-  QDate d(int(num(a[0])), int(num(a[1])), int(num(a[2])));
-  if (!d.isValid()) convertError(QStringLiteral("Invalid argument to date encode"));
-  return dateOf(QDateTime(d, QTime(0, 0)));
-}
+V fDate(Ctx&, V*, int) { return V::fromDate(kvDateFromQt(QDate::currentDate())); }
+V fTime(Ctx&, V*, int) { return V::fromDate(kvTimeFromQt(QTime::currentTime())); }
+V fEncodeDate(Ctx&, V* a, int) { return V::fromDate(kvEncodeDate(int(num(a[0])), int(num(a[1])), int(num(a[2])))); }
 V fEncodeTime(Ctx&, V* a, int) {
-  QTime t(int(num(a[0])), int(num(a[1])), int(num(a[2])), int(num(a[3])));
-  if (!t.isValid()) convertError(QStringLiteral("Invalid argument to time encode"));
-  return V::fromDate(t.msecsSinceStartOfDay() / 86400000.0);
+  return V::fromDate(kvEncodeTime(int(num(a[0])), int(num(a[1])), int(num(a[2])), int(num(a[3]))));
 }
 V fDecodeDate(Ctx&, V* a, int) {
   QDate d = qdate(a[0]);
@@ -197,7 +197,7 @@ V fDecodeDate(Ctx&, V* a, int) {
   return {};
 }
 V fDecodeTime(Ctx&, V* a, int) {
-  QTime t = KvSv::dateTimeToQt(dbl(a[0])).time();
+  QTime t = kvTimeOf(dbl(a[0]));
   a[1] = I(t.hour());
   a[2] = I(t.minute());
   a[3] = I(t.second());
@@ -205,23 +205,21 @@ V fDecodeTime(Ctx&, V* a, int) {
   return {};
 }
 V fIncMonth(Ctx&, V* a, int) {
-  QDateTime dt = KvSv::dateTimeToQt(dbl(a[0]));
-  return dateOf(QDateTime(dt.date().addMonths(int(num(a[1]))), dt.time()));
+  QDate d;
+  QTime t;
+  kvDecodeDateTime(dbl(a[0]), &d, &t);
+  return V::fromDate(kvEncodeDateTime(d.addMonths(int(num(a[1]))), t));
 }
 V fIncDay(Ctx&, V* a, int) { return V::fromDate(dbl(a[0]) + double(num(a[1]))); }
-V fDayOfWeek(Ctx&, V* a, int) { return I(qdate(a[0]).dayOfWeek() % 7 + 1); }  // Sunday = 1
+V fDayOfWeek(Ctx&, V* a, int) { return I(kvDayOfWeek(dbl(a[0]))); }  // Sunday = 1
 V fYearOf(Ctx&, V* a, int) { return I(qdate(a[0]).year()); }
 V fMonthOf(Ctx&, V* a, int) { return I(qdate(a[0]).month()); }
 V fDayOf(Ctx&, V* a, int) { return I(qdate(a[0]).day()); }
 V fDaysBetween(Ctx&, V* a, int) { return I(qint64(std::trunc(std::fabs(dbl(a[0]) - dbl(a[1])) + 1e-9))); }
-V fDateToStr(Ctx&, V* a, int) { return S(kvScriptFormatDateTime(QStringLiteral("ddddd"), dbl(a[0]))); }
-V fTimeToStr(Ctx&, V* a, int) { return S(kvScriptFormatDateTime(QStringLiteral("tt"), dbl(a[0]))); }
-V fDateTimeToStr(Ctx&, V* a, int) { return S(kvScriptFormatDateTime(QStringLiteral("c"), dbl(a[0]))); }
-V fStrToDateTime(Ctx&, V* a, int) {
-  double d = 0;
-  if (!kvScriptParseDateTime(str(a[0]), d)) convertError(QStringLiteral("'%1' is not a valid date and time").arg(str(a[0])));
-  return V::fromDate(d);
-}
+V fDateToStr(Ctx&, V* a, int) { return S(kvDateToStr(dbl(a[0]))); }
+V fTimeToStr(Ctx&, V* a, int) { return S(kvTimeToStr(dbl(a[0]))); }
+V fDateTimeToStr(Ctx&, V* a, int) { return S(kvDateTimeToStr(dbl(a[0]))); }
+V fStrToDateTime(Ctx&, V* a, int) { return V::fromDate(kvStrToDateTime(str(a[0]))); }
 V fStrToDate(Ctx& c, V* a, int n) {
   V r = fStrToDateTime(c, a, n);
   r.d = std::trunc(r.d);
@@ -229,7 +227,7 @@ V fStrToDate(Ctx& c, V* a, int n) {
 }
 
 // --- math ---
-V fRound(Ctx&, V* a, int) { return I(qint64(std::nearbyint(dbl(a[0])))); }
+V fRound(Ctx&, V* a, int) { return I(kvRound(dbl(a[0]))); }
 V fTrunc(Ctx&, V* a, int) { return I(qint64(std::trunc(dbl(a[0])))); }
 V fInt(Ctx&, V* a, int) { return D(std::trunc(dbl(a[0]))); }
 V fFrac(Ctx&, V* a, int) {
@@ -273,6 +271,14 @@ V fVarIsNull(Ctx&, V* a, int) { return B(a[0].isNull()); }
 V fVarIsEmpty(Ctx&, V* a, int) { return B(a[0].isEmpty()); }
 V fVarIsArray(Ctx&, V* a, int) { return B(a[0].t == KvVt::Array); }
 V fVarToStr(Ctx&, V* a, int) { return S(a[0].isNull() || a[0].isEmpty() ? QString() : KvSv::toStr(a[0])); }
+V fVarToStrDef(Ctx&, V* a, int) { return S(a[0].isNull() ? str(a[1]) : a[0].isEmpty() ? QString() : KvSv::toStr(a[0])); }
+V fStrToBool(Ctx&, V* a, int) {
+  bool b = false;
+  if (!kvTryStrToBool(str(a[0]), &b)) convertError(QStringLiteral("'%1' nie jest prawidłową wartością logiczną").arg(str(a[0])));
+  return B(b);
+}
+V fOdd(Ctx&, V* a, int) { return B((num(a[0]) & 1) != 0); }
+V fPi(Ctx&, V*, int) { return D(M_PI); }
 V fVarType(Ctx&, V* a, int) {
   switch (a[0].t) {
     case KvVt::Empty: return I(0);
@@ -400,6 +406,10 @@ const Fn kFunctions[] = {
     {"function VarIsEmpty(const V: Variant): Boolean", fVarIsEmpty, "ctOther"},
     {"function VarIsArray(const V: Variant): Boolean", fVarIsArray, "ctOther"},
     {"function VarToStr(const V: Variant): string", fVarToStr, "ctConv"},
+    {"function VarToStrDef(const V: Variant; const ADefault: string): string", fVarToStrDef, "ctConv"},
+    {"function StrToBool(const S: string): Boolean", fStrToBool, "ctConv"},
+    {"function Odd(X: Int64): Boolean", fOdd, "ctMath"},
+    {"function Pi: Extended", fPi, "ctMath"},
     {"function VarType(const V: Variant): TVarType", fVarType, "ctOther"},
     {"function VarArrayCreate(const Bounds: array of Integer; AVarType: Integer): Variant", fVarArrayCreate, "ctOther"},
     {"function VarArrayOf(const Values: array of Variant): Variant", fVarArrayOf, "ctOther"},
@@ -432,10 +442,7 @@ void installExceptions(KvScriptEngine& e) {
                      });
   ex->addConstructor(QStringLiteral("constructor CreateFmt(const Msg: string; const Args: array of const)"),
                      [make](QObject*, const KvScriptClass* cls, const QString&, KvScriptCallArgs& a) {
-                       std::vector<KvScriptValue> args;
-                       KvScriptValue arr = KvSv::fromVariant(a.value(1));
-                       if (arr.t == KvVt::Array && arr.a) args = arr.a->items;
-                       return make(cls, kvScriptFormat(a.value(0).toString(), args));
+                       return make(cls, kvFormat(a.value(0).toString(), a.value(1).toList()));
                      });
   const char* kinds[][2] = {
       {"EAbort", "Exception"},          {"EConvertError", "Exception"},   {"EMathError", "Exception"},
@@ -618,6 +625,8 @@ void kvInstallStandardLibrary(KvScriptEngine& e) {
                                {"varArray", "8192"}};
   for (auto& v : varTypes) e.addConst(QLatin1String(v[0]), QStringLiteral("Integer"), QString::fromLatin1(v[1]).toInt());
   e.addSet(QStringLiteral("TReplaceFlags"), QStringLiteral("rfReplaceAll, rfIgnoreCase"));
+  e.addConst(QStringLiteral("MaxInt"), QStringLiteral("Integer"), 2147483647);
+  e.addConst(QStringLiteral("MaxLongint"), QStringLiteral("Integer"), 2147483647);
   e.addConst(QStringLiteral("dupIgnore"), QStringLiteral("Integer"), 0);
   e.addConst(QStringLiteral("dupAccept"), QStringLiteral("Integer"), 1);
   e.addConst(QStringLiteral("dupError"), QStringLiteral("Integer"), 2);

@@ -1,7 +1,10 @@
 #include "platform/script/KvScriptValue.h"
 
 #include "platform/script/KvScriptErrors.h"
-#include "platform/script/KvScriptFormat.h"
+#include "platform/base/KvCurrency.h"
+#include "platform/base/KvDateTime.h"
+#include "platform/base/KvFormat.h"
+#include "platform/base/KvVariant.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QTimeZone>
@@ -11,7 +14,7 @@
 KvScriptValue KvScriptValue::fromObject(QObject* obj) {
   KvScriptValue v;
   v.t = KvVt::Object;
-  v.o = obj;
+  new (&v.o) QPointer<QObject>(obj);
   v.objSet = obj != nullptr;
   return v;
 }
@@ -19,48 +22,29 @@ KvScriptValue KvScriptValue::fromObject(QObject* obj) {
 KvScriptValue KvScriptValue::fromArray(std::vector<KvScriptValue> items, qint64 low) {
   KvScriptValue v;
   v.t = KvVt::Array;
-  v.a = std::make_shared<KvScriptArray>();
+  new (&v.a) std::shared_ptr<KvScriptArray>(std::make_shared<KvScriptArray>());
   v.a->low = low;
   v.a->items = std::move(items);
   return v;
+}
+
+const QString& KvScriptValue::text() const {
+  static const QString empty;
+  return t == KvVt::String ? s : empty;
 }
 
 namespace KvSv {
 namespace {
 
 [[noreturn]] void castError(const KvScriptValue& v, const char* to) {
-  throw KvScriptError(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
+  throw KvScriptError(QStringLiteral("Nie można przekształcić wariantu typu (%1) na typ (%2)")
                           .arg(typeName(v), QLatin1String(to)),
                       QStringLiteral("EVariantTypeCastError"));
 }
 
-bool parseInt(const QString& text, qint64& out) {
-  QString s = text.trimmed();
-  if (s.isEmpty()) return false;
-  bool ok = false;
-  bool neg = false;
-  QStringView body(s);
-  if (body.startsWith(u'-')) { neg = true; body = body.mid(1); }
-  else if (body.startsWith(u'+')) body = body.mid(1);
-  if (body.startsWith(u'$')) out = body.mid(1).toLongLong(&ok, 16);
-  else if (body.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) out = body.mid(2).toLongLong(&ok, 16);
-  else out = body.toLongLong(&ok, 10);
-  if (ok && neg) out = -out;
-  return ok;
-}
+bool parseInt(const QString& text, qint64& out) { return kvTryStrToInt64(text, &out); }
 
-bool parseFloat(const QString& text, double& out) {
-  QString s = text.trimmed();
-  if (s.isEmpty()) return false;
-  s.replace(u',', u'.');
-  bool ok = false;
-  out = s.toDouble(&ok);
-  if (!ok) {
-    qint64 i = 0;
-    if (parseInt(text, i)) { out = double(i); ok = true; }
-  }
-  return ok;
-}
+bool parseFloat(const QString& text, double& out) { return kvTryStrToFloat(text, &out); }
 
 // Rounding to the nearest, ties to even, as the Delphi conversions do.
 qint64 bankersRound(double d) {
@@ -90,10 +74,12 @@ KvScriptValue arith(Op op, const KvScriptValue& a, const KvScriptValue& b) {
     qint64 x = toInt(a), y = toInt(b);
     switch (op) {
       case Op::IntDiv:
-        if (y == 0) throw KvScriptError(QStringLiteral("Division by zero"), QStringLiteral("EDivByZero"));
+        if (y == 0) throw KvScriptError(QStringLiteral("Dzielenie przez zero"), QStringLiteral("EDivByZero"));
+        if (y == -1) return KvScriptValue::fromInt(qint64(0 - quint64(x)));
         return KvScriptValue::fromInt(x / y);
       case Op::Mod:
-        if (y == 0) throw KvScriptError(QStringLiteral("Division by zero"), QStringLiteral("EDivByZero"));
+        if (y == 0) throw KvScriptError(QStringLiteral("Dzielenie przez zero"), QStringLiteral("EDivByZero"));
+        if (y == -1) return KvScriptValue::fromInt(0);
         return KvScriptValue::fromInt(x % y);
       case Op::Shl: return KvScriptValue::fromInt(qint64(quint64(x) << (y & 63)));
       case Op::Shr: return KvScriptValue::fromInt(qint64(quint64(x) >> (y & 63)));
@@ -106,8 +92,8 @@ KvScriptValue arith(Op op, const KvScriptValue& a, const KvScriptValue& b) {
     double y = toDouble(b);
     if (y == 0) {
       double x = toDouble(a);
-      if (x == 0) throw KvScriptError(QStringLiteral("Invalid floating point operation"), QStringLiteral("EInvalidOp"));
-      throw KvScriptError(QStringLiteral("Floating point division by zero"), QStringLiteral("EZeroDivide"));
+      if (x == 0) throw KvScriptError(QStringLiteral("Nieprawidłowa operacja zmiennoprzecinkowa"), QStringLiteral("EInvalidOp"));
+      throw KvScriptError(QStringLiteral("Dzielenie zmiennoprzecinkowe przez zero"), QStringLiteral("EZeroDivide"));
     }
     return KvScriptValue::fromDouble(toDouble(a) / y);
   }
@@ -145,9 +131,9 @@ QString typeName(const KvScriptValue& v) {
     case KvVt::Currency: return QStringLiteral("Currency");
     case KvVt::Date: return QStringLiteral("Date");
     case KvVt::Bool: return QStringLiteral("Boolean");
-    case KvVt::String: return QStringLiteral("String");
-    case KvVt::Array: return QStringLiteral("Array");
-    case KvVt::Object: return QStringLiteral("Object");
+    case KvVt::String: return QStringLiteral("UnicodeString");
+    case KvVt::Array: return QStringLiteral("Array Variant");
+    case KvVt::Object: return QStringLiteral("Dispatch");
   }
   return {};
 }
@@ -165,7 +151,7 @@ qint64 toInt(const KvScriptValue& v) {
       if (parseInt(v.s, r)) return r;
       double d = 0;
       if (parseFloat(v.s, d)) return bankersRound(d);
-      throw KvScriptError(QStringLiteral("'%1' is not a valid integer value").arg(v.s), QStringLiteral("EConvertError"));
+      throw KvScriptError(QStringLiteral("'%1' nie jest prawidłową wartością całkowitą").arg(v.s), QStringLiteral("EConvertError"));
     }
     case KvVt::Object: return v.o ? qint64(reinterpret_cast<quintptr>(v.o.data())) : 0;
     default: castError(v, "Int64");
@@ -183,7 +169,7 @@ double toDouble(const KvScriptValue& v) {
     case KvVt::String: {
       double d = 0;
       if (parseFloat(v.s, d)) return d;
-      throw KvScriptError(QStringLiteral("'%1' is not a valid floating point value").arg(v.s),
+      throw KvScriptError(QStringLiteral("'%1' nie jest prawidłową wartością zmiennoprzecinkową").arg(v.s),
                           QStringLiteral("EConvertError"));
     }
     default: castError(v, "Double");
@@ -215,36 +201,13 @@ bool toBool(const KvScriptValue& v) {
   }
 }
 
-QString floatToStr(double d) {
-  if (std::isnan(d)) return QStringLiteral("NAN");
-  if (std::isinf(d)) return d > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-  QString s = QString::number(d, 'g', 15);
-  int e = s.indexOf(u'e');
-  if (e >= 0) {
-    QString mant = s.left(e);
-    int exp = s.mid(e + 1).toInt();
-    s = mant + QStringLiteral("E") + QString::number(exp);
-  }
-  return s;
-}
+QString floatToStr(double d) { return kvFloatToStr(d); }
 
-double dateTimeFromQt(const QDateTime& dt) {
-  static const QDate base(1899, 12, 30);
-  qint64 days = base.daysTo(dt.date());
-  double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
-  return days >= 0 ? double(days) + frac : double(days) - frac;
-}
+double dateTimeFromQt(const QDateTime& dt) { return kvDateTimeFromQt(dt); }
 
-QDateTime dateTimeToQt(double d) {
-  static const QDate base(1899, 12, 30);
-  double whole = std::trunc(d);
-  double frac = std::fabs(d - whole);
-  qint64 ms = qint64(std::llround(frac * 86400000.0));
-  if (ms >= 86400000) ms = 86399999;
-  return QDateTime(base.addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(ms)));
-}
+QDateTime dateTimeToQt(double d) { return kvDateTimeToQt(d); }
 
-QString dateTimeToStr(double d) { return kvScriptFormatDateTime(QStringLiteral("c"), d); }
+QString dateTimeToStr(double d) { return kvDateTimeToStr(d); }
 
 QString toStr(const KvScriptValue& v) {
   switch (v.t) {
@@ -252,7 +215,7 @@ QString toStr(const KvScriptValue& v) {
     case KvVt::Int: return QString::number(v.i);
     case KvVt::Empty: return {};
     case KvVt::Double: return floatToStr(v.d);
-    case KvVt::Currency: return floatToStr(double(v.i) / 10000.0);
+    case KvVt::Currency: return kvCurrToStr(KvCurrency::fromRaw(v.i));
     case KvVt::Date: return dateTimeToStr(v.d);
     case KvVt::Bool: return v.b ? QStringLiteral("True") : QStringLiteral("False");
     case KvVt::Null: castError(v, "String");
@@ -277,6 +240,8 @@ QObject* toObject(const KvScriptValue& v) {
 
 KvScriptValue fromVariant(const QVariant& v) {
   if (!v.isValid()) return {};
+  if (v.metaType() == QMetaType::fromType<KvCurrency>()) return KvScriptValue::fromCurrency(v.value<KvCurrency>().raw);
+  if (kvIsNull(v)) return KvScriptValue::null();
   switch (v.typeId()) {
     case QMetaType::Nullptr: return KvScriptValue::null();
     case QMetaType::Bool: return KvScriptValue::fromBool(v.toBool());
@@ -297,9 +262,8 @@ KvScriptValue fromVariant(const QVariant& v) {
     case QMetaType::QChar: return KvScriptValue::fromString(QString(v.toChar()));
     case QMetaType::QByteArray: return KvScriptValue::fromString(QString::fromUtf8(v.toByteArray()));
     case QMetaType::QDateTime: return KvScriptValue::fromDate(dateTimeFromQt(v.toDateTime()));
-    case QMetaType::QDate: return KvScriptValue::fromDate(dateTimeFromQt(QDateTime(v.toDate(), QTime(0, 0))));
-    case QMetaType::QTime:
-      return KvScriptValue::fromDate(v.toTime().msecsSinceStartOfDay() / 86400000.0);
+    case QMetaType::QDate: return KvScriptValue::fromDate(kvDateFromQt(v.toDate()));
+    case QMetaType::QTime: return KvScriptValue::fromDate(kvTimeFromQt(v.toTime()));
     case QMetaType::QStringList:
     case QMetaType::QVariantList: {
       std::vector<KvScriptValue> items;
@@ -312,6 +276,7 @@ KvScriptValue fromVariant(const QVariant& v) {
     default: break;
   }
   if (v.metaType().flags() & QMetaType::PointerToQObject) return KvScriptValue::fromObject(v.value<QObject*>());
+  if (v.metaType().flags() & QMetaType::IsEnumeration) return KvScriptValue::fromInt(v.toLongLong());
   if (v.isNull()) return KvScriptValue::null();
   if (v.canConvert<QString>()) return KvScriptValue::fromString(v.toString());
   return {};
@@ -323,8 +288,8 @@ QVariant toVariant(const KvScriptValue& v) {
     case KvVt::Null: return QVariant::fromValue(nullptr);
     case KvVt::Int: return QVariant(v.i);
     case KvVt::Double: return QVariant(v.d);
-    case KvVt::Currency: return QVariant(double(v.i) / 10000.0);
-    case KvVt::Date: return QVariant(dateTimeToQt(v.d));
+    case KvVt::Currency: return QVariant::fromValue(KvCurrency::fromRaw(v.i));
+    case KvVt::Date: return kvVarFromDateTime(v.d);
     case KvVt::Bool: return QVariant(v.b);
     case KvVt::String: return QVariant(v.s);
     case KvVt::Array: {
@@ -371,14 +336,14 @@ KvScriptValue binary(Op op, const KvScriptValue& a, const KvScriptValue& b) {
     if ((sa && (sb || b.isEmpty())) || (sb && a.isEmpty())) return KvScriptValue::fromString(toStr(a) + toStr(b));
   }
   if (a.t == KvVt::Array || b.t == KvVt::Array || a.t == KvVt::Object || b.t == KvVt::Object)
-    throw KvScriptError(QStringLiteral("Invalid variant operation"), QStringLiteral("EVariantInvalidOpError"));
+    throw KvScriptError(QStringLiteral("Nieprawidłowa operacja na wariancie"), QStringLiteral("EVariantInvalidOpError"));
   return arith(op, a, b);
 }
 
 KvScriptValue negate(const KvScriptValue& a) {
   switch (a.t) {
-    case KvVt::Int: return KvScriptValue::fromInt(-a.i);
-    case KvVt::Currency: return KvScriptValue::fromCurrency(-a.i);
+    case KvVt::Int: return KvScriptValue::fromInt(qint64(0 - quint64(a.i)));
+    case KvVt::Currency: return KvScriptValue::fromCurrency(qint64(0 - quint64(a.i)));
     case KvVt::Double: return KvScriptValue::fromDouble(-a.d);
     case KvVt::Date: return KvScriptValue::fromDate(-a.d);
     case KvVt::Null: return a;
@@ -431,7 +396,7 @@ int compare(const KvScriptValue& a, const KvScriptValue& b) {
   bool sa = a.t == KvVt::String || a.t == KvVt::Empty;
   bool sb = b.t == KvVt::String || b.t == KvVt::Empty;
   if (sa && sb) {
-    int c = QString::compare(a.s, b.s, Qt::CaseSensitive);
+    int c = QString::compare(a.text(), b.text(), Qt::CaseSensitive);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
   }
   if (a.t == KvVt::Bool && b.t == KvVt::Bool) return int(a.b) - int(b.b);

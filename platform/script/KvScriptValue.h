@@ -16,26 +16,68 @@ enum class KvVt : std::uint8_t { Empty, Null, Int, Double, Currency, Date, Bool,
 
 struct KvScriptArray;
 
+// Scalars live in the union and copy as plain bytes; a text, an array or an
+// object is constructed in the same storage only when the tag says so.
 struct KvScriptValue {
   KvVt t = KvVt::Empty;
+  bool objSet = false;  // an Object value that was given a real object (tells nil from freed)
   union {
     qint64 i;  // Int; Currency scaled by 10000
     double d;  // Double, Date (days since 1899-12-30)
     bool b;
+    QString s;                          // String
+    std::shared_ptr<KvScriptArray> a;   // Array
+    QPointer<QObject> o;                // Object
   };
-  QString s;
-  std::shared_ptr<KvScriptArray> a;
-  QPointer<QObject> o;
-  bool objSet = false;  // an Object value that was assigned a real object (to tell nil from freed)
 
   KvScriptValue() : i(0) {}
+  KvScriptValue(const KvScriptValue& other) : t(other.t), objSet(other.objSet) {
+    if (t < KvVt::String) i = other.i;
+    else copyFrom(other);
+  }
+  KvScriptValue(KvScriptValue&& other) noexcept : t(other.t), objSet(other.objSet) {
+    if (t < KvVt::String) i = other.i;
+    else moveFrom(other);
+  }
+  ~KvScriptValue() {
+    if (t >= KvVt::String) destroy();
+  }
+  KvScriptValue& operator=(const KvScriptValue& other) {
+    if (this == &other) return *this;
+    if (t < KvVt::String && other.t < KvVt::String) {
+      t = other.t;
+      objSet = other.objSet;
+      i = other.i;
+      return *this;
+    }
+    KvScriptValue old(std::move(*this));  // released after the copy: `other` may live inside it
+    destroy();
+    t = other.t;
+    objSet = other.objSet;
+    copyFrom(other);
+    return *this;
+  }
+  KvScriptValue& operator=(KvScriptValue&& other) noexcept {
+    if (this == &other) return *this;
+    if (t >= KvVt::String) destroy();
+    t = other.t;
+    objSet = other.objSet;
+    moveFrom(other);
+    return *this;
+  }
+
   static KvScriptValue null() { KvScriptValue v; v.t = KvVt::Null; return v; }
   static KvScriptValue fromInt(qint64 x) { KvScriptValue v; v.t = KvVt::Int; v.i = x; return v; }
   static KvScriptValue fromDouble(double x) { KvScriptValue v; v.t = KvVt::Double; v.d = x; return v; }
   static KvScriptValue fromDate(double x) { KvScriptValue v; v.t = KvVt::Date; v.d = x; return v; }
   static KvScriptValue fromCurrency(qint64 scaled) { KvScriptValue v; v.t = KvVt::Currency; v.i = scaled; return v; }
-  static KvScriptValue fromBool(bool x) { KvScriptValue v; v.t = KvVt::Bool; v.b = x; return v; }
-  static KvScriptValue fromString(QString x) { KvScriptValue v; v.t = KvVt::String; v.s = std::move(x); return v; }
+  static KvScriptValue fromBool(bool x) { KvScriptValue v; v.t = KvVt::Bool; v.i = 0; v.b = x; return v; }
+  static KvScriptValue fromString(QString x) {
+    KvScriptValue v;
+    v.t = KvVt::String;
+    new (&v.s) QString(std::move(x));
+    return v;
+  }
   static KvScriptValue fromObject(QObject* obj);
   static KvScriptValue fromArray(std::vector<KvScriptValue> items, qint64 low = 0);
 
@@ -43,6 +85,34 @@ struct KvScriptValue {
   bool isNull() const { return t == KvVt::Null; }
   bool isNumeric() const {
     return t == KvVt::Int || t == KvVt::Double || t == KvVt::Currency || t == KvVt::Date || t == KvVt::Bool;
+  }
+  // The text of a String value, an empty text for any other.
+  const QString& text() const;
+
+ private:
+  void copyFrom(const KvScriptValue& other) {
+    switch (t) {
+      case KvVt::String: new (&s) QString(other.s); break;
+      case KvVt::Array: new (&a) std::shared_ptr<KvScriptArray>(other.a); break;
+      case KvVt::Object: new (&o) QPointer<QObject>(other.o); break;
+      default: i = other.i; break;
+    }
+  }
+  void moveFrom(KvScriptValue& other) {
+    switch (t) {
+      case KvVt::String: new (&s) QString(std::move(other.s)); break;
+      case KvVt::Array: new (&a) std::shared_ptr<KvScriptArray>(std::move(other.a)); break;
+      case KvVt::Object: new (&o) QPointer<QObject>(std::move(other.o)); break;
+      default: i = other.i; break;
+    }
+  }
+  void destroy() {
+    switch (t) {
+      case KvVt::String: s.~QString(); break;
+      case KvVt::Array: a.~shared_ptr(); break;
+      case KvVt::Object: o.~QPointer(); break;
+      default: break;
+    }
   }
 };
 

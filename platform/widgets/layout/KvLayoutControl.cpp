@@ -19,7 +19,7 @@ KvLayoutControl::KvLayoutControl(QWidget *parent) : QScrollArea(parent) {
   setWidget(m_area);
   m_limbo = new QWidget(this);
   m_limbo->hide();
-  m_root = new KvLayoutGroup;
+  m_root = std::make_unique<KvLayoutGroup>();
   m_root->setAlignHorz(KvAlignHorz::Client);
   m_root->setAlignVert(KvAlignVert::Top);
   m_root->setHidden(true);
@@ -30,12 +30,9 @@ KvLayoutControl::KvLayoutControl(QWidget *parent) : QScrollArea(parent) {
 
 KvLayoutControl::~KvLayoutControl() {
   delete m_customizeWindow.data();
-  KvLayoutGroup *root = m_root;
-  m_root = nullptr;
-  if (root) {
-    root->m_destroying = true;
-    delete root;
-  }
+  // The items go first, while the widgets they hold are still there.
+  m_root->m_destroying = true;
+  m_root.reset();
 }
 
 void KvLayoutControl::beginUpdate() { ++m_updateCount; }
@@ -68,7 +65,7 @@ void KvLayoutControl::relayout() {
   applyRootPlacement();
   // Caption columns of every vertical group that is not part of an outer column.
   QList<KvLayoutItem *> all = m_root->descendants();
-  all.prepend(m_root);
+  all.prepend(m_root.get());
   for (KvLayoutItem *it : all) {
     if (!it->isGroup()) continue;
     auto *g = static_cast<KvLayoutGroup *>(it);
@@ -109,7 +106,7 @@ void KvLayoutControl::setDefaultLook(KvLayoutLook *look) {
 void KvLayoutControl::lookChanged() {
   if (!m_root) return;
   QList<KvLayoutItem *> all = m_root->descendants();
-  all.prepend(m_root);
+  all.prepend(m_root.get());
   for (KvLayoutItem *it : all) {
     if (!it->m_realized) continue;
     it->applyLook();
@@ -127,7 +124,7 @@ void KvLayoutControl::setImages(const QList<QIcon> &images) {
 
 KvLayoutItem *KvLayoutControl::findItem(const QString &name) const {
   if (!m_root) return nullptr;
-  if (!name.isEmpty() && m_root->name().compare(name, Qt::CaseInsensitive) == 0) return m_root;
+  if (!name.isEmpty() && m_root->name().compare(name, Qt::CaseInsensitive) == 0) return m_root.get();
   return m_root->findItem(name);
 }
 
@@ -145,7 +142,7 @@ void KvLayoutControl::setModified(bool m) {
 }
 
 bool KvLayoutControl::moveItem(KvLayoutItem *item, KvLayoutGroup *parent, int index) {
-  if (!item || !parent || item == m_root || item->control() != this || parent->control() != this) return false;
+  if (!item || !parent || item == m_root.get() || item->control() != this || parent->control() != this) return false;
   for (const KvLayoutItem *g = parent; g; g = g->parentGroup())
     if (g == item) return false;
   KvLayoutGroup *old = item->parentGroup();

@@ -7,6 +7,8 @@
 #include <QtCore/QVariantMap>
 #include <QtWidgets/QScrollArea>
 
+#include <memory>
+
 class KvLayoutStorage;
 
 // The layout control of a page: a tree of groups and items under one root group,
@@ -18,7 +20,7 @@ public:
   explicit KvLayoutControl(QWidget *parent = nullptr);
   ~KvLayoutControl() override;
 
-  KvLayoutGroup *root() const { return m_root; }
+  KvLayoutGroup *root() const { return m_root.get(); }
 
   void beginUpdate();
   void endUpdate();
@@ -84,7 +86,7 @@ protected:
   void lookChanged();
 
 private:
-  QPointer<KvLayoutGroup> m_root;
+  std::unique_ptr<KvLayoutGroup> m_root;
   QWidget *m_area = nullptr;
   QWidget *m_limbo = nullptr;
   int m_updateCount = 0;

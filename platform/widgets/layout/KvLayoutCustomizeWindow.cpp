@@ -29,7 +29,9 @@ protected:
     const int pos = int(dropIndicatorPosition());
     e->setDropAction(Qt::IgnoreAction);
     e->accept();
-    if (item) m_window->onDrop(item, target, pos);
+    using P = KvLayoutCustomizeWindow::DropPosition;
+    const P p = pos == AboveItem ? P::Above : pos == BelowItem ? P::Below : pos == OnItem ? P::OnItem : P::OnEmptyArea;
+    if (item) m_window->dropItem(item, m_window->itemOf(target), p);
   }
 
 private:
@@ -237,35 +239,33 @@ void KvLayoutCustomizeWindow::redo() {
   refresh();
 }
 
-void KvLayoutCustomizeWindow::onDrop(KvLayoutItem *item, QTreeWidgetItem *target, int position) {
-  if (!m_control) return;
-  KvLayoutItem *t = itemOf(target);
+bool KvLayoutCustomizeWindow::dropItem(KvLayoutItem *item, KvLayoutItem *t, DropPosition position) {
+  if (!m_control || !item) return false;
   KvLayoutGroup *parent = nullptr;
   int index = -1;
-  // Positions as the tree reports them: on an item, above, below, on the empty viewport.
-  enum { OnItem, AboveItem, BelowItem, OnViewport };
   switch (position) {
-  case OnItem:
-    if (t && t->isGroup()) parent = static_cast<KvLayoutGroup *>(t);
-    else if (t) {
+  case DropPosition::OnItem:
+    if (t && t->isGroup()) {
+      parent = static_cast<KvLayoutGroup *>(t);
+    } else if (t) {
       parent = t->parentGroup();
       index = t->index();
     }
     break;
-  case AboveItem:
-  case BelowItem:
+  case DropPosition::Above:
+  case DropPosition::Below:
     if (t && t->parentGroup()) {
       parent = t->parentGroup();
-      index = t->index() + (position == BelowItem ? 1 : 0);
+      index = t->index() + (position == DropPosition::Below ? 1 : 0);
       // The index is the position after the move: leaving an earlier place shifts it.
       if (item->parentGroup() == parent && item->index() < index) --index;
     } else {
       parent = m_control->root();
     }
     break;
-  case OnViewport: parent = m_control->root(); break;
+  case DropPosition::OnEmptyArea: parent = m_control->root(); break;
   }
-  if (parent) moveItem(item, parent, index);
+  return parent && moveItem(item, parent, index);
 }
 
 void KvLayoutCustomizeWindow::closeEvent(QCloseEvent *e) {

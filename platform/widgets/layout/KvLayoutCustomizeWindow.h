@@ -39,6 +39,9 @@ public:
   void refresh();
   KvLayoutItem *itemOf(QTreeWidgetItem *node) const;
   QTreeWidgetItem *nodeOf(KvLayoutItem *item) const { return m_nodes.value(item); }
+  // A drop of item on target (null: the empty area) as the tree reports it.
+  enum class DropPosition { OnItem, Above, Below, OnEmptyArea };
+  bool dropItem(KvLayoutItem *item, KvLayoutItem *target, DropPosition position);
   // Selected items of the tree.
   QList<KvLayoutItem *> selectedItems() const;
 
@@ -50,7 +53,6 @@ private:
   void updateActions();
   void addNode(QTreeWidgetItem *parentNode, KvLayoutItem *item);
   QString displayName(KvLayoutItem *item) const;
-  void onDrop(KvLayoutItem *item, QTreeWidgetItem *target, int position);
 
   QPointer<KvLayoutControl> m_control;
   QTreeWidget *m_tree;

@@ -316,6 +316,11 @@ void KvLayoutGroup::childCaptionChanged(KvLayoutItem *child) {
   realignColumns();
 }
 
+void KvLayoutGroup::childEnabledChanged(KvLayoutItem *child) {
+  if (m_direction == KvLayoutDirection::Tabbed && m_pageControl && !m_dirty)
+    m_pageControl->setPageEnabled(child->index(), child->isEnabled());
+}
+
 void KvLayoutGroup::markDirty() {
   if (m_destroying) return;
   m_dirty = true;

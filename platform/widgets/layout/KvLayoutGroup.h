@@ -154,6 +154,7 @@ protected:
   bool isDirty() const { return m_dirty; }
   void childVisibilityChanged(KvLayoutItem *child);
   void childCaptionChanged(KvLayoutItem *child);
+  void childEnabledChanged(KvLayoutItem *child);
   // Lines up the left captions of the group's vertical column (see the control).
   void alignCaptionColumn();
   void collectCaptionColumn(QList<QLabel *> &labels) const;

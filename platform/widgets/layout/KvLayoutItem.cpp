@@ -92,6 +92,7 @@ void KvLayoutItem::setEnabled(bool enabled) {
   if (enabled == m_enabled) return;
   m_enabled = enabled;
   if (m_realized) applyEnabled();
+  if (KvLayoutGroup *p = parentGroup()) p->childEnabledChanged(this);
 }
 
 void KvLayoutItem::setVisible(bool visible) {

@@ -63,7 +63,7 @@ bool KvLayoutControl::restoreLayout(const QVariantMap &values) {
   for (KvLayoutItem *it : all)
     if (it->objectName().isEmpty() && it->autoName().isEmpty()) it->setAutoName(it->storeName());
   QHash<QString, KvLayoutItem *> byName;
-  byName.insert(m_root->storeName(), m_root);
+  byName.insert(m_root->storeName(), m_root.get());
   for (KvLayoutItem *it : all) byName.insert(it->storeName(), it);
 
   auto key = [&](const QString &n, const char *what) { return prefix + n + QLatin1Char('/') + QLatin1String(what); };
@@ -72,7 +72,7 @@ bool KvLayoutControl::restoreLayout(const QVariantMap &values) {
   QHash<KvLayoutItem *, int> storedIndex;
   for (const QString &n : names) {
     KvLayoutItem *it = byName.value(n);
-    if (!it || it == m_root) continue;
+    if (!it || it == m_root.get()) continue;
     auto *parent = qobject_cast<KvLayoutGroup *>(byName.value(values.value(key(n, "Parent")).toString()));
     if (!parent) continue;
     bool inside = false;
@@ -83,7 +83,7 @@ bool KvLayoutControl::restoreLayout(const QVariantMap &values) {
   }
   // Order: stored children by their stored index; the others keep their own positions.
   QList<KvLayoutItem *> groups = m_root->descendants();
-  groups.prepend(m_root);
+  groups.prepend(m_root.get());
   for (KvLayoutItem *gi : groups) {
     if (!gi->isGroup()) continue;
     auto *g = static_cast<KvLayoutGroup *>(gi);
@@ -106,7 +106,7 @@ bool KvLayoutControl::restoreLayout(const QVariantMap &values) {
   // State.
   for (const QString &n : names) {
     KvLayoutItem *it = byName.value(n);
-    if (!it || it == m_root) continue;
+    if (!it || it == m_root.get()) continue;
     if (values.contains(key(n, "Width"))) it->setWidth(values.value(key(n, "Width")).toInt());
     if (values.contains(key(n, "Height"))) it->setHeight(values.value(key(n, "Height")).toInt());
     if (values.contains(key(n, "Visible"))) it->setVisible(values.value(key(n, "Visible")).toBool());

@@ -2,6 +2,7 @@
 // the parent chain, calls by name with write-back, re-entrancy, weak handles
 // and the way exceptions cross the boundary.
 
+#include "platform/base/KvScriptedUiService.h"
 #include "platform/script/KvScriptEngine.h"
 #include "platform/script/KvScriptErrors.h"
 
@@ -14,7 +15,14 @@
 
 class FakeItem : public QObject {
   Q_OBJECT
+ public:
+  enum Align { alNone, alTop, alBottom };
+  Q_ENUM(Align)
+
+ private:
   Q_PROPERTY(QString Caption READ caption WRITE setCaption)
+  Q_PROPERTY(FakeItem* Buddy READ buddy WRITE setBuddy)
+  Q_PROPERTY(Align Alignment READ alignment WRITE setAlignment)
   Q_PROPERTY(int Size READ size WRITE setSize)
   Q_PROPERTY(int Twice READ twice)
  public:
@@ -23,6 +31,10 @@ class FakeItem : public QObject {
   int size() const { return m_size; }
   void setSize(int s) { m_size = s; }
   int twice() const { return -1; }  // hides the added member of the same name
+  FakeItem* buddy() const { return m_buddy; }
+  void setBuddy(FakeItem* b) { m_buddy = b; }
+  Align alignment() const { return m_align; }
+  void setAlignment(Align a) { m_align = a; }
   Q_INVOKABLE int area(int w, int h) const { return w * h + m_size; }
 
   QStringList cells{QStringLiteral("c0"), QStringLiteral("c1"), QStringLiteral("c2")};
@@ -31,6 +43,8 @@ class FakeItem : public QObject {
  private:
   QString m_caption;
   int m_size = 0;
+  QPointer<FakeItem> m_buddy;
+  Align m_align = alNone;
 };
 
 class FakeChild : public FakeItem {
@@ -246,8 +260,8 @@ TEST(ScriptHost, ParentChainAndFindLocal) {
   global.clear();
   global.setText(QStringLiteral("begin end."));
   ASSERT_TRUE(global.compile());
-  // The page keeps the routine and variables it was compiled against.
-  EXPECT_NO_THROW(page.callFunction(QStringLiteral("btnOK_OnClick")));
+  // A routine of the replaced global script is gone: a script error, no stale code.
+  EXPECT_THROW(page.callFunction(QStringLiteral("btnOK_OnClick")), KvScriptError);
   EXPECT_FALSE(global.find(QStringLiteral("Mark")).has_value());
 }
 
@@ -369,6 +383,36 @@ TEST(ScriptHost, ClassRegisteredAsItsOwnParentEndsTheSearch) {
   e.setText(QStringLiteral("function Test: string; begin try SHEET.NoSuchMember; except on E: Exception do Result := E.Message; end; end;\nbegin end."));
   ASSERT_TRUE(e.compile());
   EXPECT_TRUE(e.callFunction(QStringLiteral("Test")).toString().contains(QStringLiteral("NoSuchMember")));
+}
+
+TEST(ScriptHost, ObjectAndEnumerationProperties) {
+  KvScriptEngine e;
+  registerFake(e);
+  FakeItem a, b;
+  b.setCaption(QStringLiteral("bee"));
+  e.addObject(QStringLiteral("A"), &a);
+  e.addObject(QStringLiteral("B"), &b);
+  e.addEnum(QStringLiteral("TAlign"), QStringLiteral("alNone, alTop, alBottom"));
+  QVariant r = run(e, QStringLiteral(
+                          "function Test: string;\n"
+                          "begin A.Buddy := B; A.Alignment := alBottom;\n"
+                          "  Result := A.Buddy.Caption + IntToStr(A.Alignment) + BoolToStr(A.Buddy = B, True);\n"
+                          "  A.Buddy := nil; Result := Result + BoolToStr(Assigned(A.Buddy), True);\n"
+                          "end;\nbegin end."));
+  EXPECT_EQ(r.toString(), QStringLiteral("bee2TrueFalse"));
+  EXPECT_EQ(a.alignment(), FakeItem::alBottom);
+}
+
+TEST(ScriptHost, ShowMessageGoesThroughTheUiService) {
+  auto previous = KvUiService::uninstall();
+  KvUiService::install(std::make_unique<KvScriptedUiService>());
+  auto& ui = static_cast<KvScriptedUiService&>(KvUiService::instance());
+  KvScriptEngine e;
+  e.setText(QStringLiteral("begin ShowMessage('Zapisano ' + IntToStr(3)); ShowMessage(Null); end."));
+  EXPECT_TRUE(e.run());
+  EXPECT_EQ(ui.texts(), (QStringList{QStringLiteral("Zapisano 3"), QString()}));
+  KvUiService::uninstall();
+  if (previous) KvUiService::install(std::move(previous));
 }
 
 #include "KvScriptHostTest.moc"

@@ -71,7 +71,7 @@ const Program kPrograms[] = {
     {"forward call to a routine declared later", "function A: Integer; begin Result := B + 1; end;\nfunction B: Integer; begin Result := 41; end;\nbegin R := A; end.", "42"},
     {"try except on class with message",
      "var a, b: Integer; begin b := 0; try a := 1 div b; R := 'no'; except on E: EDivByZero do R := E.ClassName + ':' + E.Message; end; end.",
-     "EDivByZero:Division by zero"},
+     "EDivByZero:Dzielenie przez zero"},
     {"try except catches with the nearest matching class",
      "begin try raise EConvertError.Create('bad'); except on E: EDivByZero do R := 'div'; on E: Exception do R := 'any ' + E.Message; end; end.", "any bad"},
     {"except without on and else part",
@@ -120,10 +120,18 @@ const Program kPrograms[] = {
     {"string functions",
      "begin R := Copy('abcdef', 2, 3) + IntToStr(Pos('cd', 'abcdef')) + UpperCase('x') + LowerCase('Y') + Trim('  t ') + TrimLeft(' l') + TrimRight('r ') + QuotedStr('it''s') + IntToStr(StrToIntDef('zz', 7)); end.",
      "bcd3Xytlr'it''s'7"},
+    {"more library", "begin R := Copy('abc', 2, MaxInt) + BoolToStr(Odd(3), True) + VarToStrDef(Null, '-') + BoolToStr(StrToBool('true'), True) + IntToStr(Round(Pi * 100)); end.",
+     "bcTrue-True314"},
     {"delete and insert", "var s: string; begin s := 'abcdef'; Delete(s, 2, 3); Insert('XY', s, 2); R := s; end.", "aXYef"},
-    {"format", "begin R := Format('%d-%s-%.2f-%5s|%-3d|%x', [42, 'ab', 3.14159, 'r', 7, 255]); end.", "42-ab-3.14-    r|7  |FF"},
+    {"format", "begin R := Format('%d-%s-%.2f-%5s|%-3d|%x', [42, 'ab', 3.14159, 'r', 7, 255]); end.", "42-ab-3,14-    r|7  |FF"},
+    {"polish number and date texts",
+     "begin R := FloatToStr(1.5) + ' ' + FormatFloat('#,##0.00', 1234.5) + ' ' + DateToStr(EncodeDate(2024, 3, 9)) + ' ' + FloatToStr(StrToFloat('2,25') + StrToFloat('0.25')); end.",
+     "1,5 1\u00a0234,50 2024-03-09 2,5"},
+    {"date parts", "var y, m, d: Word; begin DecodeDate(EncodeDate(2023, 12, 24), y, m, d); R := IntToStr(y) + IntToStr(m) + IntToStr(d) + IntToStr(DayOfWeek(EncodeDate(2023, 12, 24))); end.", "202312241"},
+    {"invalid date is an EConvertError", "begin try EncodeDate(2023, 2, 30); except on E: EConvertError do R := 'bad date'; end; end.", "bad date"},
+    {"bad format is an EConvertError", "begin try R := Format('%d', ['x']); except on E: EConvertError do R := 'bad format'; end; end.", "bad format"},
     {"math", "begin R := IntToStr(Round(2.5)) + IntToStr(Round(3.5)) + IntToStr(Trunc(-2.7)) + FloatToStr(Int(3.7)) + FloatToStr(Frac(1.25)) + FloatToStr(Sqrt(16)) + IntToStr(Abs(-3)); end.",
-     "24-230.2543"},
+     "24-230,2543"},
     {"string list",
      "var L: TStringList; begin L := TStringList.Create; try L.Add('b=2'); L.Add('a=1'); L.Sort; R := L[0] + L.Strings[1] + L.Values['b'] + IntToStr(L.IndexOf('b=2')) + L.Names[0] + IntToStr(L.Count); L.CommaText := 'x,\"y z\"'; R := R + L[1]; finally L.Free; end; end.",
      "a=1b=221a2y z"},
@@ -230,6 +238,10 @@ TEST(ScriptRuntimeErrors, UnhandledScriptExceptionReachesTheHost) {
 TEST(ScriptRuntimeErrors, AbortIsItsOwnKind) {
   KvScriptEngine e;
   e.setText(QStringLiteral("begin Abort; end."));
+  EXPECT_THROW(e.run(), KvScriptAbort);
+  e.setText(QStringLiteral("begin raise EAbort.Create('quiet'); end."));
+  EXPECT_THROW(e.run(), KvScriptAbort);
+  e.setText(QStringLiteral("begin try Abort; except raise; end; end."));
   EXPECT_THROW(e.run(), KvScriptAbort);
 }
 

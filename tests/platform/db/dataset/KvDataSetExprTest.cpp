@@ -96,3 +96,46 @@ TEST(KvDataSetExpr, AggregatesOverAllRowsAndGroups) {
   EXPECT_EQ(total->value().value<KvBcd>().toString(), QStringLiteral("10.4"));
 }
 
+
+TEST(KvDataSetExpr, AggregatesAndFilterOverTenThousandRows) {
+  KvMemDataSet ds;
+  ds.addFieldDef("k", ftInteger);
+  ds.addFieldDef("g", ftWideString, 5);
+  ds.addFieldDef("v", ftFMTBcd, 2);
+  ds.open();
+  KvAggregate* sum = ds.addAggregate("sum", "SUM(v)");
+  KvAggregate* cnt = ds.addAggregate("cnt", "COUNT(k)");
+  sum->setActive(true);
+  cnt->setActive(true);
+  ds.setAggregatesActive(true);
+  ds.disableControls();
+  for (int i = 0; i < 10000; ++i) ds.appendRecord({i, QString(QChar('a' + i % 4)), bcd(i % 2 ? "0.10" : "0.20")});
+  ds.enableControls();
+  EXPECT_EQ(sum->value().value<KvBcd>().toString(), QStringLiteral("1500")) << "exact: 5000 * 0.1 + 5000 * 0.2";
+  ds.setFilter("g = 'b' AND v = 0.1");
+  ds.setFiltered(true);
+  EXPECT_EQ(ds.recordCount(), 2500);
+  EXPECT_EQ(cnt->value().toInt(), 2500) << "aggregates follow the filter";
+  ds.setIndexFieldNames("k:D");
+  ds.first();
+  EXPECT_EQ(ds.fieldByName("k")->asInteger(), 9997);
+}
+
+TEST(KvDataSetExpr, AggregateFieldsTakeTheirExpression) {
+  KvMemDataSet ds;
+  for (auto [n, t] : {std::pair{"k", ftInteger}, std::pair{"v", ftFMTBcd}}) {
+    KvField* f = KvField::create(t);
+    f->setFieldName(QString::fromLatin1(n));
+    f->setDataSet(&ds);
+  }
+  KvField* total = KvField::create(ftFMTBcd);
+  total->setFieldName("total");
+  total->setFieldKind(fkAggregate);
+  total->setDefaultExpression("SUM(v) + 1");
+  total->setDataSet(&ds);
+  ds.setAggregatesActive(true);
+  ds.open();
+  ds.appendRecord({1, bcd("0.1")});
+  ds.appendRecord({2, bcd("0.2")});
+  EXPECT_EQ(total->asBCD().toString(), QStringLiteral("1.3"));
+}

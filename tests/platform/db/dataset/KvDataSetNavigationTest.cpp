@@ -194,3 +194,21 @@ TEST(KvDataSetNavigation, SortKeepsTheCurrentRowAndIsStable) {
   EXPECT_EQ(ids, (QList<int>{4, 2, 1, 3}));
   EXPECT_THROW(ds->setIndexFieldNames(QStringLiteral("nope")), EKvDatabaseError);
 }
+
+TEST(KvDataSetNavigation, NamedIndexesAndEmptyDataSet) {
+  auto ds = kvPeople({{1, "b", bcd("1"), kvNull()}, {2, "A", bcd("2"), kvNull()}, {3, "a", bcd("3"), kvNull()}});
+  ds->addIndex("byName", "name;id", "id", "name");
+  ds->setIndexName("BYNAME");
+  EXPECT_EQ(ds->indexName(), QStringLiteral("byName"));
+  QList<int> ids;
+  for (ds->first(); !ds->eof(); ds->next()) ids << ds->fieldByName("id")->asInteger();
+  EXPECT_EQ(ids, (QList<int>{3, 2, 1})) << "name without case, then id descending";
+  ds->setIndexFieldNames("id");
+  EXPECT_TRUE(ds->indexName().isEmpty()) << "field names replace the named index";
+  EXPECT_THROW(ds->setIndexName("nope"), EKvDatabaseError);
+  ds->emptyDataSet();
+  EXPECT_TRUE(ds->isEmpty());
+  EXPECT_EQ(ds->recordCount(), 0);
+  ds->appendRecord({9, "z", bcd("0"), kvNull()});
+  EXPECT_EQ(ds->recordCount(), 1);
+}

@@ -236,3 +236,14 @@ TEST(KvDataSetState, NewRecordGetsValuesFromOnNewRecord) {
   ds->post();
   EXPECT_EQ(ds->fieldByName("amount")->asBCD().toString(), QStringLiteral("10.50"));
 }
+
+TEST(KvDataSetState, EmptyStringsCanBeStoredAsNull) {
+  auto ds = kvPeople({{1, "a", bcd("1"), kvNull()}});
+  ds->edit();
+  ds->fieldByName("name")->setAsString(QString());
+  EXPECT_FALSE(ds->fieldByName("name")->isNull());
+  ds->setEmptyStringsAsNull(true);
+  ds->fieldByName("name")->setAsString(QString());
+  EXPECT_TRUE(ds->fieldByName("name")->isNull());
+  ds->post();
+}

@@ -5,6 +5,7 @@
 #include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/conn/KvConnectionDef.h"
+#include "platform/db/dataset/KvAggregate.h"
 #include "platform/db/dataset/KvBcd.h"
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvField.h"
@@ -161,6 +162,16 @@ TEST_F(KvQueryDataSetTest, RefreshAndRefreshRecord) {
   EXPECT_FALSE(ds.refreshRecord());
   EXPECT_EQ(ds.recordCount(), before - 1) << "a row gone from the server leaves the dataset";
 
+  // A row the dataset has not read: by its key, added and gone to.
+  conn.execSQL("INSERT INTO kv_ds_refresh VALUES (1000, 'late', 5)");
+  ds.fetchAll();
+  const int held = ds.recordCount();
+  EXPECT_TRUE(ds.refreshUnknownRecord(1000));
+  EXPECT_EQ(ds.recordCount(), held + 1);
+  EXPECT_EQ(ds.fieldByName("name")->asString(), QStringLiteral("late"));
+  EXPECT_FALSE(ds.refreshUnknownRecord(2000));
+  EXPECT_EQ(ds.recordCount(), held + 1);
+
   ds.locate("id", 9);
   conn.execSQL("INSERT INTO kv_ds_refresh VALUES (0, 'first', 0)");
   ds.refresh();
@@ -180,4 +191,21 @@ TEST_F(KvQueryDataSetTest, ErrorsOfTheStatementReachTheCaller) {
   ds.setSQL("SELECT 1 AS a");
   ds.open();
   EXPECT_EQ(ds.fieldByName("a")->asInteger(), 1);
+}
+
+TEST_F(KvQueryDataSetTest, FilterAndAggregatesFollowNewFieldsAfterReopen) {
+  ds.fetchOptions().mode = fmAll;
+  ds.setSQL("SELECT g AS a, g * 10 AS b FROM generate_series(1, 5) g");
+  ds.setFilter("b >= 30");
+  ds.setFiltered(true);
+  ds.setAggregatesActive(true);
+  ds.addAggregate("sumB", "SUM(b)")->setActive(true);
+  ds.open();
+  EXPECT_EQ(ds.recordCount(), 3);
+  EXPECT_EQ(ds.findAggregate("sumB")->value().toInt(), 120);
+  ds.close();
+  ds.setSQL("SELECT g * 10 AS b, g AS a FROM generate_series(1, 5) g");
+  ds.open();
+  EXPECT_EQ(ds.recordCount(), 3);
+  EXPECT_EQ(ds.findAggregate("sumB")->value().toInt(), 120);
 }

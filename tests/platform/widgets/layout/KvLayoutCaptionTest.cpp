@@ -5,6 +5,7 @@
 #include "platform/widgets/layout/KvLayoutGroupFrame.h"
 #include "platform/widgets/layout/KvLayoutItems.h"
 
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
@@ -117,4 +118,53 @@ TEST(KvLayoutCaption, DirectionChangeKeepsChildren) {
   EXPECT_TRUE(eb->isActuallyVisible());
   EXPECT_TRUE(eb->widget()->isVisible());
   EXPECT_LT(kvGeo(ea->widget(), &c).left(), kvGeo(eb->widget(), &c).left());
+}
+
+TEST(KvLayoutCaption, GroupCaptionPositions) {
+  KvLayoutControl c;
+  c.beginUpdate();
+  KvLayoutGroup *left = c.root()->addGroup(QStringLiteral("left"));
+  left->setCaption(QStringLiteral("Po lewej"));
+  left->setCaptionLayout(KvCaptionLayout::Left);
+  KvLayoutItem *a = left->addControl(new KvTestBox(50, 20));
+  KvLayoutGroup *bottom = c.root()->addGroup(QStringLiteral("bottom"));
+  bottom->setCaption(QStringLiteral("Pod spodem"));
+  bottom->setCaptionLayout(KvCaptionLayout::Bottom);
+  KvLayoutItem *b = bottom->addControl(new KvTestBox(50, 20));
+  c.endUpdate();
+  kvShowFixed(&c, 400, 300);
+  EXPECT_LT(kvGeo(left->captionLabel(), &c).right(), kvGeo(a->widget(), &c).left());
+  EXPECT_GT(kvGeo(bottom->captionLabel(), &c).top(), kvGeo(b->widget(), &c).bottom());
+}
+
+TEST(KvLayoutCaption, SizableGroupFollowsTheGrip) {
+  KvLayoutControl c;
+  c.beginUpdate();
+  KvLayoutGroup *g = c.root()->addGroup(QStringLiteral("g"));
+  g->setAlignHorz(KvAlignHorz::Left);
+  g->setSizable(true, false);
+  g->addControl(new KvTestBox(50, 20));
+  c.endUpdate();
+  kvShowFixed(&c, 400, 300);
+  QWidget *f = g->widget();
+  const int w0 = f->width();
+  const QPointF grip(w0 - 2, f->height() / 2);
+  auto send = [&](QEvent::Type t, QPointF local, Qt::MouseButtons buttons) {
+    QMouseEvent ev(t, local, f->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(f, &ev);
+  };
+  send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+  send(QEvent::MouseMove, grip + QPointF(30, 0), Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, grip + QPointF(30, 0), Qt::NoButton);
+  QApplication::processEvents();
+  EXPECT_EQ(g->width(), w0 + 30);
+  EXPECT_EQ(f->width(), w0 + 30);
+  EXPECT_TRUE(c.isModified());
+  // Not sizable: the edge does nothing.
+  g->setSizable(false, false);
+  const QPointF edge(f->width() - 2, f->height() / 2);
+  send(QEvent::MouseButtonPress, edge, Qt::LeftButton);
+  send(QEvent::MouseMove, edge + QPointF(30, 0), Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, edge + QPointF(30, 0), Qt::NoButton);
+  EXPECT_EQ(g->width(), w0 + 30);
 }

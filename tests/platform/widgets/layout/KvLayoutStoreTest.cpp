@@ -2,7 +2,11 @@
 #include "KvLayoutTestUtil.h"
 
 #include "platform/widgets/layout/KvLayoutCustomizeWindow.h"
+#include "platform/widgets/layout/KvLayoutSettingsStorage.h"
 #include "platform/widgets/layout/KvLayoutStorage.h"
+
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
 
 #include <QtGui/QAction>
 #include <QtWidgets/QListWidget>
@@ -158,4 +162,59 @@ TEST(KvLayoutCustomize, MovesHidesShowsAndUndoes) {
 
   c.setCustomizing(false);
   EXPECT_EQ(c.customizeWindow(), nullptr);
+}
+
+TEST(KvLayoutCustomize, DropsLikeTheTreeReportsThem) {
+  KvLayoutTestPage p;
+  KvLayoutControl &c = p.control;
+  c.setCustomizing(true);
+  KvLayoutCustomizeWindow *w = c.customizeWindow();
+  using P = KvLayoutCustomizeWindow::DropPosition;
+  KvLayoutItem *kod = c.findItem(QStringLiteral("edKod"));
+  KvLayoutItem *nip = c.findItem(QStringLiteral("edNip"));
+  // Below a later sibling: after it.
+  EXPECT_TRUE(w->dropItem(kod, nip, P::Below));
+  EXPECT_EQ(kod->index(), 2);
+  EXPECT_EQ(nip->index(), 1);
+  // Above an earlier sibling: before it.
+  EXPECT_TRUE(w->dropItem(kod, c.findItem(QStringLiteral("edNazwa")), P::Above));
+  EXPECT_EQ(kod->index(), 0);
+  // On a group: at its end; on an item of another group: at that item's place.
+  EXPECT_TRUE(w->dropItem(kod, p.sheet1, P::OnItem));
+  EXPECT_EQ(kod->parentGroup(), p.sheet1);
+  EXPECT_EQ(kod->index(), p.sheet1->count() - 1);
+  EXPECT_TRUE(w->dropItem(nip, c.findItem(QStringLiteral("edUlica")), P::OnItem));
+  EXPECT_EQ(nip->parentGroup(), p.sheet1);
+  EXPECT_EQ(nip->index(), 0);
+  // On the empty area: at the end of the page.
+  EXPECT_TRUE(w->dropItem(p.row, nullptr, P::OnEmptyArea));
+  EXPECT_EQ(c.root()->item(c.root()->count() - 1), p.row);
+  EXPECT_FALSE(w->dropItem(p.tabs, p.sheet1, P::OnItem)) << "into itself";
+  EXPECT_TRUE(w->canUndo());
+}
+
+// Through an INI file, as the per-user settings keep it; values come back as text.
+TEST(KvLayoutStore, RoundTripThroughSettingsFile) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath(QStringLiteral("user.ini"));
+  KvLayoutTestPage a;
+  arrange(a);
+  {
+    QSettings s(file, QSettings::IniFormat);
+    KvLayoutSettingsStorage st(s, QStringLiteral("Software/Kavrin/Forms/Kontrahent/{GUID}/Layout"));
+    EXPECT_FALSE(st.exists());
+    a.control.storeTo(st);
+    EXPECT_TRUE(st.exists());
+  }
+  QSettings s(file, QSettings::IniFormat);
+  EXPECT_TRUE(s.contains(QStringLiteral("Software/Kavrin/Forms/Kontrahent/{GUID}/Layout/dxlycLayoutControl/Items")));
+  KvLayoutSettingsStorage st(s, QStringLiteral("Software/Kavrin/Forms/Kontrahent/{GUID}/Layout"));
+  KvLayoutTestPage b;
+  EXPECT_TRUE(b.control.restoreFrom(st));
+  expectArranged(b);
+  st.clear();
+  EXPECT_FALSE(st.exists());
+  KvLayoutTestPage c;
+  EXPECT_FALSE(c.control.restoreFrom(st));
 }

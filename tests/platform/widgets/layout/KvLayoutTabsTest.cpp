@@ -108,7 +108,11 @@ TEST(KvLayoutTabs, HiddenChildHidesItsTab) {
   EXPECT_FALSE(f.tabs->setActiveTabIndex(1)) << "a hidden tab cannot become active";
   f.tabs->item(1)->setVisible(true);
   EXPECT_TRUE(f.bar()->isTabVisible(1));
-  // Caption changes reach the tab at once.
+  // Enabled state and caption changes reach the tab at once.
+  f.tabs->item(2)->setEnabled(false);
+  EXPECT_FALSE(f.bar()->isTabEnabled(2));
+  f.tabs->item(2)->setEnabled(true);
+  EXPECT_TRUE(f.bar()->isTabEnabled(2));
   f.tabs->item(0)->setCaption(QStringLiteral("Główne"));
   EXPECT_EQ(f.bar()->tabText(0), QStringLiteral("Główne"));
 }

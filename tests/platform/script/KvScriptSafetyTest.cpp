@@ -1,0 +1,80 @@
+// Hostile or unlucky situations end in a script error, never in a crash.
+
+#include "platform/script/KvScriptEngine.h"
+#include "platform/script/KvScriptErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+TEST(ScriptSafety, EngineDestroyedByItsOwnHandler) {
+  auto engine = std::make_unique<KvScriptEngine>();
+  KvScriptEngine* raw = engine.get();
+  engine->addFunction(QStringLiteral("procedure CloseMe"),
+                      [&engine](QObject*, const KvScriptClass*, const QString&, KvScriptCallArgs& a) {
+                        EXPECT_NE(a.engine(), nullptr);
+                        engine.reset();  // the form closes itself from inside its script
+                        return QVariant();
+                      });
+  raw->setText(QStringLiteral(
+      "function Run: string; var L: TStringList; s: string;\n"
+      "begin L := TStringList.Create; L.Add('still'); CloseMe; s := L[0] + ' here'; L.Free; Result := s; end;\nbegin end."));
+  ASSERT_TRUE(raw->compile());
+  EXPECT_EQ(raw->callFunction(QStringLiteral("Run")).toString(), QStringLiteral("still here"));
+  EXPECT_EQ(engine, nullptr);
+}
+
+TEST(ScriptSafety, DestroyedParentEndsTheChain) {
+  KvScriptEngine page;
+  {
+    KvScriptEngine global;
+    global.addConst(QStringLiteral("ANSWER"), QStringLiteral("Integer"), 42);
+    page.setParent(&global);
+    page.setText(QStringLiteral("function F: Integer; begin Result := ANSWER; end;\nbegin end."));
+    ASSERT_TRUE(page.compile());
+  }
+  EXPECT_EQ(page.parent(), nullptr);
+  EXPECT_EQ(page.callFunction(QStringLiteral("F")).toInt(), 42);  // compiled code keeps its constant
+  EXPECT_FALSE(page.compile());                                     // a new compile no longer finds it
+  EXPECT_TRUE(page.errorMessage().contains(QStringLiteral("ANSWER")));
+}
+
+TEST(ScriptSafety, ParentLoopIsRefused) {
+  KvScriptEngine a, b;
+  a.setParent(&b);
+  EXPECT_THROW(b.setParent(&a), KvScriptError);
+  EXPECT_THROW(a.setParent(&a), KvScriptError);
+}
+
+TEST(ScriptSafety, ArithmeticEdges) {
+  KvScriptEngine e;
+  e.setText(QStringLiteral(
+      "function F(a, b: Int64): string; begin Result := IntToStr(a div b) + ' ' + IntToStr(a mod b); end;\nbegin end."));
+  ASSERT_TRUE(e.compile());
+  QVariantList args{QVariant(std::numeric_limits<qint64>::min()), QVariant(qint64(-1))};
+  EXPECT_EQ(e.callFunction(QStringLiteral("F"), args).toString(),
+            QStringLiteral("-9223372036854775808 0"));
+  EXPECT_THROW(e.callFunction(QStringLiteral("F"), {1, 0}), KvScriptError);
+}
+
+TEST(ScriptSafety, HostileTexts) {
+  KvScriptEngine e;
+  QString deep = QStringLiteral("begin R := ") + QString(5000, QLatin1Char('(')) + QStringLiteral("1") +
+                 QString(5000, QLatin1Char(')')) + QStringLiteral("; end.");
+  e.addVariable(QStringLiteral("R"), QStringLiteral("Variant"));
+  e.setText(deep);
+  EXPECT_FALSE(e.compile());
+  EXPECT_TRUE(e.errorMessage().contains(QStringLiteral("Nesting too deep")));
+
+  e.setText(QStringLiteral("var a: array of Integer; begin SetLength(a, 1000000000000); end."));
+  ASSERT_TRUE(e.compile());
+  EXPECT_THROW(e.execute(), KvScriptError);
+
+  for (const char* junk : {"", "begin", "end.", "begin end", "procedure", "function F(: Integer; begin end.",
+                           "begin R := ; end.", "begin if then; end.", "'", "{", "(*", "#", "begin R := 1 +; end."}) {
+    e.setText(QString::fromLatin1(junk));
+    e.compile();  // a result either way, and no crash
+  }
+  e.setText(QString());
+  EXPECT_TRUE(e.compile());  // an empty script is a script without a main block
+}
