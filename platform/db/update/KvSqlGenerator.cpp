@@ -6,13 +6,17 @@
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvField.h"
 
-#include <QtCore/QRegularExpression>
 
 namespace {
 
 bool plainName(const QString& s) {
-  static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-  return re.match(s).hasMatch();
+  if (s.isEmpty()) return false;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i].unicode();
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    if (!letter && (i == 0 || c < '0' || c > '9')) return false;
+  }
+  return true;
 }
 
 // A part of a name as the server reads it: "x" keeps its case, a plain name folds.
@@ -47,6 +51,7 @@ KvSqlGenerator::KvSqlGenerator(const KvDataSet& dataSet, const KvUpdateOptions& 
     : m_ds(dataSet), m_options(options), m_conn(conn) {
   for (const KvField* f : dataSet.fields())
     if (f->fieldKind() == fkData && !f->origin().trimmed().isEmpty()) m_described = true;
+  m_autoInc = findAutoIncField();
 }
 
 QString KvSqlGenerator::tableName() const {
@@ -109,7 +114,7 @@ QList<KvField*> KvSqlGenerator::keyFields() const {
   return keys;
 }
 
-KvField* KvSqlGenerator::autoIncField() const {
+KvField* KvSqlGenerator::findAutoIncField() const {
   for (KvField* f : m_ds.fields())
     if (f->fieldKind() == fkData && (f->autoGenerateValue() == arAutoInc || f->dataType() == ftAutoInc)) return f;
   if (!m_options.generatorName.trimmed().isEmpty()) {

@@ -67,7 +67,7 @@ class KvSqlGenerator {
   // The key fields: the options' KeyFields, else the fields flagged pfInKey.
   QList<KvField*> keyFields() const;
   // The field that a generator or the server numbers (auto-increment), or nullptr.
-  KvField* autoIncField() const;
+  KvField* autoIncField() const { return m_autoInc; }
 
   KvGeneratedSql insert(const KvUpdateRow& row) const;
   KvGeneratedSql update(const KvUpdateRow& row) const;
@@ -91,4 +91,6 @@ class KvSqlGenerator {
   const KvUpdateOptions& m_options;
   pg_conn* m_conn;
   bool m_described = false;  // some field has its origin
+  KvField* m_autoInc = nullptr;
+  KvField* findAutoIncField() const;
 };

@@ -15,6 +15,7 @@
 #include <QtCore/QTimer>
 
 #include <algorithm>
+#include <limits>
 
 // Values a running apply changed in the rows (returned keys, cascaded link
 // fields), put back when the apply is rolled back.
@@ -140,6 +141,10 @@ KvTableAdapter::KvTableAdapter(KvDataSet* dataSet, KvConnection* connection, QOb
   m_selfSource->setDataSet(dataSet);
   m_selfLink = std::make_unique<KvFunctionDataLink>();
   m_selfLink->setDataSource(m_selfSource.get());
+  m_selfLink->OnActiveChanged = [this] {
+    m_rowsSeen = std::numeric_limits<int>::max();  // opened or closed: other rows
+    checkCleared();
+  };
   m_selfLink->OnDataSetChanged = [this] { flushImmediate(); };
   m_selfLink->OnRecordChanged = [this](KvField*) { flushImmediate(); };
   m_selfLink->OnDataSetScrolled = [this](int) { flushImmediate(); };
@@ -178,7 +183,24 @@ bool KvTableAdapter::isTempKey(const KvField* f, const QVariant& v) const {
 
 // --- immediate mode ------------------------------------------------------------
 
+void KvTableAdapter::checkCleared() {
+  // The store only grows, except when the dataset drops its rows (close,
+  // refresh): what this adapter knows of row numbers is then void.
+  const int n = m_ds && m_ds->active() ? KvDataSetRowAccess(*m_ds).rowCount() : 0;
+  if (n < m_rowsSeen) {
+    m_log.clear();
+    m_errors.clear();
+    m_parked.clear();
+    m_serverCascaded.clear();
+    m_cascadeOf.clear();
+    m_pendingAccept.clear();
+    m_fetchedMasters.clear();
+  }
+  m_rowsSeen = n;
+}
+
 void KvTableAdapter::flushImmediate() {
+  checkCleared();
   if (m_pendingAccept.empty() || !m_ds) return;
   KvDataSetRowAccess acc(*m_ds);
   std::vector<int> keep;
@@ -436,7 +458,7 @@ std::vector<int> KvTableAdapter::changedRows() const {
 }
 
 bool KvTableAdapter::updatesPending() {
-  flushImmediate();
+  flushImmediate();  // also forgets row numbers of dropped rows
   if (!m_ds || !m_ds->active()) return false;
   KvDataSetRowAccess acc(*m_ds);
   for (int r = 0; r < acc.rowCount(); ++r)
@@ -600,6 +622,7 @@ int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErro
     const int keep = acc.currentRow();
     for (int row : applied.value(a)) {
       acc.acceptRow(row);
+      a->m_cascadeOf.remove(row);
       a->m_parked.remove(row);
       a->m_serverCascaded.remove(row);
       a->dropFromLog(row);
@@ -633,6 +656,7 @@ void KvTableAdapter::commitUpdates() {
   if (!m_ds) return;
   flushImmediate();
   if (m_ds->active()) m_ds->commitUpdates();
+  m_cascadeOf.clear();
   m_log.clear();
   m_errors.clear();
   m_serverCascaded.clear();
@@ -643,7 +667,20 @@ void KvTableAdapter::revertRows(const std::vector<int>& rows) {
   for (int row : rows) {
     if (!isChanged(row)) continue;
     const bool wasInserted = acc.status(row) == usInserted;
+    if (acc.status(row) == usDeleted) {
+      // The detail rows this delete took with it come back too.
+      for (KvTableAdapter* d : details()) {
+        std::vector<int> taken;
+        for (auto it = d->m_cascadeOf.cbegin(); it != d->m_cascadeOf.cend(); ++it)
+          if (it.value() == row) taken.push_back(it.key());
+        if (taken.empty()) continue;
+        d->revertRows(taken);
+        KvDataSetRowAccess dacc(*d->m_ds);
+        dacc.rebuildView(dacc.currentRow());
+      }
+    }
     acc.revertRow(row);
+    m_cascadeOf.remove(row);
     if (wasInserted) m_parked.remove(row);
     dropFromLog(row);
     m_errors.remove(row);
@@ -664,6 +701,7 @@ void KvTableAdapter::cancelUpdates() {
   m_log.clear();
   m_errors.clear();
   m_serverCascaded.clear();
+  m_cascadeOf.clear();
   acc.rebuildView(keep);
 }
 
@@ -802,8 +840,10 @@ void KvTableAdapter::emptyDataSet() {
   m_errors.clear();
   m_parked.clear();
   m_serverCascaded.clear();
+  m_cascadeOf.clear();
   m_pendingAccept.clear();
   m_fetchedMasters.clear();
+  m_rowsSeen = 0;
   acc.rebuildView(-1);
 }
 
@@ -913,6 +953,8 @@ void KvTableAdapter::refreshDetail() {
     return;
   }
   if (m_ds->active() && (m_ds->state() == dsEdit || m_ds->state() == dsInsert || updatesPending())) return;
+  m_rowsSeen = std::numeric_limits<int>::max();
+  checkCleared();
   if (m_ds->active())
     m_ds->refresh();
   else
@@ -1028,6 +1070,7 @@ void KvTableAdapter::cascadeDelete(int masterRow) {
         d->dropFromLog(r);
       } else {
         acc.setStatus(r, usDeleted);
+        d->m_cascadeOf.insert(r, masterRow);
         if (d->m_link.serverCascade) d->m_serverCascaded.insert(r);
         d->logChange(r);
       }

@@ -168,6 +168,7 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
   struct Journal;
 
   void flushImmediate();
+  void checkCleared();
   void writeRow(KvUpdateRow& row, TFDUpdateRequest request, bool immediate);
   void runStatement(KvUpdateRow& row, TFDUpdateRequest request, bool immediate);
   void fetchGenerator(KvUpdateRow& row);
@@ -212,6 +213,8 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
   std::vector<int> m_pendingAccept;  // immediate mode: rows written, to be marked unchanged
   int m_tempKey = 0;                 // negative numbers for new keys before the server numbers them
   QSet<qint64> m_tempKeys;
+  QHash<int, int> m_cascadeOf;       // detail row deleted with a master row -> that row
+  int m_rowsSeen = 0;                // store rows last seen (fewer: the rows were dropped)
   QSet<int> m_parked;                // schema adapter: detail rows of other master rows, hidden here
   bool m_lockTx = false;             // a transaction started by lockRow
   bool m_locked = false;
