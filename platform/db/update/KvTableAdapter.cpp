@@ -620,13 +620,16 @@ int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErro
     if (!a->m_ds || !a->m_ds->active()) continue;
     KvDataSetRowAccess acc(*a->m_ds);
     const int keep = acc.currentRow();
+    QSet<int> done;
     for (int row : applied.value(a)) {
       acc.acceptRow(row);
       a->m_cascadeOf.remove(row);
       a->m_parked.remove(row);
       a->m_serverCascaded.remove(row);
-      a->dropFromLog(row);
+      done.insert(row);
     }
+    a->m_log.erase(std::remove_if(a->m_log.begin(), a->m_log.end(), [&done](int r) { return done.contains(r); }),
+                   a->m_log.end());
     a->repark();
     acc.rebuildView(keep);
   }
