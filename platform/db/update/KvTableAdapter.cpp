@@ -834,6 +834,25 @@ bool KvTableAdapter::refreshRecord() {
   return true;
 }
 
+void KvTableAdapter::duplicateRow() {
+  if (!m_ds) return;
+  if (m_ds->isEmpty()) {
+    m_ds->insert();
+    return;
+  }
+  m_ds->checkBrowseMode();
+  QList<QPair<QString, QVariant>> values;
+  for (KvField* f : m_ds->fields()) values.append({f->fieldName(), f->value()});
+  m_ds->insert();
+  for (const auto& [name, value] : values) {
+    KvField* f = m_ds->findField(name);
+    if (!f || !f->canModify() || f->fieldKind() != fkData) continue;
+    if (f->dataType() == ftAutoInc || f->autoGenerateValue() != arNone) continue;
+    if (f->dataType() == ftMemo || f->dataType() == ftWideMemo || f->dataType() == ftFmtMemo) continue;
+    f->setValue(value);
+  }
+}
+
 void KvTableAdapter::emptyDataSet() {
   if (!m_ds || !m_ds->active()) return;
   m_ds->cancel();

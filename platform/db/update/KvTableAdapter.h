@@ -132,6 +132,10 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
   void unlockRow();
   // Reads the current row again through the fetch-row statement (or the dataset).
   bool refreshRecord();
+  // A new row with the current row's values, except fields that cannot be
+  // modified, auto-increment and server-default fields and memos (they keep
+  // the new row's defaults); a plain insert on an empty dataset.
+  void duplicateRow();
   // Removes every row from memory (nothing is written).
   void emptyDataSet();
   // Offline: every row is fetched and the dataset keeps working without the

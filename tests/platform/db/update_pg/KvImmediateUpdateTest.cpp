@@ -241,3 +241,40 @@ TEST_F(KvUpdatePgTest, DescribedFieldsDriveTheGeneratedStatements) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KvUpdatePgTest, RefreshThroughFetchRowAndDuplicate) {
+  exec("CREATE TABLE $s.t (id serial PRIMARY KEY, name varchar(20), note text, kind text DEFAULT 'std')");
+  exec("INSERT INTO $s.t (name, note) VALUES ('a', 'memo'), ('b', NULL)");
+  auto q = query("SELECT id, name, note, kind FROM $s.t ORDER BY id");
+  KvTableAdapter a(q.get(), &conn);
+  a.describeFields();
+  EXPECT_EQ(a.options().updateTableName, schema + ".t");
+  a.updateSQL().fetchRowSQL = sql("SELECT name || '*' AS name FROM $s.t WHERE id = :OLD_id");
+  exec("UPDATE $s.t SET name = 'A' WHERE id = 1");
+  EXPECT_TRUE(a.refreshRecord());
+  EXPECT_EQ(q->fieldByName("name")->asString(), "A*");
+  EXPECT_EQ(q->updateStatus(), usUnmodified);
+  // A row the server lost goes away.
+  exec("DELETE FROM $s.t WHERE id = 1");
+  EXPECT_FALSE(a.refreshRecord());
+  EXPECT_EQ(q->recordCount(), 1);
+  // Duplicate: the name is copied; key, memo and server default are not.
+  q->first();
+  q->edit();
+  q->fieldByName("note")->setAsString("memo");
+  q->fieldByName("kind")->setAsString("own");
+  q->post();
+  a.duplicateRow();
+  EXPECT_EQ(q->state(), dsInsert);
+  EXPECT_EQ(q->fieldByName("name")->asString(), "b");
+  EXPECT_TRUE(q->fieldByName("id")->isNull());
+  EXPECT_TRUE(q->fieldByName("note")->isNull());
+  EXPECT_TRUE(q->fieldByName("kind")->isNull());
+  q->post();
+  EXPECT_EQ(scalar("SELECT string_agg(name || '/' || coalesce(note, '-') || '/' || kind, ',' ORDER BY id) FROM $s.t").toString(),
+            "b/memo/own,b/-/std");
+}
+
+}  // namespace
