@@ -559,11 +559,19 @@ int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErro
     if (a->BeforeApplyUpdates) a->BeforeApplyUpdates(a->m_ds);
   }
   KvConnection* conn = adapters.first()->m_conn;
+  // Where each cursor was: OnUpdateRecord handlers see the dataset on the row being written.
+  QHash<KvTableAdapter*, int> cursors;
+  for (KvTableAdapter* a : adapters)
+    if (a->m_ds && a->m_ds->active()) cursors.insert(a, KvDataSetRowAccess(*a->m_ds).currentRow());
   for (KvTableAdapter* a : adapters) {
     a->requireConnection();
     if (a->m_conn != conn) kvDatabaseError(QStringLiteral("Zbiory danych jednego zapisu muszą używać jednego połączenia"));
   }
-  const bool savepoints = maxErrors != 0;
+  // A row that fails inside the transaction needs its own savepoint to go on
+  // after it: when errors are tolerated or a handler may skip or retry it.
+  bool savepoints = maxErrors != 0;
+  for (KvTableAdapter* a : adapters)
+    if (a->OnUpdateError) savepoints = true;
   Journal journal;
   int errors = 0;
   QHash<KvTableAdapter*, std::vector<int>> applied;
@@ -612,14 +620,14 @@ int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErro
     }
     journal.undo();
     for (KvTableAdapter* a : adapters)
-      if (a->m_ds && a->m_ds->active()) KvDataSetRowAccess(*a->m_ds).rebuildView(KvDataSetRowAccess(*a->m_ds).currentRow());
+      if (a->m_ds && a->m_ds->active()) KvDataSetRowAccess(*a->m_ds).rebuildView(cursors.value(a, -1));
     throw;
   }
   // What was written is now the rows' state as read.
   for (KvTableAdapter* a : adapters) {
     if (!a->m_ds || !a->m_ds->active()) continue;
     KvDataSetRowAccess acc(*a->m_ds);
-    const int keep = acc.currentRow();
+    const int keep = cursors.value(a, -1);
     QSet<int> done;
     for (int row : applied.value(a)) {
       acc.acceptRow(row);
