@@ -151,6 +151,21 @@ void BM_DataSetFilterExpression(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+void BM_DataSetLocateLastRow(benchmark::State& state) {
+  auto conn = connect(state);
+  if (!conn) return;
+  KvQueryDataSet ds;
+  ds.setConnection(conn.get());
+  ds.fetchOptions().mode = fmAll;
+  ds.setSQL(kSql);
+  ds.open();
+  for (auto _ : state) {
+    ds.first();
+    benchmark::DoNotOptimize(ds.locate("name;amount", QVariantList{"NAME 100000", "125000.00"}, loCaseInsensitive));
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 }  // namespace
 
 BENCHMARK(BM_RawLibpq)->Unit(benchmark::kMillisecond);
@@ -158,4 +173,5 @@ BENCHMARK(BM_DataSetOpenAndRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSetOnDemandAndRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSetSortTwoColumns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSetFilterExpression)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataSetLocateLastRow)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

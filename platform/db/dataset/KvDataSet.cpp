@@ -336,11 +336,13 @@ void KvDataSet::openDataSet() {
   m_editRow = -1;
   m_sourceEof = true;
   m_modified = false;
-  openCursor();  // calls setFieldDefs + bindFields through openRows
+  openCursor();  // binds the field defs, then adds the first rows
   if (m_store.columnCount() == 0 && !m_fields.isEmpty()) bindFields();
   if (m_filtered && !m_filter.isEmpty() && !m_filterExpr)
     m_filterExpr = compileExpr(m_filter, m_filterOptions & foCaseInsensitive, false, false);
+  const QString indexName = m_indexName;
   setIndexFieldNames(m_indexFieldNames);
+  m_indexName = indexName;
   rebuildView(-1);
   for (KvAggregate* ag : std::as_const(m_aggregates)) ag->invalidate();
 }
@@ -391,7 +393,7 @@ void KvDataSet::finishFetchedRows(int firstRow) {
     for (int r = firstRow; r < n; ++r)
       if (!m_hidden[static_cast<size_t>(r)]) calculateRow(r);
   if (m_state == dsInactive || m_state == dsOpening) return;  // the view is built after open
-  const int keep = activeRow();
+  const int keep = (m_cur >= 0 && m_cur < static_cast<int>(m_view.size())) ? m_view[static_cast<size_t>(m_cur)] : -1;
   const bool plain = !m_filtered && !OnFilterRecord && m_sortKeys.empty() && m_filterChanges == (rtModified | rtInserted | rtUnmodified);
   if (plain) {
     for (int r = firstRow; r < n; ++r)
@@ -401,7 +403,7 @@ void KvDataSet::finishFetchedRows(int firstRow) {
       if (!m_hidden[static_cast<size_t>(r)] && rowVisible(r)) m_view.push_back(r);
     if (!m_sortKeys.empty()) {
       sortView();
-      if (m_state == dsBrowse && keep >= 0) m_cur = viewIndexOf(keep);
+      if (keep >= 0) m_cur = viewIndexOf(keep);
     }
   }
   invalidateAggregates();
@@ -421,6 +423,7 @@ void KvDataSet::discardRow(int row) { m_hidden[static_cast<size_t>(row)] = 1; }
 
 void KvDataSet::placeReadRow(int row, bool setPos) {
   calculateRow(row);
+  const int current = (m_cur >= 0 && m_cur < static_cast<int>(m_view.size())) ? m_view[static_cast<size_t>(m_cur)] : -1;
   m_insertAt = static_cast<int>(m_view.size());
   placeRow(row);
   invalidateAggregates();
@@ -428,7 +431,7 @@ void KvDataSet::placeReadRow(int row, bool setPos) {
   if (setPos && idx >= 0) {
     scrollTo(idx, true);
   } else {
-    if (m_cur < 0 && !m_view.empty()) m_cur = 0;
+    m_cur = current >= 0 ? viewIndexOf(current) : (m_view.empty() ? -1 : 0);
     m_bof = m_eof = m_view.empty();
     dataEvent(deDataSetChange);
   }
@@ -790,10 +793,13 @@ QVariant KvDataSet::lookup(const QString& keyFields, const QVariant& keyValues, 
   const QVariantList values = asValueList(keyValues, static_cast<int>(keys.size()));
   const QList<KvField*> results = fieldsByNames(resultFields);
   fetchAll();
+  std::vector<KvRowStore::Key> prepared;
+  for (int i = 0; i < keys.size(); ++i)
+    prepared.push_back(keys[i]->storeColumn() >= 0 ? m_store.makeKey(keys[i]->storeColumn(), values.value(i)) : KvRowStore::Key{});
   for (int row : m_view) {
     bool ok = true;
     for (int i = 0; i < keys.size() && ok; ++i)
-      ok = keys[i]->storeColumn() >= 0 && m_store.matches(row, keys[i]->storeColumn(), values.value(i), false, false);
+      ok = keys[i]->storeColumn() >= 0 && m_store.matches(row, keys[i]->storeColumn(), prepared[static_cast<size_t>(i)], false, false);
     if (!ok) continue;
     if (results.size() == 1) return results.front()->storeColumn() >= 0 ? m_store.value(row, results.front()->storeColumn()) : kvNull();
     QVariantList out;
@@ -809,9 +815,13 @@ bool KvDataSet::locateEx(const QString& keyFields, const QVariant& keyValues, TF
   const QList<KvField*> keys = fieldsByNames(keyFields);
   const QVariantList values = asValueList(keyValues, static_cast<int>(keys.size()));
   const bool ci = options & lxoCaseInsensitive, partial = options & lxoPartialKey;
+  std::vector<KvRowStore::Key> prepared;
+  for (int i = 0; i < keys.size(); ++i)
+    prepared.push_back(keys[i]->storeColumn() >= 0 ? m_store.makeKey(keys[i]->storeColumn(), values.value(i)) : KvRowStore::Key{});
   const auto match = [&](int row) {
     for (int i = 0; i < keys.size(); ++i)
-      if (keys[i]->storeColumn() < 0 || !m_store.matches(row, keys[i]->storeColumn(), values.value(i), ci, partial))
+      if (keys[i]->storeColumn() < 0 ||
+          !m_store.matches(row, keys[i]->storeColumn(), prepared[static_cast<size_t>(i)], ci, partial))
         return false;
     return true;
   };

@@ -261,7 +261,8 @@ class KvDataSet : public QObject {
   QVariant fieldOldValue(const KvField* f) const;
   QVariant fieldNewValue(const KvField* f) const;
   bool fieldIsNull(const KvField* f) const;
-  void dataEvent(TDataEvent event, const QVariant& info = {});
+  // Passes an event to the data sources (descendants may hold some back).
+  virtual void dataEvent(TDataEvent event, const QVariant& info = {});
   void dataEvent(TDataEvent event, KvField* field);
   const KvRowStore& store() const { return m_store; }
   // The store row that the fields read now (-1: none).

@@ -17,7 +17,12 @@ KvDataSource::~KvDataSource() {
 
 void KvDataSource::setDataSet(KvDataSet* ds) {
   if (ds == m_dataSet) return;
-  if (m_dataSet) m_dataSet->unregisterDataSource(this);
+  if (m_dataSet) {
+    // The links see the old dataset go before the new one comes.
+    m_dataSet->unregisterDataSource(this);
+    m_dataSet = nullptr;
+    updateState();
+  }
   m_dataSet = ds;
   if (m_dataSet) m_dataSet->registerDataSource(this);
   updateState();

@@ -25,6 +25,32 @@ void copyParams(const KvParams& from, KvParams& to) {
     p.setValue(from[i].value());
   }
 }
+// Whether a statement can be read through a server cursor: a query (SELECT,
+// VALUES, TABLE or WITH ahead of them). Others (INSERT ... RETURNING, a call)
+// are read at once.
+bool cursorable(const QString& sql) {
+  int i = 0;
+  const int n = static_cast<int>(sql.size());
+  for (;;) {
+    while (i < n && (sql[i].isSpace() || sql[i] == QLatin1Char('('))) ++i;
+    if (i + 1 < n && sql[i] == QLatin1Char('-') && sql[i + 1] == QLatin1Char('-')) {
+      while (i < n && sql[i] != QLatin1Char('\n')) ++i;
+      continue;
+    }
+    if (i + 1 < n && sql[i] == QLatin1Char('/') && sql[i + 1] == QLatin1Char('*')) {
+      const int end = static_cast<int>(sql.indexOf(QLatin1String("*/"), i + 2));
+      i = end < 0 ? n : end + 2;
+      continue;
+    }
+    break;
+  }
+  int j = i;
+  while (j < n && sql[j].isLetter()) ++j;
+  const QString word = sql.mid(i, j - i).toUpper();
+  return word == QLatin1String("SELECT") || word == QLatin1String("VALUES") || word == QLatin1String("TABLE") ||
+         word == QLatin1String("WITH");
+}
+
 }  // namespace
 
 KvQueryDataSet::KvQueryDataSet(QObject* parent) : KvDataSet(parent) {}
@@ -106,7 +132,7 @@ void KvQueryDataSet::execute(bool bindDefs) {
   m_paramNames = m_command.params().names();
   m_fetched = 0;
   m_totalCount = -1;
-  const bool all = m_fetch.mode == fmAll || m_fetch.mode == fmExactRecsMax;
+  const bool all = m_fetch.mode == fmAll || m_fetch.mode == fmExactRecsMax || !cursorable(m_preparedSql);
   if (all) {
     const KvResult r = conn->run(KvStatement::build(m_preparedSql, m_paramNames, m_command.params()));
     if (bindDefs) bindFieldDefs(defsOf(r));
@@ -184,6 +210,11 @@ void KvQueryDataSet::closeServerCursor() {
       // the cursor went with the session; nothing to close
     }
   }
+}
+
+void KvQueryDataSet::offline() {
+  closeServerCursor();
+  setSourceEof(true);
 }
 
 void KvQueryDataSet::closeCursor() {

@@ -44,6 +44,9 @@ class KvQueryDataSet : public KvDataSet {
   int fetchNext();
   // Rows read from the server so far (deleted and filtered ones included).
   int fetchedCount() const { return m_fetched; }
+  // Stops reading from the server and keeps the rows read so far (the
+  // server cursor is closed; the source counts as read to the end).
+  void offline();
   // "SELECT count(*)" over the expanded statement with the same parameters.
   qint64 serverRecordCount();
   // Reads the row with these key values (one value or a list) that the

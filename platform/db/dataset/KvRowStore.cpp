@@ -460,27 +460,54 @@ int KvRowStore::compare(int col, int a, int b, bool ci) const {
   }
 }
 
-bool KvRowStore::matches(int row, int col, const QVariant& v, bool ci, bool partial) const {
+KvRowStore::Key KvRowStore::makeKey(int col, const QVariant& v) const {
+  Key k;
+  if (kvIsEmptyOrNull(v)) {
+    k.null = true;
+    return k;
+  }
+  const KvStoreKind kind = cell(col).kind;
+  Stored st;
+  try {
+    st = convert(kind, v);
+  } catch (const EKvError&) {
+    k.possible = false;  // a value of another kind matches no cell
+    return k;
+  }
+  k.i = st.i;
+  k.f = st.f;
+  k.b = std::move(st.b);
+  k.v = std::move(st.v);
+  if (kind == KvStoreKind::Bcd) {
+    const QByteArray latin = st.s.toLatin1();
+    qint64 m = 0;
+    int sc = 0;
+    if (parseScaled(latin.constData(), static_cast<int>(latin.size()), &m, &sc)) {
+      k.i = m;
+      k.scale = sc;
+    }
+  }
+  k.s = std::move(st.s);
+  return k;
+}
+
+bool KvRowStore::matches(int row, int col, const Key& k, bool ci, bool partial) const {
   const Column& c = cell(col);
   const auto r = static_cast<size_t>(row);
-  if (kvIsEmptyOrNull(v)) return c.nulls[r] != 0;
-  if (c.nulls[r]) return false;
-  Stored s;
-  try {
-    s = convert(c.kind, v);
-  } catch (const EKvError&) {
-    return false;  // a value of another kind matches no cell
-  }
+  if (k.null) return c.nulls[r] != 0;
+  if (c.nulls[r] || !k.possible) return false;
   switch (c.kind) {
-    case KvStoreKind::Float: return c.floats[r] == s.f;
-    case KvStoreKind::Bcd: return KvBcd::compare(value(row, col).value<KvBcd>(), *KvBcd::fromString(s.s)) == 0;
+    case KvStoreKind::Float: return c.floats[r] == k.f;
+    case KvStoreKind::Bcd:
+      if (c.scales[r] >= 0 && k.scale >= 0) return compareScaled(c.ints[r], c.scales[r], k.i, k.scale) == 0;
+      return KvBcd::compare(value(row, col).value<KvBcd>(), *KvBcd::fromString(k.s)) == 0;
     case KvStoreKind::String: {
       const auto cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
-      return partial ? c.strings[r].startsWith(s.s, cs) : c.strings[r].compare(s.s, cs) == 0;
+      return partial ? c.strings[r].startsWith(k.s, cs) : c.strings[r].compare(k.s, cs) == 0;
     }
-    case KvStoreKind::Bytes: return c.bytes[r] == s.b;
-    case KvStoreKind::Variant: return kvVarSortCompare(c.variants[r], s.v) == 0;
-    default: return c.ints[r] == s.i;
+    case KvStoreKind::Bytes: return c.bytes[r] == k.b;
+    case KvStoreKind::Variant: return kvVarSortCompare(c.variants[r], k.v) == 0;
+    default: return c.ints[r] == k.i;
   }
 }
 

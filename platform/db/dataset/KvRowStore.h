@@ -65,9 +65,24 @@ class KvRowStore {
 
   // Orders two rows by a column: Null first; texts by code point or folded case.
   int compare(int col, int rowA, int rowB, bool caseInsensitive) const;
-  // Compares a cell with a value (converted to the column's kind); `partial`
-  // lets a text cell match when it begins with the value.
-  bool matches(int row, int col, const QVariant& v, bool caseInsensitive, bool partial) const;
+  // A value converted once to a column's kind, for matching many rows.
+  struct Key {
+    bool null = false;      // matches Null cells
+    bool possible = true;   // false: the value does not convert, matches nothing
+    qint64 i = 0;
+    int scale = -1;         // numeric: scale of i, -1 = text in s
+    double f = 0;
+    QString s;
+    QByteArray b;
+    QVariant v;
+  };
+  Key makeKey(int col, const QVariant& v) const;
+  // Compares a cell with a key; `partial` lets a text cell match when it
+  // begins with the key's text.
+  bool matches(int row, int col, const Key& key, bool caseInsensitive, bool partial) const;
+  bool matches(int row, int col, const QVariant& v, bool caseInsensitive, bool partial) const {
+    return matches(row, col, makeKey(col, v), caseInsensitive, partial);
+  }
 
   // Bytes the rows take in memory (vectors and the text/byte payloads).
   qint64 bytesUsed() const;

@@ -6,13 +6,17 @@
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvField.h"
 
-#include <QtCore/QRegularExpression>
 
 namespace {
 
 bool plainName(const QString& s) {
-  static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-  return re.match(s).hasMatch();
+  if (s.isEmpty()) return false;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i].unicode();
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    if (!letter && (i == 0 || c < '0' || c > '9')) return false;
+  }
+  return true;
 }
 
 // A part of a name as the server reads it: "x" keeps its case, a plain name folds.
@@ -44,7 +48,11 @@ bool kvSameValue(const QVariant& a, const QVariant& b) {
 }
 
 KvSqlGenerator::KvSqlGenerator(const KvDataSet& dataSet, const KvUpdateOptions& options, pg_conn* conn)
-    : m_ds(dataSet), m_options(options), m_conn(conn) {}
+    : m_ds(dataSet), m_options(options), m_conn(conn) {
+  for (const KvField* f : dataSet.fields())
+    if (f->fieldKind() == fkData && !f->origin().trimmed().isEmpty()) m_described = true;
+  m_autoInc = findAutoIncField();
+}
 
 QString KvSqlGenerator::tableName() const {
   const QString t = m_options.updateTableName.trimmed();
@@ -85,7 +93,9 @@ bool KvSqlGenerator::isBaseField(const KvField* f) const {
   if (f->fieldKind() != fkData || f->storeColumn() < 0) return false;
   if (m_options.updateNonBaseFields) return true;
   const QString origin = f->origin().trimmed();
-  if (origin.isEmpty()) return true;  // nothing known: the field is taken as a column of the table
+  // Without an origin: a computed column when the others' origins are known,
+  // else (nothing known) a column of the table by the field's name.
+  if (origin.isEmpty()) return !m_described;
   const int dot = origin.lastIndexOf(QLatin1Char('.'));
   if (dot < 0) return true;
   // Compare the origin's table (and schema when both give one) with the update table.
@@ -104,7 +114,7 @@ QList<KvField*> KvSqlGenerator::keyFields() const {
   return keys;
 }
 
-KvField* KvSqlGenerator::autoIncField() const {
+KvField* KvSqlGenerator::findAutoIncField() const {
   for (KvField* f : m_ds.fields())
     if (f->fieldKind() == fkData && (f->autoGenerateValue() == arAutoInc || f->dataType() == ftAutoInc)) return f;
   if (!m_options.generatorName.trimmed().isEmpty()) {

@@ -61,12 +61,13 @@ class KvSqlGenerator {
   QString tableName() const;
   // The table column a field writes to (its origin's column, else its name).
   QString columnName(const KvField* field) const;
-  // A data field of the update table (other tables' fields only with UpdateNonBaseFields).
+  // A data field of the update table (other tables' fields only with
+  // UpdateNonBaseFields; a field without origin among fields with one is computed).
   bool isBaseField(const KvField* field) const;
   // The key fields: the options' KeyFields, else the fields flagged pfInKey.
   QList<KvField*> keyFields() const;
   // The field that a generator or the server numbers (auto-increment), or nullptr.
-  KvField* autoIncField() const;
+  KvField* autoIncField() const { return m_autoInc; }
 
   KvGeneratedSql insert(const KvUpdateRow& row) const;
   KvGeneratedSql update(const KvUpdateRow& row) const;
@@ -89,4 +90,7 @@ class KvSqlGenerator {
   const KvDataSet& m_ds;
   const KvUpdateOptions& m_options;
   pg_conn* m_conn;
+  bool m_described = false;  // some field has its origin
+  KvField* m_autoInc = nullptr;
+  KvField* findAutoIncField() const;
 };

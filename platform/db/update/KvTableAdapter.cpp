@@ -9,11 +9,13 @@
 #include "platform/db/dataset/KvField.h"
 #include "platform/db/dataset/KvQueryDataSet.h"
 #include "platform/db/update/KvDataSetRowAccess.h"
+#include "platform/db/update/KvDescribe.h"
 #include "platform/db/update/KvSchemaAdapter.h"
 
 #include <QtCore/QTimer>
 
 #include <algorithm>
+#include <limits>
 
 // Values a running apply changed in the rows (returned keys, cascaded link
 // fields), put back when the apply is rolled back.
@@ -139,6 +141,10 @@ KvTableAdapter::KvTableAdapter(KvDataSet* dataSet, KvConnection* connection, QOb
   m_selfSource->setDataSet(dataSet);
   m_selfLink = std::make_unique<KvFunctionDataLink>();
   m_selfLink->setDataSource(m_selfSource.get());
+  m_selfLink->OnActiveChanged = [this] {
+    m_rowsSeen = std::numeric_limits<int>::max();  // opened or closed: other rows
+    checkCleared();
+  };
   m_selfLink->OnDataSetChanged = [this] { flushImmediate(); };
   m_selfLink->OnRecordChanged = [this](KvField*) { flushImmediate(); };
   m_selfLink->OnDataSetScrolled = [this](int) { flushImmediate(); };
@@ -177,7 +183,24 @@ bool KvTableAdapter::isTempKey(const KvField* f, const QVariant& v) const {
 
 // --- immediate mode ------------------------------------------------------------
 
+void KvTableAdapter::checkCleared() {
+  // The store only grows, except when the dataset drops its rows (close,
+  // refresh): what this adapter knows of row numbers is then void.
+  const int n = m_ds && m_ds->active() ? KvDataSetRowAccess(*m_ds).rowCount() : 0;
+  if (n < m_rowsSeen) {
+    m_log.clear();
+    m_errors.clear();
+    m_parked.clear();
+    m_serverCascaded.clear();
+    m_cascadeOf.clear();
+    m_pendingAccept.clear();
+    m_fetchedMasters.clear();
+  }
+  m_rowsSeen = n;
+}
+
 void KvTableAdapter::flushImmediate() {
+  checkCleared();
   if (m_pendingAccept.empty() || !m_ds) return;
   KvDataSetRowAccess acc(*m_ds);
   std::vector<int> keep;
@@ -383,6 +406,13 @@ void KvTableAdapter::fetchRowAfter(KvUpdateRow& row) {
       if (f->fieldKind() == fkData) row.setValue(f, r.value(0, col));
 }
 
+void KvTableAdapter::describeFields() {
+  auto* q = qobject_cast<KvQueryDataSet*>(m_ds.data());
+  if (!q) kvDatabaseError(QStringLiteral("Opis kolumn wymaga zbioru danych z zapytaniem"));
+  const QString table = KvDescribe::applyToFields(*q, KvDescribe::describe(q->command()));
+  if (m_options.updateTableName.trimmed().isEmpty()) m_options.updateTableName = table;
+}
+
 QString KvTableAdapter::statementText(TFDUpdateRequest request) {
   const QString& custom = m_sql.sql(request);
   if (!custom.trimmed().isEmpty()) return custom;
@@ -428,7 +458,7 @@ std::vector<int> KvTableAdapter::changedRows() const {
 }
 
 bool KvTableAdapter::updatesPending() {
-  flushImmediate();
+  flushImmediate();  // also forgets row numbers of dropped rows
   if (!m_ds || !m_ds->active()) return false;
   KvDataSetRowAccess acc(*m_ds);
   for (int r = 0; r < acc.rowCount(); ++r)
@@ -529,11 +559,19 @@ int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErro
     if (a->BeforeApplyUpdates) a->BeforeApplyUpdates(a->m_ds);
   }
   KvConnection* conn = adapters.first()->m_conn;
+  // Where each cursor was: OnUpdateRecord handlers see the dataset on the row being written.
+  QHash<KvTableAdapter*, int> cursors;
+  for (KvTableAdapter* a : adapters)
+    if (a->m_ds && a->m_ds->active()) cursors.insert(a, KvDataSetRowAccess(*a->m_ds).currentRow());
   for (KvTableAdapter* a : adapters) {
     a->requireConnection();
     if (a->m_conn != conn) kvDatabaseError(QStringLiteral("Zbiory danych jednego zapisu muszą używać jednego połączenia"));
   }
-  const bool savepoints = maxErrors != 0;
+  // A row that fails inside the transaction needs its own savepoint to go on
+  // after it: when errors are tolerated or a handler may skip or retry it.
+  bool savepoints = maxErrors != 0;
+  for (KvTableAdapter* a : adapters)
+    if (a->OnUpdateError) savepoints = true;
   Journal journal;
   int errors = 0;
   QHash<KvTableAdapter*, std::vector<int>> applied;
@@ -582,20 +620,24 @@ int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErro
     }
     journal.undo();
     for (KvTableAdapter* a : adapters)
-      if (a->m_ds && a->m_ds->active()) KvDataSetRowAccess(*a->m_ds).rebuildView(KvDataSetRowAccess(*a->m_ds).currentRow());
+      if (a->m_ds && a->m_ds->active()) KvDataSetRowAccess(*a->m_ds).rebuildView(cursors.value(a, -1));
     throw;
   }
   // What was written is now the rows' state as read.
   for (KvTableAdapter* a : adapters) {
     if (!a->m_ds || !a->m_ds->active()) continue;
     KvDataSetRowAccess acc(*a->m_ds);
-    const int keep = acc.currentRow();
+    const int keep = cursors.value(a, -1);
+    QSet<int> done;
     for (int row : applied.value(a)) {
       acc.acceptRow(row);
+      a->m_cascadeOf.remove(row);
       a->m_parked.remove(row);
       a->m_serverCascaded.remove(row);
-      a->dropFromLog(row);
+      done.insert(row);
     }
+    a->m_log.erase(std::remove_if(a->m_log.begin(), a->m_log.end(), [&done](int r) { return done.contains(r); }),
+                   a->m_log.end());
     a->repark();
     acc.rebuildView(keep);
   }
@@ -625,6 +667,7 @@ void KvTableAdapter::commitUpdates() {
   if (!m_ds) return;
   flushImmediate();
   if (m_ds->active()) m_ds->commitUpdates();
+  m_cascadeOf.clear();
   m_log.clear();
   m_errors.clear();
   m_serverCascaded.clear();
@@ -635,7 +678,20 @@ void KvTableAdapter::revertRows(const std::vector<int>& rows) {
   for (int row : rows) {
     if (!isChanged(row)) continue;
     const bool wasInserted = acc.status(row) == usInserted;
+    if (acc.status(row) == usDeleted) {
+      // The detail rows this delete took with it come back too.
+      for (KvTableAdapter* d : details()) {
+        std::vector<int> taken;
+        for (auto it = d->m_cascadeOf.cbegin(); it != d->m_cascadeOf.cend(); ++it)
+          if (it.value() == row) taken.push_back(it.key());
+        if (taken.empty()) continue;
+        d->revertRows(taken);
+        KvDataSetRowAccess dacc(*d->m_ds);
+        dacc.rebuildView(dacc.currentRow());
+      }
+    }
     acc.revertRow(row);
+    m_cascadeOf.remove(row);
     if (wasInserted) m_parked.remove(row);
     dropFromLog(row);
     m_errors.remove(row);
@@ -656,6 +712,7 @@ void KvTableAdapter::cancelUpdates() {
   m_log.clear();
   m_errors.clear();
   m_serverCascaded.clear();
+  m_cascadeOf.clear();
   acc.rebuildView(keep);
 }
 
@@ -785,6 +842,25 @@ bool KvTableAdapter::refreshRecord() {
   return true;
 }
 
+void KvTableAdapter::duplicateRow() {
+  if (!m_ds) return;
+  if (m_ds->isEmpty()) {
+    m_ds->insert();
+    return;
+  }
+  m_ds->checkBrowseMode();
+  QList<QPair<QString, QVariant>> values;
+  for (KvField* f : m_ds->fields()) values.append({f->fieldName(), f->value()});
+  m_ds->insert();
+  for (const auto& [name, value] : values) {
+    KvField* f = m_ds->findField(name);
+    if (!f || !f->canModify() || f->fieldKind() != fkData) continue;
+    if (f->dataType() == ftAutoInc || f->autoGenerateValue() != arNone) continue;
+    if (f->dataType() == ftMemo || f->dataType() == ftWideMemo || f->dataType() == ftFmtMemo) continue;
+    f->setValue(value);
+  }
+}
+
 void KvTableAdapter::emptyDataSet() {
   if (!m_ds || !m_ds->active()) return;
   m_ds->cancel();
@@ -794,8 +870,10 @@ void KvTableAdapter::emptyDataSet() {
   m_errors.clear();
   m_parked.clear();
   m_serverCascaded.clear();
+  m_cascadeOf.clear();
   m_pendingAccept.clear();
   m_fetchedMasters.clear();
+  m_rowsSeen = 0;
   acc.rebuildView(-1);
 }
 
@@ -905,6 +983,8 @@ void KvTableAdapter::refreshDetail() {
     return;
   }
   if (m_ds->active() && (m_ds->state() == dsEdit || m_ds->state() == dsInsert || updatesPending())) return;
+  m_rowsSeen = std::numeric_limits<int>::max();
+  checkCleared();
   if (m_ds->active())
     m_ds->refresh();
   else
@@ -1020,6 +1100,7 @@ void KvTableAdapter::cascadeDelete(int masterRow) {
         d->dropFromLog(r);
       } else {
         acc.setStatus(r, usDeleted);
+        d->m_cascadeOf.insert(r, masterRow);
         if (d->m_link.serverCascade) d->m_serverCascaded.insert(r);
         d->logChange(r);
       }

@@ -94,6 +94,11 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
   bool canUpdate() const { return !m_options.readOnly && m_options.enableUpdate; }
   bool canDelete() const { return !m_options.readOnly && m_options.enableDelete; }
 
+  // Asks the server about the query's columns (nothing runs) and sets the
+  // fields' origin, key and auto-generated kind; an empty update table becomes
+  // the one table the columns come from.
+  void describeFields();
+
   // The statement a request runs for the current row, after parameters (for
   // callers that show it); generated ones depend on the row.
   QString statementText(TFDUpdateRequest request);
@@ -127,6 +132,10 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
   void unlockRow();
   // Reads the current row again through the fetch-row statement (or the dataset).
   bool refreshRecord();
+  // A new row with the current row's values, except fields that cannot be
+  // modified, auto-increment and server-default fields and memos (they keep
+  // the new row's defaults); a plain insert on an empty dataset.
+  void duplicateRow();
   // Removes every row from memory (nothing is written).
   void emptyDataSet();
   // Offline: every row is fetched and the dataset keeps working without the
@@ -163,6 +172,7 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
   struct Journal;
 
   void flushImmediate();
+  void checkCleared();
   void writeRow(KvUpdateRow& row, TFDUpdateRequest request, bool immediate);
   void runStatement(KvUpdateRow& row, TFDUpdateRequest request, bool immediate);
   void fetchGenerator(KvUpdateRow& row);
@@ -207,6 +217,8 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
   std::vector<int> m_pendingAccept;  // immediate mode: rows written, to be marked unchanged
   int m_tempKey = 0;                 // negative numbers for new keys before the server numbers them
   QSet<qint64> m_tempKeys;
+  QHash<int, int> m_cascadeOf;       // detail row deleted with a master row -> that row
+  int m_rowsSeen = 0;                // store rows last seen (fewer: the rows were dropped)
   QSet<int> m_parked;                // schema adapter: detail rows of other master rows, hidden here
   bool m_lockTx = false;             // a transaction started by lockRow
   bool m_locked = false;

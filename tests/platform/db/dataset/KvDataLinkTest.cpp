@@ -107,3 +107,19 @@ TEST(KvDataLink, SameDatasetAndLifetimes) {
   EXPECT_EQ(a.dataSet(), nullptr);
   EXPECT_FALSE(link->active());
 }
+
+TEST(KvDataLink, SwitchingTheDatasetOfASourceReachesTheLinks) {
+  auto a = kvPeople({{1, "a", bcd("1"), kvNull()}});
+  auto b = kvPeople({{2, "b", bcd("2"), kvNull()}});
+  KvDataSource src;
+  src.setDataSet(a.get());
+  KvFunctionDataLink link;
+  KvRecorder rec;
+  rec.hook(link);
+  link.setDataSource(&src);
+  rec.take();
+  src.setDataSet(b.get());
+  EXPECT_EQ(rec.take(), (QStringList{"link:ActiveChanged", "link:ActiveChanged"}));
+  EXPECT_EQ(link.dataSet(), b.get());
+  EXPECT_TRUE(link.active());
+}

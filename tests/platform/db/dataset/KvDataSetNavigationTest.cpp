@@ -212,3 +212,16 @@ TEST(KvDataSetNavigation, NamedIndexesAndEmptyDataSet) {
   ds->appendRecord({9, "z", bcd("0"), kvNull()});
   EXPECT_EQ(ds->recordCount(), 1);
 }
+
+TEST(KvDataSetNavigation, IndexChosenBeforeOpenSortsRowsAddedLater) {
+  KvMemDataSet ds;
+  ds.addFieldDef("id", ftInteger);
+  ds.addIndex("desc", "id", "id");
+  ds.setIndexName("desc");
+  ds.open();
+  EXPECT_EQ(ds.indexName(), QStringLiteral("desc"));
+  for (int i : {2, 5, 1}) ds.appendRecord({i});
+  QList<int> ids;
+  for (ds.first(); !ds.eof(); ds.next()) ids << ds.fieldByName("id")->asInteger();
+  EXPECT_EQ(ids, (QList<int>{5, 2, 1}));
+}

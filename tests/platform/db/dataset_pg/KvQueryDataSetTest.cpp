@@ -86,6 +86,22 @@ TEST_F(KvQueryDataSetTest, FetchOnDemandInBatches) {
   int n = 0;
   for (ds.first(); !ds.eof(); ds.next()) ++n;
   EXPECT_EQ(n, 1000);
+  // Locate reads on until it finds; a check-only LocateEx without fetching stays within the rows held.
+  ds.close();
+  ds.open();
+  EXPECT_TRUE(ds.locate("name", "R777", loCaseInsensitive));
+  EXPECT_EQ(ds.recNo(), 777);
+  EXPECT_EQ(ds.fetchedCount(), 1000);
+  ds.close();
+  ds.open();
+  int index = 0;
+  EXPECT_FALSE(ds.locateEx("id", 777, lxoNoFetchAll | lxoCheckOnly, &index));
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(ds.fetchedCount(), 100);
+  ds.offline();
+  EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM pg_cursors").toInt(), 0);
+  ds.last();
+  EXPECT_EQ(ds.recordCount(), 100) << "offline keeps the rows read";
   ds.close();
   // The server cursor is gone with the close.
   EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM pg_cursors").toInt(), 0);
@@ -208,4 +224,21 @@ TEST_F(KvQueryDataSetTest, FilterAndAggregatesFollowNewFieldsAfterReopen) {
   ds.open();
   EXPECT_EQ(ds.recordCount(), 3);
   EXPECT_EQ(ds.findAggregate("sumB")->value().toInt(), 120);
+}
+
+TEST_F(KvQueryDataSetTest, StatementsThatAreNoQueryAreReadAtOnce) {
+  conn.execSQL("DROP TABLE IF EXISTS kv_ds_returning");
+  conn.execSQL("CREATE TABLE kv_ds_returning (id serial PRIMARY KEY, name text)");
+  ds.fetchOptions().mode = fmOnDemand;
+  ds.fetchOptions().rowsetSize = 1;
+  ds.setSQL("INSERT INTO kv_ds_returning (name) VALUES ('a'), ('b') RETURNING id, name");
+  ds.open();
+  EXPECT_EQ(ds.recordCount(), 2);
+  EXPECT_TRUE(ds.sourceEof());
+  ds.close();
+  ds.setSQL("/* comment */ ( SELECT name FROM kv_ds_returning ORDER BY id )");
+  ds.open();
+  EXPECT_EQ(ds.recordCount(), 1) << "a query still goes through the cursor";
+  ds.close();
+  conn.execSQL("DROP TABLE kv_ds_returning");
 }

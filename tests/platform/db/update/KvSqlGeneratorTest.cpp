@@ -90,6 +90,8 @@ TEST_F(KvSqlGeneratorTest, InsertLeavesServerNumberedKeyAndReturnsIt) {
 }
 
 TEST_F(KvSqlGeneratorTest, QuotingAndNonBaseFields) {
+  ds.fieldByName("id")->setOrigin("sklep.towary.id");
+  ds.fieldByName("name")->setOrigin("Sklep.Towary.name");
   KvField* odd = ds.fieldByName("qty");
   odd->setOrigin("Sklep.Towary.Ilość \"x\"");
   ds.fieldByName("note")->setOrigin("inna.kolumna");  // another table's column
@@ -102,6 +104,10 @@ TEST_F(KvSqlGeneratorTest, QuotingAndNonBaseFields) {
   EXPECT_FALSE(KvSqlGenerator(ds, opts).update(row).sql.contains("note"));
   opts.updateNonBaseFields = true;
   EXPECT_TRUE(KvSqlGenerator(ds, opts).update(row).sql.contains(R"("kolumna" = :NEW_note)"));
+  // Among described fields, one without origin is computed: never written.
+  opts.updateNonBaseFields = false;
+  ds.fieldByName("name")->setOrigin(QString());
+  EXPECT_FALSE(KvSqlGenerator(ds, opts).update(row).sql.contains(R"("name")"));
 }
 
 TEST_F(KvSqlGeneratorTest, MissingTableOrKey) {

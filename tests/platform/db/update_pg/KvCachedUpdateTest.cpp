@@ -165,3 +165,36 @@ TEST_F(KvCachedUpdateTest, EmptyOfflineAndOnline) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KvCachedUpdateTest, UpdateErrorHandlerMaySkipOrRetry) {
+  change();
+  q->locate("id", 3);
+  q->edit();
+  q->fieldByName("name")->setAsString("bad");
+  q->post();
+  q->first();
+  int calls = 0;
+  QStringList seen;
+  a->OnUpdateRecord = [&](KvDataSet* ds, TFDUpdateRequest r, TFDErrorAction&, TFDUpdateRowOptions) {
+    // The handler sees the row being written.
+    if (r == arUpdate && ds->fieldByName("id")->asInteger() == 3) seen << ds->fieldByName("name")->asString();
+  };
+  a->OnUpdateError = [&](KvDataSet* ds, const std::exception_ptr&, TFDUpdateRequest, TFDErrorAction& action) {
+    // First a retry after correcting the row's value, which then succeeds.
+    ++calls;
+    ds->edit();
+    ds->fieldByName("name")->setAsString("C");
+    ds->post();
+    action = eaRetry;
+  };
+  EXPECT_EQ(a->applyUpdates(0), 0) << a->lastErrors().toStdString();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen, QStringList({"bad", "C"}));
+  EXPECT_EQ(serverNames(), "A,C,d");
+  // The cursor is back where it was.
+  EXPECT_EQ(q->fieldByName("id")->asInteger(), 1);
+}
+
+}  // namespace

@@ -5,7 +5,9 @@
 #include "KvUpdatePgFixture.h"
 
 #include "platform/db/conn/KvDbError.h"
+#include "platform/db/conn/KvCommand.h"
 #include "platform/db/dataset/KvDataSetError.h"
+#include "platform/db/update/KvDescribe.h"
 
 namespace {
 
@@ -191,6 +193,88 @@ TEST_F(KvUpdatePgTest, PessimisticLockSeesAnotherSessionsLock) {
   q->post();  // written and the lock's transaction committed
   EXPECT_FALSE(conn.inTransaction());
   EXPECT_EQ(other.execSQLScalar(sql("SELECT name FROM $s.t")).toString(), "b");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KvUpdatePgTest, DescribedFieldsDriveTheGeneratedStatements) {
+  exec("CREATE TABLE $s.k (id int PRIMARY KEY, label text);"
+       "CREATE TABLE $s.t (id serial PRIMARY KEY, k_id int REFERENCES $s.k(id), name text NOT NULL, "
+       " kind text NOT NULL DEFAULT 'std');"
+       "INSERT INTO $s.k VALUES (1, 'one')");
+  auto q = query("SELECT t.id, t.k_id, t.name, t.kind, k.label, t.name || '!' AS shout FROM $s.t t "
+                 "LEFT JOIN $s.k k ON k.id = t.k_id ORDER BY t.id");
+  KvCommand cmd(&conn, q->sql());
+  const QList<KvFieldDef> defs = KvDescribe::fieldDefs(KvDescribe::describe(cmd));
+  ASSERT_EQ(defs.size(), 6);
+  EXPECT_EQ(defs[0].origin, schema + ".t.id");
+  EXPECT_TRUE(defs[0].inKey);
+  EXPECT_TRUE(defs[0].autoIncrement);
+  EXPECT_TRUE(defs[2].required);
+  EXPECT_FALSE(defs[3].required);  // the server has a default
+  EXPECT_EQ(defs[4].origin, schema + ".k.label");
+  EXPECT_TRUE(defs[5].origin.isEmpty());
+  KvTableAdapter a(q.get(), &conn);
+  a.describeFields();
+  EXPECT_TRUE(a.options().updateTableName.isEmpty());  // two tables: the definition must name it
+  a.options().updateTableName = schema + ".t";
+  q->append();
+  q->fieldByName("k_id")->setAsInteger(1);
+  q->fieldByName("name")->setAsString("x");
+  EXPECT_EQ(a.statementText(arInsert).toStdString(),
+            QStringLiteral(R"(INSERT INTO "%1"."t" ("k_id", "name") VALUES (:NEW_k_id, :NEW_name) RETURNING "id", "kind")")
+                .arg(schema)
+                .toStdString());
+  q->post();
+  EXPECT_EQ(q->fieldByName("kind")->asString(), "std");
+  EXPECT_GT(q->fieldByName("id")->asInteger(), 0);
+  // The joined table's column and the computed one are not written.
+  q->edit();
+  q->fieldByName("label")->setAsString("changed");
+  q->fieldByName("shout")->setAsString("changed");
+  q->fieldByName("name")->setAsString("y");
+  q->post();
+  EXPECT_EQ(scalar("SELECT name FROM $s.t").toString(), "y");
+  EXPECT_EQ(scalar("SELECT label FROM $s.k").toString(), "one");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KvUpdatePgTest, RefreshThroughFetchRowAndDuplicate) {
+  exec("CREATE TABLE $s.t (id serial PRIMARY KEY, name varchar(20), note text, kind text DEFAULT 'std')");
+  exec("INSERT INTO $s.t (name, note) VALUES ('a', 'memo'), ('b', NULL)");
+  auto q = query("SELECT id, name, note, kind FROM $s.t ORDER BY id");
+  KvTableAdapter a(q.get(), &conn);
+  a.describeFields();
+  EXPECT_EQ(a.options().updateTableName, schema + ".t");
+  a.updateSQL().fetchRowSQL = sql("SELECT name || '*' AS name FROM $s.t WHERE id = :OLD_id");
+  exec("UPDATE $s.t SET name = 'A' WHERE id = 1");
+  EXPECT_TRUE(a.refreshRecord());
+  EXPECT_EQ(q->fieldByName("name")->asString(), "A*");
+  EXPECT_EQ(q->updateStatus(), usUnmodified);
+  // A row the server lost goes away.
+  exec("DELETE FROM $s.t WHERE id = 1");
+  EXPECT_FALSE(a.refreshRecord());
+  EXPECT_EQ(q->recordCount(), 1);
+  // Duplicate: the name is copied; key, memo and server default are not.
+  q->first();
+  q->edit();
+  q->fieldByName("note")->setAsString("memo");
+  q->fieldByName("kind")->setAsString("own");
+  q->post();
+  a.duplicateRow();
+  EXPECT_EQ(q->state(), dsInsert);
+  EXPECT_EQ(q->fieldByName("name")->asString(), "b");
+  EXPECT_TRUE(q->fieldByName("id")->isNull());
+  EXPECT_TRUE(q->fieldByName("note")->isNull());
+  EXPECT_TRUE(q->fieldByName("kind")->isNull());
+  q->post();
+  EXPECT_EQ(scalar("SELECT string_agg(name || '/' || coalesce(note, '-') || '/' || kind, ',' ORDER BY id) FROM $s.t").toString(),
+            "b/memo/own,b/-/std");
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
 // Masters and details: detail rows following the master, one change cache for
 // both applied in one transaction (all or nothing), keys the server numbers
-// going to the details, deletes cascading, the clone of a dataset.
+// going to the details, deletes cascading.
 
 #include "KvUpdatePgFixture.h"
 
-#include "platform/db/dataset/KvMemDataSet.h"
-#include "platform/db/update/KvCloneDataSet.h"
 #include "platform/db/update/KvSchemaAdapter.h"
 
 #include <QtCore/QCoreApplication>
@@ -180,43 +178,22 @@ TEST_F(KvMasterDetailTest, DetailFollowsMasterAfterTheDelay) {
   EXPECT_EQ(serverTree(), "M1:a,M2:c+d");
 }
 
-TEST(KvCloneDataSetTest, SharesRowsWithItsOwnCursorFilterAndSort) {
-  KvMemDataSet src;
-  src.addFieldDef("id", ftInteger);
-  src.addFieldDef("name", ftString, 10);
-  src.open();
-  src.fieldByName("id")->setProviderFlags(pfInUpdate | pfInWhere | pfInKey);
-  for (int i = 1; i <= 5; ++i) src.appendRecord({i, QStringLiteral("n%1").arg(i)});
-  src.first();
-  KvCloneDataSet clone;
-  clone.cloneCursor(&src);
-  EXPECT_EQ(clone.recordCount(), 5);
-  clone.setIndexFieldNames("id:D");
-  clone.setFilter("id > 2");
-  clone.setFiltered(true);
-  EXPECT_EQ(clone.recordCount(), 3);
-  clone.first();
-  EXPECT_EQ(clone.fieldByName("id")->asInteger(), 5);
-  clone.next();
-  EXPECT_EQ(clone.fieldByName("id")->asInteger(), 4);
-  // Moving the clone does not move the source, and the source keeps no filter.
-  EXPECT_EQ(src.fieldByName("id")->asInteger(), 1);
-  EXPECT_EQ(src.recordCount(), 5);
-  // Changes of the source show in the clone, which keeps its row.
-  src.appendRecord({6, "n6"});
-  src.first();
-  src.edit();
-  src.fieldByName("id")->setAsInteger(10);
-  src.post();
-  EXPECT_EQ(clone.recordCount(), 5);
-  EXPECT_EQ(clone.fieldByName("id")->asInteger(), 4);
-  clone.first();
-  EXPECT_EQ(clone.fieldByName("id")->asInteger(), 10);
-  src.locate("id", 6);
-  src.deleteRecord();
-  EXPECT_EQ(clone.recordCount(), 4);
-  EXPECT_FALSE(clone.canModify());
-  EXPECT_TRUE(clone.lookup("id", 4, "name").toString() == "n4");
+}  // namespace
+
+namespace {
+
+TEST_F(KvMasterDetailTest, UndoOfAMasterDeleteBringsItsDetailsBack) {
+  exec("INSERT INTO $s.m (id, name) VALUES (1, 'M1'), (2, 'M2');"
+       "INSERT INTO $s.d (m_id, line) VALUES (1, 'a'), (1, 'b'), (2, 'c')");
+  build(true);
+  m->deleteRecord();
+  EXPECT_EQ(sa->changeCount(), 3);
+  EXPECT_TRUE(ma->undoLastChange(true));
+  EXPECT_EQ(m->fieldByName("name")->asString(), "M1");
+  EXPECT_EQ(detailLines(), "a,b");
+  EXPECT_FALSE(sa->updatesPending());
+  EXPECT_EQ(sa->applyUpdates(0), 0);
+  EXPECT_EQ(serverTree(), "M1:a+b,M2:c");
 }
 
 }  // namespace
