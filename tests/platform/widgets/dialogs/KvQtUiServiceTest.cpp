@@ -66,6 +66,15 @@ class ModalScript {
   int m_nested = 0;
 };
 
+// The file dialog's model reads folders on a thread: select, then wait until the choice took.
+void selectAndWait(QFileDialog* dlg, const QString& path) {
+  dlg->selectFile(path);
+  QElapsedTimer waited;
+  waited.start();
+  while (QDir(dlg->selectedFiles().value(0)).absolutePath() != QDir(path).absolutePath() && waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 QAbstractButton* button(QWidget* w, const QString& text) {
   for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
     if (b->text() == text && b->isVisible()) return b;
@@ -227,7 +236,7 @@ TEST_F(KvQtUiServiceTest, FileDialogsWithDelphiFilters) {
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->nameFilters(), QStringList({"Pliki XLSX (*.xlsx)", "Wszystkie pliki (*.*)"}));
     EXPECT_EQ(dlg->windowTitle(), "Wczytaj plik");
-    dlg->selectFile(existing);
+    selectAndWait(dlg, existing);
     static_cast<QDialog*>(dlg)->accept();
   }});
   EXPECT_EQ(ui.openFileName("Wczytaj plik", "Pliki XLSX|*.xlsx|Wszystkie pliki|*.*", dir.path()), existing);
@@ -237,7 +246,7 @@ TEST_F(KvQtUiServiceTest, FileDialogsWithDelphiFilters) {
                       auto* dlg = qobject_cast<QFileDialog*>(w);
                       ASSERT_NE(dlg, nullptr);
                       EXPECT_EQ(dlg->acceptMode(), QFileDialog::AcceptSave);
-                      dlg->selectFile(existing);
+                      selectAndWait(dlg, existing);
                       static_cast<QDialog*>(dlg)->accept();
                     },
                     [](QWidget* w) {
@@ -249,7 +258,7 @@ TEST_F(KvQtUiServiceTest, FileDialogsWithDelphiFilters) {
                     [&](QWidget* w) {
                       auto* dlg = qobject_cast<QFileDialog*>(w);
                       ASSERT_NE(dlg, nullptr);
-                      dlg->selectFile(dir.filePath("nowy.xlsx"));
+                      selectAndWait(dlg, dir.filePath("nowy.xlsx"));
                       static_cast<QDialog*>(dlg)->accept();
                     }});
   EXPECT_EQ(ui.saveFileName("Eksport", "XLSX|*.xlsx", existing), dir.filePath("nowy.xlsx"));
@@ -262,7 +271,7 @@ TEST_F(KvQtUiServiceTest, FileDialogsWithDelphiFilters) {
     auto* dlg = qobject_cast<QFileDialog*>(w);
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->fileMode(), QFileDialog::Directory);
-    dlg->selectFile(dir.path());
+    selectAndWait(dlg, dir.path());
     static_cast<QDialog*>(dlg)->accept();
   }});
   EXPECT_EQ(QDir(ui.chooseFolder("Folder eksportu", dir.path())).absolutePath(), QDir(dir.path()).absolutePath());
