@@ -7,7 +7,10 @@
 
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QComboBox>
+#include <QtGui/QAction>
 #include <QtWidgets/QFormLayout>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -55,14 +58,26 @@ TKvLogowanieForm::TKvLogowanieForm(QWidget* parent) : TKvBaseForm(QStringLiteral
   m_password->setObjectName(QStringLiteral("cxteHaslo"));
   m_password->setEchoMode(QLineEdit::Password);
 
-  m_settings = new QWidget(this);
+  // The settings item: a read-only box whose drop-down holds the connection
+  // definition and the client; the item itself is hidden until F11.
+  m_settings = new QLineEdit(this);
   m_settings->setObjectName(QStringLiteral("cxpeUstawienia"));
-  auto* settingsLayout = new QFormLayout(m_settings);
-  settingsLayout->setContentsMargins(0, 0, 0, 0);
-  m_connection = new QComboBox(m_settings);
+  m_settings->setReadOnly(true);
+  m_settings->clear();
+  QAction* drop = m_settings->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+  drop->setToolTip(QStringLiteral("Ustawienia połączenia (F4)"));
+  connect(drop, &QAction::triggered, this, &TKvLogowanieForm::openSettings);
+  m_settings->installEventFilter(this);
+
+  m_popup = new QFrame(this, Qt::Popup);
+  m_popup->setObjectName(QStringLiteral("cxpeUstawieniaPopup"));
+  m_popup->setFrameShape(QFrame::StyledPanel);
+  auto* group = new QGroupBox(QStringLiteral("Ustawienia"), m_popup);
+  auto* settingsLayout = new QFormLayout(group);
+  m_connection = new QComboBox(group);
   m_connection->setObjectName(QStringLiteral("cxcbPolaczenie"));
   m_connection->addItems(KvConnectionManager::instance().definitions().names());
-  m_client = new KvClientSpinBox(m_settings);
+  m_client = new KvClientSpinBox(group);
   m_client->setObjectName(QStringLiteral("cxseKlient"));
   m_client->setButtonSymbols(QAbstractSpinBox::NoButtons);
   m_client->setAlignment(Qt::AlignCenter);
@@ -70,7 +85,9 @@ TKvLogowanieForm::TKvLogowanieForm(QWidget* parent) : TKvBaseForm(QStringLiteral
   m_client->setValue(100);
   settingsLayout->addRow(QStringLiteral("Baza:"), m_connection);
   settingsLayout->addRow(QStringLiteral("Klient:"), m_client);
-  m_settings->setVisible(false);
+  auto* popupLayout = new QVBoxLayout(m_popup);
+  popupLayout->setContentsMargins(4, 4, 4, 4);
+  popupLayout->addWidget(group);
 
   m_regional = new QLabel(QStringLiteral("Sprawdz ustawienia regionalne"), this);
   m_regional->setObjectName(QStringLiteral("cxlblCheckRegionalSettings"));
@@ -100,6 +117,7 @@ TKvLogowanieForm::TKvLogowanieForm(QWidget* parent) : TKvBaseForm(QStringLiteral
   auto* root = new QVBoxLayout(this);
   root->addLayout(form);
   root->addWidget(m_settings);
+  m_settings->setVisible(false);
   root->addWidget(m_regional);
   root->addLayout(buttons);
   root->addWidget(m_version);
@@ -124,6 +142,21 @@ TKvLogowanieForm::TKvLogowanieForm(QWidget* parent) : TKvBaseForm(QStringLiteral
 TKvLogowanieForm::~TKvLogowanieForm() = default;
 
 bool TKvLogowanieForm::settingsVisible() const { return !m_settings->isHidden(); }
+bool TKvLogowanieForm::settingsOpen() const { return m_popup->isVisible(); }
+
+void TKvLogowanieForm::toggleSettings() {
+  if (m_popup->isVisible()) m_popup->hide();
+  m_settings->setVisible(m_settings->isHidden());
+}
+
+void TKvLogowanieForm::openSettings() {
+  if (m_settings->isHidden() || m_popup->isVisible()) return;
+  m_popup->adjustSize();
+  m_popup->resize(std::max(m_popup->width(), m_settings->width()), m_popup->height());
+  m_popup->move(m_settings->mapToGlobal(QPoint(0, m_settings->height())));
+  m_popup->show();
+  m_connection->setFocus();
+}
 bool TKvLogowanieForm::regionalWarningVisible() const { return !m_regional->isHidden(); }
 QString TKvLogowanieForm::versionCaption() const { return m_version->text(); }
 
@@ -197,7 +230,21 @@ bool TKvLogowanieForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(event);
     if (k->key() == Qt::Key_F11) {
-      m_settings->setVisible(m_settings->isHidden());
+      toggleSettings();
+      return true;
+    }
+    if (watched == m_settings && (k->key() == Qt::Key_F4 || (k->key() == Qt::Key_Down && k->modifiers() & Qt::AltModifier))) {
+      openSettings();
+      return true;
+    }
+    if (isEnter(k) && (watched == m_connection || watched == m_client)) {
+      // Enter in the drop-down moves on; from the client it closes the drop-down.
+      if (watched == m_client) {
+        m_popup->hide();
+        m_password->setFocus();
+      } else {
+        m_client->setFocus();
+      }
       return true;
     }
     if (isEnter(k)) {
@@ -210,12 +257,13 @@ bool TKvLogowanieForm::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
+  if (watched == m_settings && event->type() == QEvent::MouseButtonPress) openSettings();
   return TKvBaseForm::eventFilter(watched, event);
 }
 
 void TKvLogowanieForm::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F11) {
-    m_settings->setVisible(m_settings->isHidden());
+    toggleSettings();
     return;
   }
   if (isEnter(event)) {

@@ -1,6 +1,7 @@
 #pragma once
 // The login dialog: user name (typed in upper case), password, and behind F11
-// the connection definition and the client ("000" until one is chosen). Enter
+// a settings box whose drop-down holds the connection definition and the
+// client (shown with three digits, "000" until one is chosen). Enter
 // moves on to the next box; Enter in the password box logs in. The connection,
 // the client and the user name are kept for the next run; the password never.
 
@@ -8,6 +9,7 @@
 #include "shell/forms/TKvBaseForm.h"
 
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,7 +37,10 @@ class TKvLogowanieForm : public TKvBaseForm {
   QSpinBox* clientSpin() const { return m_client; }
   QPushButton* loginButton() const { return m_loginButton; }
   QPushButton* closeButton() const { return m_closeButton; }
+  // The settings item (shown by F11) and its drop-down.
   bool settingsVisible() const;
+  bool settingsOpen() const;
+  void openSettings();
   bool regionalWarningVisible() const;
   QString versionCaption() const;
 
@@ -51,12 +56,14 @@ class TKvLogowanieForm : public TKvBaseForm {
   bool validateUser();
   bool validatePassword();
   void markError(QLineEdit* edit, bool error);
+  void toggleSettings();
 
   QLineEdit* m_user = nullptr;
   QLineEdit* m_password = nullptr;
   QComboBox* m_connection = nullptr;
   QSpinBox* m_client = nullptr;
-  QWidget* m_settings = nullptr;
+  QLineEdit* m_settings = nullptr;
+  QFrame* m_popup = nullptr;
   QLabel* m_regional = nullptr;
   QLabel* m_version = nullptr;
   QPushButton* m_loginButton = nullptr;
