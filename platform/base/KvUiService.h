@@ -69,6 +69,8 @@ class KvUiService {
   virtual TModalResult messageDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
                                      TMsgDlgBtn defaultButton, const QString& caption = {}) = 0;
   virtual TModalResult taskDialog(const KvTaskDialogSpec& spec) = 0;
+  // The chosen date; an invalid date when OK was pressed on an empty editor;
+  // nullopt when the dialog was cancelled.
   virtual std::optional<QDate> inputDate(const QString& caption, const QString& prompt, const QDate& initial) = 0;
   // Filters are Delphi filter strings ("Pliki XLSX|*.xlsx|Wszystkie|*.*"); empty result = cancelled.
   virtual QString openFileName(const QString& caption, const QString& filter, const QString& initialDir = {}) = 0;

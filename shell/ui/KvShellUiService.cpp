@@ -35,7 +35,8 @@ TModalResult KvShellUiService::taskDialog(const KvTaskDialogSpec& spec) { return
 
 std::optional<QDate> KvShellUiService::inputDate(const QString& caption, const QString& prompt, const QDate&) {
   QDate value;
-  if (!TKvInputDateForm::InputDate(caption, prompt, value) || !value.isValid()) return std::nullopt;
+  // OK on an empty editor is an answer too: an invalid date, told apart from Cancel.
+  if (!TKvInputDateForm::InputDate(caption, prompt, value)) return std::nullopt;
   return value;
 }
 

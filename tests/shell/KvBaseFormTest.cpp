@@ -8,6 +8,7 @@
 #include "shell/forms/TKvBaseForm.h"
 #include "shell/forms/TKvInputDateForm.h"
 #include "shell/forms/TKvLogowanieForm.h"
+#include "shell/ui/KvShellUiService.h"
 #include "platform/widgets/layout/KvLayoutLook.h"
 
 #include <QtCore/QTimer>
@@ -119,6 +120,17 @@ TEST_F(LoginFormTest, SettingsBehindF11AndTheirChecks) {
     EXPECT_FALSE(form.settingsVisible());
     QTest::keyClick(form.userEdit(), Qt::Key_F11);
     EXPECT_TRUE(form.settingsVisible());
+    // The boxes live in the settings item's drop-down.
+    EXPECT_FALSE(form.connectionCombo()->isVisible());
+    QTest::keyClick(form.findChild<QLineEdit*>(QStringLiteral("cxpeUstawienia")), Qt::Key_F4);
+    EXPECT_TRUE(form.settingsOpen());
+    EXPECT_TRUE(form.connectionCombo()->isVisible());
+    EXPECT_TRUE(form.clientSpin()->isVisible());
+    QTest::keyClick(form.connectionCombo(), Qt::Key_Return);
+    EXPECT_TRUE(form.clientSpin()->hasFocus());
+    QTest::keyClick(form.clientSpin(), Qt::Key_Return);  // closes the drop-down
+    EXPECT_FALSE(form.settingsOpen());
+    EXPECT_TRUE(form.isVisible());
     form.clientSpin()->setValue(0);
     EXPECT_EQ(form.clientSpin()->text(), QStringLiteral("000"));
     form.loginButton()->click();
@@ -134,8 +146,11 @@ TEST_F(LoginFormTest, SettingsBehindF11AndTheirChecks) {
               QStringLiteral("Nie można zalogować użytkownika\r\nBrak definicji połączenia (naciśnij F11 aby wskazać "
                              "definicję)"));
     EXPECT_TRUE(form.isVisible());
-    QTest::keyClick(form.userEdit(), Qt::Key_F11);
+    form.openSettings();
+    EXPECT_TRUE(form.settingsOpen());
+    QTest::keyClick(form.clientSpin(), Qt::Key_F11);  // hides the item and its drop-down
     EXPECT_FALSE(form.settingsVisible());
+    EXPECT_FALSE(form.settingsOpen());
     form.closeButton()->click();
   });
   EXPECT_EQ(form.showModal(), mrCancel);
@@ -194,6 +209,28 @@ TEST(TKvInputDateForm, EnterAndEscInTheEditor) {
   });
   EXPECT_TRUE(TKvInputDateForm::InputDate(QStringLiteral("Termin"), QString(), value));
   EXPECT_FALSE(value.isValid());  // nothing chosen
+}
+
+TEST(TKvInputDateForm, TheProgramsUiServiceTellsAnEmptyOkFromCancel) {
+  KvShellTestScope scope;
+  KvScopedUiService installed(std::make_unique<KvShellUiService>());
+  const auto answer = [](std::function<void(TKvInputDateForm*)> act) {
+    QTimer::singleShot(0, [act] {
+      auto* form = qobject_cast<TKvInputDateForm*>(QApplication::activeModalWidget());
+      ASSERT_NE(form, nullptr);
+      act(form);
+    });
+    return KvUiService::instance().inputDate(QStringLiteral("Termin"), QString(), QDate(2020, 5, 5));
+  };
+  const auto empty = answer([](TKvInputDateForm* f) { f->okButton()->click(); });
+  ASSERT_TRUE(empty.has_value()) << "OK on an empty editor is not a cancel";
+  EXPECT_FALSE(empty->isValid());
+  EXPECT_FALSE(answer([](TKvInputDateForm* f) { f->cancelButton()->click(); }).has_value());
+  const auto typed = answer([](TKvInputDateForm* f) {
+    QTest::keyClicks(f->dateEdit(), QStringLiteral("2024-02-29"));
+    f->okButton()->click();
+  });
+  EXPECT_EQ(typed, std::optional<QDate>(QDate(2024, 2, 29)));
 }
 
 }  // namespace
