@@ -26,6 +26,14 @@ bool isIntType(int id) {
   }
 }
 
+// An exact decimal of a layer above (a user type with converters to double
+// and to text): the rules read it as a float and write it with its own digits.
+bool isDecimal(const QVariant& v) {
+  const QMetaType t = v.metaType();
+  return t.id() >= QMetaType::User && QMetaType::canConvert(t, QMetaType::fromType<double>()) &&
+         QMetaType::canConvert(t, QMetaType::fromType<QString>());
+}
+
 Kind kindOf(const QVariant& v) {
   if (!v.isValid()) return Kind::Empty;
   if (kvIsNull(v)) return Kind::Null;
@@ -34,6 +42,7 @@ Kind kindOf(const QVariant& v) {
   if (isIntType(id)) return Kind::Int;
   if (id == QMetaType::Double || id == QMetaType::Float) return Kind::Float;
   if (id == qMetaTypeId<KvCurrency>()) return Kind::Currency;
+  if (isDecimal(v)) return Kind::Float;
   if (id == QMetaType::QDateTime || id == QMetaType::QDate || id == QMetaType::QTime) return Kind::Date;
   if (id == QMetaType::QString || id == QMetaType::QChar || id == QMetaType::QByteArray) return Kind::String;
   return Kind::Other;
@@ -274,6 +283,7 @@ int kvVarType(const QVariant& v) {
     default: break;
   }
   if (id == qMetaTypeId<KvCurrency>()) return varCurrency;
+  if (isDecimal(v)) return varDouble;
   if (v.metaType().flags() & QMetaType::PointerToQObject) return varDispatch;
   return varUnknown;
 }
@@ -351,6 +361,11 @@ QString kvVarToStrDef(const QVariant& v, const QString& nullText, const KvFormat
         return QString::number(v.toULongLong());
       return QString::number(v.toLongLong());
     case Kind::Float:
+      if (isDecimal(v)) {  // every digit, with the decimal separator of the settings
+        QString t = v.toString();
+        t.replace(QLatin1Char('.'), fs.decimalSeparator);
+        return t;
+      }
       if (v.metaType().id() == QMetaType::Float) {
         // A Single has about seven significant digits; more would show noise.
         const QString s = kvFloatToStr(QString::number(v.toFloat(), 'g', 7).toDouble(), fs);

@@ -1,5 +1,7 @@
 #include "platform/db/conn/KvResult.h"
 
+#include "platform/db/dataset/KvBcd.h"
+
 #include "platform/base/KvVariant.h"
 
 #include <libpq-fe.h>
@@ -8,6 +10,8 @@
 #include <QtCore/QTimeZone>
 
 #include <charconv>
+#include <climits>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 
@@ -114,6 +118,34 @@ QVariant KvResult::value(int row, const QString& column) const {
   return col < 0 ? QVariant() : value(row, col);
 }
 
+namespace {
+// QVariant::toInt() and toLongLong() on an exact decimal would answer 0
+// without a converter: they round it as they round a double.
+// (No exception may leave a converter: a value out of range reads as 0, as
+// it would without one.)
+qlonglong bcdToInt64(const KvBcd& v) {
+  try {
+    return v.rounded(0).toInt64();
+  } catch (...) {
+    return 0;
+  }
+}
+
+void registerBcdIntegerConverters() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    KvBcd::registerMetaType();
+    if (!QMetaType::hasRegisteredConverterFunction<KvBcd, qlonglong>())
+      QMetaType::registerConverter<KvBcd, qlonglong>(bcdToInt64);
+    if (!QMetaType::hasRegisteredConverterFunction<KvBcd, int>())
+      QMetaType::registerConverter<KvBcd, int>([](const KvBcd& v) {
+        const qlonglong i = bcdToInt64(v);
+        return i < INT_MIN || i > INT_MAX ? 0 : static_cast<int>(i);
+      });
+  });
+}
+}  // namespace
+
 QVariant KvResult::convert(const char* text, int length, unsigned type) {
   switch (type) {
     case 16: return QVariant(text[0] == 't');
@@ -132,9 +164,16 @@ QVariant KvResult::convert(const char* text, int length, unsigned type) {
       std::from_chars(text, text + length, v);
       return QVariant(v);
     }
+    case 1700:
+      // numeric keeps every digit the server sent; NaN and the infinities have
+      // no exact decimal and read as doubles
+      if (const auto d = KvBcd::fromString(QString::fromLatin1(text, length))) {
+        registerBcdIntegerConverters();
+        return QVariant::fromValue(*d);
+      }
+      [[fallthrough]];
     case 700:
-    case 701:
-    case 1700: {
+    case 701: {
       double v = 0;
       if (std::from_chars(text, text + length, v).ec != std::errc()) {
         if (std::strcmp(text, "NaN") == 0) return QVariant(qQNaN());

@@ -1,7 +1,8 @@
 #pragma once
 // The rows a statement returned, kept as the server sent them; values are
 // converted on access by the column's server type: Boolean, integers, floats,
-// numeric (as double; text() keeps every digit), date, time, timestamp (local
+// numeric (an exact KvBcd, platform/db/dataset/KvBcd.h; NaN and infinities as
+// double), date, time, timestamp (local
 // time; with time zone converted to local), bytea (bytes), the rest as text.
 // A NULL value is Null (platform/base/KvVariant.h).
 

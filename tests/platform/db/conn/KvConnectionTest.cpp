@@ -3,7 +3,9 @@
 #include "platform/db/conn/KvCommand.h"
 #include "platform/db/conn/KvConnectionManager.h"
 #include "platform/db/conn/KvDbTrace.h"
+#include "platform/base/KvFormatSettings.h"
 #include "platform/base/KvVariant.h"
+#include "platform/db/dataset/KvBcd.h"
 
 #include <gtest/gtest.h>
 
@@ -533,7 +535,8 @@ TEST_F(KvConnectionTest, ResultValuesByServerType) {
   EXPECT_EQ(r.value(0, 3), QVariant(qlonglong(9000000000)));
   EXPECT_EQ(r.value(0, 4), QVariant(1.5));
   EXPECT_EQ(r.value(0, 5), QVariant(0.1));
-  EXPECT_EQ(r.value(0, 6), QVariant(123.45));
+  ASSERT_EQ(r.value(0, 6).metaType(), QMetaType::fromType<KvBcd>());
+  EXPECT_EQ(r.value(0, 6).value<KvBcd>().toString(), "123.45");
   EXPECT_EQ(r.text(0, 6), "123.45");
   EXPECT_TRUE(qIsNaN(r.value(0, 7).toDouble()));
   EXPECT_EQ(r.value(0, 8), QVariant(QDate(2024, 2, 29)));
@@ -546,6 +549,36 @@ TEST_F(KvConnectionTest, ResultValuesByServerType) {
   EXPECT_TRUE(kvIsNull(r.value(0, 14)));
   EXPECT_TRUE(r.isNull(0, 14));
   EXPECT_EQ(r.value(0, 15).toString(), "6f9619ff-8b86-d011-b42d-00c04fc964ff");
+}
+
+TEST_F(KvConnectionTest, NumericsKeepEveryDigitThereAndBack) {
+  // Values a double cannot hold: more than 15 significant digits, and 0.1 + 0.2.
+  exec("DROP TABLE IF EXISTS kv_num; CREATE TABLE kv_num (id int, v numeric)");
+  const char* texts[] = {"12345678901234567890.123456789", "0.3", "-0.0001", "100.50", "-2.75"};
+  KvCommand ins(&conn, "INSERT INTO kv_num VALUES (:id, :v)");
+  for (int i = 0; i < 5; ++i) {
+    ins.paramByName("id").setAsInteger(i);
+    ins.paramByName("v").setValue(QVariant::fromValue(*KvBcd::fromString(texts[i])));
+    EXPECT_EQ(ins.execute(), 1);
+  }
+  const KvResult r = KvCommand(&conn, "SELECT v, v = 0.1 + 0.2 FROM kv_num ORDER BY id").open();
+  ASSERT_EQ(r.rowCount(), 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(r.value(i, 0).value<KvBcd>().toString(), texts[i]);
+  EXPECT_EQ(r.value(1, 1), QVariant(true));
+  // A value read goes back as a parameter unchanged.
+  KvCommand same(&conn, "SELECT count(*) FROM kv_num WHERE v = :v");
+  same.paramByName("v").setValue(r.value(0, 0));
+  EXPECT_EQ(same.open().value(0, 0), QVariant(qlonglong(1)));
+  // The variant rules read it as a number and write its own digits.
+  KvFormatSettings pl = kvFormatSettings();
+  pl.decimalSeparator = QLatin1Char(',');
+  EXPECT_EQ(kvVarToStr(r.value(3, 0), pl), "100,50");
+  EXPECT_DOUBLE_EQ(kvVarToFloat(r.value(3, 0)), 100.5);
+  EXPECT_EQ(kvVarToInt(r.value(4, 0)), -3);
+  EXPECT_EQ(kvVarType(r.value(3, 0)), varDouble);
+  EXPECT_DOUBLE_EQ(r.value(2, 0).toDouble(), -0.0001);
+  EXPECT_EQ(r.value(4, 0).toInt(), -3);
+  EXPECT_EQ(r.value(3, 0).toLongLong(), 101);
 }
 
 TEST_F(KvConnectionTest, PreparedCommandsArePreparedOncePerSessionAndTypes) {
