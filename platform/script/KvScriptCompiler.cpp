@@ -274,7 +274,27 @@ void Compiler::prescanRoutines() {
   p = save;
 }
 
+// Only literals, constants and operators on them: nothing a compile could
+// run as a side effect (no calls of routines, host functions or members).
+bool isConstantExpr(KvExpr* e) {
+  if (!e) return true;
+  if (dynamic_cast<KvConstExpr*>(e)) return true;
+  if (auto* c = dynamic_cast<KvCellExpr*>(e)) return c->cell->readOnly;
+  if (auto* b = dynamic_cast<KvBinExpr*>(e)) return isConstantExpr(b->l.get()) && isConstantExpr(b->r.get());
+  if (auto* u = dynamic_cast<KvUnaryExpr*>(e)) return isConstantExpr(u->e.get());
+  if (auto* c = dynamic_cast<KvCastExpr*>(e)) return c->type->kind != KvTk::Object && isConstantExpr(c->e.get());
+  if (auto* i = dynamic_cast<KvIntrinsicExpr*>(e)) return isConstantExpr(i->arg.get());
+  if (auto* s = dynamic_cast<KvSetCtorExpr*>(e)) {
+    for (auto& el : s->elems)
+      if (!isConstantExpr(el.lo.get()) || !isConstantExpr(el.hi.get())) return false;
+    return true;
+  }
+  if (auto* in = dynamic_cast<KvInListExpr*>(e)) return isConstantExpr(in->value.get()) && isConstantExpr(in->set.get());
+  return false;
+}
+
 KvScriptValue Compiler::constValue(KvExpr& e, const KvToken& tk) {
+  if (!isConstantExpr(&e)) fail(QStringLiteral("Constant expression expected"), tk);
   KvScriptCtx ctx;
   ctx.data = d.self->sharedData();
   KvFrame f{nullptr, &ctx};
@@ -323,7 +343,10 @@ void Compiler::varSection(bool global, std::vector<KvStmtP>* inits) {
     KvTypeP type = parseType();
     KvExprP init;
     KvToken initTok = cur();
-    if (accept(KvTok::Eq)) init = expression();
+    if (accept(KvTok::Eq)) {
+      initTok = cur();
+      init = expression();
+    }
     expect(KvTok::Semi);
     for (const auto& n : names) {
       if (global) {

@@ -184,6 +184,8 @@ const BadProgram kBadPrograms[] = {
     {"text after the end", "begin end. x", "after the end", "1:12"},
     {"unknown exception class", "begin try except on E: ENoSuch do ; end; end.", "Unknown exception class", "1:24"},
     {"unterminated comment", "begin { never closed\nend.", "Unterminated comment", "1:7"},
+    {"initializer that calls a function", "var G: string = UpperCase('x');\nbegin end.", "Constant expression expected", "1:17"},
+    {"constant that reads a variable", "var V: Integer;\nconst C = V + 1;\nbegin end.", "Constant expression expected", "2:7"},
 };
 
 class BadPrograms : public ::testing::TestWithParam<BadProgram> {};
