@@ -280,20 +280,32 @@ template <Op O>
 struct KvIntBinExpr final : KvBinExpr {
   KvIntBinExpr(KvExprP a, KvExprP b) : KvBinExpr(O, std::move(a), std::move(b)) {}
   KvScriptValue eval(KvFrame& f) override {
+    // Variables and constants are read in place; the left operand's value is
+    // taken before the right operand is evaluated.
     const KvScriptValue* pa = l->peek(f);
     const KvScriptValue* pb = r->peek(f);
-    if (pa && pb && pa->t == KvVt::Int && pb->t == KvVt::Int) return apply(pa->i, pb->i);
-    if (pa && pa->t == KvVt::Int && !pb) {
-      KvScriptValue b = r->eval(f);
-      if (b.t == KvVt::Int) return apply(pa->i, b.i);
-      return combine(O, *pa, b);
+    if (pa && pb) {
+      if (pa->t == KvVt::Int && pb->t == KvVt::Int) return apply(pa->i, pb->i);
+      return combine(O, *pa, *pb);
     }
-    if (!pa && pb && pb->t == KvVt::Int) {
-      KvScriptValue a = l->eval(f);
-      if (a.t == KvVt::Int) return apply(a.i, pb->i);
+    if (pa) {
+      if (pa->t == KvVt::Int) {
+        const qint64 x = pa->i;
+        KvScriptValue b = r->eval(f);
+        if (b.t == KvVt::Int) return apply(x, b.i);
+        return combine(O, KvScriptValue::fromInt(x), b);
+      }
+      KvScriptValue a = *pa;
+      return combine(O, std::move(a), r->eval(f));
+    }
+    KvScriptValue a = l->eval(f);
+    if (pb) {
+      if (a.t == KvVt::Int && pb->t == KvVt::Int) return apply(a.i, pb->i);
       return combine(O, std::move(a), *pb);
     }
-    return KvBinExpr::eval(f);
+    KvScriptValue b = r->eval(f);
+    if (a.t == KvVt::Int && b.t == KvVt::Int) return apply(a.i, b.i);
+    return combine(O, std::move(a), b);
   }
   static KvScriptValue apply(qint64 x, qint64 y) {
     if constexpr (O == Op::Add) return KvScriptValue::fromInt(qint64(quint64(x) + quint64(y)));

@@ -41,6 +41,9 @@ const Program kPrograms[] = {
     {"short-circuit evaluation",
      "var n: Integer;\nfunction Touch: Boolean; begin n := n + 1; Result := True; end;\n"
      "begin n := 0; if False and Touch then n := 100; if True or Touch then n := n + 10; R := n; end.", "10"},
+    {"operands are evaluated left to right",
+     "var x: Integer;\nfunction Bump: Integer; begin x := x + 10; Result := 1; end;\n"
+     "begin x := 1; R := x + Bump; R := R * 100 + (Bump + x); end.", "222"},
     {"comparisons", "begin R := ('abc' < 'abd') and (2 <= 2) and (3 > 2.5) and ('a' <> 'A') and (1 = 1.0); end.", "true"},
     {"if else chain",
      "var i: Integer; s: string; begin for i := 1 to 4 do if i = 1 then s := s + 'a' else if i = 2 then s := s + 'b' else s := s + 'c'; R := s; end.", "abcc"},
