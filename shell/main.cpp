@@ -1,8 +1,61 @@
+// The program. For now it runs the login (dialog or automatic), prints who
+// logged in, into which client and database flavour, and ends.
+//
+//   kavrin [-login NAME [-password TEXT]] [-terminal] [-nospellcheck]
+//   kavrin -encryptpassword    reads a password on standard input and prints
+//                              it for "EncryptedPassword" under the installation
+//                              key (Options\InstallationKey)
+
 #include "KvVersion.h"
+#include "framework/core/routines/KvCrypt.h"
+#include "framework/core/session/TUser.h"
+#include "framework/core/session/TkvDataModule.h"
+#include "platform/os/KvOs.h"
+#include "shell/KvShellLoginUi.h"
+#include "shell/ui/KvShellUiService.h"
+
+#include <QtCore/QTextStream>
+#include <QtWidgets/QApplication>
 
 #include <cstdio>
+#include <iostream>
+#include <string>
 
-int main(int, char**) {
-  std::printf("%s %s\n", KAVRIN_SYSNAME, KAVRIN_VERSION);
+namespace {
+
+int encryptPassword() {
+  const QString key = kvInstallationKey();
+  if (key.isEmpty()) {
+    std::fprintf(stderr, "Brak klucza instalacji (Options\\InstallationKey)\n");
+    return 2;
+  }
+  std::string line;
+  std::getline(std::cin, line);
+  std::printf("%s\n", qPrintable(EncryptHexString(QString::fromStdString(line), key)));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Our modal waits pump events themselves; the GLib dispatcher assumes
+  // nested dispatches return in order.
+  qputenv("QT_NO_GLIB", "1");
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral(KAVRIN_SYSNAME));
+  const QStringList args = QCoreApplication::arguments();
+  if (kvFindCmdLineSwitch(args, QStringLiteral("encryptpassword"))) return encryptPassword();
+
+  KvUiService::install(std::make_unique<KvShellUiService>());
+  KvShellLoginUi loginUi;
+  TkvDataModule dataModule(kvParseLoginSwitches(args), loginUi);
+  if (!dataModule.run(kvExePath() + QStringLiteral("ADConnectionDefs.ini"))) return 1;
+
+  TUser* user = CurrentUser();
+  const QString name = QStringLiteral("%1 %2").arg(user->Imie(), user->Nazwisko()).trimmed();
+  QTextStream(stdout) << "Zalogowano: " << user->Login() << (name.isEmpty() ? QString() : QStringLiteral(" (") + name + QLatin1Char(')'))
+                      << ", klient " << user->KlientID() << ", baza " << user->Database() << " (odmiana "
+                      << kvSqlFlavourName(user->Flavour()) << "), sesja " << user->SesjaID() << Qt::endl;
+  user->ReleaseConnection();
   return 0;
 }

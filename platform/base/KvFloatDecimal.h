@@ -7,10 +7,28 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+// Up to 18 decimal digits kept inline: formatting a number allocates nothing
+// for its digits.
+struct KvDigitString {
+  char buf[20] = {};
+  int n = 0;
+  int size() const { return n; }
+  bool isEmpty() const { return n == 0; }
+  char operator[](int i) const { return buf[i]; }
+  char& operator[](int i) { return buf[i]; }
+  void assign(const char* s) {
+    n = 0;
+    while (*s && n < 19) buf[n++] = *s++;
+  }
+  QString mid(int from) const { return from >= n ? QString() : QString::fromLatin1(buf + from, n - from); }
+  QString toString() const { return QString::fromLatin1(buf, n); }
+  QByteArray toByteArray() const { return QByteArray(buf, n); }
+};
+
 struct KvFloatDecimal {
   bool negative = false;
   bool special = false;   // infinity or NaN: text holds "INF", "-INF" or "NAN"
-  QByteArray digits;
+  KvDigitString digits;
   int exponent = 0;
   QString text;
   bool isZero() const { return !special && digits.isEmpty(); }

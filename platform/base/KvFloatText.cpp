@@ -3,6 +3,7 @@
 #include "platform/base/KvFloatDecimal.h"
 #include "platform/base/KvFormat.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,40 +24,47 @@ KvFloatDecimal kvFloatToDecimal(double value, int precision, int decimals) {
   }
   if (value == 0) return d;
   d.negative = value < 0;
+  // 17 significant digits, d.dddddddddddddddde[+-]xx, correctly rounded by
+  // the standard library (much faster than printf).
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.16e", std::fabs(value));
-  // buf: d.dddddddddddddddde[+-]xx
-  QByteArray digits;
-  digits.reserve(17);
+  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 16);
+  KvDigitString& digits = d.digits;
   const char* p = buf;
-  for (; *p && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') digits.append(*p);
-  d.exponent = std::atoi(p + 1) + 1;
+  for (; p < res.ptr && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') digits.buf[digits.n++] = *p;
+  // Exponent: e[+-]dd[d]
+  int exp = 0;
+  bool expNeg = false;
+  if (p < res.ptr) ++p;
+  if (p < res.ptr && (*p == '+' || *p == '-')) expNeg = *p++ == '-';
+  for (; p < res.ptr; ++p) exp = exp * 10 + (*p - '0');
+  d.exponent = (expNeg ? -exp : exp) + 1;
   if (precision < 1) precision = 1;
   if (precision > 17) precision = 17;
   int keep = precision;
   if (decimals >= 0 && d.exponent + decimals < keep) keep = d.exponent + decimals;
   if (keep < 0) return KvFloatDecimal{};
-  bool roundUp = keep < digits.size() && digits[keep] >= '5';
-  digits.truncate(keep);
+  const bool roundUp = keep < digits.n && digits.buf[keep] >= '5';
+  if (keep < digits.n) digits.n = keep;
   if (roundUp) {
     int i = keep - 1;
     for (; i >= 0; --i) {
-      if (digits[i] == '9') {
-        digits[i] = '0';
+      if (digits.buf[i] == '9') {
+        digits.buf[i] = '0';
       } else {
-        digits[i] = static_cast<char>(digits[i] + 1);
+        ++digits.buf[i];
         break;
       }
     }
     if (i < 0) {
-      digits.prepend('1');
+      // All nines rolled over: 1 followed by zeros, one place up.
+      digits.buf[0] = '1';
+      digits.n = 1;
       ++d.exponent;
     }
   }
-  while (!digits.isEmpty() && digits.endsWith('0')) digits.chop(1);
-  if (digits.isEmpty()) return KvFloatDecimal{};
-  d.digits = digits;
+  while (digits.n > 0 && digits.buf[digits.n - 1] == '0') --digits.n;
+  if (digits.n == 0) return KvFloatDecimal{};
   return d;
 }
 
@@ -73,21 +81,6 @@ QString kvGroupThousands(const QString& intDigits, QChar separator) {
 
 namespace {
 
-// Integer and fraction digit strings of a decimal (no sign).
-void splitDecimal(const KvFloatDecimal& d, QString* intPart, QString* fracPart) {
-  intPart->clear();
-  fracPart->clear();
-  const int n = d.digits.size();
-  if (d.exponent <= 0) {
-    intPart->append(QLatin1Char('0'));
-    fracPart->fill(QLatin1Char('0'), -d.exponent);
-    fracPart->append(QString::fromLatin1(d.digits));
-    return;
-  }
-  for (int i = 0; i < d.exponent; ++i) intPart->append(i < n ? QLatin1Char(d.digits[i]) : QLatin1Char('0'));
-  if (n > d.exponent) fracPart->append(QString::fromLatin1(d.digits.mid(d.exponent)));
-}
-
 QString fixedText(double value, int decimals, bool grouped, const KvFormatSettings& fs) {
   if (decimals < 0) decimals = 0;
   if (decimals > 18) decimals = 18;
@@ -95,16 +88,24 @@ QString fixedText(double value, int decimals, bool grouped, const KvFormatSettin
   if (d.special) return d.text;
   // Delphi shows numbers of 1E18 and more in the general form.
   if (!d.isZero() && d.exponent > 18) return kvFloatToStr(value, fs);
-  QString ip, fp;
-  splitDecimal(d, &ip, &fp);
-  if (d.isZero()) ip = QStringLiteral("0");
-  while (fp.size() < decimals) fp.append(QLatin1Char('0'));
+  const int n = d.digits.size();
+  const int intLen = d.isZero() || d.exponent <= 0 ? 1 : d.exponent;
   QString out;
+  out.reserve(intLen + intLen / 3 + decimals + 4);
   if (d.negative && !d.isZero()) out.append(QLatin1Char('-'));
-  out.append(grouped ? kvGroupThousands(ip, fs.thousandSeparator) : ip);
+  for (int k = 0; k < intLen; ++k) {
+    const bool fromValue = !d.isZero() && d.exponent > 0;
+    out.append(fromValue && k < n ? QLatin1Char(d.digits[k]) : QLatin1Char('0'));
+    const int fromRight = intLen - k - 1;
+    if (grouped && fromRight > 0 && fromRight % 3 == 0) out.append(fs.thousandSeparator);
+  }
   if (decimals > 0) {
     out.append(fs.decimalSeparator);
-    out.append(fp);
+    for (int j = 0; j < decimals; ++j) {
+      // Fraction digit j is digit index exponent + j of the value.
+      const int idx = d.exponent + j;
+      out.append(!d.isZero() && idx >= 0 && idx < n ? QLatin1Char(d.digits[idx]) : QLatin1Char('0'));
+    }
   }
   return out;
 }
@@ -124,24 +125,33 @@ QString kvFloatToStr(double value, const KvFormatSettings& fs) {
   const KvFloatDecimal d = kvFloatToDecimal(value, 15);
   if (d.special) return d.text;
   if (d.isZero()) return QStringLiteral("0");
+  const int n = d.digits.size();
   QString out;
+  out.reserve(n + 24);
   if (d.negative) out.append(QLatin1Char('-'));
   if (d.exponent > 15 || d.exponent < -3) {
     out.append(QLatin1Char(d.digits[0]));
-    if (d.digits.size() > 1) {
+    if (n > 1) {
       out.append(fs.decimalSeparator);
-      out.append(QString::fromLatin1(d.digits.mid(1)));
+      out.append(QLatin1StringView(d.digits.buf + 1, n - 1));
     }
     out.append(QLatin1Char('E'));
     out.append(QString::number(d.exponent - 1));
     return out;
   }
-  QString ip, fp;
-  splitDecimal(d, &ip, &fp);
-  out.append(ip);
-  if (!fp.isEmpty()) {
+  if (d.exponent <= 0) {
+    out.append(QLatin1Char('0'));
     out.append(fs.decimalSeparator);
-    out.append(fp);
+    for (int i = d.exponent; i < 0; ++i) out.append(QLatin1Char('0'));
+    out.append(QLatin1StringView(d.digits.buf, n));
+    return out;
+  }
+  const int whole = std::min(n, d.exponent);
+  out.append(QLatin1StringView(d.digits.buf, whole));
+  for (int i = n; i < d.exponent; ++i) out.append(QLatin1Char('0'));
+  if (n > d.exponent) {
+    out.append(fs.decimalSeparator);
+    out.append(QLatin1StringView(d.digits.buf + d.exponent, n - d.exponent));
   }
   return out;
 }
@@ -355,7 +365,7 @@ KvCurrency KvCurrency::fromDouble(double v) {
   const KvFloatDecimal d = kvFloatToDecimal(v, 17, 6);
   double exact = 0;
   if (!d.isZero()) {
-    QByteArray c = "0." + d.digits + "e" + QByteArray::number(d.exponent + 4);
+    QByteArray c = "0." + d.digits.toByteArray() + "e" + QByteArray::number(d.exponent + 4);
     exact = std::strtod(c.constData(), nullptr);
     if (d.negative) exact = -exact;
   }

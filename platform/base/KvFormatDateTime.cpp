@@ -196,9 +196,11 @@ bool parseNumber(QStringView s, int* v, int* digits = nullptr) {
   return true;
 }
 
-int expandYear(int yy) {
+// A two-digit year falls in the hundred years that start `window` years
+// before the current one (Delphi's TwoDigitYearCenturyWindow).
+int expandYear(int yy, int window) {
   const int now = QDate::currentDate().year();
-  const int base = now - 50;
+  const int base = now - (window > 0 ? window : 50);
   int y = (base / 100) * 100 + yy;
   if (y < base) y += 100;
   return y;
@@ -231,7 +233,7 @@ bool parseDate(QStringView s, const KvFormatSettings& fs, QDate* out) {
   } else {
     day = v[0], month = v[1], year = v[2], yearDigits = d[2];  // year last: day first
   }
-  if (yearDigits <= 2) year = expandYear(year);
+  if (yearDigits <= 2) year = expandYear(year, fs.twoDigitYearCenturyWindow);
   const QDate r(year, month, day);
   if (!r.isValid() || year < 1 || year > 9999) return false;
   *out = r;

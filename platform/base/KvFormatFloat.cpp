@@ -5,6 +5,8 @@
 #include "platform/base/KvFloatDecimal.h"
 #include "platform/base/KvFormat.h"
 
+#include <QtCore/QVarLengthArray>
+
 #include <cmath>
 
 namespace {
@@ -94,53 +96,78 @@ Layout analyse(const QString& s) {
   return l;
 }
 
-// Formats |value| with one section; `negSign` puts '-' in front.
-QString formatSection(const QString& s, double value, bool negSign, const KvFormatSettings& fs) {
-  const Layout l = analyse(s);
-  QString intDigits, fracDigits;
+// Digits of a rounded decimal laid out for a picture: the integer digits
+// zero-padded to `intZeros`, the fraction digits to `fracZeros`.
+struct Digits {
+  const KvFloatDecimal& d;
+  int intLen = 0, intPad = 0, fracLen = 0, fracCount = 0;
+  Digits(const KvFloatDecimal& dec, int intZeros, int fracZeros) : d(dec) {
+    const int n = static_cast<int>(d.digits.size());
+    if (!d.isZero()) {
+      intLen = std::max(d.exponent, 0);
+      fracLen = d.exponent > 0 ? std::max(0, n - d.exponent) : n - d.exponent;
+    }
+    intPad = std::max(0, intZeros - intLen);
+    fracCount = std::max(fracLen, fracZeros);
+  }
+  int intTotal() const { return intLen + intPad; }
+  QChar intAt(int k) const {  // k from the left of intTotal()
+    if (k < intPad) return QLatin1Char('0');
+    k -= intPad;
+    return k < d.digits.size() ? QLatin1Char(d.digits[k]) : QLatin1Char('0');
+  }
+  QChar fracAt(int j) const {
+    if (j >= fracLen) return QLatin1Char('0');
+    const int idx = d.exponent > 0 ? d.exponent + j : j + d.exponent;
+    return idx >= 0 && idx < d.digits.size() ? QLatin1Char(d.digits[idx]) : QLatin1Char('0');
+  }
+};
+
+// Formats |value| with one section; `negSign` puts '-' in front. `fixed` is
+// the value rounded to the section's decimals (unused for scientific form).
+QString formatSection(const QString& s, const Layout& l, double value, const KvFloatDecimal& fixed, bool negSign,
+                      const KvFormatSettings& fs) {
+  KvFloatDecimal sci;
   int exponent = 0;
+  const KvFloatDecimal* dec = &fixed;
   if (l.scientific) {
     // Mantissa with intPlaces digits before the point (at least one).
     const int lead = std::max(1, l.intPlaces);
-    const KvFloatDecimal d = kvFloatToDecimal(value, std::min(17, lead + l.fracPlaces));
-    if (!d.isZero()) exponent = d.exponent - lead;
-    QString digits = QString::fromLatin1(d.digits);
-    while (digits.size() < lead) digits.append(QLatin1Char('0'));
-    intDigits = digits.left(lead);
-    fracDigits = digits.mid(lead);
-    if (l.intPlaces == 0 && intDigits == QLatin1String("0")) intDigits.clear();
-  } else {
-    const KvFloatDecimal d = kvFloatToDecimal(value, 17, l.fracPlaces);
-    if (d.isZero()) {
-      intDigits.clear();
-    } else if (d.exponent <= 0) {
-      fracDigits = QString(-d.exponent, QLatin1Char('0')) + QString::fromLatin1(d.digits);
+    sci = kvFloatToDecimal(value, std::min(17, lead + l.fracPlaces));
+    if (!sci.isZero()) {
+      exponent = sci.exponent - lead;
+      sci.exponent = lead;
     } else {
-      const QString all = QString::fromLatin1(d.digits);
-      intDigits = all.left(d.exponent).leftJustified(d.exponent, QLatin1Char('0'));
-      fracDigits = all.mid(d.exponent);
+      sci.digits.assign("0");
+      sci.exponent = 1;
     }
+    dec = &sci;
   }
-  while (fracDigits.size() < l.fracZeros) fracDigits.append(QLatin1Char('0'));
-  if (intDigits.size() < l.intZeros) intDigits = intDigits.rightJustified(l.intZeros, QLatin1Char('0'));
+  const Digits dg(*dec, l.scientific ? std::max(1, l.intPlaces) : l.intZeros, l.fracZeros);
+  const int total = dg.intTotal();
   // The digits that have no placeholder of their own go with the first one.
-  const int extra = std::max(0, static_cast<int>(intDigits.size()) - l.intPlaces);
-  const int total = static_cast<int>(intDigits.size());
+  const int extra = std::max(0, total - l.intPlaces);
 
-  QString out;
+  // Built in a stack buffer: one allocation for the result.
+  struct Buffer {
+    QVarLengthArray<QChar, 64> chars;
+    void append(QChar c) { chars.append(c); }
+    void append(const QString& t) { chars.append(t.constData(), t.size()); }
+  } out;
   if (negSign) out.append(QLatin1Char('-'));
   QChar quote;
   int intIndex = 0;   // placeholders before the point seen so far
   int fracIndex = 0;  // placeholders after the point seen so far
   bool afterPoint = false;
-  auto emitInt = [&](int from, int to) {  // digits [from, to) of intDigits
+  auto emitInt = [&](int from, int to) {
     for (int k = from; k < to; ++k) {
-      out.append(intDigits[k]);
+      out.append(dg.intAt(k));
       const int fromRight = total - k - 1;
       if (l.thousands && fromRight > 0 && fromRight % 3 == 0) out.append(fs.thousandSeparator);
     }
   };
-  for (int i = 0; i < s.size(); ++i) {
+  const int n = static_cast<int>(s.size());
+  for (int i = 0; i < n; ++i) {
     const QChar c = s[i];
     if (!quote.isNull()) {
       if (c == quote) quote = QChar();
@@ -167,7 +194,7 @@ QString formatSection(const QString& s, double value, bool negSign, const KvForm
         if (slot >= 0) emitInt(extra + slot, extra + slot + 1);
         ++intIndex;
       } else {
-        if (fracIndex < fracDigits.size()) out.append(fracDigits[fracIndex]);
+        if (fracIndex < dg.fracCount) out.append(dg.fracAt(fracIndex));
         ++fracIndex;
       }
       continue;
@@ -175,15 +202,34 @@ QString formatSection(const QString& s, double value, bool negSign, const KvForm
     if (c == QLatin1Char('.') && !afterPoint) {
       afterPoint = true;
       if (l.intPlaces == 0 && intIndex == 0) emitInt(0, extra);
-      if (!fracDigits.isEmpty()) out.append(fs.decimalSeparator);
+      if (dg.fracCount > 0) out.append(fs.decimalSeparator);
       continue;
     }
     if (c == QLatin1Char(',') && !afterPoint) continue;
     out.append(c);
   }
-  // A pattern without any placeholder still shows nothing of the number,
-  // as Delphi does ("'tekst'" gives the text).
-  return out;
+  return QString(out.chars.constData(), out.chars.size());
+}
+
+// The last pattern seen, split and analysed: display formats repeat.
+struct ParsedPattern {
+  QString pattern;
+  QStringList sections;
+  Layout layouts[3];
+};
+
+const ParsedPattern& parsed(const QString& pattern) {
+  thread_local ParsedPattern cache;
+  thread_local bool valid = false;
+  if (!valid || cache.pattern != pattern) {
+    valid = false;
+    cache.pattern = pattern;
+    cache.sections = sections(pattern);
+    if (cache.sections.size() > 3) throw EKvConvertError(QStringLiteral("Format '%1' jest nieprawidłowy").arg(pattern));
+    for (int i = 0; i < cache.sections.size(); ++i) cache.layouts[i] = analyse(cache.sections[i]);
+    valid = true;
+  }
+  return cache;
 }
 
 }  // namespace
@@ -191,24 +237,23 @@ QString formatSection(const QString& s, double value, bool negSign, const KvForm
 QString kvFormatFloat(const QString& pattern, double value, const KvFormatSettings& fs) {
   if (pattern.isEmpty()) return kvFloatToStr(value, fs);
   if (!std::isfinite(value)) return kvFloatToStr(value, fs);
-  const QStringList secs = sections(pattern);
-  if (secs.size() > 3) throw EKvConvertError(QStringLiteral("Format '%1' jest nieprawidłowy").arg(pattern));
-  QString section = secs[0];
+  const ParsedPattern& p = parsed(pattern);
+  const int count = static_cast<int>(p.sections.size());
+  int section = 0;
   bool negSign = false;
   if (value < 0) {
-    if (secs.size() >= 2 && !secs[1].isEmpty()) {
-      section = secs[1];
-    } else {
-      negSign = true;
-    }
+    if (count >= 2 && !p.sections[1].isEmpty()) section = 1;
+    else negSign = true;
   }
+  KvFloatDecimal fixed;
+  if (!p.layouts[section].scientific) fixed = kvFloatToDecimal(value, 17, p.layouts[section].fracPlaces);
   // A value that shows as zero in its section takes the zero section.
-  const Layout l = analyse(section);
-  const bool showsZero = !l.scientific && kvFloatToDecimal(value, 17, l.fracPlaces).isZero();
-  if (value == 0 || showsZero) {
+  if (value == 0 || (!p.layouts[section].scientific && fixed.isZero())) {
     negSign = false;
-    if (secs.size() >= 3 && !secs[2].isEmpty()) section = secs[2];
-    else section = secs[0];
+    const int zeroSection = count >= 3 && !p.sections[2].isEmpty() ? 2 : 0;
+    if (zeroSection != section && !p.layouts[zeroSection].scientific)
+      fixed = kvFloatToDecimal(value, 17, p.layouts[zeroSection].fracPlaces);
+    section = zeroSection;
   }
-  return formatSection(section, std::fabs(value), negSign, fs);
+  return formatSection(p.sections[section], p.layouts[section], std::fabs(value), fixed, negSign, fs);
 }

@@ -66,7 +66,7 @@ QString exponentText(double value, int precision, const KvFormatSettings& fs) {
   if (precision > 18) precision = 18;
   const KvFloatDecimal d = kvFloatToDecimal(value, precision);
   if (d.special) return d.text;
-  QByteArray digits = d.digits;
+  QByteArray digits = d.digits.toByteArray();
   int exp = d.isZero() ? 0 : d.exponent - 1;
   if (digits.isEmpty()) digits = "0";
   while (digits.size() < precision) digits.append('0');
@@ -91,7 +91,7 @@ QString generalText(double value, int precision, const KvFormatSettings& fs) {
   if (d.isZero()) return QStringLiteral("0");
   QString out;
   if (d.negative) out.append(QLatin1Char('-'));
-  const QString digits = QString::fromLatin1(d.digits);
+  const QString digits = d.digits.toString();
   if (d.exponent > precision || d.exponent < -3) {
     out.append(digits[0]);
     if (digits.size() > 1) {

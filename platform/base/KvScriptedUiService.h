@@ -45,6 +45,8 @@ class KvScriptedUiService final : public KvUiService {
 
   void answer(const Answer& a) { m_answers.push_back(a); }
   void answer(TModalResult r) { answer(Answer::modal(r)); }
+  // By button: answer(mbYes) means "Tak" was clicked (not the number 0).
+  void answer(TMsgDlgBtn b) { answer(Answer::modal(KvModalResultOf(b))); }
   // waitPump answers true (abort) from the n-th pump of an abortable wait on.
   void abortWaitAfter(int pumps) { m_abortAfter = pumps; }
 

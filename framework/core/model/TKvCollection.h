@@ -6,11 +6,13 @@
 #include "platform/base/meta/TCollection.h"
 
 #include "framework/core/KvTypes.h"
+#include "framework/core/model/IKvDefinitionIntf.h"
 
 class TKvCollectionItem;
 
-class TKvCollection : public TCollection {
+class TKvCollection : public TCollection, public IKvCollection {
   Q_OBJECT
+  Q_INTERFACES(IKvCollection)
  public:
   TKvCollection(QObject* owner, const QMetaObject* itemClass, ItemFactory factory);
   template <class T>
@@ -21,10 +23,10 @@ class TKvCollection : public TCollection {
 
   // The first item whose Name matches; nullptr when none. Descendants load a
   // missing item from the database on a miss.
-  virtual TKvCollectionItem* FindByName(const QString& name);
-  int IndexOf(const QString& name) const;
+  TKvCollectionItem* FindByName(const QString& name) override;
+  int IndexOf(const QString& name) const override;
   // IndexOf of the item's Name: the first item of that name, maybe another one.
-  int IndexOf(const TKvCollectionItem* item) const;
+  int IndexOf(const TKvCollectionItem* item) const override;
 
   TKvCollectionItem* Item(int index) const;
   void Delete(int index) override;

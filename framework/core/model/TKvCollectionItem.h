@@ -5,11 +5,13 @@
 #include "platform/base/meta/TCollection.h"
 
 #include "framework/core/KvTypes.h"
+#include "framework/core/model/IKvDefinitionIntf.h"
 
 class TKvCollection;
 
-class TKvCollectionItem : public TCollectionItem {
+class TKvCollectionItem : public TCollectionItem, public IKvCollectionItem {
   Q_OBJECT
+  Q_INTERFACES(IKvCollectionItem)
   KV_PROP(QString, Description, "", "")
   KV_PROP(QString, Name, "TComponentName", "")
 
@@ -17,7 +19,7 @@ class TKvCollectionItem : public TCollectionItem {
   Q_INVOKABLE TKvCollectionItem();
   ~TKvCollectionItem() override;
 
-  QString Description() const { return description_; }
+  virtual QString Description() const { return description_; }
   virtual void SetDescription(const QString& value);
   QString Name() const { return name_; }
   virtual void SetName(const QString& value);

@@ -10,11 +10,19 @@
 TKvListenersCollectionItem::TKvListenersCollectionItem() = default;
 
 TKvListenersCollectionItem::~TKvListenersCollectionItem() {
-  if (KvSchemaDesigning()) {
-    const auto list = live();
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-      if (it->alive()) it->listener->ItemDestroyed(this);
-  }
+  // Freed other than by its collection: the listeners are told now.
+  notifyDestroyed();
+}
+
+void TKvListenersCollectionItem::BeforeDestruction() { notifyDestroyed(); }
+
+void TKvListenersCollectionItem::notifyDestroyed() {
+  if (destroyNotified_) return;
+  destroyNotified_ = true;
+  if (!KvSchemaDesigning()) return;
+  const auto list = live();
+  for (auto it = list.rbegin(); it != list.rend(); ++it)
+    if (it->alive()) it->listener->ItemDestroyed(this);
 }
 
 void TKvListenersCollectionItem::SetName(const QString& value) {

@@ -33,6 +33,9 @@ class TKvListenersCollectionItem : public TKvCollectionItem {
   // raise to refuse. Called by the collection's Delete while designing.
   void NotifyDeleting();
 
+  // Tells the listeners of the destruction while the item is still whole.
+  void BeforeDestruction() override;
+
  private:
   struct Entry {
     IKvChangeListener* listener;
@@ -41,5 +44,7 @@ class TKvListenersCollectionItem : public TKvCollectionItem {
     bool alive() const { return !guarded || !guard.isNull(); }
   };
   std::vector<Entry> live() const;
+  void notifyDestroyed();
+  bool destroyNotified_ = false;
   std::vector<Entry> listeners_;
 };

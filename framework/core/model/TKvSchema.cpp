@@ -1,6 +1,11 @@
 #include "framework/core/model/TKvSchema.h"
 
-#include "platform/base/meta/KvMetaErrors.h"
+#include "framework/core/model/TKvDataSet.h"
+#include "framework/core/model/TKvField.h"
+#include "framework/core/model/TKvLookup.h"
+#include "platform/base/KvError.h"
+
+#include <QtCore/QMetaProperty>
 
 namespace {
 
@@ -13,7 +18,32 @@ TKvSchema* g_schema = nullptr;
 
 }  // namespace
 
-TKvSchema::TKvSchema() : TKvSingleton(nullptr) { g_schema = this; }
+TKvSchema::TKvSchema()
+    : TKvSingleton(nullptr),
+      dataDictionary_(new TKvDataDictionary(this)),
+      datasets_(new TKvDatasets(this)),
+      lookups_(new TKvLookups(this)) {
+  g_schema = this;
+}
+
+void TKvSchema::SetDatasets(TKvDatasets* value) { datasets_->Assign(value); }
+
+void TKvSchema::SetLookups(TKvLookups* value) { lookups_->Assign(value); }
+
+TKvDataSet* TKvSchema::GetDatasetByName(const QString& name) {
+  return qobject_cast<TKvDataSet*>(datasets_->FindByName(name));
+}
+
+TKvDataSet* TKvSchema::GetDatasetByGUID(const QString& guid) { return datasets_->GetByGUID(guid); }
+
+TKvDataSet* TKvSchema::GetDatasetByID(int id) { return datasets_->GetByID(id); }
+
+bool TKvSchema::IsStored(const QMetaProperty& property) const {
+  const QByteArray n(property.name());
+  if (n == "Datasets") return datasets_ && datasets_->Count() > 0;
+  if (n == "Lookups") return lookups_ && lookups_->Count() > 0;
+  return true;
+}
 
 TKvSchema::~TKvSchema() {
   state_ |= csDestroying;
@@ -53,8 +83,12 @@ void TKvSchema::FinalizeInstance() {
 void TKvSchema::Release() {
   if (released_) return;
   released_ = true;
-  // The owned definition lists are freed here, dictionary, variables,
-  // lookups, datasets in this order, as they join the schema.
+  // Nothing is marked or looked up from here on (csDestroying is set).
+  delete dataDictionary_.data();
+  delete lookups_;
+  lookups_ = nullptr;
+  delete datasets_;
+  datasets_ = nullptr;
 }
 
 TKvSchema* SchemaInstance() { return TKvSingleton::Instance<TKvSchema>(); }

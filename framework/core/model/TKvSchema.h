@@ -9,14 +9,39 @@
 #include "framework/core/KvTypes.h"
 #include "framework/core/model/TKvSingleton.h"
 
+#include <QtCore/QPointer>
+
 #include <functional>
+
+#include "framework/core/model/TKvDataSet.h"
+#include "framework/core/model/TKvField.h"
+#include "framework/core/model/TKvLookup.h"
 
 class TKvSchema : public TKvSingleton {
   Q_OBJECT
+  KV_PROP(TKvDataDictionary*, DataDictionary, "", "")
+  KV_PROP(TKvDatasets*, Datasets, "", "")
+  KV_PROP(TKvLookups*, Lookups, "", "")
   KV_PROP_D(int, Version, "0", "", "")
 
  public:
   ~TKvSchema() override;
+
+  // The data dictionary; nullptr once it has been freed. Writing replaces
+  // the reference.
+  TKvDataDictionary* DataDictionary() const { return dataDictionary_; }
+  void SetDataDictionary(TKvDataDictionary* value) { dataDictionary_ = value; }
+  TKvDatasets* Datasets() const { return datasets_; }
+  // Copies the given list into the owned one.
+  void SetDatasets(TKvDatasets* value);
+  TKvLookups* Lookups() const { return lookups_; }
+  void SetLookups(TKvLookups* value);
+
+  TKvDataSet* GetDatasetByName(const QString& name);
+  TKvDataSet* GetDatasetByGUID(const QString& guid);
+  TKvDataSet* GetDatasetByID(int id);
+
+  bool IsStored(const QMetaProperty& property) const override;
 
   int Version() const { return version_; }
   void SetVersion(int value) { version_ = value; }
@@ -55,6 +80,9 @@ class TKvSchema : public TKvSingleton {
  private:
   void Release();
 
+  QPointer<TKvDataDictionary> dataDictionary_;
+  TKvDatasets* datasets_ = nullptr;
+  TKvLookups* lookups_ = nullptr;
   int version_ = 0;
   int client_ = -1;
   QString history_;

@@ -10,17 +10,17 @@ namespace {
 
 struct Entry {
   QByteArray className;
-  TKvSingleton* instance;
+  std::unique_ptr<TKvSingleton> instance;  // empty once finalized
 };
 
-std::vector<Entry>*& registry() {
-  static std::vector<Entry>* r = nullptr;
+std::unique_ptr<std::vector<Entry>>& registry() {
+  static std::unique_ptr<std::vector<Entry>> r;
   return r;
 }
 
 }  // namespace
 
-TKvSingleton::TKvSingleton(QObject* owner) : QObject(owner) {}
+TKvSingleton::TKvSingleton(QObject* owner) : TPersistent(owner) {}
 
 TKvSingleton::~TKvSingleton() = default;
 
@@ -29,33 +29,31 @@ void TKvSingleton::InitializeInstance() {}
 void TKvSingleton::FinalizeInstance() {}
 
 TKvSingleton* TKvSingleton::InstanceOf(const char* className, const std::function<TKvSingleton*()>& create) {
-  auto*& reg = registry();
+  auto& reg = registry();
   if (!reg) {
-    reg = new std::vector<Entry>();
+    reg = std::make_unique<std::vector<Entry>>();
     std::atexit(&TKvSingleton::FinalizeSingletons);
   }
   for (const Entry& e : *reg)
-    if (e.className == className) return e.instance;  // nullptr once finalized
+    if (e.className == className) return e.instance.get();  // nullptr once finalized
   std::unique_ptr<TKvSingleton> created(create());
   created->InitializeInstance();
-  reg->push_back(Entry{className, created.get()});
-  return created.release();
+  TKvSingleton* result = created.get();
+  reg->push_back(Entry{className, std::move(created)});
+  return result;
 }
 
 void TKvSingleton::FinalizeSingletons() {
-  auto*& reg = registry();
+  auto& reg = registry();
   if (!reg) return;
   // The registry stays readable meanwhile: a singleton being freed may still
   // ask for another one (or for itself).
   for (size_t i = 0; i < reg->size(); ++i) {
-    TKvSingleton* instance = (*reg)[i].instance;
-    if (!instance) continue;
-    instance->FinalizeInstance();
-    delete instance;
-    (*reg)[i].instance = nullptr;
+    if (!(*reg)[i].instance) continue;
+    (*reg)[i].instance->FinalizeInstance();
+    (*reg)[i].instance.reset();
   }
-  delete reg;
-  reg = nullptr;
+  reg.reset();
 }
 
 int TKvSingleton::RegisteredCount() { return registry() ? static_cast<int>(registry()->size()) : 0; }

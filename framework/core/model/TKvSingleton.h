@@ -3,11 +3,11 @@
 // of T, created on first use; instances live until program end, when they are
 // finalized and freed in registration order.
 
-#include <QtCore/QObject>
+#include "platform/base/meta/TPersistent.h"
 
 #include <functional>
 
-class TKvSingleton : public QObject {
+class TKvSingleton : public TPersistent {
   Q_OBJECT
  public:
   ~TKvSingleton() override;

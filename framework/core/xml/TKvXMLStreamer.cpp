@@ -1,5 +1,6 @@
 #include "framework/core/xml/TKvXMLStreamer.h"
 
+#include "framework/core/KvCoreClasses.h"
 #include "framework/core/KvExceptions.h"
 #include "framework/core/KvText.h"
 #include "framework/core/xml/IKvObjectList.h"
@@ -120,9 +121,10 @@ void writeValue(QObject* object, const KvPropInfo& p, const QVariant& v) {
 
 }  // namespace
 
-TKvXMLStreamer::TKvXMLStreamer(QObject* owner) : QObject(owner) {}
+TKvXMLStreamer::TKvXMLStreamer(QObject* owner) : QObject(owner) { KvRegisterCoreClasses(); }
 
 TKvXMLStreamer::TKvXMLStreamer(QObject* owner, const QStringList& ignoreProperties) : QObject(owner) {
+  KvRegisterCoreClasses();
   SetIgnoreProperties(ignoreProperties);
 }
 
@@ -193,10 +195,13 @@ void TKvXMLStreamer::writeProperty(const QObject* object, const KvPropInfo& p, K
     w.Text(text);
     w.EndElement();
   };
+  // Ordinals are written when they differ from the declared default (always
+  // without one).
+  auto atDefault = [&] { return p.hasDefault && KvMetaInfo::OrdinalOf(p, v) == p.defaultOrdinal; };
   switch (p.kind) {
     case KvPropKind::Integer:
     case KvPropKind::Int64: {
-      if (!KvMetaInfo::DiffersFromDefault(p, object)) return;
+      if (atDefault()) return;
       const qint64 value = v.toLongLong();
       if (const KvIdentMap* m = KvMetaInfo::IdentMap(p.typeName))
         if (auto ident = m->toIdent(value)) return element(*ident);
@@ -204,17 +209,17 @@ void TKvXMLStreamer::writeProperty(const QObject* object, const KvPropInfo& p, K
     }
     case KvPropKind::Char:
     case KvPropKind::WChar:
-      if (!KvMetaInfo::DiffersFromDefault(p, object)) return;
+      if (atDefault()) return;
       return element(QString(QChar(static_cast<char16_t>(KvMetaInfo::OrdinalOf(p, v)))));
     case KvPropKind::Enumeration: {
-      if (!KvMetaInfo::DiffersFromDefault(p, object)) return;
+      if (atDefault()) return;
       const qint64 value = KvMetaInfo::OrdinalOf(p, v);
       if (v.metaType().id() == QMetaType::Bool) return element(value ? QStringLiteral("True") : QStringLiteral("False"));
       const char* key = p.property.enumerator().valueToKey(static_cast<int>(value));
       return element(key ? QString::fromLatin1(key) : QString::number(value));
     }
     case KvPropKind::Set:
-      if (!KvMetaInfo::DiffersFromDefault(p, object)) return;
+      if (atDefault()) return;
       return element(KvMetaInfo::SetToText(p.property.enumerator(), KvMetaInfo::OrdinalOf(p, v)));
     case KvPropKind::Float: {
       const double value = v.toDouble();
@@ -353,7 +358,10 @@ void TKvXMLStreamer::readProperty(QObject* object, const KvPropInfo& p, const Kv
         const qint64 n = text.trimmed().toLongLong(&ok);
         if (ok) value = n;
       }
-      if (value) writeValue(object, p, KvMetaInfo::VariantOfOrdinal(p, *value));
+      if (!value) return;
+      // A number the property cannot hold is not one of its values either.
+      const QVariant v = KvMetaInfo::VariantOfOrdinal(p, *value);
+      if (KvMetaInfo::OrdinalOf(p, v) == *value) writeValue(object, p, v);
       return;
     }
     case KvPropKind::Int64: {

@@ -5,6 +5,7 @@
 // findable by name too. Stored names equal C++ class names.
 
 #include <QtCore/QMetaObject>
+#include <QtCore/QObject>
 #include <QtCore/QString>
 
 #include <functional>
@@ -19,12 +20,18 @@ class KvClassRegistry {
 
   static void Register(const QMetaObject* mo, Factory factory);
 
-  // Registers T (with a factory when T is constructible from a QObject*
-  // owner and not abstract) and its ancestors.
+  // Registers T (with a factory when T is not abstract and is constructible
+  // from a QObject* owner or without arguments) and its ancestors.
   template <class T>
   static void Register() {
     if constexpr (!std::is_abstract_v<T> && std::is_constructible_v<T, QObject*>)
       Register(&T::staticMetaObject, [](QObject* owner) -> QObject* { return new T(owner); });
+    else if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+      Register(&T::staticMetaObject, [](QObject* owner) -> QObject* {
+        QObject* o = new T();
+        o->setParent(owner);
+        return o;
+      });
     else
       Register(&T::staticMetaObject, nullptr);
   }

@@ -1,11 +1,14 @@
 #include "platform/base/meta/KvMetaInfo.h"
 
+#include "platform/base/KvColor.h"
+#include "platform/base/KvError.h"
 #include "platform/base/meta/KvMetaErrors.h"
 #include "platform/base/meta/TPersistent.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QMutex>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 
 #include <algorithm>
@@ -26,8 +29,26 @@ std::vector<std::shared_ptr<const KvIdentMap>>& retiredMaps() {
   return r;
 }
 
+// Integer types the platform names values of.
+void registerBuiltInIdentMaps(Registry& r) {
+  r.identMaps.insert(QStringLiteral("TColor"),
+                     std::make_shared<const KvIdentMap>(KvIdentMap{
+                         [](qint64 v) -> std::optional<QString> {
+                           QString ident;
+                           if (kvColorToIdent(static_cast<TColor>(v), &ident)) return ident;
+                           return std::nullopt;
+                         },
+                         [](const QString& s) -> std::optional<qint64> {
+                           TColor c = 0;
+                           if (kvIdentToColor(s, &c)) return c;
+                           return std::nullopt;
+                         }}));
+}
+
 Registry& registry() {
   static Registry r;
+  static const bool builtIns = (registerBuiltInIdentMaps(r), true);
+  (void)builtIns;
   return r;
 }
 
@@ -143,10 +164,14 @@ std::optional<qint64> parseDefault(const KvPropInfo& p, const QString& text) {
 
 std::unique_ptr<QList<KvPropInfo>> build(const QMetaObject* mo) {
   auto list = std::make_unique<QList<KvPropInfo>>();
-  for (int i = 0; i < mo->propertyCount(); ++i) {
+  QSet<QByteArray> seen;
+  // From the most derived class up: a property a descendant declares again
+  // replaces its ancestor's.
+  for (int i = mo->propertyCount() - 1; i >= 0; --i) {
     const QMetaProperty mp = mo->property(i);
     const QByteArray name(mp.name());
-    if (name == "objectName") continue;
+    if (name == "objectName" || seen.contains(name)) continue;
+    seen.insert(name);
     KvPropInfo p;
     p.property = mp;
     p.name = name;

@@ -30,6 +30,7 @@ TCollectionItem* TCollection::Insert(int index) {
 void TCollection::Delete(int index) {
   TCollectionItem* item = Items(index);
   Notify(item, cnDeleting);
+  item->BeforeDestruction();
   delete item;
 }
 
@@ -37,7 +38,11 @@ void TCollection::Clear() {
   if (items_.isEmpty()) return;
   BeginUpdate();
   try {
-    while (!items_.isEmpty()) delete items_.last();
+    while (!items_.isEmpty()) {
+      TCollectionItem* item = items_.last();
+      item->BeforeDestruction();
+      delete item;
+    }
   } catch (...) {
     EndUpdate();
     throw;

@@ -78,6 +78,9 @@ class TCollectionItem : public TPersistent {
   int Index() const;
   virtual void SetIndex(int index);
   int ID() const { return id_; }
+  // Called by the collection right before it frees the item, while the item
+  // is still whole.
+  virtual void BeforeDestruction() {}
   virtual QString GetDisplayName() const;
   virtual void SetDisplayName(const QString& value);
 

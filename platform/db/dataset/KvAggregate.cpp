@@ -17,6 +17,11 @@ void KvAggregate::setExpression(const QString& e) {
   m_valid = false;
 }
 
+void KvAggregate::unprepare() {
+  m_compiled.reset();
+  m_valid = false;
+}
+
 void KvAggregate::setGroupingLevel(int l) {
   if (l < 0) kvDatabaseError(QStringLiteral("Nieprawidłowy poziom grupowania %1").arg(l));
   m_groupingLevel = l;

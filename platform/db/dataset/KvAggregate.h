@@ -38,6 +38,10 @@ class KvAggregate : public QObject {
   QVariant value() const;
 
   void invalidate() { m_valid = false; }
+  // Forgets the compiled expression (the fields change with a close).
+  void unprepare();
+  // The dataset goes first.
+  void detach() { m_dataSet = nullptr; }
 
  private:
   KvDataSet* m_dataSet;

@@ -92,6 +92,17 @@ KvBcd KvBcd::parse(const QString& text, QChar decimalSeparator) {
 
 KvBcd KvBcd::fromInt(qint64 v) { return KvBcd(QString::number(v)); }
 
+KvBcd KvBcd::fromScaled(qint64 mantissa, int scale) {
+  if (scale <= 0) return KvBcd(QString::number(mantissa));
+  const bool neg = mantissa < 0;
+  const quint64 a = neg ? 0 - static_cast<quint64>(mantissa) : static_cast<quint64>(mantissa);
+  QString digits = QString::number(a);
+  if (digits.size() <= scale) digits = QString(scale - digits.size() + 1, QLatin1Char('0')) + digits;
+  digits.insert(digits.size() - scale, QLatin1Char('.'));
+  if (neg && a != 0) digits.prepend(QLatin1Char('-'));
+  return KvBcd(digits);
+}
+
 KvBcd KvBcd::fromCurrency(KvCurrency v) {
   const bool neg = v.raw < 0;
   const quint64 a = neg ? 0 - static_cast<quint64>(v.raw) : static_cast<quint64>(v.raw);
@@ -199,3 +210,8 @@ void KvBcd::registerMetaType() {
     QMetaType::registerConverter<KvBcd, double>([](const KvBcd& v) { return v.toDouble(); });
   });
 }
+
+namespace {
+// Converters are there as soon as the type is: the unit is linked in whenever KvBcd is used.
+const bool g_registered = (KvBcd::registerMetaType(), true);
+}  // namespace

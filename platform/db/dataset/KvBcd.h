@@ -20,6 +20,8 @@ class KvBcd {
   // Decimal separator of the settings or '.'; raises EKvConvertError.
   static KvBcd parse(const QString& text, QChar decimalSeparator = QLatin1Char('.'));
   static KvBcd fromInt(qint64 v);
+  // mantissa / 10^scale (scale >= 0).
+  static KvBcd fromScaled(qint64 mantissa, int scale);
   static KvBcd fromCurrency(KvCurrency v);
   // The shortest text that reads back as v (15 significant digits at most).
   static KvBcd fromDouble(double v);

@@ -42,6 +42,9 @@ int statusFlag(std::uint8_t status) {
 KvDataSet::KvDataSet(QObject* parent) : QObject(parent) { KvBcd::registerMetaType(); }
 
 KvDataSet::~KvDataSet() {
+  // Fields and aggregates are children: they go after this body and must not reach back.
+  for (KvField* f : std::as_const(m_fields)) f->m_dataSet = nullptr;
+  for (KvAggregate* a : std::as_const(m_aggregates)) a->detach();
   // Data sources outlive nothing of ours: they only lose the dataset.
   for (const auto& ds : std::as_const(m_dataSources))
     if (ds) ds->datasetDestroyed();
@@ -92,6 +95,7 @@ void KvDataSet::bindFields() {
   if (createDefaults) {
     for (const KvFieldDef& d : std::as_const(m_fieldDefs)) {
       KvField* f = KvField::create(d.dataType, this);
+      f->m_dataSet = this;
       f->setFieldName(d.name);
       if (d.dataType == ftBCD || d.dataType == ftFMTBcd) {
         f->setPrecision(d.precision);
@@ -183,8 +187,13 @@ int KvDataSet::activeRow() const {
 
 QVariant KvDataSet::fieldValue(const KvField* f) const {
   if (f->fieldKind() == fkAggregate) {
-    if (KvAggregate* a = findAggregate(f->fieldName())) return a->value();
-    return kvNull();
+    KvAggregate* a = findAggregate(f->fieldName());
+    if (!a && !f->defaultExpression().trimmed().isEmpty()) {
+      // An aggregate field brings its own aggregate: its expression is the field's DefaultExpression.
+      a = const_cast<KvDataSet*>(this)->addAggregate(f->fieldName(), f->defaultExpression());
+      a->setActive(true);
+    }
+    return a ? a->value() : kvNull();
   }
   const int row = activeRow();
   if (row < 0 || f->storeColumn() < 0) return kvNull();
@@ -223,12 +232,16 @@ void KvDataSet::checkEditing(const KvField* f) const {
       kvDatabaseError(QStringLiteral("Zbiór danych nie jest w trybie edycji ani wstawiania"));
   }
   if (f->storeColumn() < 0) kvDatabaseError(QStringLiteral("Nie można modyfikować pola '%1'").arg(f->displayName()));
-  if ((m_state == dsEdit || m_state == dsInsert) && f->fieldKind() == fkData && f->readOnly())
+  if ((m_state == dsEdit || m_state == dsInsert) &&
+      ((f->fieldKind() == fkData && f->readOnly()) || f->fieldKind() == fkLookup))
     kvDatabaseError(QStringLiteral("Pole '%1' nie może być modyfikowane").arg(f->displayName()));
 }
 
-void KvDataSet::setFieldValue(KvField* f, const QVariant& v) {
+void KvDataSet::setFieldValue(KvField* f, const QVariant& value) {
   checkEditing(f);
+  const QVariant v = (m_emptyStringsAsNull && value.metaType().id() == QMetaType::QString && value.toString().isEmpty())
+                         ? kvNull()
+                         : value;
   const int row = activeRow();
   const int col = f->storeColumn();
   if (m_state == dsCalcFields || m_state == dsInternalCalc || m_state == dsFilter) {
@@ -344,8 +357,9 @@ void KvDataSet::closeDataSet() {
   m_editRow = -1;
   m_bof = m_eof = true;
   m_sortKeys.clear();
+  m_filterExpr.reset();  // compiled against these fields
   unbindFields();
-  for (KvAggregate* ag : std::as_const(m_aggregates)) ag->invalidate();
+  for (KvAggregate* ag : std::as_const(m_aggregates)) ag->unprepare();
 }
 
 void KvDataSet::setState(TDataSetState s) {
@@ -401,6 +415,23 @@ void KvDataSet::clearRows() {
   m_view.clear();
   m_cur = -1;
   m_editRow = -1;
+}
+
+void KvDataSet::discardRow(int row) { m_hidden[static_cast<size_t>(row)] = 1; }
+
+void KvDataSet::placeReadRow(int row, bool setPos) {
+  calculateRow(row);
+  m_insertAt = static_cast<int>(m_view.size());
+  placeRow(row);
+  invalidateAggregates();
+  const int idx = viewIndexOf(row);
+  if (setPos && idx >= 0) {
+    scrollTo(idx, true);
+  } else {
+    if (m_cur < 0 && !m_view.empty()) m_cur = 0;
+    m_bof = m_eof = m_view.empty();
+    dataEvent(deDataSetChange);
+  }
 }
 
 int KvDataSet::fetchRows(int) {
@@ -557,7 +588,34 @@ void KvDataSet::setFilterChanges(TFDUpdateRecordTypes t) {
   }
 }
 
+void KvDataSet::addIndex(const QString& name, const QString& fields, const QString& descFields,
+                         const QString& caseInsFields) {
+  m_indexes.append({name, fields, descFields, caseInsFields});
+}
+
+void KvDataSet::setIndexName(const QString& name) {
+  if (name.isEmpty()) {
+    setIndexFieldNames(QString());
+    return;
+  }
+  const KvIndexDef* def = nullptr;
+  for (const KvIndexDef& d : std::as_const(m_indexes))
+    if (d.name.compare(name, Qt::CaseInsensitive) == 0) def = &d;
+  if (!def) kvDatabaseError(QStringLiteral("Nie znaleziono indeksu '%1'").arg(name));
+  const QStringList desc = splitNames(def->descFields), ci = splitNames(def->caseInsFields);
+  QStringList parts;
+  for (const QString& f : splitNames(def->fields)) {
+    QString opts;
+    if (desc.contains(f, Qt::CaseInsensitive)) opts += QLatin1Char('D');
+    if (ci.contains(f, Qt::CaseInsensitive)) opts += QLatin1Char('N');
+    parts << (opts.isEmpty() ? f : f + QLatin1Char(':') + opts);
+  }
+  setIndexFieldNames(parts.join(QLatin1Char(';')));
+  m_indexName = def->name;
+}
+
 void KvDataSet::setIndexFieldNames(const QString& names) {
+  m_indexName.clear();
   if (!active()) {
     m_indexFieldNames = names;
     return;
@@ -759,9 +817,9 @@ bool KvDataSet::locateEx(const QString& keyFields, const QVariant& keyValues, TF
   };
   if (recordIndex) *recordIndex = -1;
   const bool backward = options & lxoBackward;
-  int start = (options & lxoFromCurrent) ? m_cur + (backward ? -1 : 1) : (backward ? -1 : 0);
-  if (!(options & lxoNoFetchAll) && (backward || true)) fetchAll();
-  if (backward && start < 0 && !(options & lxoFromCurrent)) start = static_cast<int>(m_view.size()) - 1;
+  if (!(options & lxoNoFetchAll)) fetchAll();
+  const int start = (options & lxoFromCurrent) ? m_cur + (backward ? -1 : 1)
+                                                : (backward ? static_cast<int>(m_view.size()) - 1 : 0);
   for (int i = start; i >= 0 && i < static_cast<int>(m_view.size()); i += backward ? -1 : 1) {
     if (!match(m_view[static_cast<size_t>(i)])) continue;
     if (recordIndex) *recordIndex = i;
@@ -831,11 +889,13 @@ bool KvDataSet::refreshRecord(bool clearRow) {
   checkBrowseMode();
   if (m_cur < 0 || m_cur >= static_cast<int>(m_view.size())) return false;
   const int row = m_view[static_cast<size_t>(m_cur)];
-  if (clearRow)
-    for (int c = 0; c < m_store.columnCount(); ++c) m_store.setNull(row, c);
-  // A row inserted here and not applied has nothing to be read from.
+  // A row inserted here and not applied has nothing to be read from. The
+  // row is read by its key as read before; every data column is read again.
   const bool found = m_status[static_cast<size_t>(row)] != usInserted && refreshRow(row);
   if (found) {
+    if (clearRow)
+      for (KvField* f : std::as_const(m_fields))
+        if (f->fieldKind() != fkData && f->storeColumn() >= 0) m_store.setNull(row, f->storeColumn());
     m_status[static_cast<size_t>(row)] = usUnmodified;
     m_original[static_cast<size_t>(row)] = -1;
     calculateRow(row);
@@ -1113,6 +1173,14 @@ void KvDataSet::insertRecord(const QVariantList& values) {
   post();
 }
 
+void KvDataSet::emptyDataSet() {
+  checkBrowseMode();
+  clearRows();
+  m_bof = m_eof = true;
+  invalidateAggregates();
+  dataEvent(deDataSetChange);
+}
+
 TUpdateStatus KvDataSet::updateStatus() const {
   if (m_state == dsInsert) return usInserted;
   if (m_cur < 0 || m_cur >= static_cast<int>(m_view.size())) return usUnmodified;
@@ -1167,6 +1235,11 @@ void KvDataSet::dataEvent(TDataEvent event, KvField* field) {
 }
 
 void KvDataSet::dataEvent(TDataEvent event, const QVariant& info) {
+  if (m_dataSources.isEmpty()) {
+    if (m_disableCount > 0 && ((event == deUpdateState && m_state == dsInactive) || event == deLayoutChange))
+      m_enableEvent = deLayoutChange;
+    return;
+  }
   if (m_disableCount == 0) {
     notifyDataSources(event, info);
   } else {

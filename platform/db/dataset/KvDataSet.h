@@ -47,6 +47,15 @@ struct KvFieldDef {
   unsigned serverType = 0;
 };
 
+// A named sort order (Indexes): fields "a;b", of which those in descFields
+// sort descending and those in caseInsFields without regard to letter case.
+struct KvIndexDef {
+  QString name;
+  QString fields;
+  QString descFields;
+  QString caseInsFields;
+};
+
 // A check over the whole record (Constraints).
 struct KvRecordConstraint {
   QString name;
@@ -141,6 +150,8 @@ class KvDataSet : public QObject {
   // Appends/inserts a record with the values in field order and posts it.
   void appendRecord(const QVariantList& values);
   void insertRecord(const QVariantList& values);
+  // Removes every row held (nothing is written anywhere).
+  void emptyDataSet();
   TUpdateStatus updateStatus() const;
   // Keeps the rows as they are now as the unchanged state: statuses go back
   // to unmodified, deleted rows are forgotten (after a successful apply).
@@ -209,6 +220,12 @@ class KvDataSet : public QObject {
   // a name given twice counts once.
   const QString& indexFieldNames() const { return m_indexFieldNames; }
   void setIndexFieldNames(const QString& names);
+  QList<KvIndexDef>& indexes() { return m_indexes; }
+  void addIndex(const QString& name, const QString& fields, const QString& descFields = {},
+                const QString& caseInsFields = {});
+  // Sorts by a named index (EKvDatabaseError when there is none); empty: no index.
+  const QString& indexName() const { return m_indexName; }
+  void setIndexName(const QString& name);
 
   // --- aggregates
   bool aggregatesActive() const { return m_aggregatesActive; }
@@ -223,6 +240,9 @@ class KvDataSet : public QObject {
   void fetchAll();
   bool sourceEof() const { return m_sourceEof; }
 
+  // Empty texts written to fields are stored as Null.
+  bool emptyStringsAsNull() const { return m_emptyStringsAsNull; }
+  void setEmptyStringsAsNull(bool b) { m_emptyStringsAsNull = b; }
   bool autoCalcFields() const { return m_autoCalcFields; }
   void setAutoCalcFields(bool b) { m_autoCalcFields = b; }
   // Bytes the rows take in memory.
@@ -275,6 +295,11 @@ class KvDataSet : public QObject {
   int appendFetchedRow();
   void finishFetchedRows(int firstRow);
   void setSourceEof(bool e) { m_sourceEof = e; }
+  // A row added by appendFetchedRow that is not wanted after all.
+  void discardRow(int row);
+  // Puts a row read on its own (appendFetchedRow + values) into the view
+  // and, with setPos, moves the cursor to it.
+  void placeReadRow(int row, bool setPos);
   KvRowStore& storeRef() { return m_store; }
   // Data fields in order of the field defs: the store column per def (-1 unbound).
   const std::vector<int>& defColumns() const { return m_defColumns; }
@@ -348,6 +373,7 @@ class KvDataSet : public QObject {
   bool m_checkRequired = true;
   bool m_constraintsEnabled = true;
   bool m_autoCalcFields = true;
+  bool m_emptyStringsAsNull = false;
   bool m_hasCalcFields = false;
   int m_disableCount = 0;
   QList<QPointer<KvDataSource>> m_dataSources;
@@ -360,6 +386,8 @@ class KvDataSet : public QObject {
   TFDUpdateRecordTypes m_filterChanges = rtModified | rtInserted | rtUnmodified;
   std::unique_ptr<KvDataSetExpr> m_filterExpr;
   QString m_indexFieldNames;
+  QString m_indexName;
+  QList<KvIndexDef> m_indexes;
   struct SortKey {
     int col;
     bool descending;

@@ -1,6 +1,5 @@
 #include "platform/db/dataset/KvDataSetError.h"
 
-#include "platform/db/conn/KvDbError.h"
 
 void kvDatabaseError(const QString& message) { throw EKvDatabaseError(message); }
 
@@ -10,8 +9,6 @@ QString kvErrorMessage(const std::exception_ptr& error) {
     std::rethrow_exception(error);
   } catch (const EKvError& e) {
     return e.message();
-  } catch (const KvDbError& e) {
-    return e.text();
   } catch (const std::exception& e) {
     return QString::fromUtf8(e.what());
   } catch (...) {

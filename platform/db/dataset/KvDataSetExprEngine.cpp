@@ -1,6 +1,6 @@
-// Glue between datasets and the expression engine of platform/db/expr. Until
-// the engine is built into the library, every expression is refused with a
-// clear error (filters by OnFilterRecord, Locate and the rest still work).
+// Glue between datasets and the expression engine of platform/db/expr: field
+// names resolve to field indexes, rows are read in place from the store, and
+// exact decimals cross as the engine's decimal type.
 
 #include "platform/db/dataset/KvDataSetExpr.h"
 
@@ -11,15 +11,10 @@
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvField.h"
 
-#if __has_include("platform/db/expr/KvExpression.h")
-#define KV_HAVE_EXPR 1
 #include "platform/db/expr/KvExprDecimal.h"
 #include "platform/db/expr/KvExprError.h"
 #include "platform/db/expr/KvExprRow.h"
 #include "platform/db/expr/KvExpression.h"
-#endif
-
-#ifdef KV_HAVE_EXPR
 
 namespace {
 
@@ -58,7 +53,13 @@ class Row : public KvExprRow {
   QVariant value(int fieldIndex) const override {
     const KvField* f = m_ds.field(fieldIndex);
     if (f->fieldKind() == fkAggregate || f->storeColumn() < 0 || m_row < 0) return {};
-    if (m_ds.store().isNull(m_row, f->storeColumn())) return {};
+    const KvRowStore& st = m_ds.store();
+    if (st.isNull(m_row, f->storeColumn())) return {};
+    if (st.kind(f->storeColumn()) == KvStoreKind::Bcd) {
+      qint64 m = 0;
+      int scale = 0;
+      if (st.scaledAt(m_row, f->storeColumn(), &m, &scale)) return QVariant::fromValue(KvExprDecimal::fromScaled(m, scale));
+    }
     const QVariant v = m_ds.store().value(m_row, f->storeColumn());
     if (v.metaType() == QMetaType::fromType<KvBcd>())
       return QVariant::fromValue(*KvExprDecimal::fromString(v.value<KvBcd>().toString()));
@@ -141,14 +142,3 @@ std::unique_ptr<KvDataSetExpr> kvCompileDataSetExpr(const KvDataSet& ds, const Q
 }
 
 bool kvDataSetExprAvailable() { return true; }
-
-#else
-
-std::unique_ptr<KvDataSetExpr> kvCompileDataSetExpr(const KvDataSet&, const QString& text,
-                                                    const KvDataSetExprOptions&) {
-  throw EKvDatabaseError(QStringLiteral("Wyrażenie \"%1\" nie może zostać obliczone: brak modułu wyrażeń").arg(text));
-}
-
-bool kvDataSetExprAvailable() { return false; }
-
-#endif

@@ -10,7 +10,14 @@
 KvField::KvField(TFieldType type, QObject* parent) : QObject(parent), m_dataType(type) {}
 
 KvField::~KvField() {
-  if (m_dataSet) m_dataSet->m_fields.removeAll(this);
+  if (m_dataSet) {
+    const qsizetype i = m_dataSet->m_fields.indexOf(this);
+    if (i >= 0) {
+      m_dataSet->m_fields.removeAt(i);
+      if (i < static_cast<qsizetype>(m_dataSet->m_defaultFields.size()))
+        m_dataSet->m_defaultFields.erase(m_dataSet->m_defaultFields.begin() + i);
+    }
+  }
 }
 
 KvField* KvField::create(TFieldType type, QObject* parent) {
@@ -35,7 +42,14 @@ void KvField::setDataSet(KvDataSet* ds) {
   if (ds == m_dataSet) return;
   if ((m_dataSet && m_dataSet->active()) || (ds && ds->active()))
     kvDatabaseError(QStringLiteral("Nie można zmienić pól otwartego zbioru danych"));
-  if (m_dataSet) m_dataSet->m_fields.removeAll(this);
+  if (m_dataSet) {
+    const qsizetype i = m_dataSet->m_fields.indexOf(this);
+    if (i >= 0) {
+      m_dataSet->m_fields.removeAt(i);
+      if (i < static_cast<qsizetype>(m_dataSet->m_defaultFields.size()))
+        m_dataSet->m_defaultFields.erase(m_dataSet->m_defaultFields.begin() + i);
+    }
+  }
   m_dataSet = ds;
   if (ds) {
     setParent(ds);

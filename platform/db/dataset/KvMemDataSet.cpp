@@ -27,9 +27,3 @@ void KvMemDataSet::openCursor() {
   }
   bindFieldDefs(defs);
 }
-
-void KvMemDataSet::emptyDataSet() {
-  checkBrowseMode();
-  clearRows();
-  resync();
-}

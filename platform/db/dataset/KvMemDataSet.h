@@ -10,8 +10,6 @@ class KvMemDataSet : public KvDataSet {
   explicit KvMemDataSet(QObject* parent = nullptr) : KvDataSet(parent) {}
   void addFieldDef(const QString& name, TFieldType type, int size = 0, bool required = false);
   void createDataSet() { open(); }
-  // Removes every row.
-  void emptyDataSet();
 
  protected:
   void openCursor() override;

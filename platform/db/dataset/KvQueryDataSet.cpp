@@ -3,6 +3,7 @@
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/conn/KvDbError.h"
 #include "platform/db/conn/KvResult.h"
+#include "platform/db/dataset/KvBcd.h"
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvField.h"
 
@@ -219,7 +220,7 @@ int KvQueryDataSet::sourceRecordCount() const {
   }
 }
 
-bool KvQueryDataSet::refreshRow(int row) {
+QList<KvField*> KvQueryDataSet::keyFields() {
   QList<KvField*> keys;
   for (KvField* f : fields())
     if (f->isKey() && f->fieldKind() == fkData) keys << f;
@@ -235,6 +236,30 @@ bool KvQueryDataSet::refreshRow(int row) {
         }
   }
   if (keys.isEmpty()) kvDatabaseError(QStringLiteral("Nie można odświeżyć rekordu: zbiór danych nie ma pól klucza"));
+  return keys;
+}
+
+bool KvQueryDataSet::refreshRow(int row) {
+  const QList<KvField*> keys = keyFields();
+  QVariantList values;
+  for (KvField* k : keys) values << fieldOldValue(k);
+  return readRow(row, keys, values);
+}
+
+bool KvQueryDataSet::refreshUnknownRecord(const QVariant& keyValues, bool setPos) {
+  checkBrowseMode();
+  const QList<KvField*> keys = keyFields();
+  QVariantList values = keys.size() == 1 ? QVariantList{keyValues} : keyValues.toList();
+  const int row = appendFetchedRow();
+  if (!readRow(row, keys, values)) {
+    discardRow(row);
+    return false;
+  }
+  placeReadRow(row, setPos);
+  return true;
+}
+
+bool KvQueryDataSet::readRow(int row, const QList<KvField*>& keys, const QVariantList& keyValues) {
   KvParams params;
   copyParams(m_command.params(), params);
   QStringList names = m_paramNames;
@@ -242,9 +267,9 @@ bool KvQueryDataSet::refreshRow(int row) {
   for (int k = 0; k < keys.size(); ++k) {
     const QString name = QStringLiteral("KV_KEY_%1").arg(k);
     KvParam& p = params.add(name);
-    // The value as read (the row may hold the cleared or edited values).
     p.setDataType(keys[k]->dataType() == ftFMTBcd ? ftString : keys[k]->dataType());
-    p.setValue(fieldOldValue(keys[k]));
+    const QVariant v = keyValues.value(k);
+    p.setValue(v.metaType() == QMetaType::fromType<KvBcd>() ? QVariant(v.value<KvBcd>().toString()) : v);
     names << name;
     if (!where.isEmpty()) where += QStringLiteral(" AND ");
     where += QStringLiteral("kv_r.%1 = $%2").arg(m_command.connection()->quoteIdentifier(keys[k]->fieldName())).arg(names.size());

@@ -46,6 +46,12 @@ class KvQueryDataSet : public KvDataSet {
   int fetchedCount() const { return m_fetched; }
   // "SELECT count(*)" over the expanded statement with the same parameters.
   qint64 serverRecordCount();
+  // Reads the row with these key values (one value or a list) that the
+  // dataset does not hold yet, adds it and, with setPos, goes to it; false
+  // when the server has no such row.
+  bool refreshUnknownRecord(const QVariant& keyValues, bool setPos = true);
+  // The key fields: those flagged pfInKey, else the primary key the server reports.
+  QList<KvField*> keyFields();
 
  protected:
   void openCursor() override;
@@ -62,6 +68,7 @@ class KvQueryDataSet : public KvDataSet {
   void closeServerCursor();
   QList<KvFieldDef> defsOf(const KvResult& r) const;
   int room(int wanted) const;  // rows that RecsMax still allows
+  bool readRow(int row, const QList<KvField*>& keys, const QVariantList& keyValues);
 
   KvCommand m_command;
   KvFetchOptions m_fetch;

@@ -7,6 +7,8 @@
 #include "platform/db/conn/KvResult.h"
 #include "platform/db/dataset/KvBcd.h"
 
+#include <QtCore/QTimeZone>
+
 #include <charconv>
 #include <cstring>
 
@@ -145,7 +147,76 @@ bool parseDate(const char* p, int len, qint64* julian) {
   return true;
 }
 
+// "[-]digits[.digits]" with at most 18 digits: mantissa and scale.
+bool parseScaled(const char* p, int len, qint64* mantissa, int* scale) {
+  int i = 0;
+  bool neg = false;
+  if (i < len && (p[i] == '-' || p[i] == '+')) {
+    neg = p[i] == '-';
+    ++i;
+  }
+  qint64 m = 0;
+  int digits = 0, sc = -1;
+  bool any = false;
+  for (; i < len; ++i) {
+    const char ch = p[i];
+    if (ch == '.' && sc < 0) {
+      sc = 0;
+      continue;
+    }
+    if (ch < '0' || ch > '9') return false;
+    any = true;
+    if (m != 0 || ch != '0') ++digits;
+    if (digits > 18) return false;
+    m = m * 10 + (ch - '0');
+    if (sc >= 0) ++sc;
+  }
+  if (!any || sc > 100) return false;
+  *mantissa = neg ? -m : m;
+  *scale = sc < 0 ? 0 : sc;
+  return true;
+}
+
+constexpr qint64 kPow10[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL, 100000000LL,
+                             1000000000LL, 10000000000LL, 100000000000LL, 1000000000000LL, 10000000000000LL,
+                             100000000000000LL, 1000000000000000LL, 10000000000000000LL, 100000000000000000LL,
+                             1000000000000000000LL};
+
+__int128 scaleUp(qint64 m, int by) {
+  __int128 v = m;
+  while (by > 18) {
+    v *= kPow10[18];
+    by -= 18;
+  }
+  return v * kPow10[by];
+}
+
+int compareScaled(qint64 ma, int sa, qint64 mb, int sb) {
+  const __int128 a = sa < sb ? scaleUp(ma, sb - sa) : __int128(ma);
+  const __int128 b = sb < sa ? scaleUp(mb, sa - sb) : __int128(mb);
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
 }  // namespace
+
+void KvRowStore::setBcdText(Column& c, size_t r, const char* text, int len) {
+  qint64 m = 0;
+  int sc = 0;
+  if (parseScaled(text, len, &m, &sc)) {
+    c.ints[r] = m;
+    c.scales[r] = static_cast<std::int8_t>(sc);
+    if (!c.strings.empty()) c.strings[r] = QString();
+    return;
+  }
+  if (c.strings.size() < c.ints.size()) c.strings.resize(c.ints.size());
+  c.strings[r] = QString::fromLatin1(text, len);
+  c.scales[r] = -1;
+}
+
+void KvRowStore::setBcdText(Column& c, size_t r, const QString& text) {
+  const QByteArray latin = text.toLatin1();
+  setBcdText(c, r, latin.constData(), static_cast<int>(latin.size()));
+}
 
 int KvRowStore::addColumn(KvStoreKind kind) {
   Column c;
@@ -169,6 +240,7 @@ void KvRowStore::clearRows() {
     c.strings.shrink_to_fit();
     c.bytes.shrink_to_fit();
     c.variants.shrink_to_fit();
+    c.scales.shrink_to_fit();
     c.nulls.shrink_to_fit();
   }
   m_rows = 0;
@@ -177,7 +249,12 @@ void KvRowStore::clearRows() {
 void KvRowStore::resizeColumn(Column& c, size_t n) {
   switch (c.kind) {
     case KvStoreKind::Float: c.floats.resize(n); break;
-    case KvStoreKind::Bcd: case KvStoreKind::String: c.strings.resize(n); break;
+    case KvStoreKind::String: c.strings.resize(n); break;
+    case KvStoreKind::Bcd:
+      c.ints.resize(n);
+      c.scales.resize(n);
+      if (!c.strings.empty() || n == 0) c.strings.resize(n);
+      break;
     case KvStoreKind::Bytes: c.bytes.resize(n); break;
     case KvStoreKind::Variant: c.variants.resize(n); break;
     default: c.ints.resize(n); break;
@@ -190,7 +267,11 @@ void KvRowStore::reserve(int rows) {
     const auto n = static_cast<size_t>(rows);
     switch (c.kind) {
       case KvStoreKind::Float: c.floats.reserve(n); break;
-      case KvStoreKind::Bcd: case KvStoreKind::String: c.strings.reserve(n); break;
+      case KvStoreKind::String: c.strings.reserve(n); break;
+      case KvStoreKind::Bcd:
+        c.ints.reserve(n);
+        c.scales.reserve(n);
+        break;
       case KvStoreKind::Bytes: c.bytes.reserve(n); break;
       case KvStoreKind::Variant: c.variants.reserve(n); break;
       default: c.ints.reserve(n); break;
@@ -210,7 +291,12 @@ void KvRowStore::copyRow(int from, int to) {
   for (Column& c : m_columns) {
     switch (c.kind) {
       case KvStoreKind::Float: c.floats[t] = c.floats[f]; break;
-      case KvStoreKind::Bcd: case KvStoreKind::String: c.strings[t] = c.strings[f]; break;
+      case KvStoreKind::String: c.strings[t] = c.strings[f]; break;
+      case KvStoreKind::Bcd:
+        c.ints[t] = c.ints[f];
+        c.scales[t] = c.scales[f];
+        if (!c.strings.empty()) c.strings[t] = c.strings[f];
+        break;
       case KvStoreKind::Bytes: c.bytes[t] = c.bytes[f]; break;
       case KvStoreKind::Variant: c.variants[t] = c.variants[f]; break;
       default: c.ints[t] = c.ints[f]; break;
@@ -224,7 +310,10 @@ void KvRowStore::setNull(int row, int col) {
   const auto r = static_cast<size_t>(row);
   c.nulls[r] = 1;
   switch (c.kind) {
-    case KvStoreKind::Bcd: case KvStoreKind::String: c.strings[r] = QString(); break;
+    case KvStoreKind::String: c.strings[r] = QString(); break;
+    case KvStoreKind::Bcd:
+      if (!c.strings.empty()) c.strings[r] = QString();
+      break;
     case KvStoreKind::Bytes: c.bytes[r] = QByteArray(); break;
     case KvStoreKind::Variant: c.variants[r] = QVariant(); break;
     default: break;
@@ -241,7 +330,10 @@ QDateTime KvRowStore::fromStoredDateTime(qint64 v) {
     ms += msecsPerDay;
     --day;
   }
-  return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+  // The system zone object reads the zone rules once; a plain local-time
+  // QDateTime asks the C library (which checks the zone file) on every value.
+  static const QTimeZone zone = QTimeZone::systemTimeZone();
+  return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), zone);
 }
 
 QVariant KvRowStore::value(int row, int col) const {
@@ -253,7 +345,9 @@ QVariant KvRowStore::value(int row, int col) const {
     case KvStoreKind::Boolean: return QVariant(c.ints[r] != 0);
     case KvStoreKind::Float: return QVariant(c.floats[r]);
     case KvStoreKind::Currency: return QVariant::fromValue(KvCurrency::fromRaw(c.ints[r]));
-    case KvStoreKind::Bcd: return QVariant::fromValue(*KvBcd::fromString(c.strings[r]));
+    case KvStoreKind::Bcd:
+      if (c.scales[r] >= 0) return QVariant::fromValue(KvBcd::fromScaled(c.ints[r], c.scales[r]));
+      return QVariant::fromValue(*KvBcd::fromString(c.strings[r]));
     case KvStoreKind::Date: return QVariant(QDate::fromJulianDay(c.ints[r]));
     case KvStoreKind::Time: return QVariant(QTime::fromMSecsSinceStartOfDay(static_cast<int>(c.ints[r])));
     case KvStoreKind::DateTime: return QVariant(fromStoredDateTime(c.ints[r]));
@@ -274,7 +368,8 @@ void KvRowStore::setValue(int row, int col, const QVariant& v) {
   Stored s = convert(c.kind, v);
   switch (c.kind) {
     case KvStoreKind::Float: c.floats[r] = s.f; break;
-    case KvStoreKind::Bcd: case KvStoreKind::String: c.strings[r] = std::move(s.s); break;
+    case KvStoreKind::Bcd: setBcdText(c, r, s.s); break;
+    case KvStoreKind::String: c.strings[r] = std::move(s.s); break;
     case KvStoreKind::Bytes: c.bytes[r] = std::move(s.b); break;
     case KvStoreKind::Variant: c.variants[r] = std::move(s.v); break;
     default: c.ints[r] = s.i; break;
@@ -309,7 +404,11 @@ void KvRowStore::setFromText(int row, int col, const char* text, int len, unsign
       if (ok) c.ints[r] = (negative ? -1 : 1) * d->toCurrency().raw;
       break;
     }
-    case KvStoreKind::Bcd: c.strings[r] = QString::fromLatin1(text, len); break;
+    case KvStoreKind::Bcd:
+      // NaN has no place in an exact decimal: kept as Null
+      ok = len > 0 && (text[0] == '-' || (text[0] >= '0' && text[0] <= '9'));
+      if (ok) setBcdText(c, r, text, len);
+      break;
     case KvStoreKind::Date: ok = parseDate(text, len, &c.ints[r]); break;
     case KvStoreKind::Time:
       ok = len >= 8 && text[2] == ':' && text[5] == ':';
@@ -346,7 +445,8 @@ int KvRowStore::compare(int col, int a, int b, bool ci) const {
   switch (c.kind) {
     case KvStoreKind::Float: return c.floats[ra] < c.floats[rb] ? -1 : (c.floats[rb] < c.floats[ra] ? 1 : 0);
     case KvStoreKind::Bcd:
-      return KvBcd::compare(*KvBcd::fromString(c.strings[ra]), *KvBcd::fromString(c.strings[rb]));
+      if (c.scales[ra] >= 0 && c.scales[rb] >= 0) return compareScaled(c.ints[ra], c.scales[ra], c.ints[rb], c.scales[rb]);
+      return KvBcd::compare(value(a, col).value<KvBcd>(), value(b, col).value<KvBcd>());
     case KvStoreKind::String: {
       const int r = c.strings[ra].compare(c.strings[rb], ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
       return r < 0 ? -1 : (r > 0 ? 1 : 0);
@@ -373,7 +473,7 @@ bool KvRowStore::matches(int row, int col, const QVariant& v, bool ci, bool part
   }
   switch (c.kind) {
     case KvStoreKind::Float: return c.floats[r] == s.f;
-    case KvStoreKind::Bcd: return KvBcd::compare(*KvBcd::fromString(c.strings[r]), *KvBcd::fromString(s.s)) == 0;
+    case KvStoreKind::Bcd: return KvBcd::compare(value(row, col).value<KvBcd>(), *KvBcd::fromString(s.s)) == 0;
     case KvStoreKind::String: {
       const auto cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
       return partial ? c.strings[r].startsWith(s.s, cs) : c.strings[r].compare(s.s, cs) == 0;
@@ -393,6 +493,7 @@ qint64 KvRowStore::bytesUsed() const {
     total += static_cast<qint64>(c.strings.capacity() * sizeof(QString));
     total += static_cast<qint64>(c.bytes.capacity() * sizeof(QByteArray));
     total += static_cast<qint64>(c.variants.capacity() * sizeof(QVariant));
+    total += static_cast<qint64>(c.scales.capacity());
     // payloads: header of a Qt array (16 bytes) plus the characters and terminator
     for (const QString& s : c.strings)
       if (!s.isNull()) total += 16 + (s.capacity() + 1) * 2;

@@ -7,7 +7,9 @@
 //
 // Dates are kept as Julian day numbers, times as milliseconds of the day and
 // date-times as milliseconds since the start of Julian day 0 (local time, no
-// zone), so they compare as integers. Numeric values keep their decimal text.
+// zone), so they compare as integers. Numeric values are kept exactly: as a
+// 64-bit mantissa with a scale when they have at most 18 digits, else as
+// their decimal text.
 
 #include "platform/db/conn/KvDbTypes.h"
 
@@ -51,6 +53,15 @@ class KvRowStore {
   qint64 intAt(int row, int col) const { return cell(col).ints[static_cast<size_t>(row)]; }
   double floatAt(int row, int col) const { return cell(col).floats[static_cast<size_t>(row)]; }
   const QString& stringAt(int row, int col) const { return cell(col).strings[static_cast<size_t>(row)]; }
+  // A numeric cell as mantissa and scale; false when it is kept as text.
+  bool scaledAt(int row, int col, qint64* mantissa, int* scale) const {
+    const Column& c = cell(col);
+    const int sc = c.scales[static_cast<size_t>(row)];
+    if (sc < 0) return false;
+    *mantissa = c.ints[static_cast<size_t>(row)];
+    *scale = sc;
+    return true;
+  }
 
   // Orders two rows by a column: Null first; texts by code point or folded case.
   int compare(int col, int rowA, int rowB, bool caseInsensitive) const;
@@ -73,8 +84,11 @@ class KvRowStore {
     std::vector<QString> strings;
     std::vector<QByteArray> bytes;
     std::vector<QVariant> variants;
+    std::vector<std::int8_t> scales;  // numeric: scale of the mantissa in ints, -1 = text in strings
     std::vector<std::uint8_t> nulls;
   };
+  void setBcdText(Column& c, size_t row, const QString& text);
+  void setBcdText(Column& c, size_t row, const char* text, int length);
   const Column& cell(int col) const { return m_columns[static_cast<size_t>(col)]; }
   Column& cell(int col) { return m_columns[static_cast<size_t>(col)]; }
   static void resizeColumn(Column& c, size_t n);

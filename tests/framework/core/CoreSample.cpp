@@ -43,17 +43,6 @@ void registerSampleClasses() {
   static const bool done = [] {
     KvClassRegistry::Register<TKvSample>();
     KvClassRegistry::Register<TKvSampleOptions>();
-    KvMetaInfo::RegisterIdentMap(QStringLiteral("TColor"),
-                                 KvIdentMap{[](qint64 v) -> std::optional<QString> {
-                                              if (v == 0x0000FF) return QStringLiteral("clRed");
-                                              if (v == 0) return QStringLiteral("clBlack");
-                                              return std::nullopt;
-                                            },
-                                            [](const QString& s) -> std::optional<qint64> {
-                                              if (s == QLatin1String("clRed")) return 0x0000FF;
-                                              if (s == QLatin1String("clBlack")) return 0;
-                                              return std::nullopt;
-                                            }});
     return true;
   }();
   (void)done;

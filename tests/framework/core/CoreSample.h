@@ -127,5 +127,5 @@ class TKvSampleHolder : public TPersistent {
   TKvSampleContainer* elements_;
 };
 
-// Registers the sample classes and a small colour table once per process.
+// Registers the sample classes once per process.
 void registerSampleClasses();

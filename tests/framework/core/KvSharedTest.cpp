@@ -4,6 +4,8 @@
 
 #include <QtCore/QMetaEnum>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 TEST(KvExceptions, HierarchyDecidesWhatAHandlerCatches) {
@@ -77,4 +79,33 @@ TEST(TKvPropertyAttribute, IsReadFromTheDeclaration) {
   // Declared on a class of this test folder (CoreSample.h has none), so use
   // the streamer's own declaration: no help text gives an empty attribute.
   EXPECT_TRUE(TKvPropertyAttribute::Of(&QObject::staticMetaObject, "objectName").IsEmpty());
+}
+
+#include "framework/core/KvCoreClasses.h"
+#include "platform/base/meta/KvClassRegistry.h"
+
+TEST(KvCoreClasses, DefinitionClassesAreFoundByTheirStoredNames) {
+  KvRegisterCoreClasses();
+  std::unique_ptr<QObject> s(KvClassRegistry::Create("TKvStatement"));
+  EXPECT_STREQ(s->metaObject()->className(), "TKvStatement");
+  EXPECT_TRUE(KvClassRegistry::InheritsFrom("TKvDataSet", "TKvListenersCollectionItem"));
+  EXPECT_NE(KvClassRegistry::Find("TKvCollectionItem"), nullptr);  // an ancestor, registered on the way
+  EXPECT_NE(KvClassRegistry::Find("TKvSchema"), nullptr);
+  EXPECT_FALSE(KvClassRegistry::CanCreate("TKvSchema"));  // a singleton is not created from stored text
+  EXPECT_FALSE(KvClassRegistry::CanCreate("TKvUpdateOptions"));
+}
+
+#include "framework/core/model/TKvDataSet.h"
+
+TEST(KvDefinitionIntf, DefinitionsAnswerForTheirInterfaces) {
+  TKvDatasets list;
+  QObject* ds = list.Add();
+  EXPECT_NE(qobject_cast<IKvDataSet*>(ds), nullptr);
+  EXPECT_NE(qobject_cast<IKvCollectionItem*>(ds), nullptr);
+  EXPECT_NE(qobject_cast<IKvCollection*>(static_cast<QObject*>(&list)), nullptr);
+  QObject* statements = qobject_cast<TKvDataSet*>(ds)->Statements();
+  EXPECT_NE(qobject_cast<IKvStatements*>(statements), nullptr);
+  EXPECT_EQ(qobject_cast<IKvMacros*>(statements), nullptr);
+  QObject* field = qobject_cast<TKvDataSet*>(ds)->Fields()->Add();
+  EXPECT_NE(qobject_cast<IKvChangeListener*>(field), nullptr);
 }

@@ -13,6 +13,7 @@ class RecordingUi : public KvUiService {
   QStringList messages;
   std::deque<bool> answers;
   int waits = 0;
+  QString fileName;  // the answer of the file dialogs
 
   TModalResult messageDialog(const QString& text, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn, const QString&) override {
     messages << text;
@@ -25,8 +26,14 @@ class RecordingUi : public KvUiService {
   }
   TModalResult taskDialog(const KvTaskDialogSpec& spec) override { return spec.defaultResult; }
   std::optional<QDate> inputDate(const QString&, const QString&, const QDate&) override { return std::nullopt; }
-  QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-  QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+  QString openFileName(const QString&, const QString& filter, const QString&) override {
+    messages << QStringLiteral("open:") + filter;
+    return fileName;
+  }
+  QString saveFileName(const QString&, const QString& filter, const QString& proposed) override {
+    messages << QStringLiteral("save:") + filter + QLatin1Char(':') + proposed;
+    return fileName;
+  }
   QString chooseFolder(const QString&, const QString&) override { return {}; }
   bool openWithDesktop(const QString&) override { return false; }
   int waitBegin(const QString&, bool) override { return ++waits; }

@@ -220,4 +220,25 @@ TEST(TKvListenersCollectionItem, RemoveListenerTakesTheFirstOccurrence) {
   EXPECT_FALSE(item->HasListeners());
 }
 
+TEST(TKvListenersCollectionItem, ListenersSeeTheWholeItemWhenItsListFreesIt) {
+  QObject owner;
+  QStringList log;
+  auto* c = TKvCollection::Create<TKvSampleItem>(&owner);
+  auto* item = qobject_cast<TKvListenersCollectionItem*>(c->Add());
+  item->SetName("X");
+  struct ClassCheck : RecordingListener {
+    using RecordingListener::RecordingListener;
+    void ItemDestroyed(TKvCollectionItem* i) override {
+      RecordingListener::ItemDestroyed(i);
+      sawSample = qobject_cast<TKvSampleItem*>(i) != nullptr;
+    }
+    bool sawSample = false;
+  } listener("l", &log);
+  item->AddListener(&listener);
+  Designing d;
+  c->Clear();
+  EXPECT_TRUE(listener.sawSample);
+  EXPECT_EQ(log, QStringList({"l:destroyed:X"}));  // once
+}
+
 #include "TKvCollectionTest.moc"

@@ -121,9 +121,13 @@ TEST(TKvSchema, StoredFormOmitsVersionZero) {
   TKvXMLStreamer streamer;
   TKvSchema* s = SchemaInstance();
   s->SetVersion(0);
-  EXPECT_EQ(streamer.ToXml(s), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root/>"));
+  // The dictionary has no stored test of its own; empty lists are left out.
+  EXPECT_EQ(streamer.ToXml(s).toStdString(),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><DataDictionary Type=\"TKvDataDictionary\"/></Root>");
   s->SetVersion(12);
-  EXPECT_EQ(streamer.ToXml(s), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><Version>12</Version></Root>"));
+  EXPECT_EQ(streamer.ToXml(s).toStdString(),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><DataDictionary Type=\"TKvDataDictionary\"/>"
+            "<Version>12</Version></Root>");
   s->SetVersion(0);
 }
 

@@ -115,6 +115,10 @@ TEST_F(TKvXMLStreamerTest, ColoursAndDefaultsAtTheEdges) {
   streamer.FromXml(&r, doc("<Root><Color>clNoSuch</Color><Count>abc</Count></Root>"));  // neither: unchanged
   EXPECT_EQ(r.Color(), 0x123456);
   EXPECT_EQ(r.Count(), 0);
+  streamer.FromXml(&r, doc("<Root><Count>4294967297</Count></Root>"));  // beyond 32 bits: unchanged
+  EXPECT_EQ(r.Count(), 0);
+  streamer.FromXml(&r, doc("<Root><Count>-2147483648</Count></Root>"));
+  EXPECT_EQ(r.Count(), -2147483647 - 1);
 }
 
 TEST_F(TKvXMLStreamerTest, ReadingRules) {

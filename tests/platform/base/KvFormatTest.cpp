@@ -65,6 +65,10 @@ TEST(KvFormat, Conversions) {
     EXPECT_EQ(kvFormat(QString::fromUtf8(t.pattern), t.args, pl()), nb(t.pl)) << t.pattern;
   }
   EXPECT_EQ(kvFormat("%p", {QVariant::fromValue<quintptr>(0xABCD)}, c()), "000000000000ABCD");
+  // A date is a TDateTime for the float conversions; currency stays exact.
+  EXPECT_EQ(kvFormat("%.2f", {QVariant(QDateTime(QDate(1900, 1, 1), QTime(12, 0)))}, c()), "2.50");
+  EXPECT_EQ(kvFormat("%.4f", {QVariant::fromValue(KvCurrency::fromRaw(-1))}, pl()), "-0,0001");
+  EXPECT_EQ(kvFormat("%s", {QVariant(QChar(0x0105))}, pl()), QString(QChar(0x0105)));
 }
 
 TEST(KvFormat, BadPatternsAndArgumentsRaise) {

@@ -53,7 +53,7 @@ TEST(KvScriptedUiService, RecordsCallsAndAnswersFromTheQueue) {
   KvScopedUiService scope;
   auto& ui = scope.scripted();
   EXPECT_EQ(&KvUiService::instance(), &ui);
-  ui.answer(mrYes);
+  ui.answer(mbYes);  // by button
   ui.answer(KvScriptedUiService::Answer::file("/tmp/a.xlsx"));
   ui.answer(KvScriptedUiService::Answer::dateChosen(QDate(2024, 3, 5)));
 

@@ -29,6 +29,8 @@ TEST(KvVariant, NullAndUnassignedAreDistinct) {
   EXPECT_FALSE(kvIsEmptyOrNull(QVariant(QString())));
   // A typed null from a database layer is Null; a nil object is not.
   EXPECT_TRUE(kvIsNull(QVariant(QMetaType::fromType<int>())));
+  EXPECT_TRUE(kvIsNull(QVariant(QMetaType::fromType<QString>())));
+  EXPECT_FALSE(kvIsNull(QVariant(QString())));  // an empty text is a value
   EXPECT_FALSE(kvIsNull(QVariant::fromValue(static_cast<QObject*>(nullptr))));
   EXPECT_TRUE(kvIsSoftNull(QVariant(QString())));
   EXPECT_TRUE(kvIsSoftNull(n));

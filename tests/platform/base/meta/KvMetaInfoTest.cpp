@@ -144,3 +144,42 @@ TEST(TPersistent, AssignWithoutSupportFails) {
   EXPECT_THROW(a.Assign(&b), EKvConvertError);
   EXPECT_THROW(a.Assign(nullptr), EKvConvertError);
 }
+
+TEST(KvMetaInfo, ADescendantMayDeclareAPropertyAgain) {
+  const auto& props = KvMetaInfo::Properties(&TMetaSampleRedeclared::staticMetaObject);
+  ASSERT_EQ(props.size(), 2);  // Name and Tag once each
+  const KvPropInfo* tag = KvMetaInfo::Find(&TMetaSampleRedeclared::staticMetaObject, "Tag");
+  EXPECT_EQ(tag->defaultOrdinal, 5);
+  EXPECT_EQ(tag->help, QStringLiteral("Znacznik"));
+  TMetaSampleRedeclared o;
+  o.SetTag(5);
+  EXPECT_FALSE(KvMetaInfo::DiffersFromDefault(*tag, &o));
+}
+
+TEST(KvMetaInfo, ColourIdentifiersComeWithThePlatform) {
+  const KvIdentMap* m = KvMetaInfo::IdentMap("TColor");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->toIdent(0x0000FF), QStringLiteral("clRed"));
+  EXPECT_EQ(m->fromIdent("clWindow"), -16777211);
+  EXPECT_EQ(m->toIdent(0x123456), std::nullopt);
+  EXPECT_EQ(KvMetaInfo::IdentMap("TNoSuchType"), nullptr);
+}
+
+TEST(KvMetaInfo, IdentMapsCanBeRegisteredAndReplaced) {
+  auto map = [](const char* ident, qint64 value) {
+    return KvIdentMap{[=](qint64 v) -> std::optional<QString> {
+                        if (v == value) return QString::fromLatin1(ident);
+                        return std::nullopt;
+                      },
+                      [=](const QString& s) -> std::optional<qint64> {
+                        if (s == QLatin1String(ident)) return value;
+                        return std::nullopt;
+                      }};
+  };
+  KvMetaInfo::RegisterIdentMap("TSampleCursor", map("crHourGlass", -11));
+  const KvIdentMap* first = KvMetaInfo::IdentMap("TSampleCursor");
+  EXPECT_EQ(first->fromIdent("crHourGlass"), -11);
+  KvMetaInfo::RegisterIdentMap("TSampleCursor", map("crDefault", 0));
+  EXPECT_EQ(KvMetaInfo::IdentMap("TSampleCursor")->toIdent(0), QStringLiteral("crDefault"));
+  EXPECT_EQ(first->toIdent(-11), QStringLiteral("crHourGlass"));  // a replaced map stays usable
+}

@@ -33,6 +33,14 @@ class TMetaSampleBase : public TPersistent {
   int tag_ = 0;
 };
 
+// Declares an inherited property again with another default.
+class TMetaSampleRedeclared : public TMetaSampleBase {
+  Q_OBJECT
+  KV_PROP_D(int, Tag, "5", "", "Znacznik")
+ public:
+  using TMetaSampleBase::TMetaSampleBase;
+};
+
 class TMetaSample : public TMetaSampleBase {
   Q_OBJECT
   KV_PROP(bool, Active, "", "")

@@ -1,0 +1,161 @@
+// Opening 100,000 rows (integer, text, numeric, timestamp) into a query
+// dataset and reading every field of every row, against PQexec with a
+// PQgetvalue loop over the same result; then sorting the open dataset by two
+// columns and filtering it with an expression. Reports the bytes the dataset
+// holds per row beside the raw text size of the result.
+// Needs a server: KAVRIN_TEST_PGHOST/PGPORT/PGUSER/PGPASSWORD (as scripts/test.sh
+// sets them) and the database kavrin_test (KAVRIN_BENCH_DB overrides).
+
+#include "platform/db/conn/KvConnection.h"
+#include "platform/db/dataset/KvField.h"
+#include "platform/db/dataset/KvQueryDataSet.h"
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kRows = 100000;
+const char* kSql =
+    "SELECT g AS id, 'name ' || g AS name, (g * 1.25)::numeric(12,2) AS amount, "
+    "timestamp '2024-01-01' + g * interval '1 minute' AS ts FROM generate_series(1, 100000) g";
+
+std::string env(const char* name, const char* fallback = "") {
+  const char* v = std::getenv(name);
+  return v ? v : fallback;
+}
+
+KvConnectionDef definition() {
+  KvConnectionDef d("BENCH");
+  d.setValue("Server", QString::fromStdString(env("KAVRIN_TEST_PGHOST")));
+  d.setValue("Port", QString::fromStdString(env("KAVRIN_TEST_PGPORT")));
+  d.setValue("User_Name", QString::fromStdString(env("KAVRIN_TEST_PGUSER")));
+  d.setValue("Password", QString::fromStdString(env("KAVRIN_TEST_PGPASSWORD")));
+  d.setValue("Database", QString::fromStdString(env("KAVRIN_BENCH_DB", "kavrin_test")));
+  return d;
+}
+
+std::unique_ptr<KvConnection> connect(benchmark::State& state) {
+  auto conn = std::make_unique<KvConnection>();
+  conn->params() = definition();
+  try {
+    conn->open();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return nullptr;
+  }
+  return conn;
+}
+
+void BM_RawLibpq(benchmark::State& state) {
+  auto conn = connect(state);
+  if (!conn) return;
+  double rawBytes = 0;
+  for (auto _ : state) {
+    PGresult* r = PQexec(conn->handle(), kSql);
+    size_t total = 0, bytes = 0;
+    const int rows = PQntuples(r), cols = PQnfields(r);
+    for (int i = 0; i < rows; ++i)
+      for (int c = 0; c < cols; ++c) {
+        const char* v = PQgetvalue(r, i, c);
+        total += static_cast<size_t>(v[0]) + static_cast<size_t>(PQgetisnull(r, i, c));
+        bytes += static_cast<size_t>(PQgetlength(r, i, c));
+      }
+    benchmark::DoNotOptimize(total);
+    rawBytes = static_cast<double>(bytes) / rows;
+    PQclear(r);
+  }
+  state.counters["raw_text_bytes_per_row"] = rawBytes;
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_DataSetOpenAndRead(benchmark::State& state) {
+  auto conn = connect(state);
+  if (!conn) return;
+  double bytesPerRow = 0;
+  for (auto _ : state) {
+    KvQueryDataSet ds;
+    ds.setConnection(conn.get());
+    ds.fetchOptions().mode = fmAll;
+    ds.setSQL(kSql);
+    ds.open();
+    const QList<KvField*> fields = ds.fields();
+    size_t total = 0;
+    for (ds.first(); !ds.eof(); ds.next())
+      for (KvField* f : fields) total += static_cast<size_t>(f->value().isValid());
+    benchmark::DoNotOptimize(total);
+    bytesPerRow = static_cast<double>(ds.bytesUsed()) / ds.recordCount();
+  }
+  state.counters["held_bytes_per_row"] = bytesPerRow;
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_DataSetOnDemandAndRead(benchmark::State& state) {
+  auto conn = connect(state);
+  if (!conn) return;
+  for (auto _ : state) {
+    KvQueryDataSet ds;
+    ds.setConnection(conn.get());
+    ds.fetchOptions().mode = fmOnDemand;
+    ds.fetchOptions().rowsetSize = 5000;
+    ds.setSQL(kSql);
+    ds.open();
+    const QList<KvField*> fields = ds.fields();
+    size_t total = 0;
+    for (ds.first(); !ds.eof(); ds.next())
+      for (KvField* f : fields) total += static_cast<size_t>(f->value().isValid());
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_DataSetSortTwoColumns(benchmark::State& state) {
+  auto conn = connect(state);
+  if (!conn) return;
+  KvQueryDataSet ds;
+  ds.setConnection(conn.get());
+  ds.fetchOptions().mode = fmAll;
+  ds.setSQL(QStringLiteral("SELECT g % 100 AS grp, 'name ' || (g * 7919 % 100000) AS name, "
+                           "(g * 1.25)::numeric(12,2) AS amount FROM generate_series(1, 100000) g"));
+  ds.open();
+  bool desc = false;
+  for (auto _ : state) {
+    ds.setIndexFieldNames(desc ? QStringLiteral("grp:D;amount") : QStringLiteral("grp;amount:D"));
+    desc = !desc;
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_DataSetFilterExpression(benchmark::State& state) {
+  auto conn = connect(state);
+  if (!conn) return;
+  KvQueryDataSet ds;
+  ds.setConnection(conn.get());
+  ds.fetchOptions().mode = fmAll;
+  ds.setSQL(kSql);
+  ds.open();
+  int visible = 0;
+  bool flip = false;
+  for (auto _ : state) {
+    ds.setFilter(flip ? QStringLiteral("amount > 1000 AND name LIKE 'name 1%'")
+                      : QStringLiteral("amount > 1000.5 AND name LIKE 'name 1%'"));
+    ds.setFiltered(true);
+    visible = ds.recordCount();
+    flip = !flip;
+  }
+  state.counters["visible"] = visible;
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RawLibpq)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataSetOpenAndRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataSetOnDemandAndRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataSetSortTwoColumns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataSetFilterExpression)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,73 @@
+#pragma once
+// What a definition transfers onto the query of a data source. The query of
+// the data-access layer implements these; tests use fakes.
+
+#include "framework/core/model/KvDefTypes.h"
+
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+#include <optional>
+
+class TKvFields;
+
+// Update options a dataset definition hands to its query.
+struct KvBindUpdateOptions {
+  bool readOnly = false;
+  QString generatorName;
+  bool fastUpdates = false;
+  KvDb::TFDFetchGeneratorsPoint fetchGeneratorsPoint = KvDb::gpDeferred;
+  KvDb::TFDLockMode lockMode = KvDb::lmNone;
+  KvDb::TUpdateMode updateMode = KvDb::upWhereKeyOnly;
+  bool updateNonBaseFields = false;
+  KvDb::TFDRefreshMode refreshMode = KvDb::rmOnDemand;
+  bool countUpdatedRecords = true;
+  QString updateTableName;
+};
+
+class IKvDataSetBindTarget {
+ public:
+  virtual ~IKvDataSetBindTarget() = default;
+  // True for the system's own query class; the rest of its options are set
+  // only then.
+  virtual bool IsKvQuery() const = 0;
+  // Sets the script of the query's scripting provider; false when the query
+  // offers none.
+  virtual bool SetScript(const QString& script) = 0;
+  virtual void SetUpdateOptions(const KvBindUpdateOptions& options) = 0;
+  virtual void SetFetchOptions(KvDb::TFDFetchMode mode, KvDb::TFDRecordCountMode recordCountMode) = 0;
+  virtual void SetCmdExecMode(KvDb::TFDStanAsyncMode mode) = 0;
+
+  virtual void ClearConstraints() = 0;
+  virtual void SetConstraintsEnabled(bool enabled) = 0;
+  virtual void AddCheckConstraint(const QString& name, const QString& expression, const QString& errorMessage,
+                                  KvDb::TFDDatSCheckTime checkTime) = 0;
+
+  // Creates the query's fields from the definition's fields.
+  virtual void CreateFields(TKvFields* fields) = 0;
+  virtual void SetIndexFieldNames(const QString& names) = 0;
+
+  virtual void ClearAggregates() = 0;
+  virtual void SetAggregatesActive(bool active) = 0;
+  virtual void AddAggregate(const QString& name, const QString& expression, int groupingLevel,
+                            const QString& indexName) = 0;
+};
+
+// The SQL macro list of a query.
+class IKvMacroTarget {
+ public:
+  virtual ~IKvMacroTarget() = default;
+  virtual void ClearMacros() = 0;
+  // hasValue false: the macro is added without a value.
+  virtual void AddMacro(const QString& name, KvDb::TFDMacroDataType dataType, const QVariant& value, bool hasValue) = 0;
+};
+
+// Finds variables by name for macros and parameters (the schema's variables,
+// which load on a miss, once they join the model). nullopt when not found.
+class IKvVariableSource {
+ public:
+  virtual ~IKvVariableSource() = default;
+  virtual std::optional<QVariant> VariableValue(const QString& name) = 0;
+};
+void KvSetVariableSource(IKvVariableSource* source);
+IKvVariableSource* KvVariableSource();

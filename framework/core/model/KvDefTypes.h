@@ -1,0 +1,111 @@
+#pragma once
+// Enumerations and sets that definition objects store, with the identifiers
+// the original runtime's libraries give them (stored definitions carry these
+// names). Identifiers that two types share (arNone) live in separate scopes.
+// Where the data-access layer has the same type (TFieldType, TFDMacroDataType,
+// TFDStanAsyncMode) the ordinals match it, checked below.
+
+#include "platform/db/conn/KvDbTypes.h"
+
+#include <QtCore/QObject>
+
+namespace KvDb {
+Q_NAMESPACE
+
+enum TFieldType {
+  ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD, ftDate,
+  ftTime, ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic, ftFmtMemo, ftParadoxOle,
+  ftDBaseOle, ftTypedBinary, ftCursor, ftFixedChar, ftWideString, ftLargeint, ftADT, ftArray, ftReference,
+  ftDataSet, ftOraBlob, ftOraClob, ftVariant, ftInterface, ftIDispatch, ftGuid, ftTimeStamp, ftFMTBcd,
+  ftFixedWideChar, ftWideMemo, ftOraTimeStamp, ftOraInterval, ftLongWord, ftShortint, ftByte, ftExtended,
+  ftConnection, ftParams, ftStream, ftTimeStampOffset, ftObject, ftSingle
+};
+Q_ENUM_NS(TFieldType)
+
+enum TFDMacroDataType { mdUnknown, mdString, mdIdentifier, mdInteger, mdBoolean, mdFloat, mdDate, mdTime, mdDateTime, mdRaw };
+Q_ENUM_NS(TFDMacroDataType)
+
+enum TFDStanAsyncMode { amBlocking, amNonBlocking, amCancelDialog, amAsync };
+Q_ENUM_NS(TFDStanAsyncMode)
+
+enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
+Q_ENUM_NS(TFieldKind)
+
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+Q_ENUM_NS(TAlignment)
+
+enum TFDFetchMode { fmManual, fmOnDemand, fmAll, fmExactRecsMax };
+Q_ENUM_NS(TFDFetchMode)
+
+enum TFDRecordCountMode { cmVisible, cmFetched, cmTotal };
+Q_ENUM_NS(TFDRecordCountMode)
+
+enum TFDFetchGeneratorsPoint { gpNone, gpImmediate, gpDeferred };
+Q_ENUM_NS(TFDFetchGeneratorsPoint)
+
+enum TFDRefreshMode { rmManual, rmOnDemand, rmAll };
+Q_ENUM_NS(TFDRefreshMode)
+
+enum TUpdateMode { upWhereAll, upWhereChanged, upWhereKeyOnly };
+Q_ENUM_NS(TUpdateMode)
+
+enum TFDLockMode { lmNone, lmPessimistic, lmOptimistic };
+Q_ENUM_NS(TFDLockMode)
+
+enum TFDDatSCheckTime { ctAtEditEnd, ctAtColumnChange };
+Q_ENUM_NS(TFDDatSCheckTime)
+
+enum TFDPhysCommandKind {
+  skUnknown, skSelect, skSelectForLock, skSelectForUnLock, skDelete, skInsert, skMerge, skUpdate, skCreate,
+  skAlter, skDrop, skStoredProc, skStoredProcWithCrs, skStoredProcNoCrs, skExecute, skStartTransaction,
+  skCommit, skRollback, skSet, skSetSchema, skOther, skNotResolved
+};
+Q_ENUM_NS(TFDPhysCommandKind)
+
+enum TKvParamType { ptParamIn, prParamOut };
+Q_ENUM_NS(TKvParamType)
+
+// Sets: each flag is 1 << the member's ordinal.
+enum TProviderFlag { pfInUpdate = 1 << 0, pfInWhere = 1 << 1, pfInKey = 1 << 2, pfHidden = 1 << 3 };
+Q_DECLARE_FLAGS(TProviderFlags, TProviderFlag)
+Q_FLAG_NS(TProviderFlags)
+
+enum TFDDataOption {
+  coAllowNull = 1 << 0, coUnique = 1 << 1, coReadOnly = 1 << 2, coInUpdate = 1 << 3, coInWhere = 1 << 4,
+  coInKey = 1 << 5, coAfterInsChanged = 1 << 6, coAfterUpdChanged = 1 << 7
+};
+Q_DECLARE_FLAGS(TFDDataOptions, TFDDataOption)
+Q_FLAG_NS(TFDDataOptions)
+
+enum TcxStyleValue { svBitmap = 1 << 0, svColor = 1 << 1, svFont = 1 << 2, svTextColor = 1 << 3 };
+Q_DECLARE_FLAGS(TcxStyleValues, TcxStyleValue)
+Q_FLAG_NS(TcxStyleValues)
+
+}  // namespace KvDb
+Q_DECLARE_OPERATORS_FOR_FLAGS(KvDb::TProviderFlags)
+Q_DECLARE_OPERATORS_FOR_FLAGS(KvDb::TFDDataOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(KvDb::TcxStyleValues)
+
+// What a statement is for, and how the server fills a field's value: both
+// use the identifier arNone, so each has a scope of its own.
+namespace KvActionRequest {
+Q_NAMESPACE
+enum TFDActionRequest {
+  arNone, arFromRow, arSelect, arInsert, arUpdate, arDelete, arLock, arUnlock, arFetchRow, arUpdateHBlobs,
+  arDeleteAll, arFetchGenerators
+};
+Q_ENUM_NS(TFDActionRequest)
+}  // namespace KvActionRequest
+
+namespace KvAutoRefresh {
+Q_NAMESPACE
+enum TAutoRefreshFlag { arNone, arAutoInc, arDefault };
+Q_ENUM_NS(TAutoRefreshFlag)
+}  // namespace KvAutoRefresh
+
+using TFDActionRequest = KvActionRequest::TFDActionRequest;
+using TAutoRefreshFlag = KvAutoRefresh::TAutoRefreshFlag;
+
+static_assert(int(KvDb::ftSingle) == int(::ftSingle) && int(KvDb::ftWideMemo) == int(::ftWideMemo));
+static_assert(int(KvDb::mdRaw) == int(::mdRaw));
+static_assert(int(KvDb::amAsync) == int(::amAsync));

@@ -1,0 +1,30 @@
+#include "framework/core/model/TKvLookup.h"
+
+#include "framework/core/model/TKvSchema.h"
+
+namespace {
+TKvLookups::Loader& loader() {
+  static TKvLookups::Loader l;
+  return l;
+}
+}  // namespace
+
+TKvLookups::TKvLookups(QObject* owner) : TKvCollection(owner, &TKvLookup::staticMetaObject, FactoryOf<TKvLookup>()) {}
+
+TKvCollectionItem* TKvLookups::FindByName(const QString& name) {
+  if (TKvCollectionItem* found = TKvCollection::FindByName(name)) return found;
+  if (!loader()) return nullptr;
+  TKvSchema* schema = SchemaInstance();
+  schema->StartLoading();
+  TKvLookup* loaded = nullptr;
+  try {
+    loaded = loader()(*this, name);
+  } catch (...) {
+    schema->EndLoading();
+    throw;
+  }
+  schema->EndLoading();
+  return loaded;
+}
+
+void TKvLookups::SetLoader(Loader l) { loader() = std::move(l); }

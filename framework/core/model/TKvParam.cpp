@@ -1,0 +1,75 @@
+#include "framework/core/model/TKvParam.h"
+
+#include "framework/core/model/KvNames.h"
+#include "platform/base/KvError.h"
+#include "platform/base/KvVariant.h"
+
+TKvParam::~TKvParam() = default;
+
+void TKvParam::SetDataType(KvDb::TFieldType value) {
+  if (value == dataType_) return;
+  dataType_ = value;
+  value_ = kvNull();
+  Changed(false);
+}
+
+void TKvParam::SetPageParam(const QString& value) {
+  SetVariable(QString());
+  pageParam_ = value;
+}
+
+void TKvParam::SetSize(int value) {
+  if (value == size_) return;
+  size_ = value;
+  Changed(false);
+}
+
+void TKvParam::SetVariable(const QString& value) {
+  if (value == variable_) return;
+  // Binding to a variable arrives with the variables of the schema; the
+  // name is kept so that the stored form and the copies carry it.
+  if (!variable_.isEmpty()) SetValue(kvNull());
+  variable_ = value;
+  Changed(false);
+}
+
+QVariant TKvParam::Value() const { return value_; }
+
+void TKvParam::SetValue(const QVariant& value) {
+  bool same = false;
+  try {
+    same = value_.isValid() == value.isValid() && kvIsNull(value_) == kvIsNull(value) && kvVarEquals(value_, value);
+  } catch (const EKvError&) {
+    same = false;  // values that do not compare are different
+  }
+  if (same) return;
+  value_ = value;
+  if (param_) param_->SetParamValue(value);
+  Changed(false);
+}
+
+TKvParams::TKvParams(QObject* owner)
+    : TKvDataSetCollection(owner, &TKvParam::staticMetaObject, FactoryOf<TKvParam>(), true) {}
+
+void TKvParams::Bind(const QList<IKvParamTarget*>& params) {
+  for (IKvParamTarget* p : params) {
+    auto* item = qobject_cast<TKvParam*>(FindByName(p->ParamName()));
+    if (!item) continue;
+    item->SetParam(p);
+    p->SetParamDataType(item->DataType());
+    p->SetParamSize(item->Size());
+    p->SetParamValue(item->Value());
+  }
+}
+
+TKvPageParams::TKvPageParams(QObject* owner)
+    : TKvCollection(owner, &TKvPageParam::staticMetaObject, FactoryOf<TKvPageParam>()) {}
+
+void TKvPageParams::AppendFrom(const TKvPageParams& source) {
+  for (int i = 0; i < source.Count(); ++i) {
+    TKvPageParam* p = Add();
+    p->SetName(source.Items(i)->Name());
+    p->SetParamType(source.Items(i)->ParamType());
+    p->SetValue(source.Items(i)->Value());
+  }
+}

@@ -1,0 +1,97 @@
+#pragma once
+// Parameters of a dataset definition's statements, and page parameters.
+// A parameter follows a variable once the variables join the model; until
+// then its value is its own.
+
+#include "framework/core/model/KvDefTypes.h"
+#include "framework/core/model/TKvCollectionItem.h"
+#include "framework/core/model/TKvDataSetCollection.h"
+
+#include <QtCore/QVariant>
+
+// A parameter of the data-access layer that a definition parameter feeds.
+class IKvParamTarget {
+ public:
+  virtual ~IKvParamTarget() = default;
+  virtual QString ParamName() const = 0;
+  virtual void SetParamDataType(KvDb::TFieldType type) = 0;
+  virtual void SetParamSize(int size) = 0;
+  virtual void SetParamValue(const QVariant& value) = 0;
+};
+
+class TKvParam : public TKvCollectionItem {
+  Q_OBJECT
+  KV_PROP_D(KvDb::TFieldType, DataType, "ftUnknown", "", "")
+  KV_PROP(QString, PageParam, "TPageName", "")
+  KV_PROP(int, Size, "", "")
+  KV_PROP(QString, Variable, "TVariableName", "")
+ public:
+  Q_INVOKABLE TKvParam() = default;
+  ~TKvParam() override;
+
+  KvDb::TFieldType DataType() const { return dataType_; }
+  // A change resets the stored value to Null (the linked parameter keeps its own).
+  void SetDataType(KvDb::TFieldType value);
+  QString PageParam() const { return pageParam_; }
+  // Unbinds the variable, then stores the name.
+  void SetPageParam(const QString& value);
+  int Size() const { return size_; }
+  void SetSize(int value);
+  QString Variable() const { return variable_; }
+  void SetVariable(const QString& value);
+
+  QVariant Value() const;
+  // A different value is stored, copied into the linked parameter and signalled.
+  void SetValue(const QVariant& value);
+
+  IKvParamTarget* Param() const { return param_; }
+  // Links the data-access parameter (nullptr drops the link, as when its
+  // dataset is freed).
+  void SetParam(IKvParamTarget* param) { param_ = param; }
+
+ private:
+  IKvParamTarget* param_ = nullptr;
+  QVariant value_;
+  QString variable_;
+  KvDb::TFieldType dataType_ = KvDb::ftUnknown;
+  int size_ = 0;
+  QString pageParam_;
+};
+
+class TKvParams : public TKvDataSetCollection, public IKvParams {
+  Q_OBJECT
+  Q_INTERFACES(IKvParams)
+ public:
+  explicit TKvParams(QObject* owner = nullptr);
+  TKvParam* Items(int index) const { return static_cast<TKvParam*>(TCollection::Items(index)); }
+  TKvParam* Add() { return static_cast<TKvParam*>(TCollection::Add()); }
+  // For each query parameter in order, the item of that name (any case)
+  // links to it and sets its type, size and value.
+  void Bind(const QList<IKvParamTarget*>& params) override;
+};
+
+class TKvPageParam : public TKvCollectionItem {
+  Q_OBJECT
+  KV_PROP(KvDb::TKvParamType, ParamType, "", "")
+  KV_PROP(QVariant, Value, "", "")
+ public:
+  Q_INVOKABLE TKvPageParam() = default;
+  KvDb::TKvParamType ParamType() const { return paramType_; }
+  void SetParamType(KvDb::TKvParamType value) { paramType_ = value; }
+  QVariant Value() const { return value_; }
+  void SetValue(const QVariant& value) { value_ = value; }
+
+ private:
+  KvDb::TKvParamType paramType_ = KvDb::ptParamIn;
+  QVariant value_;
+};
+
+class TKvPageParams : public TKvCollection {
+  Q_OBJECT
+ public:
+  explicit TKvPageParams(QObject* owner = nullptr);
+  TKvPageParam* Items(int index) const { return static_cast<TKvPageParam*>(TCollection::Items(index)); }
+  TKvPageParam* Add() { return static_cast<TKvPageParam*>(TCollection::Add()); }
+  // Appends one page parameter per source item with its name, type and value.
+  void AppendFrom(const TKvPageParams& source);
+};

@@ -1,0 +1,42 @@
+#pragma once
+// The class of every connection the system acquires by name from the
+// connection manager: the session's main connection "KVMAINCONNECTION" and the
+// connections of the data sources. Its hooks give each connection the
+// definition chosen at login, a deciphered password ("EncryptedPassword" under
+// the installation key), the "Baza testowa" warning ("TestDatabase"), a check
+// that the logged-in user is active with interactive login allowed, the
+// reconnect question and the global script's "AfterConnect". After an
+// automatic reconnect the main connection writes a new session row.
+
+#include "platform/db/conn/KvConnection.h"
+
+#include <memory>
+
+class TKvConnection : public KvConnection {
+  Q_OBJECT
+  Q_PROPERTY(QString ConnectionDefName READ connectionDefName)
+  Q_PROPERTY(QString ConnectionName READ connectionName)
+
+ public:
+  explicit TKvConnection(QObject* parent = nullptr);
+
+  bool IsMainConnection() const { return m_main; }
+  void SetMainConnection() { m_main = true; }
+  int PID() const { return pid(); }
+  // Listen/notify events of a data source: nothing is listened to.
+  void RegisterEvent(const QString&) {}
+  void ClearEvents() {}
+
+  // Makes TKvConnection the class the connection manager creates.
+  static void installAsConnectionClass();
+
+ protected:
+  void beforeConnect(KvConnectionDef& definition) override;
+  void afterPhysicalConnect() override;
+  void afterConnect() override;
+  KvRecoverAction connectionLost(const KvDbError& error) override;
+  void connectionRestored() override;
+
+ private:
+  bool m_main = false;
+};

@@ -1,0 +1,14 @@
+#include "framework/core/variables/KvVariableRoutines.h"
+
+#include "framework/core/KvExceptions.h"
+#include "framework/core/variables/TKvVariable.h"
+
+TKvVariable* FindVariable(const QString& name) {
+  TKvVariable* v = KvSchemaVariables()->FindVariable(name);
+  if (!v) RaiseKvError(QStringLiteral("Nie znaleziono zmiennej [%s]"), {name});
+  return v;
+}
+
+QVariant GetVariableValue(const QString& name) { return FindVariable(name)->Value(); }
+
+void SetVariableValue(const QString& name, const QVariant& value) { FindVariable(name)->SetValue(value); }

@@ -1,0 +1,228 @@
+#pragma once
+// The write half of one dataset. Installed as the dataset's update handler, it
+// writes what Post and Delete ask for, either at once (immediate mode) or into
+// the change cache that ApplyUpdates writes later (cached updates).
+//
+// Statements: the update SQL object's when given, else generated from the
+// update options (KvSqlGenerator). Rows a statement returns are copied into
+// the fields of the same names. With CountUpdatedRecords a statement that
+// does not change exactly one row is an error.
+//
+// Cached updates: the dataset keeps each row's status and the values as read;
+// this adapter keeps the order of the changes (UndoLastChange) and the error of
+// every row that failed to apply (kept until the row is applied, reverted or
+// cancelled). ApplyUpdates runs in one transaction of the connection (a
+// savepoint per row when errors are tolerated); when the errors exceed
+// maxErrors everything is rolled back and the rows keep their changes, else
+// the applied rows become unchanged. Values the server returned during a
+// rolled-back apply are put back.
+//
+// Master-detail: a detail adapter follows a master adapter's dataset: the
+// detail's statement parameters named like the master fields take their
+// values, the detail is fetched again a delay after the master moves, and new
+// detail rows get the master values in their link fields. Within a schema
+// adapter (KvSchemaAdapter) the rows of every master row stay cached, new
+// master keys the server returns go to the details' link fields, and a master
+// row deleted deletes its detail rows (unless the server cascades).
+
+#include "platform/db/update/KvSchemaAdapter.h"
+#include "platform/db/update/KvSqlGenerator.h"
+#include "platform/db/update/KvUpdateSQL.h"
+#include "platform/db/update/KvUpdateTypes.h"
+#include "platform/db/conn/KvConnection.h"
+#include "platform/db/dataset/KvDataSet.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class KvConnection;
+class KvCommand;
+class KvDataSource;
+class KvFunctionDataLink;
+class QTimer;
+
+struct KvRowError {
+  QString message;
+  QString sqlState;
+  TFDUpdateRequest request = KvUpd::arNone;
+};
+
+// How a detail follows its master.
+struct KvMasterLink {
+  QString masterFields;  // "a;b": master fields
+  QString detailFields;  // "a;b": detail fields filled from them (default: same names as masterFields)
+  int detailDelay = 400;  // ms after the master moved before the detail is fetched again
+  bool serverCascade = false;  // the server deletes the details of a deleted master
+};
+
+class KvTableAdapter : public QObject, public KvUpdateHandler {
+  Q_OBJECT
+ public:
+  using TUpdateRecordEvent =
+      std::function<void(KvDataSet*, TFDUpdateRequest, TFDErrorAction& action, TFDUpdateRowOptions options)>;
+  using TUpdateErrorEvent =
+      std::function<void(KvDataSet*, const std::exception_ptr& error, TFDUpdateRequest, TFDErrorAction& action)>;
+  using TReconcileErrorEvent =
+      std::function<void(KvDataSet*, const KvRowError& error, TFDDAptReconcileAction& action)>;
+  using TApplyEvent = std::function<void(KvDataSet*)>;
+  using TAfterApplyEvent = std::function<void(KvDataSet*, int errors)>;
+
+  // Installs itself as the dataset's update handler (and removes itself when destroyed).
+  explicit KvTableAdapter(KvDataSet* dataSet, KvConnection* connection, QObject* parent = nullptr);
+  ~KvTableAdapter() override;
+
+  KvDataSet* dataSet() const { return m_ds; }
+  KvConnection* connection() const { return m_conn; }
+  void setConnection(KvConnection* c) { m_conn = c; }
+  KvUpdateOptions& options() { return m_options; }
+  const KvUpdateOptions& options() const { return m_options; }
+  KvUpdateSQL& updateSQL() { return m_sql; }
+
+  bool cachedUpdates() const { return m_cached; }
+  // Switching off with pending changes is refused.
+  void setCachedUpdates(bool cached);
+
+  // What the options allow (read-only, enable insert/update/delete).
+  bool canInsert() const { return !m_options.readOnly && m_options.enableInsert; }
+  bool canUpdate() const { return !m_options.readOnly && m_options.enableUpdate; }
+  bool canDelete() const { return !m_options.readOnly && m_options.enableDelete; }
+
+  // The statement a request runs for the current row, after parameters (for
+  // callers that show it); generated ones depend on the row.
+  QString statementText(TFDUpdateRequest request);
+
+  // --- cached updates
+  bool updatesPending();
+  int changeCount();
+  // Applies the changes; the number of rows that failed. maxErrors < 0: any
+  // number of errors is tolerated; 0: the first error stops and rolls back.
+  int applyUpdates(int maxErrors = -1);
+  // Forgets the change log: rows stay as they are now, unchanged.
+  void commitUpdates();
+  // Puts every changed row back as read.
+  void cancelUpdates();
+  // Takes back the last change; `followChange` moves the cursor to its row.
+  bool undoLastChange(bool followChange = true);
+  // Puts the current row back as read.
+  void revertRecord();
+  // Errors of the rows that failed to apply, by store row.
+  const QHash<int, KvRowError>& rowErrors() const { return m_errors; }
+  // The error of the current row (nullptr when none).
+  const KvRowError* currentRowError();
+  // "\r\n" and the message of each failed row.
+  QString lastErrors() const;
+
+  // --- single rows
+  // Locks the current row on the server (FOR UPDATE NOWAIT, or the lock
+  // statement); with lmPessimistic in immediate mode a transaction is started
+  // and kept until the row is written or unlockRow.
+  void lockRow();
+  void unlockRow();
+  // Reads the current row again through the fetch-row statement (or the dataset).
+  bool refreshRecord();
+  // Removes every row from memory (nothing is written).
+  void emptyDataSet();
+  // Offline: every row is fetched and the dataset keeps working without the
+  // connection (cached updates collect changes); online gives it back.
+  void offline();
+  void online();
+  bool isOffline() const { return m_offline; }
+
+  // --- master-detail
+  void setMaster(KvTableAdapter* master, const KvMasterLink& link);
+  KvTableAdapter* master() const { return m_master; }
+  const KvMasterLink& masterLink() const { return m_link; }
+  // The data source on the master dataset the detail listens to.
+  KvDataSource* masterSource() const;
+  QList<KvTableAdapter*> details() const;
+  // Fetches the detail for the master's current row now (the delay skipped).
+  void refreshDetail();
+  KvSchemaAdapter* schemaAdapter() const { return m_schema; }
+
+  // --- events
+  TUpdateRecordEvent OnUpdateRecord;
+  TUpdateErrorEvent OnUpdateError;
+  TReconcileErrorEvent OnReconcileError;
+  TApplyEvent BeforeApplyUpdates;
+  TAfterApplyEvent AfterApplyUpdates;
+
+  // KvUpdateHandler
+  void applyRow(KvDataSet& dataSet, KvRowRequest request) override;
+
+ private:
+  friend class KvSchemaAdapter;
+  class EditRow;
+  class StoreRow;
+  struct Journal;
+
+  void flushImmediate();
+  void writeRow(KvUpdateRow& row, TFDUpdateRequest request, bool immediate);
+  void runStatement(KvUpdateRow& row, TFDUpdateRequest request, bool immediate);
+  void fetchGenerator(KvUpdateRow& row);
+  void fetchRowAfter(KvUpdateRow& row);
+  void bindParams(KvCommand& cmd, const KvUpdateRow& row, const std::vector<KvSqlBinding>* bindings);
+  KvCommand& command(const QString& sql);
+  KvSqlGenerator generator() const;
+  void requireConnection() const;
+  // Applying: rows of this dataset that want writing, by phase.
+  std::vector<int> pendingRows(bool deletes);
+  // One row; false when it failed (error kept). Throws to stop the apply.
+  bool applyStoreRow(int row, bool savepoint, Journal* journal);
+  void logChange(int row);
+  void dropFromLog(int row);
+  void newRecord();
+  void masterMoved();
+  void fetchDetailRows();
+  void cascadeKeys(const QVariantList& oldValues, const QVariantList& newValues, Journal* journal);
+  void cascadeDelete(int masterRow);
+  bool isTempKey(const KvField* field, const QVariant& value) const;
+  bool isTempKeyList(const QVariantList& masterValues) const;
+  bool isChanged(int row) const;
+  std::vector<int> changedRows() const;
+  void revertRows(const std::vector<int>& rows);
+  void repark();
+  bool belongsToMaster(int row) const;
+  static int applyAll(const QList<KvTableAdapter*>& adapters, int maxErrors);
+  QList<KvField*> masterFieldList() const;
+  QList<KvField*> linkFieldList() const;
+  QVariantList masterKeyValues() const;
+
+  QPointer<KvDataSet> m_ds;
+  QPointer<KvConnection> m_conn;
+  QPointer<KvConnection> m_offlineConn;
+  KvUpdateOptions m_options;
+  KvUpdateSQL m_sql;
+  bool m_cached = false;
+  bool m_offline = false;
+  std::vector<int> m_log;            // store rows in the order they changed
+  QHash<int, KvRowError> m_errors;   // store row -> error of the last apply
+  QSet<int> m_serverCascaded;        // detail rows the server deletes with their master
+  std::vector<int> m_pendingAccept;  // immediate mode: rows written, to be marked unchanged
+  int m_tempKey = 0;                 // negative numbers for new keys before the server numbers them
+  QSet<qint64> m_tempKeys;
+  QSet<int> m_parked;                // schema adapter: detail rows of other master rows, hidden here
+  bool m_lockTx = false;             // a transaction started by lockRow
+  bool m_locked = false;
+  std::vector<std::unique_ptr<KvCommand>> m_commands;
+  QHash<QString, KvCommand*> m_commandBySql;
+  std::unique_ptr<KvDataSource> m_selfSource;
+  std::unique_ptr<KvFunctionDataLink> m_selfLink;
+  KvDataSet::TDataSetNotifyEvent m_prevNewRecord;
+  KvDataSet::TFilterRecordEvent m_prevFilter;
+
+  QPointer<KvTableAdapter> m_master;
+  KvMasterLink m_link;
+  std::unique_ptr<KvDataSource> m_masterSource;
+  std::unique_ptr<KvFunctionDataLink> m_masterLinkObj;
+  QTimer* m_detailTimer = nullptr;
+  QList<QPointer<KvTableAdapter>> m_details;
+  QSet<QString> m_fetchedMasters;  // schema adapter: master keys whose detail rows are here
+  QPointer<KvSchemaAdapter> m_schema;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// The UI service of the program: message and task dialogs, file dialogs and
+// desktop opening on Qt Widgets (shown without nested event loops: each waits
+// through kvModalWait), the wait window with its delays and the date dialog.
+// The wait window and the date dialog are the system's own; the rest gives
+// way to the platform's Qt UI service once that exists.
+
+#include "platform/base/KvUiService.h"
+
+#include <memory>
+
+class KvWaitClock;
+class KvWaitController;
+class TKvWaitForm;
+
+class KvShellUiService : public KvUiService {
+ public:
+  // The clock is not owned; nullptr uses a steady clock (tests pass their own).
+  explicit KvShellUiService(const KvWaitClock* clock = nullptr);
+  ~KvShellUiService() override;
+
+  TModalResult messageDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,
+                             const QString& caption = {}) override;
+  TModalResult taskDialog(const KvTaskDialogSpec& spec) override;
+  std::optional<QDate> inputDate(const QString& caption, const QString& prompt, const QDate& initial) override;
+  QString openFileName(const QString& caption, const QString& filter, const QString& initialDir = {}) override;
+  QString saveFileName(const QString& caption, const QString& filter, const QString& fileName = {}) override;
+  QString chooseFolder(const QString& caption, const QString& initialDir = {}) override;
+  bool openWithDesktop(const QString& fileOrUrl) override;
+
+  // Nested operations share the window: it is requested by the first begin
+  // and released by the last end.
+  int waitBegin(const QString& text, bool abortable) override;
+  bool waitPump(int token, int ms) override;
+  void waitEnd(int token) override;
+
+  KvWaitController& waitController() { return *m_controller; }
+  // The wait window (created on first need).
+  TKvWaitForm* waitForm();
+
+ private:
+  std::unique_ptr<KvWaitController> m_controller;
+  std::unique_ptr<TKvWaitForm> m_waitForm;
+  QList<int> m_openWaits;
+  int m_nextToken = 1;
+};

@@ -1,0 +1,183 @@
+#include "DefTestSupport.h"
+
+#include "framework/core/model/TKvDataSet.h"
+#include "framework/core/model/TKvLookup.h"
+#include "framework/core/xml/TKvXMLStreamer.h"
+#include "platform/base/KvError.h"
+#include "platform/base/KvVariant.h"
+
+#include <gtest/gtest.h>
+
+
+TEST(TKvMacros, BindTable) {
+  FakeVariables vars;
+  vars.values = {{"WLACZ", true}, {"WYLACZ", false}, {"FILTR", QStringLiteral("a = 1")}};
+  struct Case {
+    const char* name;
+    KvDb::TFDMacroDataType type;
+    QVariant value;
+    const char* enabled;
+    const char* valued;
+    const char* expected;  // nullptr: left out
+  };
+  const Case cases[] = {
+      {"RAW", KvDb::mdRaw, QStringLiteral("ORDER BY 1"), "", "", "macro:RAW:9:ORDER BY 1"},       // a
+      {"RAWEMPTY", KvDb::mdRaw, QStringLiteral(""), "", "", nullptr},                             // a: empty text
+      {"RAWNULL", KvDb::mdRaw, kvNull(), "", "", nullptr},                                         // a: Null
+      {"STRCONST", KvDb::mdString, QStringLiteral("x"), "", "", nullptr},                         // not raw: only variables
+      {"ON", KvDb::mdBoolean, {}, "WLACZ", "", "macro:ON:4:true"},                                 // b
+      {"OFF", KvDb::mdBoolean, {}, "WYLACZ", "", nullptr},                                         // b: not True
+      {"VAL", KvDb::mdString, {}, "", "FILTR", "macro:VAL:1:a = 1"},                               // c
+      {"VALMISSING", KvDb::mdString, {}, "", "BRAK", nullptr},                                     // c: missing
+      {"BOTH", KvDb::mdRaw, {}, "WLACZ", "FILTR", "macro:BOTH:9:a = 1"},                            // d
+      {"BOTHNOVAL", KvDb::mdRaw, {}, "WLACZ", "BRAK", "macro:BOTHNOVAL:9:<none>"},                   // d: no value
+      {"BOTHOFF", KvDb::mdRaw, {}, "WYLACZ", "FILTR", nullptr},                                    // e
+  };
+  TKvMacros macros;
+  QStringList expected = {"clearMacros"};
+  for (const Case& c : cases) {
+    TKvMacro* m = macros.Add();
+    m->SetName(c.name);
+    m->SetDataType(c.type);
+    m->SetValue(c.value);
+    m->SetVariableEnabled(c.enabled);
+    m->SetVariableValue(c.valued);
+    if (c.expected) expected << c.expected;
+  }
+  FakeQuery q;
+  macros.Bind(&q);
+  EXPECT_EQ(q.log, expected);
+  // A switch that becomes True brings its macro in at the next Bind.
+  vars.values["WYLACZ"] = true;
+  FakeQuery again;
+  macros.Bind(&again);
+  EXPECT_TRUE(again.log.contains("macro:OFF:4:true"));
+}
+
+TEST(TKvAggregates, OnlyActiveOnesReachTheQueryAndLevelZeroIsNotStored) {
+  TKvAggregates list;
+  TKvAggregate* a = list.Add();
+  a->SetName("S");
+  a->SetExpression("SUM(X)");
+  a->SetActive(true);
+  a->SetGroupingLevel(2);
+  a->SetIndexName("IX");
+  TKvAggregate* off = list.Add();
+  off->SetName("OFF");
+  FakeQuery q;
+  list.Bind(&q);
+  EXPECT_EQ(q.log, QStringList({"aggregate:S:SUM(X):2:IX"}));
+  EXPECT_THROW(list.Bind(nullptr), EKvError);
+  TKvXMLStreamer streamer;
+  EXPECT_EQ(streamer.ToXml(off).toStdString(),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><Active>False</Active><Name>OFF</Name></Root>");
+}
+
+TEST(TKvConstraints, OnlyEnabledOnesWithoutTheImportedText) {
+  TKvConstraints list;
+  TKvConstraint* c = list.Add();
+  c->SetName("C");
+  c->SetCustomConstraint("X > 0");
+  c->SetErrorMessage("Za mało");
+  c->SetImportedConstraint("IMP");
+  c->SetCheckTime(KvDb::ctAtColumnChange);
+  c->SetEnabled(true);
+  list.Add()->SetName("OFF");
+  FakeQuery q;
+  list.Bind(&q);
+  EXPECT_EQ(q.log, QStringList({"constraint:C:X > 0:Za mało:1"}));
+}
+
+TEST(TKvParams, BindLinksByNameAndPushesValues) {
+  struct QueryParam : IKvParamTarget {
+    QString name;
+    KvDb::TFieldType type = KvDb::ftUnknown;
+    int size = 0;
+    QVariant value;
+    explicit QueryParam(QString n) : name(std::move(n)) {}
+    QString ParamName() const override { return name; }
+    void SetParamDataType(KvDb::TFieldType t) override { type = t; }
+    void SetParamSize(int s) override { size = s; }
+    void SetParamValue(const QVariant& v) override { value = v; }
+  };
+  TKvParams params;
+  TKvParam* p = params.Add();
+  p->SetName("P1");
+  p->SetDataType(KvDb::ftInteger);
+  p->SetSize(4);
+  p->SetValue(7);
+  params.Add()->SetName("UNUSED");
+  QueryParam q1("p1"), q2("other");
+  q2.value = 3;
+  params.Bind({&q1, &q2});
+  EXPECT_EQ(q1.type, KvDb::ftInteger);
+  EXPECT_EQ(q1.size, 4);
+  EXPECT_EQ(q1.value.toInt(), 7);
+  EXPECT_EQ(q2.value.toInt(), 3);  // no item of that name: untouched
+  EXPECT_EQ(p->Param(), &q1);
+  EXPECT_EQ(params.Items(1)->Param(), nullptr);
+  p->SetValue(8);
+  EXPECT_EQ(q1.value.toInt(), 8);
+  p->SetDataType(KvDb::ftString);  // resets the stored value, not the linked one
+  EXPECT_TRUE(kvIsNull(p->Value()));
+  EXPECT_EQ(q1.value.toInt(), 8);
+  p->SetParam(nullptr);  // the query went away
+  p->SetValue(9);
+  EXPECT_EQ(q1.value.toInt(), 8);
+  p->SetVariable("KURS");
+  p->SetValue(1);
+  p->SetPageParam("Strona");  // unbinds and resets the value
+  EXPECT_TRUE(p->Variable().isEmpty());
+  EXPECT_TRUE(kvIsNull(p->Value()));
+  EXPECT_EQ(p->PageParam(), QStringLiteral("Strona"));
+}
+
+TEST(TKvParams, SizeIsAlwaysStored) {
+  TKvParams params;
+  TKvParam* p = params.Add();
+  p->SetName("P1");
+  TKvXMLStreamer streamer;
+  EXPECT_EQ(streamer.ToXml(p).toStdString(),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><Name>P1</Name><Size>0</Size></Root>");
+}
+
+TEST(TKvPageParams, AppendFromCopiesNamesTypesAndValues) {
+  TKvPageParams a, b;
+  TKvPageParam* p = a.Add();
+  p->SetName("ID");
+  p->SetParamType(KvDb::prParamOut);
+  p->SetValue(5);
+  b.Add()->SetName("JUZ");
+  b.AppendFrom(a);
+  ASSERT_EQ(b.Count(), 2);
+  EXPECT_EQ(b.Items(1)->Name(), QStringLiteral("ID"));
+  EXPECT_EQ(b.Items(1)->ParamType(), KvDb::prParamOut);
+  EXPECT_EQ(b.Items(1)->Value().toInt(), 5);
+  TKvXMLStreamer streamer;
+  EXPECT_TRUE(streamer.ToXml(b.Items(0)).contains("<ParamType>ptParamIn</ParamType>"));  // no default: always
+}
+
+TEST(TKvLookups, FoundLoadedOrReadByName) {
+  TKvLookups* lookups = SchemaInstance()->Lookups();
+  TKvLookup* l = lookups->Add();
+  l->SetName("Miasta");
+  EXPECT_EQ(l->Idx(), -1);
+  int reads = 0;
+  TKvLookups::SetLoader([&](TKvLookups& list, const QString& name) -> TKvLookup* {
+    ++reads;
+    if (name != QLatin1String("Kraje")) return nullptr;
+    TKvLookup* n = list.Add();
+    n->SetName(name);
+    n->SetIdx(3);
+    return n;
+  });
+  EXPECT_EQ(lookups->FindByName("MIASTA"), l);
+  EXPECT_EQ(reads, 0);
+  EXPECT_EQ(lookups->FindByName("Nie ma"), nullptr);
+  auto* k = qobject_cast<TKvLookup*>(lookups->FindByName("Kraje"));
+  ASSERT_TRUE(k);
+  EXPECT_EQ(k->Idx(), 3);
+  EXPECT_EQ(reads, 2);
+  TKvLookups::SetLoader({});
+  lookups->Clear();
+}

@@ -1,0 +1,237 @@
+#include "PersistenceFixture.h"
+
+#include "framework/core/KvExceptions.h"
+#include "framework/core/model/TKvSchema.h"
+#include "framework/core/persistence/KvBlob.h"
+#include "framework/core/persistence/KvSchemaRows.h"
+#include "framework/core/variables/TKvVariable.h"
+#include "platform/base/KvUiService.h"
+#include "platform/base/KvVariant.h"
+#include "platform/db/conn/KvParam.h"
+
+#include <QtCore/QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// Records what the code under test shows and answers file dialogs.
+class RecordingUiService : public KvUiService {
+ public:
+  QStringList messages;
+  QStringList fileNames;  // answers of saveFileName, in order ("" cancels)
+  QStringList filters;
+  TModalResult messageDialog(const QString& text, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn def, const QString&) override {
+    messages << text;
+    return KvModalResultOf(def);
+  }
+  TModalResult taskDialog(const KvTaskDialogSpec& s) override { return s.defaultResult; }
+  std::optional<QDate> inputDate(const QString&, const QString&, const QDate&) override { return {}; }
+  QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+  QString saveFileName(const QString&, const QString& filter, const QString&) override {
+    filters << filter;
+    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+  }
+  QString chooseFolder(const QString&, const QString&) override { return {}; }
+  bool openWithDesktop(const QString&) override { return false; }
+  int waitBegin(const QString&, bool) override { return 1; }
+  bool waitPump(int, int) override { return false; }
+  void waitEnd(int) override {}
+};
+
+class ScopedUi {
+ public:
+  ScopedUi() {
+    auto ui = std::make_unique<RecordingUiService>();
+    ui_ = ui.get();
+    previous_ = KvUiService::uninstall();
+    KvUiService::install(std::move(ui));
+  }
+  ~ScopedUi() {
+    KvUiService::uninstall();
+    if (previous_) KvUiService::install(std::move(previous_));
+  }
+  RecordingUiService* operator->() const { return ui_; }
+
+ private:
+  RecordingUiService* ui_;
+  std::unique_ptr<KvUiService> previous_;
+};
+
+// A stand-in part with one stored property, so a load can be seen.
+struct Parts {
+  TKvVariables menu, script, styles;
+  TKvVariable* menuItem = menu.Add();
+  TKvVariable* scriptItem = script.Add();
+  TKvVariable* styleItem = styles.Add();
+  Parts() {
+    auto& p = KvSchemaParts::Installed();
+    p.menuRoot = [this] { return menuItem; };
+    p.globalScript = [this] { return scriptItem; };
+    p.styleManager = [this] { return styleItem; };
+  }
+  ~Parts() { KvSchemaParts::Installed() = KvSchemaParts{}; }
+};
+
+TEST(Blob, LevelOneZlibStreamOfTheWholeDocument) {
+  TKvVariables list;
+  TKvVariable* v = list.Add();
+  v->SetName(QStringLiteral("Zmienna"));
+  v->SetDescription(QStringLiteral("Zażółć gęślą jaźń"));
+  KvParam param(QStringLiteral("P3"));
+  ObjectToParam(param, v, true, kpmBlob);
+  const QByteArray blob = param.value().toByteArray();
+  ASSERT_GT(blob.size(), 2);
+  EXPECT_EQ(static_cast<unsigned char>(blob[0]), 0x78);
+  EXPECT_EQ(static_cast<unsigned char>(blob[1]), 0x01);
+  EXPECT_EQ(param.dataType(), ftBlob);
+  const QByteArray xml = KvDecompressStream(blob);
+  EXPECT_TRUE(xml.contains("<Root")) << xml.constData();
+  EXPECT_TRUE(QString::fromUtf8(xml).contains(QStringLiteral("Zażółć gęślą jaźń")));
+
+  TKvVariables other;
+  TKvVariable* copy = other.Add();
+  LoadObjectFromBlobField(blob, copy);
+  EXPECT_EQ(copy->Description(), v->Description());
+
+  // A large document crosses many 4 KiB steps.
+  const QByteArray big(200000, 'x');
+  EXPECT_EQ(KvDecompressStream(KvCompressStream(big)), big);
+}
+
+TEST(Blob, DamagedPayloadsAreClearErrors) {
+  TKvVariables list;
+  TKvVariable* v = list.Add();
+  v->SetDescription(QString(5000, QLatin1Char('a')) + QStringLiteral("koniec"));
+  const QByteArray blob = KvObjectPayload(v);
+  for (const QByteArray& bad : {blob.left(blob.size() - 5), blob.left(2), QByteArray(), QByteArray("not zlib at all")}) {
+    try {
+      KvDecompressStream(bad);
+      ADD_FAILURE() << "accepted a damaged stream of " << bad.size() << " bytes";
+    } catch (const EKvException& e) {
+      EXPECT_TRUE(e.message().startsWith(QStringLiteral("Błąd dekompresji definicji"))) << e.message().toStdString();
+    }
+  }
+  EXPECT_THROW(KvDecompressStream(blob.left(blob.size() - 5)), EKvException);
+}
+
+TEST(Blob, NullFieldLeavesObjectAndModeTwoFails) {
+  TKvVariables list;
+  TKvVariable* v = list.Add();
+  v->SetDescription(QStringLiteral("zostaje"));
+  LoadObjectFromBlobField(kvNull(), v);
+  LoadObjectFromBlobField(QVariant(), v);
+  EXPECT_EQ(v->Description(), "zostaje");
+
+  KvParam param(QStringLiteral("P"));
+  try {
+    ObjectToParam(param, v, true, kpmOther);
+    FAIL();
+  } catch (const EKvError& e) {
+    EXPECT_EQ(e.message(), "Niezaimplementowane");
+  }
+  EXPECT_FALSE(param.value().isValid());
+
+  ObjectToParam(param, v, false, kpmXml);
+  EXPECT_TRUE(param.value().toString().startsWith(QLatin1Char('<')));
+  EXPECT_EQ(param.serverType(), 142u);
+}
+
+TEST(Blob, DefinitionFilesRoundTrip) {
+  QTemporaryDir dir;
+  ScopedUi ui;
+  TKvVariables list;
+  TKvVariable* v = list.Add();
+  v->SetDescription(QStringLiteral("plik"));
+  ui->fileNames = {dir.filePath(QStringLiteral("gui")), QString(), dir.filePath(QStringLiteral("dd.xml")),
+                   QString(), QString()};
+  KvSchemaParts::Installed().menuRoot = [v] { return v; };
+  SaveSchemaToFiles();
+  KvSchemaParts::Installed() = KvSchemaParts{};
+  // Every dialog was shown, the cancelled ones included.
+  EXPECT_EQ(ui->filters, (QStringList{"gui (*.xml)|*.XML", "schema (*.xml)|*.XML", "dd (*.xml)|*.XML",
+                                      "styles (*.xml)|*.XML", "global script (*.xml)|*.XML"}));
+  ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("gui.xml"))));
+  EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("dd.xml"))));
+
+  TKvVariables other;
+  TKvVariable* copy = other.Add();
+  LoadObjectFromFile(copy, dir.filePath(QStringLiteral("gui.xml")));
+  EXPECT_EQ(copy->Description(), "plik");
+  EXPECT_THROW(LoadObjectFromFile(copy, dir.filePath(QStringLiteral("brak.xml"))), EKvError);
+}
+
+class SchemaRows : public FlavourTest {};
+
+TEST_P(SchemaRows, TwoSavesThenTheNewestLoads) {
+  Parts parts;
+  TKvSchema* schema = SchemaInstance();
+  parts.menuItem->SetDescription(QStringLiteral("menu 1"));
+  schema->SetHistory(QStringLiteral("pierwsza"));
+  ASSERT_TRUE(SaveSchemaToDatabase());
+  parts.menuItem->SetDescription(QStringLiteral("menu 2"));
+  parts.scriptItem->SetDescription(QStringLiteral("skrypt 2"));
+  parts.styleItem->SetDescription(QStringLiteral("style 2"));
+  schema->SetHistory(QStringLiteral("druga"));
+  ASSERT_TRUE(SaveSchemaToDatabase());
+  const int newest =
+      conn->execSQLScalar(QStringLiteral("SELECT max(schemat_id) FROM %1 WHERE kavrin_klient_id = :c").arg(schemaTable()),
+                          {kClient})
+          .toInt();
+  EXPECT_EQ(conn->execSQLScalar(QStringLiteral("SELECT count(*) FROM %1 WHERE kavrin_klient_id = :c").arg(schemaTable()),
+                                {kClient})
+                .toInt(),
+            2);
+
+  parts.menuItem->SetDescription(QString());
+  parts.scriptItem->SetDescription(QString());
+  parts.styleItem->SetDescription(QString());
+  schema->SetHistory(QString());
+  schema->SetVersion(0);
+  LoadSchemaFromDatabase();
+  EXPECT_FALSE(schema->IsLoading());
+  EXPECT_EQ(schema->Version(), newest);
+  EXPECT_EQ(schema->History(), "druga");
+  EXPECT_EQ(parts.menuItem->Description(), "menu 2");
+  EXPECT_EQ(parts.scriptItem->Description(), "skrypt 2");
+  EXPECT_EQ(parts.styleItem->Description(), "style 2");
+
+  // The newest row without a menu: the menu keeps what it had, the rest loads.
+  conn->execSQL(QStringLiteral("UPDATE %1 SET gui = NULL WHERE schemat_id = :id").arg(schemaTable()), {newest});
+  parts.menuItem->SetDescription(QStringLiteral("w pamięci"));
+  parts.styleItem->SetDescription(QString());
+  LoadSchemaFromDatabase();
+  EXPECT_EQ(parts.menuItem->Description(), "w pamięci");
+  EXPECT_EQ(parts.styleItem->Description(), "style 2");
+  schema->SetVersion(0);
+  schema->SetHistory(QString());
+}
+
+TEST_P(SchemaRows, ClientWithoutRowsLoadsNothing) {
+  Parts parts;
+  parts.menuItem->SetDescription(QStringLiteral("zostaje"));
+  SchemaInstance()->SetVersion(7);
+  useClient(kOtherClient);
+  LoadSchemaFromDatabase();
+  EXPECT_EQ(parts.menuItem->Description(), "zostaje");
+  EXPECT_EQ(SchemaInstance()->Version(), 7);
+  SchemaInstance()->SetVersion(0);
+}
+
+TEST_P(SchemaRows, FailedSaveIsShownAndReportedToTheCaller) {
+  Parts parts;
+  ScopedUi ui;
+  useClient(31999);  // no such client: the foreign key refuses the row
+  EXPECT_FALSE(SaveSchemaToDatabase());
+  ASSERT_EQ(ui->messages.size(), 1);
+  EXPECT_TRUE(ui->messages[0].startsWith(QStringLiteral("Nie zapisano schematu do bazy!\r\n")));
+  EXPECT_FALSE(SaveReportsToDatabase());
+  ASSERT_EQ(ui->messages.size(), 2);
+  EXPECT_TRUE(ui->messages[1].startsWith(QStringLiteral("Nie zapisano raportów do bazy!\r\n")));
+  useClient(kClient);
+  EXPECT_TRUE(SaveReportsToDatabase());
+}
+
+KV_BOTH_FLAVOURS(SchemaRows);
+
+}  // namespace

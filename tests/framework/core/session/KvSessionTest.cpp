@@ -1,0 +1,337 @@
+// The session against the real server, in both flavours: login and each
+// refusal, the one session row, permissions, parameters, passwords, version,
+// a lost connection restored, and the connection hooks.
+
+#include "KvSessionTestSupport.h"
+
+#include "framework/core/routines/KvCrypt.h"
+#include "framework/core/session/KvSessionScriptHost.h"
+#include "framework/core/session/TKvConnection.h"
+#include "framework/core/session/TUser.h"
+#include "platform/base/KvError.h"
+#include "platform/db/conn/KvConnectionManager.h"
+#include "platform/db/conn/KvDbError.h"
+#include "platform/os/KvSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SessionTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    KV_REQUIRE_PG();
+    scope = std::make_unique<KvSessionTestScope>();
+    fx = std::make_unique<KvSessionFixture>(QString::fromLatin1(GetParam()));
+    defName = KvSessionFixture::uniqueName(QStringLiteral("DEF_"));
+    KvConnectionManager::instance().definitions().add(kvSessionDef(defName, fx->database()));
+    TKvConnection::installAsConnectionClass();
+  }
+  void TearDown() override {
+    kvResetCurrentUser();
+    fx.reset();
+    scope.reset();
+  }
+
+  TKvDaneLogowania data(const QString& login, const QString& password, int client) const {
+    TKvDaneLogowania d;
+    d.NazwaUzytkownika = login;
+    d.Haslo = password;
+    d.ConnectionDefName = defName;
+    d.Klient = client;
+    return d;
+  }
+  KvRecordingUi& ui() { return scope->ui(); }
+
+  std::unique_ptr<KvSessionTestScope> scope;
+  std::unique_ptr<KvSessionFixture> fx;
+  QString defName;
+};
+
+TEST_P(SessionTest, LoginReadsTheUserAndWritesOneSessionRow) {
+  const int client = fx->addClient();
+  const QString login = KvSessionFixture::uniqueName(QStringLiteral("U"));
+  const QString password = QStringLiteral("Zażółć gęślą jaźń");
+  const int id = fx->addUser(login, password);
+
+  TUser* u = CurrentUser();
+  // The login compares without case (the row is upper case, the attempt lower case).
+  ASSERT_TRUE(u->Zaloguj(data(login.toLower(), password, client))) << ui().texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(ui().messages.isEmpty());
+  EXPECT_TRUE(u->CzyZalogowany());
+  EXPECT_EQ(u->UzytkownikID(), id);
+  EXPECT_EQ(u->Login(), login);  // the row's spelling
+  EXPECT_EQ(u->Imie(), QStringLiteral("Jan"));
+  EXPECT_EQ(u->Nazwisko(), QStringLiteral("Testowy"));
+  EXPECT_EQ(u->Inicjaly(), QStringLiteral("JT"));
+  EXPECT_EQ(u->Email(), QStringLiteral("jan@example.com"));
+  EXPECT_EQ(u->KlientID(), client);
+  EXPECT_EQ(u->Database(), fx->database());
+  EXPECT_EQ(u->ConnectionDefName(), defName);
+  ASSERT_NE(u->Connection(), nullptr);
+  EXPECT_TRUE(u->Connection()->IsMainConnection());
+
+  const auto rows = fx->sessions(id);
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0].id, u->SesjaID());
+  EXPECT_EQ(rows[0].pid, u->Connection()->PID());
+  EXPECT_NE(rows[0].pid, 0);
+  EXPECT_TRUE(rows[0].hasAddress);
+  EXPECT_EQ(rows[0].client, client);
+
+  // A data connection of the same session checks the user but writes no row.
+  KvAcquiredConnection data2(QStringLiteral("DANE_") + defName);
+  ASSERT_NE(qobject_cast<TKvConnection*>(data2.get()), nullptr);
+  data2->open();
+  EXPECT_EQ(data2->execSQLScalar(QStringLiteral("SELECT 1")).toInt(), 1);
+  EXPECT_EQ(fx->sessions(id).size(), 1);
+  EXPECT_EQ(u->UzytkownikID(), id);
+}
+
+struct Refusal {
+  const char* name;
+  bool wrongPassword, activeUser, interactive, activeClient, clientLogin;
+  const char* messageStart;
+};
+
+TEST_P(SessionTest, EachRefusalShowsItsTextAndLeavesNoRow) {
+  const Refusal cases[] = {
+      {"wrong password", true, true, true, true, true, "Nie można uruchomić systemu.\r\nBłędna nazwa użytkownika lub hasło"},
+      {"inactive user", false, false, true, true, true, "Nie znaleziono aktywnego użytkownika ["},
+      {"interactive login refused", false, true, false, true, true, "Nie znaleziono aktywnego użytkownika ["},
+      {"inactive client", false, true, true, false, true,
+       "Nie można uruchomić systemu z powodu braku zdefiniowanego aktywnego klienta"},
+      {"client login refused", false, true, true, true, false,
+       "Nie można uruchomić systemu z powodu braku zdefiniowanego aktywnego klienta"},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui().messages.clear();
+    const int client = fx->addClient(c.activeClient, c.clientLogin);
+    const QString login = KvSessionFixture::uniqueName(QStringLiteral("U"));
+    const int id = fx->addUser(login, QStringLiteral("tajne"), c.activeUser, c.interactive);
+    EXPECT_FALSE(CurrentUser()->Zaloguj(data(login, c.wrongPassword ? QStringLiteral("TAJNE") : QStringLiteral("tajne"), client)));
+    EXPECT_FALSE(CurrentUser()->CzyZalogowany());
+    ASSERT_EQ(ui().messages.size(), 1) << ui().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(ui().messages[0].text.startsWith(QString::fromUtf8(c.messageStart))) << ui().messages[0].text.toStdString();
+    EXPECT_EQ(ui().messages[0].type, mtError);
+    EXPECT_FALSE(ui().messages[0].text.contains(QStringLiteral("tajne")));
+    EXPECT_TRUE(fx->sessions(id).isEmpty());
+    if (QString::fromUtf8(c.messageStart).startsWith(QStringLiteral("Nie znaleziono"))) {
+      EXPECT_EQ(ui().messages[0].text,
+                QStringLiteral("Nie znaleziono aktywnego użytkownika [%1:] z dozwolonym prawem logowania interaktywnego").arg(login));
+    }
+    CurrentUser()->ReleaseConnection();
+  }
+}
+
+TEST_P(SessionTest, TheGateRunsBeforeTheSessionRow) {
+  const int client = fx->addClient();
+  const QString login = KvSessionFixture::uniqueName(QStringLiteral("U"));
+  const int id = fx->addUser(login, QStringLiteral("x"));
+  int gateCalls = 0;
+  EXPECT_FALSE(CurrentUser()->Zaloguj(data(login, QStringLiteral("x"), client), false, [&] {
+    ++gateCalls;
+    EXPECT_TRUE(fx->sessions(id).isEmpty());
+    return false;
+  }));
+  EXPECT_EQ(gateCalls, 1);
+  EXPECT_TRUE(fx->sessions(id).isEmpty());
+  EXPECT_FALSE(CurrentUser()->CzyZalogowany());
+}
+
+TEST_P(SessionTest, PermissionsParametersRolesAndPasswords) {
+  const int client = fx->addClient();
+  const QString login = KvSessionFixture::uniqueName(QStringLiteral("U"));
+  const int id = fx->addUser(login, QStringLiteral("stare"));
+  const QString perm = KvSessionFixture::uniqueName(QStringLiteral("Strona.")) + QStringLiteral(".show");
+  const QString rolePerm = KvSessionFixture::uniqueName(QStringLiteral("Raport.")) + QStringLiteral(".preview");
+  fx->grantPermission(id, perm);
+  fx->grantRolePermission(id, rolePerm);
+  const QString pTrue = fx->addParameter(QStringLiteral("boolean"), QStringLiteral("N"), id, QStringLiteral("T"));
+  const QString pFalse = fx->addParameter(QStringLiteral("boolean"), QStringLiteral("N"));
+  const QString pNullString = fx->addParameter(QStringLiteral("string"), QVariant());
+  const QString pString = fx->addParameter(QStringLiteral("string"), QStringLiteral("domyślna"), id, QStringLiteral("moja"));
+  const QString pOther = fx->addParameter(QStringLiteral("integer"), QStringLiteral("42"));
+
+  TUser* u = CurrentUser();
+  ASSERT_TRUE(u->Zaloguj(data(login, QStringLiteral("stare"), client)));
+
+  EXPECT_TRUE(u->GetPermission(perm));
+  EXPECT_TRUE(u->GetPermission(perm.toUpper()));
+  EXPECT_TRUE(u->GetPermission(rolePerm));  // through the role
+  EXPECT_FALSE(u->GetPermission(perm + QStringLiteral("x")));
+  EXPECT_TRUE(u->GetRolePermission(rolePerm));
+  EXPECT_FALSE(u->GetRolePermission(perm));  // granted directly, not by a role
+  EXPECT_FALSE(u->GetRoleMembership(QStringLiteral("ADMIN")));
+  EXPECT_FALSE(u->GetGroupMembership(QStringLiteral("ADMIN")));
+
+  EXPECT_EQ(u->GetParameterValue(pTrue.toLower()), QVariant(true));
+  EXPECT_EQ(u->GetParameterValue(pFalse), QVariant(false));
+  EXPECT_EQ(u->GetParameterValue(pNullString), QVariant(QString()));
+  EXPECT_EQ(u->GetParameterValue(pString), QVariant(QStringLiteral("moja")));
+  EXPECT_EQ(u->GetParameterValue(pOther).toString(), QStringLiteral("42"));
+  EXPECT_TRUE(ui().messages.isEmpty());
+  EXPECT_EQ(u->GetParameterValue(QStringLiteral("NieMaTakiego")), QVariant(QString()));
+  ASSERT_EQ(ui().messages.size(), 1);
+  EXPECT_EQ(ui().messages[0].text,
+            QStringLiteral("Brak zdefiniowanego parametru NieMaTakiego\r\nSkontaktuj się z administratorem"));
+
+  // A permission granted after the login shows after RefreshPermissions.
+  const QString later = KvSessionFixture::uniqueName(QStringLiteral("Pozniej."));
+  fx->grantPermission(id, later);
+  EXPECT_FALSE(u->GetPermission(later));
+  u->RefreshPermissions();
+  EXPECT_TRUE(u->GetPermission(later));
+
+  // Passwords: in the current flavour, digests stored in lower case.
+  EXPECT_TRUE(u->CheckPass(QStringLiteral("stare")));
+  EXPECT_FALSE(u->CheckPass(QStringLiteral("STARE")));
+  EXPECT_TRUE(u->ChangePass(QStringLiteral("Nowe hasło")));
+  EXPECT_EQ(fx->storedDigest(id), MD5Hex(QStringLiteral("Nowe hasło")));
+  EXPECT_TRUE(u->CheckPass(QStringLiteral("Nowe hasło")));
+  EXPECT_FALSE(u->CheckPass(QStringLiteral("stare")));
+}
+
+TEST_P(SessionTest, VersionIsReadOrReported) {
+  const int client = fx->addClient();
+  const QString login = KvSessionFixture::uniqueName(QStringLiteral("U"));
+  fx->addUser(login, QStringLiteral("x"));
+  const QString module = KvSessionFixture::uniqueName(QStringLiteral("MOD"));
+  TUser* u = CurrentUser();
+  ASSERT_TRUE(u->Zaloguj(data(login, QStringLiteral("x"), client)));
+  QString version;
+  EXPECT_EQ(u->GetVersion(module, version), 1);
+  EXPECT_EQ(version, QStringLiteral("-1"));
+  ASSERT_EQ(ui().messages.size(), 1);
+  EXPECT_EQ(ui().messages[0].text,
+            QStringLiteral("Nie odczytano wersji systemu z bazy\r\nBrak rekordu z numerem wersji w bazie danych"));
+  fx->setVersion(client, module, QStringLiteral("2.4.1"));
+  EXPECT_EQ(u->GetVersion(module, version), 0);
+  EXPECT_EQ(version, QStringLiteral("2.4.1"));
+}
+
+TEST_P(SessionTest, LostConnectionIsRestoredWithANewSessionRow) {
+  const int client = fx->addClient();
+  const QString login = KvSessionFixture::uniqueName(QStringLiteral("U"));
+  const int id = fx->addUser(login, QStringLiteral("x"));
+  TUser* u = CurrentUser();
+  ASSERT_TRUE(u->Zaloguj(data(login, QStringLiteral("x"), client)));
+  const int firstSession = u->SesjaID();
+  const int firstPid = u->Connection()->PID();
+
+  fx->admin().execSQLScalar(QStringLiteral("SELECT pg_terminate_backend(:P)"), {firstPid});
+  ui().answers.push_back(mrRetry);
+  EXPECT_EQ(u->Connection()->execSQLScalar(QStringLiteral("SELECT 7")).toInt(), 7);
+  ASSERT_EQ(ui().messages.size(), 1);
+  EXPECT_EQ(ui().messages[0].text, QStringLiteral("Brak połączenia z bazą danych\r\nPonowić próbę połączenia?"));
+  EXPECT_EQ(ui().messages[0].type, mtWarning);
+
+  const auto rows = fx->sessions(id);
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_NE(u->SesjaID(), firstSession);
+  EXPECT_EQ(rows[1].id, u->SesjaID());
+  EXPECT_EQ(rows[1].pid, u->Connection()->PID());
+  EXPECT_NE(rows[1].pid, firstPid);
+
+  // Abort closes the connection and raises; a silent connection never asks.
+  fx->admin().execSQLScalar(QStringLiteral("SELECT pg_terminate_backend(:P)"), {u->Connection()->PID()});
+  ui().answers.push_back(mrAbort);
+  EXPECT_THROW(u->Connection()->execSQLScalar(QStringLiteral("SELECT 1")), KvDbError);
+  EXPECT_EQ(ui().messages.size(), 2);
+  EXPECT_EQ(fx->sessions(id).size(), 2);
+}
+
+TEST_P(SessionTest, ADatabaseOfNeitherFlavourFindsNoUser) {
+  const QString other = KvSessionFixture::uniqueName(QStringLiteral("DEF_"));
+  KvConnectionManager::instance().definitions().add(kvSessionDef(other, QStringLiteral("postgres")));
+  TKvDaneLogowania d = data(QStringLiteral("JAN"), QStringLiteral("x"), 100);
+  d.ConnectionDefName = other;
+  EXPECT_FALSE(CurrentUser()->Zaloguj(d));
+  ASSERT_EQ(ui().messages.size(), 1);
+  EXPECT_EQ(ui().messages[0].text,
+            QStringLiteral("Nie znaleziono aktywnego użytkownika [JAN:] z dozwolonym prawem logowania interaktywnego"));
+  EXPECT_EQ(CurrentUser()->Connection(), nullptr);
+}
+
+TEST_P(SessionTest, ConnectionFailureIsAMessageOrInSilentModeAnException) {
+  KvConnectionDef bad = kvSessionDef(KvSessionFixture::uniqueName(QStringLiteral("DEF_")), fx->database());
+  bad.setValue(QStringLiteral("Password"), QStringLiteral("zle-haslo"));
+  KvConnectionManager::instance().definitions().add(bad);
+  TKvDaneLogowania d = data(QStringLiteral("JAN"), QStringLiteral("x"), 100);
+  d.ConnectionDefName = bad.name();
+  EXPECT_FALSE(CurrentUser()->Zaloguj(d));
+  ASSERT_EQ(ui().messages.size(), 1);
+  const QString start = QStringLiteral("Nie połączono z bazą danych\r\nSprawdź definicję połączenia [ %1 ]\r\n").arg(bad.name());
+  EXPECT_TRUE(ui().messages[0].text.startsWith(start)) << ui().messages[0].text.toStdString();
+  EXPECT_FALSE(ui().messages[0].text.contains(QStringLiteral("zle-haslo")));
+
+  CurrentUser()->SetSilent(true);
+  try {
+    CurrentUser()->Zaloguj(d);
+    ADD_FAILURE() << "no exception";
+  } catch (const EKvError& e) {
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("Sprawdź definicję połączenia [ %1 ]\r\n").arg(bad.name())));
+  }
+  EXPECT_EQ(ui().messages.size(), 1);
+}
+
+class RecordingHost : public KvSessionScriptHost {
+ public:
+  QStringList registered, calls;
+  void registerGlobalObject(const QString& name, QObject*) override { registered << name; }
+  void callGlobalFunction(const QString& name, QObject* arg) override {
+    calls << name + QLatin1Char(':') + (qobject_cast<KvConnection*>(arg) ? QStringLiteral("connection") : QString());
+  }
+};
+
+TEST_P(SessionTest, ScriptGlobalsAndAfterConnect) {
+  RecordingHost host;
+  KvSessionScriptHost::install(&host);
+  const int client = fx->addClient();
+  const QString login = KvSessionFixture::uniqueName(QStringLiteral("U"));
+  fx->addUser(login, QStringLiteral("x"));
+  ASSERT_TRUE(CurrentUser()->Zaloguj(data(login, QStringLiteral("x"), client)));
+  EXPECT_EQ(host.registered, (QStringList{QStringLiteral("USER"), QStringLiteral("MAINCONNECTION")}));
+  EXPECT_EQ(host.calls, QStringList{QStringLiteral("AfterConnect:connection")});
+
+  // A silent connection does not call the global script.
+  KvAcquiredConnection quiet(QStringLiteral("CICHE_") + defName);
+  quiet->setSilent(true);
+  quiet->open();
+  EXPECT_EQ(host.calls.size(), 1);
+  KvSessionScriptHost::install(nullptr);
+}
+
+TEST_P(SessionTest, EncryptedPasswordAndTestDatabase) {
+  const int client = fx->addClient();
+  const QString login = KvSessionFixture::uniqueName(QStringLiteral("U"));
+  fx->addUser(login, QStringLiteral("x"));
+  const QString key = QStringLiteral("Ab3De6Gh9K");
+  KvSettings::user().openKey(QStringLiteral("Options"), true)->writeString(QStringLiteral("InstallationKey"), key);
+
+  KvConnectionDef def = kvSessionDef(KvSessionFixture::uniqueName(QStringLiteral("DEF_")), fx->database());
+  def.setValue(QStringLiteral("EncryptedPassword"), EncryptHexString(def.password(), key));
+  def.remove(QStringLiteral("Password"));
+  def.setValue(QStringLiteral("TestDatabase"), QString());
+  KvConnectionManager::instance().definitions().add(def);
+  TKvDaneLogowania d = data(login, QStringLiteral("x"), client);
+  d.ConnectionDefName = def.name();
+  ASSERT_TRUE(CurrentUser()->Zaloguj(d)) << ui().texts().join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(ui().messages.size(), 1);
+  EXPECT_EQ(ui().messages[0].text, QStringLiteral("Baza testowa"));
+  EXPECT_EQ(ui().messages[0].type, mtWarning);
+
+  // Under another key the password does not decipher.
+  kvResetCurrentUser();
+  ui().messages.clear();
+  KvSettings::user().openKey(QStringLiteral("Options"), true)->writeString(QStringLiteral("InstallationKey"),
+                                                                           QStringLiteral("Zz9Yy8Xx7W"));
+  EXPECT_FALSE(CurrentUser()->Zaloguj(d));
+  EXPECT_TRUE(ui().texts().last().startsWith(QStringLiteral("Nie połączono z bazą danych")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Flavours, SessionTest, ::testing::Values("vdq", "kavrin_test"),
+                         [](const auto& info) { return std::string(info.param[0] == 'v' ? "vdq" : "kavrin"); });
+
+}  // namespace

@@ -1,0 +1,211 @@
+// Query datasets against the real server: values of every kind, exact
+// numerics, fetch options (all, on demand in batches, manual, exact max,
+// RecsMax), record-count modes, parameters, Refresh and RefreshRecord.
+
+#include "platform/base/KvVariant.h"
+#include "platform/db/conn/KvConnection.h"
+#include "platform/db/conn/KvConnectionDef.h"
+#include "platform/db/dataset/KvAggregate.h"
+#include "platform/db/dataset/KvBcd.h"
+#include "platform/db/dataset/KvDataSetError.h"
+#include "platform/db/dataset/KvField.h"
+#include "platform/db/dataset/KvQueryDataSet.h"
+#include "support/KvTestPg.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class KvQueryDataSetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KV_REQUIRE_PG();
+    KvConnectionDef d(QStringLiteral("KVDSTEST"));
+    d.setValue("DriverID", "PG");
+    d.setValue("Server", QString::fromStdString(kvTestPg().host));
+    d.setValue("Port", QString::fromStdString(kvTestPg().port));
+    d.setValue("Database", "kavrin_test");
+    d.setValue("User_Name", QString::fromStdString(kvTestPg().user));
+    d.setValue("Password", QString::fromStdString(kvTestPg().password));
+    conn.params() = d;
+    conn.open();
+    ds.setConnection(&conn);
+  }
+  KvConnection conn;
+  KvQueryDataSet ds;
+};
+
+}  // namespace
+
+TEST_F(KvQueryDataSetTest, ValuesOfEveryKindAndExactNumerics) {
+  ds.fetchOptions().mode = fmAll;
+  ds.setSQL(
+      "SELECT 0.1::numeric + 0.2 AS n, 12345678901234567890.123456789::numeric AS big, 42 AS i, "
+      "9000000000::bigint AS l, 'zażółć'::text AS t, 'ab'::varchar(10) AS v, true AS b, 2.5::float8 AS f, "
+      "DATE '2024-02-29' AS d, TIMESTAMP '2024-02-29 13:05:06.789' AS ts, TIME '07:08:09' AS tm, "
+      "'\\x000102'::bytea AS by, NULL::int AS nul, 12.50::numeric(10,2) AS money2");
+  ds.open();
+  ASSERT_EQ(ds.recordCount(), 1);
+  EXPECT_EQ(ds.fieldByName("n")->asBCD().toString(), QStringLiteral("0.3"));
+  EXPECT_EQ(ds.fieldByName("n")->dataType(), ftFMTBcd);
+  EXPECT_EQ(ds.fieldByName("big")->asBCD().toString(), QStringLiteral("12345678901234567890.123456789"));
+  EXPECT_EQ(ds.fieldByName("i")->asInteger(), 42);
+  EXPECT_EQ(ds.fieldByName("l")->asLargeInt(), 9000000000LL);
+  EXPECT_EQ(ds.fieldByName("t")->asString(), QStringLiteral("zażółć"));
+  EXPECT_EQ(ds.fieldByName("v")->size(), 10);
+  EXPECT_TRUE(ds.fieldByName("b")->asBoolean());
+  EXPECT_DOUBLE_EQ(ds.fieldByName("f")->asFloat(), 2.5);
+  EXPECT_EQ(ds.fieldByName("d")->value(), QVariant(QDate(2024, 2, 29)));
+  EXPECT_EQ(ds.fieldByName("ts")->asQDateTime(), QDateTime(QDate(2024, 2, 29), QTime(13, 5, 6, 789)));
+  EXPECT_EQ(ds.fieldByName("tm")->value(), QVariant(QTime(7, 8, 9)));
+  EXPECT_EQ(ds.fieldByName("by")->asBytes(), QByteArray("\x00\x01\x02", 3));
+  EXPECT_TRUE(ds.fieldByName("nul")->isNull());
+  EXPECT_EQ(ds.fieldByName("money2")->asBCD().toString(), QStringLiteral("12.50"));
+  EXPECT_EQ(ds.fieldByName("money2")->size(), 2) << "the scale of a numeric";
+  EXPECT_EQ(ds.fieldByName("money2")->precision(), 10);
+}
+
+TEST_F(KvQueryDataSetTest, FetchOnDemandInBatches) {
+  ds.fetchOptions().mode = fmOnDemand;
+  ds.fetchOptions().rowsetSize = 100;
+  ds.setSQL("SELECT g AS id, 'r' || g AS name FROM generate_series(1, 1000) g ORDER BY g");
+  ds.open();
+  EXPECT_EQ(ds.fetchedCount(), 100);
+  EXPECT_FALSE(ds.sourceEof());
+  EXPECT_EQ(ds.recordCount(), 100) << "cmVisible counts what the cursor shows";
+  ds.moveBy(149);
+  EXPECT_EQ(ds.fieldByName("id")->asInteger(), 150);
+  EXPECT_EQ(ds.fetchedCount(), 200);
+  ds.fetchOptions().recordCountMode = cmTotal;
+  EXPECT_EQ(ds.recordCount(), 1000) << "the server's count while rows are still to come";
+  ds.fetchOptions().recordCountMode = cmFetched;
+  EXPECT_EQ(ds.recordCount(), 200);
+  ds.last();
+  EXPECT_EQ(ds.fieldByName("id")->asInteger(), 1000);
+  EXPECT_TRUE(ds.sourceEof());
+  int n = 0;
+  for (ds.first(); !ds.eof(); ds.next()) ++n;
+  EXPECT_EQ(n, 1000);
+  ds.close();
+  // The server cursor is gone with the close.
+  EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM pg_cursors").toInt(), 0);
+}
+
+TEST_F(KvQueryDataSetTest, ManualFetchExactMaxAndRecsMax) {
+  ds.fetchOptions().mode = fmManual;
+  ds.fetchOptions().rowsetSize = 10;
+  ds.setSQL("SELECT g AS id FROM generate_series(1, 25) g ORDER BY g");
+  ds.open();
+  ds.last();
+  EXPECT_EQ(ds.fieldByName("id")->asInteger(), 10) << "manual: navigation fetches nothing";
+  EXPECT_EQ(ds.fetchNext(), 10);
+  EXPECT_EQ(ds.recordCount(), 20);
+  ds.fetchAll();
+  EXPECT_EQ(ds.recordCount(), 25);
+  ds.close();
+
+  ds.fetchOptions().mode = fmExactRecsMax;
+  ds.fetchOptions().recsMax = 24;
+  EXPECT_THROW(ds.open(), EKvDatabaseError);
+  EXPECT_FALSE(ds.active());
+  ds.fetchOptions().recsMax = 25;
+  ds.open();
+  EXPECT_EQ(ds.recordCount(), 25);
+  ds.close();
+
+  ds.fetchOptions().mode = fmOnDemand;
+  ds.fetchOptions().recsMax = 15;
+  ds.open();
+  ds.last();
+  EXPECT_EQ(ds.recordCount(), 15);
+  ds.fetchOptions().recordCountMode = cmTotal;
+  EXPECT_EQ(ds.recordCount(), 15);
+}
+
+TEST_F(KvQueryDataSetTest, ParametersAndCountOverTheExpandedStatement) {
+  ds.fetchOptions().mode = fmOnDemand;
+  ds.fetchOptions().rowsetSize = 5;
+  ds.setSQL("SELECT g AS id FROM generate_series(1, 100) g WHERE g > :LOW AND g <= :HIGH ORDER BY g");
+  ds.paramByName("LOW").setAsInteger(10);
+  ds.paramByName("HIGH").setAsInteger(50);
+  ds.open();
+  EXPECT_EQ(ds.fieldByName("id")->asInteger(), 11);
+  EXPECT_EQ(ds.serverRecordCount(), 40);
+  ds.fetchAll();
+  EXPECT_EQ(ds.recordCount(), 40);
+  // A parameter value that tries to change the statement stays a value.
+  ds.close();
+  ds.setSQL("SELECT :NAME::text AS t");
+  ds.paramByName("NAME").setAsString("x'); DROP TABLE nothing; --");
+  ds.open();
+  EXPECT_EQ(ds.fieldByName("t")->asString(), QStringLiteral("x'); DROP TABLE nothing; --"));
+}
+
+TEST_F(KvQueryDataSetTest, RefreshAndRefreshRecord) {
+  conn.execSQL("DROP TABLE IF EXISTS kv_ds_refresh");
+  conn.execSQL("CREATE TABLE kv_ds_refresh (id int PRIMARY KEY, name text, amount numeric(12,2))");
+  conn.execSQL("INSERT INTO kv_ds_refresh SELECT g, 'n' || g, g * 1.5 FROM generate_series(1, 30) g");
+  ds.fetchOptions().mode = fmOnDemand;
+  ds.fetchOptions().rowsetSize = 10;
+  ds.setSQL("SELECT id, name, amount FROM kv_ds_refresh ORDER BY id");
+  ds.open();
+  ds.locate("id", 7);
+  conn.execSQL("UPDATE kv_ds_refresh SET name = 'changed', amount = 0.1 WHERE id = 7");
+  EXPECT_EQ(ds.fieldByName("name")->asString(), QStringLiteral("n7"));
+  EXPECT_TRUE(ds.refreshRecord());
+  EXPECT_EQ(ds.fieldByName("name")->asString(), QStringLiteral("changed"));
+  EXPECT_EQ(ds.fieldByName("amount")->asBCD().toString(), QStringLiteral("0.10"));
+  EXPECT_TRUE(ds.fieldByName("id")->isKey()) << "the key was asked of the server";
+
+  conn.execSQL("DELETE FROM kv_ds_refresh WHERE id = 7");
+  const int before = ds.recordCount();
+  EXPECT_FALSE(ds.refreshRecord());
+  EXPECT_EQ(ds.recordCount(), before - 1) << "a row gone from the server leaves the dataset";
+
+  // A row the dataset has not read: by its key, added and gone to.
+  conn.execSQL("INSERT INTO kv_ds_refresh VALUES (1000, 'late', 5)");
+  ds.fetchAll();
+  const int held = ds.recordCount();
+  EXPECT_TRUE(ds.refreshUnknownRecord(1000));
+  EXPECT_EQ(ds.recordCount(), held + 1);
+  EXPECT_EQ(ds.fieldByName("name")->asString(), QStringLiteral("late"));
+  EXPECT_FALSE(ds.refreshUnknownRecord(2000));
+  EXPECT_EQ(ds.recordCount(), held + 1);
+
+  ds.locate("id", 9);
+  conn.execSQL("INSERT INTO kv_ds_refresh VALUES (0, 'first', 0)");
+  ds.refresh();
+  EXPECT_EQ(ds.fieldByName("id")->asInteger(), 9) << "refresh stays on the same key";
+  ds.first();
+  EXPECT_EQ(ds.fieldByName("id")->asInteger(), 0);
+  ds.close();
+  conn.execSQL("DROP TABLE kv_ds_refresh");
+}
+
+TEST_F(KvQueryDataSetTest, ErrorsOfTheStatementReachTheCaller) {
+  ds.setSQL("SELECT * FROM no_such_table_here");
+  EXPECT_THROW(ds.open(), EKvError);
+  EXPECT_FALSE(ds.active());
+  ds.fetchOptions().mode = fmAll;
+  EXPECT_THROW(ds.open(), EKvError);
+  ds.setSQL("SELECT 1 AS a");
+  ds.open();
+  EXPECT_EQ(ds.fieldByName("a")->asInteger(), 1);
+}
+
+TEST_F(KvQueryDataSetTest, FilterAndAggregatesFollowNewFieldsAfterReopen) {
+  ds.fetchOptions().mode = fmAll;
+  ds.setSQL("SELECT g AS a, g * 10 AS b FROM generate_series(1, 5) g");
+  ds.setFilter("b >= 30");
+  ds.setFiltered(true);
+  ds.setAggregatesActive(true);
+  ds.addAggregate("sumB", "SUM(b)")->setActive(true);
+  ds.open();
+  EXPECT_EQ(ds.recordCount(), 3);
+  EXPECT_EQ(ds.findAggregate("sumB")->value().toInt(), 120);
+  ds.close();
+  ds.setSQL("SELECT g * 10 AS b, g AS a FROM generate_series(1, 5) g");
+  ds.open();
+  EXPECT_EQ(ds.recordCount(), 3);
+  EXPECT_EQ(ds.findAggregate("sumB")->value().toInt(), 120);
+}
