@@ -88,6 +88,20 @@ KvScriptEngine::ItemInfo infoOf(const KvScriptItem& item) {
   if (item.cell && item.cell->type) info.typeName = item.cell->type->name;
   else if (item.type) info.typeName = item.type->name;
   else if (item.sig) info.typeName = item.sig->resultTypeName;
+  if (info.syntax.isEmpty() && item.routine && item.routine->sig) {
+    // The header of a script routine, as the designer offers it for completion.
+    const KvScriptSignature& sig = *item.routine->sig;
+    QStringList params;
+    for (const KvScriptParam& p : sig.params) {
+      static const char* modes[] = {"", "const ", "var ", "out "};
+      QString text = QLatin1String(modes[int(p.mode)]) + p.name;
+      if (!p.typeName.isEmpty()) text += QStringLiteral(": ") + p.typeName;
+      params << text;
+    }
+    info.syntax = (sig.isFunction ? QStringLiteral("function ") : QStringLiteral("procedure ")) + sig.name;
+    if (!params.isEmpty()) info.syntax += QLatin1Char('(') + params.join(QStringLiteral("; ")) + QLatin1Char(')');
+    if (sig.isFunction && !sig.resultTypeName.isEmpty()) info.syntax += QStringLiteral(": ") + sig.resultTypeName;
+  }
   return info;
 }
 
