@@ -195,6 +195,8 @@ void Compiler::program() {
   }
   auto main = std::make_shared<KvRoutine>();
   main->name = QStringLiteral("$main");
+  main->unit = d.unit;
+  d.unit->routines.push_back(main);
   main->sig = std::make_shared<KvScriptSignature>();
   RoutineScope ms;
   ms.routine = main.get();
@@ -255,6 +257,8 @@ void Compiler::prescanRoutines() {
         QString upper = sig->name.toUpper();
         if (!d.script.find(upper)) {
           auto r = std::make_shared<KvRoutine>();
+          r->unit = d.unit;
+          d.unit->routines.push_back(r);
           r->name = sig->name;
           r->sig = sig;
           auto item = std::make_shared<KvScriptItem>();
@@ -532,6 +536,8 @@ void Compiler::routineDecl() {
     r = existing->routine;
   } else {
     r = std::make_shared<KvRoutine>();
+    r->unit = d.unit;
+    d.unit->routines.push_back(r);
     auto item = std::make_shared<KvScriptItem>();
     item->kind = KvScriptEngine::ItemKind::Routine;
     item->name = sig->name;
@@ -1131,8 +1137,13 @@ void Compiler::checkArgs(const KvScriptSignature& sig, const std::vector<KvExprP
 
 KvExprP Compiler::callRoutine(const std::shared_ptr<KvRoutine>& r, const KvToken& tk) {
   auto c = at(std::make_unique<KvCallRoutineExpr>(), tk);
-  c->routine = r;
+  c->routine = r.get();
   c->name = r->name;
+  std::shared_ptr<KvUnit> owner = r->unit.lock();
+  if (owner != d.unit) {
+    c->foreign = true;
+    c->foreignUnit = owner;
+  }
   if (is(KvTok::LParen)) c->args = argList();
   checkArgs(*r->sig, c->args, tk);
   for (size_t i = 0; i < c->args.size(); ++i)
@@ -1276,6 +1287,7 @@ KvExprP Compiler::identifier(bool statementStart) {
 }  // namespace
 
 void kvCompileScript(KvScriptEngineData& d) {
+  d.unit = std::make_shared<KvUnit>();
   std::vector<KvToken> toks;
   try {
     toks = kvTokenize(d.text);

@@ -411,9 +411,12 @@ KvScriptValue KvCastExpr::eval(KvFrame& f) {
 }
 
 KvScriptValue KvCallRoutineExpr::eval(KvFrame& f) {
-  std::shared_ptr<KvRoutine> keep = routine.lock();  // alive for the time of the call
-  if (!keep) KvRt::error(QStringLiteral("Routine %1 no longer exists (its script was recompiled)").arg(name));
-  KvRoutine& r = *keep;
+  std::shared_ptr<KvUnit> keep;  // another engine's unit, alive for the time of the call
+  if (foreign) {
+    keep = foreignUnit.lock();
+    if (!keep) KvRt::error(QStringLiteral("Routine %1 no longer exists (its script was recompiled)").arg(name));
+  }
+  KvRoutine& r = *routine;
   const auto& params = r.sig->params;
   const size_t np = params.size();
   KvFrameStorage frame(std::max(r.nSlots, int(np)));

@@ -92,10 +92,13 @@ struct KvCastExpr final : KvExpr {
   KvScriptValue eval(KvFrame& f) override;
 };
 
-// A call of a script routine. The routine is held weakly: routines call each
-// other (and themselves), and a recompiled script drops its old routines.
+// A call of a script routine. A routine of the caller's own unit is reached by
+// plain pointer (its unit is held while the caller runs); one of another
+// engine's unit is held weakly, as a recompile of that engine drops it.
 struct KvCallRoutineExpr final : KvExpr {
-  std::weak_ptr<KvRoutine> routine;
+  KvRoutine* routine = nullptr;
+  std::weak_ptr<KvUnit> foreignUnit;
+  bool foreign = false;
   QString name;
   std::vector<KvExprP> args;
   KvScriptValue eval(KvFrame& f) override;
