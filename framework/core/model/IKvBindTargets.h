@@ -16,11 +16,11 @@ struct KvBindUpdateOptions {
   bool readOnly = false;
   QString generatorName;
   bool fastUpdates = false;
-  KvDb::TFDFetchGeneratorsPoint fetchGeneratorsPoint = KvDb::gpDeferred;
-  KvDb::TFDLockMode lockMode = KvDb::lmNone;
-  KvDb::TUpdateMode updateMode = KvDb::upWhereKeyOnly;
+  KvDef::TFDFetchGeneratorsPoint fetchGeneratorsPoint = KvDef::gpDeferred;
+  KvDef::TFDLockMode lockMode = KvDef::lmNone;
+  KvDef::TUpdateMode updateMode = KvDef::upWhereKeyOnly;
   bool updateNonBaseFields = false;
-  KvDb::TFDRefreshMode refreshMode = KvDb::rmOnDemand;
+  KvDef::TFDRefreshMode refreshMode = KvDef::rmOnDemand;
   bool countUpdatedRecords = true;
   QString updateTableName;
 };
@@ -35,13 +35,13 @@ class IKvDataSetBindTarget {
   // offers none.
   virtual bool SetScript(const QString& script) = 0;
   virtual void SetUpdateOptions(const KvBindUpdateOptions& options) = 0;
-  virtual void SetFetchOptions(KvDb::TFDFetchMode mode, KvDb::TFDRecordCountMode recordCountMode) = 0;
-  virtual void SetCmdExecMode(KvDb::TFDStanAsyncMode mode) = 0;
+  virtual void SetFetchOptions(KvDef::TFDFetchMode mode, KvDef::TFDRecordCountMode recordCountMode) = 0;
+  virtual void SetCmdExecMode(KvDef::TFDStanAsyncMode mode) = 0;
 
   virtual void ClearConstraints() = 0;
   virtual void SetConstraintsEnabled(bool enabled) = 0;
   virtual void AddCheckConstraint(const QString& name, const QString& expression, const QString& errorMessage,
-                                  KvDb::TFDDatSCheckTime checkTime) = 0;
+                                  KvDef::TFDDatSCheckTime checkTime) = 0;
 
   // Creates the query's fields from the definition's fields.
   virtual void CreateFields(TKvFields* fields) = 0;
@@ -59,7 +59,7 @@ class IKvMacroTarget {
   virtual ~IKvMacroTarget() = default;
   virtual void ClearMacros() = 0;
   // hasValue false: the macro is added without a value.
-  virtual void AddMacro(const QString& name, KvDb::TFDMacroDataType dataType, const QVariant& value, bool hasValue) = 0;
+  virtual void AddMacro(const QString& name, KvDef::TFDMacroDataType dataType, const QVariant& value, bool hasValue) = 0;
 };
 
 // Finds variables by name for macros and parameters (the schema's variables,

@@ -36,7 +36,7 @@ void TKvAdvisoryLockOptions::SetCheckVersion(bool value) {
     if (!hasVersionColumn && versionField_.isEmpty())
       throw EKvError(QStringLiteral(
           "Dla włączonej opcji CheckVersion musi być zdefiniowana kolumna data_aktualizacji, dtak lub pole VersionField"));
-    if (ds->RefreshMode() != KvDb::rmAll || !ds->Statements()->FindDefault(KvActionRequest::arFetchRow))
+    if (ds->RefreshMode() != KvDef::rmAll || !ds->Statements()->FindDefault(KvActionRequest::arFetchRow))
       throw EKvError(QStringLiteral("Dla włączonej opcji CheckVersion RefreshMode musi się równać rmAll oraz DataSet "
                                     "musi posiadać zdefiniowany statement typu arFetchRow"));
   }
@@ -59,9 +59,9 @@ void TKvUpdateOptions::SetFastUpdates(bool value) {
   if (value == fastUpdates_) return;
   fastUpdates_ = value;
   if (value) {
-    SetLockMode(KvDb::lmNone);
-    SetRefreshMode(KvDb::rmManual);
-    SetUpdateMode(KvDb::upWhereKeyOnly);
+    SetLockMode(KvDef::lmNone);
+    SetRefreshMode(KvDef::rmManual);
+    SetUpdateMode(KvDef::upWhereKeyOnly);
   }
   markModified();
 }

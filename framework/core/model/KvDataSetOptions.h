@@ -60,27 +60,27 @@ class TKvAdvisoryLockOptions : public TKvDataSetOptions {
 class TKvUpdateOptions : public TKvDataSetOptions {
   Q_OBJECT
   KV_PROP_D(bool, FastUpdates, "False", "", "")
-  KV_PROP_D(KvDb::TFDLockMode, LockMode, "lmNone", "", "")
-  KV_PROP_D(KvDb::TFDRefreshMode, RefreshMode, "rmOnDemand", "", "")
-  KV_PROP_D(KvDb::TUpdateMode, UpdateMode, "upWhereKeyOnly", "", "")
+  KV_PROP_D(KvDef::TFDLockMode, LockMode, "lmNone", "", "")
+  KV_PROP_D(KvDef::TFDRefreshMode, RefreshMode, "rmOnDemand", "", "")
+  KV_PROP_D(KvDef::TUpdateMode, UpdateMode, "upWhereKeyOnly", "", "")
  public:
   explicit TKvUpdateOptions(TKvDataSet* dataSet) : TKvDataSetOptions(dataSet) {}
   bool FastUpdates() const { return fastUpdates_; }
   // Switching it on also sets lmNone, rmManual and upWhereKeyOnly.
   void SetFastUpdates(bool value);
-  KvDb::TFDLockMode LockMode() const { return lockMode_; }
-  void SetLockMode(KvDb::TFDLockMode value) { setRule(lockMode_, value); }
-  KvDb::TFDRefreshMode RefreshMode() const { return refreshMode_; }
-  void SetRefreshMode(KvDb::TFDRefreshMode value) { setRule(refreshMode_, value); }
-  KvDb::TUpdateMode UpdateMode() const { return updateMode_; }
-  void SetUpdateMode(KvDb::TUpdateMode value) { setRule(updateMode_, value); }
+  KvDef::TFDLockMode LockMode() const { return lockMode_; }
+  void SetLockMode(KvDef::TFDLockMode value) { setRule(lockMode_, value); }
+  KvDef::TFDRefreshMode RefreshMode() const { return refreshMode_; }
+  void SetRefreshMode(KvDef::TFDRefreshMode value) { setRule(refreshMode_, value); }
+  KvDef::TUpdateMode UpdateMode() const { return updateMode_; }
+  void SetUpdateMode(KvDef::TUpdateMode value) { setRule(updateMode_, value); }
   void Assign(const QObject* source) override;
 
  private:
   bool fastUpdates_ = false;
-  KvDb::TFDRefreshMode refreshMode_ = KvDb::rmOnDemand;
-  KvDb::TUpdateMode updateMode_ = KvDb::upWhereKeyOnly;
-  KvDb::TFDLockMode lockMode_ = KvDb::lmNone;
+  KvDef::TFDRefreshMode refreshMode_ = KvDef::rmOnDemand;
+  KvDef::TUpdateMode updateMode_ = KvDef::upWhereKeyOnly;
+  KvDef::TFDLockMode lockMode_ = KvDef::lmNone;
 };
 
 // Field values of the current record, by field name, for identifier texts.

@@ -33,7 +33,7 @@ void TKvAggregates::Bind(IKvDataSetBindTarget* target) const {
       target->AddAggregate(a->Name(), a->Expression(), a->GroupingLevel(), a->IndexName());
 }
 
-void TKvMacro::SetDataType(KvDb::TFDMacroDataType value) {
+void TKvMacro::SetDataType(KvDef::TFDMacroDataType value) {
   if (value == dataType_) return;
   dataType_ = value;
   Changed(false);
@@ -63,7 +63,7 @@ void TKvMacros::Bind(IKvMacroTarget* target) const {
     const bool noValue = m->VariableValue().isEmpty();
     const QVariant& value = m->Value();
     // a. a raw constant
-    if (noEnabled && noValue && m->DataType() == KvDb::mdRaw && !kvIsNull(value) && !kvIsUnassigned(value) &&
+    if (noEnabled && noValue && m->DataType() == KvDef::mdRaw && !kvIsNull(value) && !kvIsUnassigned(value) &&
         !(value.metaType().id() == QMetaType::QString && value.toString().isEmpty())) {
       target->AddMacro(m->Name(), m->DataType(), value, true);
       continue;

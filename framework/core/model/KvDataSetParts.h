@@ -46,13 +46,13 @@ class TKvAggregates : public TKvDataSetCollection, public IKvAggregates {
 
 class TKvMacro : public TKvCollectionItem {
   Q_OBJECT
-  KV_PROP(KvDb::TFDMacroDataType, DataType, "", "")
+  KV_PROP(KvDef::TFDMacroDataType, DataType, "", "")
   KV_PROP(QString, VariableEnabled, "TVariableName", "")
   KV_PROP(QString, VariableValue, "TVariableName", "")
  public:
   Q_INVOKABLE TKvMacro() = default;
-  KvDb::TFDMacroDataType DataType() const { return dataType_; }
-  void SetDataType(KvDb::TFDMacroDataType value);
+  KvDef::TFDMacroDataType DataType() const { return dataType_; }
+  void SetDataType(KvDef::TFDMacroDataType value);
   QString VariableEnabled() const { return variableEnabled_; }
   void SetVariableEnabled(const QString& value);
   QString VariableValue() const { return variableValue_; }
@@ -62,7 +62,7 @@ class TKvMacro : public TKvCollectionItem {
   void SetValue(const QVariant& value) { value_ = value; }
 
  private:
-  KvDb::TFDMacroDataType dataType_ = KvDb::mdUnknown;
+  KvDef::TFDMacroDataType dataType_ = KvDef::mdUnknown;
   QVariant value_;
   QString variableEnabled_;
   QString variableValue_;
@@ -99,15 +99,15 @@ class TKvIndexes : public TKvDataSetCollection {
 
 class TKvConstraint : public TKvCollectionItem {
   Q_OBJECT
-  KV_PROP_D(KvDb::TFDDatSCheckTime, CheckTime, "ctAtEditEnd", "", "")
+  KV_PROP_D(KvDef::TFDDatSCheckTime, CheckTime, "ctAtEditEnd", "", "")
   KV_PROP(QString, CustomConstraint, "", "")
   KV_PROP_D(bool, Enabled, "False", "", "")
   KV_PROP(QString, ErrorMessage, "", "")
   KV_PROP(QString, ImportedConstraint, "", "")
  public:
   Q_INVOKABLE TKvConstraint() = default;
-  KvDb::TFDDatSCheckTime CheckTime() const { return checkTime_; }
-  void SetCheckTime(KvDb::TFDDatSCheckTime value) { checkTime_ = value; }
+  KvDef::TFDDatSCheckTime CheckTime() const { return checkTime_; }
+  void SetCheckTime(KvDef::TFDDatSCheckTime value) { checkTime_ = value; }
   QString CustomConstraint() const { return customConstraint_; }
   void SetCustomConstraint(const QString& value) { customConstraint_ = value; }
   bool Enabled() const { return enabled_; }
@@ -122,7 +122,7 @@ class TKvConstraint : public TKvCollectionItem {
   bool enabled_ = false;
   QString errorMessage_;
   QString importedConstraint_;
-  KvDb::TFDDatSCheckTime checkTime_ = KvDb::ctAtEditEnd;
+  KvDef::TFDDatSCheckTime checkTime_ = KvDef::ctAtEditEnd;
 };
 
 class TKvConstraints : public TKvDataSetCollection {

@@ -9,7 +9,7 @@
 
 #include <QtCore/QObject>
 
-namespace KvDb {
+namespace KvDef {
 Q_NAMESPACE
 
 enum TFieldType {
@@ -81,10 +81,10 @@ enum TcxStyleValue { svBitmap = 1 << 0, svColor = 1 << 1, svFont = 1 << 2, svTex
 Q_DECLARE_FLAGS(TcxStyleValues, TcxStyleValue)
 Q_FLAG_NS(TcxStyleValues)
 
-}  // namespace KvDb
-Q_DECLARE_OPERATORS_FOR_FLAGS(KvDb::TProviderFlags)
-Q_DECLARE_OPERATORS_FOR_FLAGS(KvDb::TFDDataOptions)
-Q_DECLARE_OPERATORS_FOR_FLAGS(KvDb::TcxStyleValues)
+}  // namespace KvDef
+Q_DECLARE_OPERATORS_FOR_FLAGS(KvDef::TProviderFlags)
+Q_DECLARE_OPERATORS_FOR_FLAGS(KvDef::TFDDataOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(KvDef::TcxStyleValues)
 
 // What a statement is for, and how the server fills a field's value: both
 // use the identifier arNone, so each has a scope of its own.
@@ -106,6 +106,6 @@ Q_ENUM_NS(TAutoRefreshFlag)
 using TFDActionRequest = KvActionRequest::TFDActionRequest;
 using TAutoRefreshFlag = KvAutoRefresh::TAutoRefreshFlag;
 
-static_assert(int(KvDb::ftSingle) == int(::ftSingle) && int(KvDb::ftWideMemo) == int(::ftWideMemo));
-static_assert(int(KvDb::mdRaw) == int(::mdRaw));
-static_assert(int(KvDb::amAsync) == int(::amAsync));
+static_assert(int(KvDef::ftSingle) == int(::ftSingle) && int(KvDef::ftWideMemo) == int(::ftWideMemo));
+static_assert(int(KvDef::mdRaw) == int(::mdRaw));
+static_assert(int(KvDef::amAsync) == int(::amAsync));

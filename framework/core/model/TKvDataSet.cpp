@@ -69,13 +69,13 @@ void TKvDataSet::MarkModified() {
   if (schema && schema->CanMarkModified() && !loading_) modified_ = true;
 }
 
-KvDb::TFDRefreshMode TKvDataSet::RefreshMode() const { return updateOptions_->RefreshMode(); }
+KvDef::TFDRefreshMode TKvDataSet::RefreshMode() const { return updateOptions_->RefreshMode(); }
 
-void TKvDataSet::SetRefreshMode(KvDb::TFDRefreshMode value) { updateOptions_->SetRefreshMode(value); }
+void TKvDataSet::SetRefreshMode(KvDef::TFDRefreshMode value) { updateOptions_->SetRefreshMode(value); }
 
-KvDb::TUpdateMode TKvDataSet::UpdateMode() const { return updateOptions_->UpdateMode(); }
+KvDef::TUpdateMode TKvDataSet::UpdateMode() const { return updateOptions_->UpdateMode(); }
 
-void TKvDataSet::SetUpdateMode(KvDb::TUpdateMode value) { updateOptions_->SetUpdateMode(value); }
+void TKvDataSet::SetUpdateMode(KvDef::TUpdateMode value) { updateOptions_->SetUpdateMode(value); }
 
 void TKvDataSet::SetScriptCode(const QStringList& lines) {
   scriptCode_ = lines;
@@ -245,7 +245,7 @@ QString TKvDataSet::GetUpdateTableName() const {
 QString TKvDataSet::GetKeyFieldNames() const {
   QStringList names;
   for (int i = 0; i < fields_->Count(); ++i)
-    if (fields_->Items(i)->ProviderFlags().testFlag(KvDb::pfInKey)) names << fields_->Items(i)->Name();
+    if (fields_->Items(i)->ProviderFlags().testFlag(KvDef::pfInKey)) names << fields_->Items(i)->Name();
   return names.join(QLatin1Char(';'));
 }
 

@@ -31,12 +31,12 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   KV_PROP_RO(TKvBusinessObjectOptions*, BusinessObjectOptions, "", "")
   KV_PROP_D(bool, Cacheable, "True", "", "")
   KV_PROP_D(bool, CachedUpdates, "False", "", "")
-  KV_PROP_D(KvDb::TFDStanAsyncMode, CmdExecMode, "amBlocking", "", "")
+  KV_PROP_D(KvDef::TFDStanAsyncMode, CmdExecMode, "amBlocking", "", "")
   KV_PROP(QString, ConnectionDefName, "TConnectionDefName", "")
   KV_PROP_RO(TKvConstraints*, Constraints, "", "")
   KV_PROP_D(bool, ConstraintsEnabled, "False", "", "")
   KV_PROP_D(bool, CountUpdatedRecords, "True", "", "")
-  KV_PROP_D(KvDb::TFDFetchGeneratorsPoint, FetchGeneratorsPoint, "gpDeferred", "", "")
+  KV_PROP_D(KvDef::TFDFetchGeneratorsPoint, FetchGeneratorsPoint, "gpDeferred", "", "")
   KV_PROP(QString, EventName, "", "")
   KV_PROP_RO(TKvEvents*, Events, "", "")
   KV_PROP_RO(TKvFields*, Fields, "", "")
@@ -48,16 +48,16 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   KV_PROP_RO(TKvListenNotifyOptions*, ListenNotifyOptions, "", "")
   KV_PROP_RO(TKvMacros*, Macros, "", "")
   KV_PROP_RO(TKvMasterDetailsOptions*, MasterDetailsOptions, "", "")
-  KV_PROP_D(KvDb::TFDFetchMode, FetchMode, "fmOnDemand", "", "")
+  KV_PROP_D(KvDef::TFDFetchMode, FetchMode, "fmOnDemand", "", "")
   KV_PROP_RO(TKvParams*, Params, "", "")
   KV_PROP_D(bool, ReadOnly, "False", "", "")
-  KV_PROP_D(KvDb::TFDRecordCountMode, RecordCountMode, "cmVisible", "", "")
-  KV_PROP_D(KvDb::TFDRefreshMode, RefreshMode, "rmOnDemand", "", "")
+  KV_PROP_D(KvDef::TFDRecordCountMode, RecordCountMode, "cmVisible", "", "")
+  KV_PROP_D(KvDef::TFDRefreshMode, RefreshMode, "rmOnDemand", "", "")
   KV_PROP(QStringList, ScriptCode, "TStrings", "")
   KV_PROP(QString, SearchFields, "", "")
   KV_PROP_D(bool, UseStandardPermissions, "True", "", "")
   KV_PROP_RO(TKvStatements*, Statements, "", "")
-  KV_PROP_D(KvDb::TUpdateMode, UpdateMode, "upWhereKeyOnly", "", "")
+  KV_PROP_D(KvDef::TUpdateMode, UpdateMode, "upWhereKeyOnly", "", "")
   KV_PROP_D(bool, UpdateNonBaseFields, "False", "", "")
   KV_PROP_RO(TKvUpdateOptions*, UpdateOptions, "", "")
   KV_PROP(QString, UpdateTableName, "", "")
@@ -94,16 +94,16 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   void SetCacheable(bool value) { setRule(cacheable_, value); }
   bool CachedUpdates() const { return cachedUpdates_; }
   void SetCachedUpdates(bool value) { setRule(cachedUpdates_, value); }
-  KvDb::TFDStanAsyncMode CmdExecMode() const { return cmdExecMode_; }
-  void SetCmdExecMode(KvDb::TFDStanAsyncMode value) { setRule(cmdExecMode_, value); }
+  KvDef::TFDStanAsyncMode CmdExecMode() const { return cmdExecMode_; }
+  void SetCmdExecMode(KvDef::TFDStanAsyncMode value) { setRule(cmdExecMode_, value); }
   QString ConnectionDefName() const { return connectionDefName_; }
   void SetConnectionDefName(const QString& value) { setRule(connectionDefName_, value); }
   bool ConstraintsEnabled() const { return constraintsEnabled_; }
   void SetConstraintsEnabled(bool value) { setRule(constraintsEnabled_, value); }
   bool CountUpdatedRecords() const { return countUpdatedRecords_; }
   void SetCountUpdatedRecords(bool value) { setRule(countUpdatedRecords_, value); }
-  KvDb::TFDFetchGeneratorsPoint FetchGeneratorsPoint() const { return fetchGeneratorsPoint_; }
-  void SetFetchGeneratorsPoint(KvDb::TFDFetchGeneratorsPoint value) { setRule(fetchGeneratorsPoint_, value); }
+  KvDef::TFDFetchGeneratorsPoint FetchGeneratorsPoint() const { return fetchGeneratorsPoint_; }
+  void SetFetchGeneratorsPoint(KvDef::TFDFetchGeneratorsPoint value) { setRule(fetchGeneratorsPoint_, value); }
   QString EventName() const { return eventName_; }
   void SetEventName(const QString& value) { eventName_ = value; }
   bool FieldEventsEnabled() const { return fieldEventsEnabled_; }
@@ -114,14 +114,14 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   void SetIdx(int value) { idx_ = value; }
   QString IndexFieldNames() const { return indexFieldNames_; }
   void SetIndexFieldNames(const QString& value) { setRule(indexFieldNames_, value); }
-  KvDb::TFDFetchMode FetchMode() const { return fetchMode_; }
-  void SetFetchMode(KvDb::TFDFetchMode value) { setRule(fetchMode_, value); }
+  KvDef::TFDFetchMode FetchMode() const { return fetchMode_; }
+  void SetFetchMode(KvDef::TFDFetchMode value) { setRule(fetchMode_, value); }
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool value) { setRule(readOnly_, value); }
-  KvDb::TFDRecordCountMode RecordCountMode() const { return recordCountMode_; }
-  void SetRecordCountMode(KvDb::TFDRecordCountMode value) { setRule(recordCountMode_, value); }
-  KvDb::TFDRefreshMode RefreshMode() const;
-  void SetRefreshMode(KvDb::TFDRefreshMode value);
+  KvDef::TFDRecordCountMode RecordCountMode() const { return recordCountMode_; }
+  void SetRecordCountMode(KvDef::TFDRecordCountMode value) { setRule(recordCountMode_, value); }
+  KvDef::TFDRefreshMode RefreshMode() const;
+  void SetRefreshMode(KvDef::TFDRefreshMode value);
   QStringList ScriptCode() const { return scriptCode_; }
   // Copies the lines, then the rule (also when unchanged).
   void SetScriptCode(const QStringList& lines);
@@ -129,8 +129,8 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   void SetSearchFields(const QString& value) { setRule(searchFields_, value); }
   bool UseStandardPermissions() const { return useStandardPermissions_; }
   void SetUseStandardPermissions(bool value) { setRule(useStandardPermissions_, value); }
-  KvDb::TUpdateMode UpdateMode() const;
-  void SetUpdateMode(KvDb::TUpdateMode value);
+  KvDef::TUpdateMode UpdateMode() const;
+  void SetUpdateMode(KvDef::TUpdateMode value);
   bool UpdateNonBaseFields() const { return updateNonBaseFields_; }
   void SetUpdateNonBaseFields(bool value) { setRule(updateNonBaseFields_, value); }
   QString UpdateTableName() const { return updateTableName_; }
@@ -188,14 +188,14 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   TKvConstraints* constraints_;
   bool constraintsEnabled_ = false;
   bool countUpdatedRecords_ = true;
-  KvDb::TFDFetchGeneratorsPoint fetchGeneratorsPoint_ = KvDb::gpDeferred;
+  KvDef::TFDFetchGeneratorsPoint fetchGeneratorsPoint_ = KvDef::gpDeferred;
   QString generatorName_;
   QString indexFieldNames_;
   bool updateNonBaseFields_ = false;
   QString updateTableName_;
-  KvDb::TFDFetchMode fetchMode_ = KvDb::fmOnDemand;
-  KvDb::TFDRecordCountMode recordCountMode_ = KvDb::cmVisible;
-  KvDb::TFDStanAsyncMode cmdExecMode_ = KvDb::amBlocking;
+  KvDef::TFDFetchMode fetchMode_ = KvDef::fmOnDemand;
+  KvDef::TFDRecordCountMode recordCountMode_ = KvDef::cmVisible;
+  KvDef::TFDStanAsyncMode cmdExecMode_ = KvDef::amBlocking;
   bool readOnly_ = false;
   TKvIndexes* indexes_;
   TKvStatements* statements_;

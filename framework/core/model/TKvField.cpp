@@ -48,14 +48,14 @@ void TKvCustomField::MarkModified() {
   void TKvCustomField::Set##Name(Type value) { setGated(member, value); }
 #define KV_ENTRY(Type, Name, member) KV_ENTRY_GET(Type, Name, member) KV_GATED_SET(Type, Name, member)
 
-KV_ENTRY(KvDb::TAlignment, Alignment, alignment_)
+KV_ENTRY(KvDef::TAlignment, Alignment, alignment_)
 KV_ENTRY(TAutoRefreshFlag, AutoGenerateValue, autoGenerateValue_)
 KV_GATED_SET(const QString&, Category, category_)
 KV_GATED_SET(int, Column, column_)
 KV_ENTRY(const QStringList&, CustomAttributes, customAttributes_)
 KV_ENTRY(const QString&, CustomConstraint, customConstraint_)
 KV_ENTRY(const QString&, ConstraintErrorMessage, constraintErrorMessage_)
-KV_ENTRY(KvDb::TFieldType, DataType, dataType_)
+KV_ENTRY(KvDef::TFieldType, DataType, dataType_)
 KV_ENTRY(int, DecimalPrecision, decimalPrecision_)
 KV_ENTRY(int, DecimalScale, decimalScale_)
 KV_ENTRY(const QString&, DefaultExpression, defaultExpression_)
@@ -66,11 +66,11 @@ KV_ENTRY(const QString&, EditFormat, editFormat_)
 KV_ENTRY(const QString&, EditMask, editMask_)
 KV_ENTRY(const QString&, EditorPropertiesClassName, editorPropertiesClassName_)
 KV_ENTRY(const QString&, EditPropertiesXML, editPropertiesXML_)
-KV_GATED_SET(KvDb::TFieldKind, FieldKind, fieldKind_)
+KV_GATED_SET(KvDef::TFieldKind, FieldKind, fieldKind_)
 KV_GATED_SET(bool, InFieldDefs, inFieldDefs_)
 KV_ENTRY(double, MinValue, minValue_)
 KV_ENTRY(double, MaxValue, maxValue_)
-KV_ENTRY(KvDb::TFDDataOptions, Options, options_)
+KV_ENTRY(KvDef::TFDDataOptions, Options, options_)
 KV_ENTRY(const QString&, RegExpr, regExpr_)
 KV_GATED_SET(int, Row, row_)
 KV_ENTRY(int, Size, size_)
@@ -89,7 +89,7 @@ QString TKvCustomField::Description() const {
 void TKvCustomField::SetDescription(const QString& value) { setGated(description_, value); }
 
 void TKvCustomField::SetOrigin(const QString& value) { setOwn(origin_, value); }
-void TKvCustomField::SetProviderFlags(KvDb::TProviderFlags value) { setOwn(providerFlags_, value); }
+void TKvCustomField::SetProviderFlags(KvDef::TProviderFlags value) { setOwn(providerFlags_, value); }
 void TKvCustomField::SetReadOnly(bool value) { setOwn(readOnly_, value); }
 void TKvCustomField::SetRequired(bool value) { setOwn(required_, value); }
 

@@ -17,14 +17,14 @@ class TKvDataSet;
 
 class TKvCustomField : public TKvListenersCollectionItem {
   Q_OBJECT
-  KV_PROP_D(KvDb::TAlignment, Alignment, "taLeftJustify", "", "")
+  KV_PROP_D(KvDef::TAlignment, Alignment, "taLeftJustify", "", "")
   KV_PROP_D(KvAutoRefresh::TAutoRefreshFlag, AutoGenerateValue, "arNone", "", "")
   KV_PROP(QString, Category, "", "")
   KV_PROP(int, Column, "", "")
   KV_PROP(QStringList, CustomAttributes, "TStrings", "")
   KV_PROP(QString, CustomConstraint, "", "")
   KV_PROP(QString, ConstraintErrorMessage, "", "")
-  KV_PROP(KvDb::TFieldType, DataType, "", "")
+  KV_PROP(KvDef::TFieldType, DataType, "", "")
   KV_PROP(int, DecimalPrecision, "", "")
   KV_PROP(int, DecimalScale, "", "")
   KV_PROP(QString, DefaultExpression, "", "")
@@ -35,13 +35,13 @@ class TKvCustomField : public TKvListenersCollectionItem {
   KV_PROP(QString, EditMask, "", "")
   KV_PROP(QString, EditorPropertiesClassName, "", "")
   KV_PROP(QString, EditPropertiesXML, "", "")
-  KV_PROP_D(KvDb::TFieldKind, FieldKind, "fkData", "", "")
+  KV_PROP_D(KvDef::TFieldKind, FieldKind, "fkData", "", "")
   KV_PROP_D(bool, InFieldDefs, "True", "", "")
   KV_PROP(double, MinValue, "", "")
   KV_PROP(double, MaxValue, "", "")
-  KV_PROP_D(KvDb::TFDDataOptions, Options, "[]", "", "")
+  KV_PROP_D(KvDef::TFDDataOptions, Options, "[]", "", "")
   KV_PROP(QString, Origin, "", "")
-  KV_PROP(KvDb::TProviderFlags, ProviderFlags, "", "")
+  KV_PROP(KvDef::TProviderFlags, ProviderFlags, "", "")
   KV_PROP_D(bool, ReadOnly, "False", "", "")
   KV_PROP_D(bool, Required, "False", "", "")
   KV_PROP(QString, RegExpr, "", "")
@@ -71,8 +71,8 @@ class TKvCustomField : public TKvListenersCollectionItem {
   // Sets Modified under the modification rule, then notifies the collection.
   virtual void MarkModified();
 
-  KvDb::TAlignment Alignment() const;
-  void SetAlignment(KvDb::TAlignment value);
+  KvDef::TAlignment Alignment() const;
+  void SetAlignment(KvDef::TAlignment value);
   TAutoRefreshFlag AutoGenerateValue() const;
   void SetAutoGenerateValue(TAutoRefreshFlag value);
   QString Category() const { return category_; }
@@ -85,8 +85,8 @@ class TKvCustomField : public TKvListenersCollectionItem {
   void SetCustomConstraint(const QString& value);
   QString ConstraintErrorMessage() const;
   void SetConstraintErrorMessage(const QString& value);
-  KvDb::TFieldType DataType() const;
-  void SetDataType(KvDb::TFieldType value);
+  KvDef::TFieldType DataType() const;
+  void SetDataType(KvDef::TFieldType value);
   int DecimalPrecision() const;
   void SetDecimalPrecision(int value);
   int DecimalScale() const;
@@ -109,20 +109,20 @@ class TKvCustomField : public TKvListenersCollectionItem {
   void SetEditorPropertiesClassName(const QString& value);
   QString EditPropertiesXML() const;
   void SetEditPropertiesXML(const QString& value);
-  KvDb::TFieldKind FieldKind() const { return fieldKind_; }
-  void SetFieldKind(KvDb::TFieldKind value);
+  KvDef::TFieldKind FieldKind() const { return fieldKind_; }
+  void SetFieldKind(KvDef::TFieldKind value);
   bool InFieldDefs() const { return inFieldDefs_; }
   void SetInFieldDefs(bool value);
   double MinValue() const;
   void SetMinValue(double value);
   double MaxValue() const;
   void SetMaxValue(double value);
-  KvDb::TFDDataOptions Options() const;
-  void SetOptions(KvDb::TFDDataOptions value);
+  KvDef::TFDDataOptions Options() const;
+  void SetOptions(KvDef::TFDDataOptions value);
   QString Origin() const { return origin_; }
   void SetOrigin(const QString& value);
-  KvDb::TProviderFlags ProviderFlags() const { return providerFlags_; }
-  void SetProviderFlags(KvDb::TProviderFlags value);
+  KvDef::TProviderFlags ProviderFlags() const { return providerFlags_; }
+  void SetProviderFlags(KvDef::TProviderFlags value);
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool value);
   bool Required() const { return required_; }
@@ -159,12 +159,12 @@ class TKvCustomField : public TKvListenersCollectionItem {
  private:
   bool modified_ = false;
   QString dataDictionaryEntry_;
-  KvDb::TAlignment alignment_ = KvDb::taLeftJustify;
+  KvDef::TAlignment alignment_ = KvDef::taLeftJustify;
   TAutoRefreshFlag autoGenerateValue_ = KvAutoRefresh::arNone;
   QString category_;
   int column_ = 0;
   QStringList customAttributes_;
-  KvDb::TFieldType dataType_ = KvDb::ftUnknown;
+  KvDef::TFieldType dataType_ = KvDef::ftUnknown;
   int decimalPrecision_ = 0;
   int decimalScale_ = 0;
   QString description_;
@@ -178,7 +178,7 @@ class TKvCustomField : public TKvListenersCollectionItem {
   QString defaultExpression_;
   QString customConstraint_;
   QString constraintErrorMessage_;
-  KvDb::TFieldKind fieldKind_ = KvDb::fkData;
+  KvDef::TFieldKind fieldKind_ = KvDef::fkData;
   bool inFieldDefs_ = true;
   double minValue_ = 0;
   double maxValue_ = 0;
@@ -188,8 +188,8 @@ class TKvCustomField : public TKvListenersCollectionItem {
   int row_ = 0;
   int size_ = 0;
   bool visible_ = true;
-  KvDb::TFDDataOptions options_;
-  KvDb::TProviderFlags providerFlags_;
+  KvDef::TFDDataOptions options_;
+  KvDef::TProviderFlags providerFlags_;
   QString lookup_;
   QString origin_;
   qintptr tag_ = 0;

@@ -6,7 +6,7 @@
 
 TKvParam::~TKvParam() = default;
 
-void TKvParam::SetDataType(KvDb::TFieldType value) {
+void TKvParam::SetDataType(KvDef::TFieldType value) {
   if (value == dataType_) return;
   dataType_ = value;
   value_ = kvNull();

@@ -14,14 +14,14 @@ class IKvParamTarget {
  public:
   virtual ~IKvParamTarget() = default;
   virtual QString ParamName() const = 0;
-  virtual void SetParamDataType(KvDb::TFieldType type) = 0;
+  virtual void SetParamDataType(KvDef::TFieldType type) = 0;
   virtual void SetParamSize(int size) = 0;
   virtual void SetParamValue(const QVariant& value) = 0;
 };
 
 class TKvParam : public TKvCollectionItem {
   Q_OBJECT
-  KV_PROP_D(KvDb::TFieldType, DataType, "ftUnknown", "", "")
+  KV_PROP_D(KvDef::TFieldType, DataType, "ftUnknown", "", "")
   KV_PROP(QString, PageParam, "TPageName", "")
   KV_PROP(int, Size, "", "")
   KV_PROP(QString, Variable, "TVariableName", "")
@@ -29,9 +29,9 @@ class TKvParam : public TKvCollectionItem {
   Q_INVOKABLE TKvParam() = default;
   ~TKvParam() override;
 
-  KvDb::TFieldType DataType() const { return dataType_; }
+  KvDef::TFieldType DataType() const { return dataType_; }
   // A change resets the stored value to Null (the linked parameter keeps its own).
-  void SetDataType(KvDb::TFieldType value);
+  void SetDataType(KvDef::TFieldType value);
   QString PageParam() const { return pageParam_; }
   // Unbinds the variable, then stores the name.
   void SetPageParam(const QString& value);
@@ -53,7 +53,7 @@ class TKvParam : public TKvCollectionItem {
   IKvParamTarget* param_ = nullptr;
   QVariant value_;
   QString variable_;
-  KvDb::TFieldType dataType_ = KvDb::ftUnknown;
+  KvDef::TFieldType dataType_ = KvDef::ftUnknown;
   int size_ = 0;
   QString pageParam_;
 };
@@ -72,17 +72,17 @@ class TKvParams : public TKvDataSetCollection, public IKvParams {
 
 class TKvPageParam : public TKvCollectionItem {
   Q_OBJECT
-  KV_PROP(KvDb::TKvParamType, ParamType, "", "")
+  KV_PROP(KvDef::TKvParamType, ParamType, "", "")
   KV_PROP(QVariant, Value, "", "")
  public:
   Q_INVOKABLE TKvPageParam() = default;
-  KvDb::TKvParamType ParamType() const { return paramType_; }
-  void SetParamType(KvDb::TKvParamType value) { paramType_ = value; }
+  KvDef::TKvParamType ParamType() const { return paramType_; }
+  void SetParamType(KvDef::TKvParamType value) { paramType_ = value; }
   QVariant Value() const { return value_; }
   void SetValue(const QVariant& value) { value_ = value; }
 
  private:
-  KvDb::TKvParamType paramType_ = KvDb::ptParamIn;
+  KvDef::TKvParamType paramType_ = KvDef::ptParamIn;
   QVariant value_;
 };
 

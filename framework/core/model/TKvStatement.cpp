@@ -33,7 +33,7 @@ void TKvStatement::SetCommandType(TFDActionRequest value) {
   notify();
 }
 
-void TKvStatement::SetCommandKind(KvDb::TFDPhysCommandKind value) {
+void TKvStatement::SetCommandKind(KvDef::TFDPhysCommandKind value) {
   if (value == commandKind_) return;
   commandKind_ = value;
   notify();

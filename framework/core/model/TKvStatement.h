@@ -14,7 +14,7 @@ class TKvStatement : public TKvCollectionItem {
   KV_PROP_D(bool, Active, "True", "", "Czy zapytanie aktywne")
   KV_PROP_D(bool, All, "False", "", "Czy zapytanie pokazuje wszystkie możliwe rekordy")
   KV_PROP_D(KvActionRequest::TFDActionRequest, CommandType, "arNone", "", "")
-  KV_PROP_D(KvDb::TFDPhysCommandKind, CommandKind, "skUnknown", "", "")
+  KV_PROP_D(KvDef::TFDPhysCommandKind, CommandKind, "skUnknown", "", "")
   KV_PROP_D(bool, Default, "False", "", "")
   KV_PROP(QString, GUID, "", "")
   KV_PROP(QStringList, SQL, "TStrings", "")
@@ -32,8 +32,8 @@ class TKvStatement : public TKvCollectionItem {
   void SetAll(bool value);
   TFDActionRequest CommandType() const { return commandType_; }
   void SetCommandType(TFDActionRequest value);
-  KvDb::TFDPhysCommandKind CommandKind() const { return commandKind_; }
-  void SetCommandKind(KvDb::TFDPhysCommandKind value);
+  KvDef::TFDPhysCommandKind CommandKind() const { return commandKind_; }
+  void SetCommandKind(KvDef::TFDPhysCommandKind value);
   bool Default() const { return default_; }
   // Setting it clears it on the other statements of the same command type.
   void SetDefault(bool value);
@@ -55,7 +55,7 @@ class TKvStatement : public TKvCollectionItem {
   void notify() { Changed(false); }
 
   TFDActionRequest commandType_ = KvActionRequest::arNone;
-  KvDb::TFDPhysCommandKind commandKind_ = KvDb::skUnknown;
+  KvDef::TFDPhysCommandKind commandKind_ = KvDef::skUnknown;
   bool default_ = false;
   QStringList sql_;
   QUuid guid_;

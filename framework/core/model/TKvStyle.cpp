@@ -8,20 +8,20 @@ TKvStyle::~TKvStyle() = default;
 
 void TKvStyle::SetColor(int value) {
   color_ = value;
-  assigned_ |= KvDb::svColor;
+  assigned_ |= KvDef::svColor;
 }
 
 void TKvStyle::SetTextColor(int value) {
   textColor_ = value;
-  assigned_ |= KvDb::svTextColor;
+  assigned_ |= KvDef::svTextColor;
 }
 
 void TKvStyle::SetFont(TFont* value) {
-  if (value && assigned_.testFlag(KvDb::svFont)) font_->Assign(value);
+  if (value && assigned_.testFlag(KvDef::svFont)) font_->Assign(value);
 }
 
 bool TKvStyle::IsStored(const QMetaProperty& property) const {
-  if (qstrcmp(property.name(), "Font") == 0) return assigned_.testFlag(KvDb::svFont);
+  if (qstrcmp(property.name(), "Font") == 0) return assigned_.testFlag(KvDef::svFont);
   return true;
 }
 

@@ -11,7 +11,7 @@
 
 class TKvStyle : public TKvListenersCollectionItem {
   Q_OBJECT
-  KV_PROP_D(KvDb::TcxStyleValues, AssignedValues, "[]", "", "")
+  KV_PROP_D(KvDef::TcxStyleValues, AssignedValues, "[]", "", "")
   KV_PROP(int, Color, "TColor", "")
   KV_PROP(TFont*, Font, "", "")
   KV_PROP(int, TextColor, "TColor", "")
@@ -20,8 +20,8 @@ class TKvStyle : public TKvListenersCollectionItem {
   ~TKvStyle() override;
 
   // Which values of the style are in force.
-  KvDb::TcxStyleValues AssignedValues() const { return assigned_; }
-  void SetAssignedValues(KvDb::TcxStyleValues value) { assigned_ = value; }
+  KvDef::TcxStyleValues AssignedValues() const { return assigned_; }
+  void SetAssignedValues(KvDef::TcxStyleValues value) { assigned_ = value; }
   // Setting a colour marks it assigned.
   int Color() const { return color_; }
   void SetColor(int value);
@@ -35,7 +35,7 @@ class TKvStyle : public TKvListenersCollectionItem {
   bool IsStored(const QMetaProperty& property) const override;
 
  private:
-  KvDb::TcxStyleValues assigned_;
+  KvDef::TcxStyleValues assigned_;
   int color_ = clDefault;
   int textColor_ = clDefault;
   TFont* font_;

@@ -34,13 +34,13 @@ class FakeQuery : public IKvDataSetBindTarget, public IKvMacroTarget {
     update = o;
     log << "update";
   }
-  void SetFetchOptions(KvDb::TFDFetchMode m, KvDb::TFDRecordCountMode c) override {
+  void SetFetchOptions(KvDef::TFDFetchMode m, KvDef::TFDRecordCountMode c) override {
     log << QStringLiteral("fetch:%1:%2").arg(int(m)).arg(int(c));
   }
-  void SetCmdExecMode(KvDb::TFDStanAsyncMode m) override { log << QStringLiteral("exec:%1").arg(int(m)); }
+  void SetCmdExecMode(KvDef::TFDStanAsyncMode m) override { log << QStringLiteral("exec:%1").arg(int(m)); }
   void ClearConstraints() override { log << "clearConstraints"; }
   void SetConstraintsEnabled(bool e) override { log << QStringLiteral("constraintsEnabled:%1").arg(e); }
-  void AddCheckConstraint(const QString& n, const QString& e, const QString& m, KvDb::TFDDatSCheckTime t) override {
+  void AddCheckConstraint(const QString& n, const QString& e, const QString& m, KvDef::TFDDatSCheckTime t) override {
     log << QStringLiteral("constraint:%1:%2:%3:%4").arg(n, e, m).arg(int(t));
   }
   void CreateFields(TKvFields*) override { log << "createFields"; }
@@ -51,7 +51,7 @@ class FakeQuery : public IKvDataSetBindTarget, public IKvMacroTarget {
     log << QStringLiteral("aggregate:%1:%2:%3:%4").arg(n, e).arg(g).arg(i);
   }
   void ClearMacros() override { log << "clearMacros"; }
-  void AddMacro(const QString& n, KvDb::TFDMacroDataType t, const QVariant& v, bool hasValue) override {
+  void AddMacro(const QString& n, KvDef::TFDMacroDataType t, const QVariant& v, bool hasValue) override {
     log << QStringLiteral("macro:%1:%2:%3").arg(n).arg(int(t)).arg(hasValue ? v.toString() : QStringLiteral("<none>"));
   }
 };

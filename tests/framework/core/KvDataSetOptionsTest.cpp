@@ -57,7 +57,7 @@ TEST_F(KvDataSetOptionsTest, CheckVersionRulesWhileDesigning) {
       "Dla włączonej opcji CheckVersion RefreshMode musi się równać rmAll oraz DataSet musi posiadać zdefiniowany "
       "statement typu arFetchRow");
   EXPECT_EQ(refusal([&] { o->SetCheckVersion(true); }), second);
-  ds->SetRefreshMode(KvDb::rmAll);
+  ds->SetRefreshMode(KvDef::rmAll);
   EXPECT_EQ(refusal([&] { o->SetCheckVersion(true); }), second);
   TKvStatement* fetch = ds->Statements()->Add();
   fetch->SetCommandType(KvActionRequest::arFetchRow);
@@ -69,17 +69,17 @@ TEST_F(KvDataSetOptionsTest, CheckVersionRulesWhileDesigning) {
 
 TEST_F(KvDataSetOptionsTest, FastUpdatesSetsTheOtherUpdateOptions) {
   auto* u = ds->UpdateOptions();
-  u->SetLockMode(KvDb::lmPessimistic);
-  u->SetRefreshMode(KvDb::rmAll);
-  u->SetUpdateMode(KvDb::upWhereAll);
+  u->SetLockMode(KvDef::lmPessimistic);
+  u->SetRefreshMode(KvDef::rmAll);
+  u->SetUpdateMode(KvDef::upWhereAll);
   u->SetFastUpdates(true);
-  EXPECT_EQ(u->LockMode(), KvDb::lmNone);
-  EXPECT_EQ(u->RefreshMode(), KvDb::rmManual);
-  EXPECT_EQ(u->UpdateMode(), KvDb::upWhereKeyOnly);
-  u->SetRefreshMode(KvDb::rmAll);
+  EXPECT_EQ(u->LockMode(), KvDef::lmNone);
+  EXPECT_EQ(u->RefreshMode(), KvDef::rmManual);
+  EXPECT_EQ(u->UpdateMode(), KvDef::upWhereKeyOnly);
+  u->SetRefreshMode(KvDef::rmAll);
   u->SetFastUpdates(false);
-  EXPECT_EQ(u->RefreshMode(), KvDb::rmAll);
-  EXPECT_EQ(ds->RefreshMode(), KvDb::rmAll);
+  EXPECT_EQ(u->RefreshMode(), KvDef::rmAll);
+  EXPECT_EQ(ds->RefreshMode(), KvDef::rmAll);
 }
 
 TEST_F(KvDataSetOptionsTest, BusinessObjectIdentifierText) {

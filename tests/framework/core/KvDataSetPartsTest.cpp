@@ -14,24 +14,24 @@ TEST(TKvMacros, BindTable) {
   vars.values = {{"WLACZ", true}, {"WYLACZ", false}, {"FILTR", QStringLiteral("a = 1")}};
   struct Case {
     const char* name;
-    KvDb::TFDMacroDataType type;
+    KvDef::TFDMacroDataType type;
     QVariant value;
     const char* enabled;
     const char* valued;
     const char* expected;  // nullptr: left out
   };
   const Case cases[] = {
-      {"RAW", KvDb::mdRaw, QStringLiteral("ORDER BY 1"), "", "", "macro:RAW:9:ORDER BY 1"},       // a
-      {"RAWEMPTY", KvDb::mdRaw, QStringLiteral(""), "", "", nullptr},                             // a: empty text
-      {"RAWNULL", KvDb::mdRaw, kvNull(), "", "", nullptr},                                         // a: Null
-      {"STRCONST", KvDb::mdString, QStringLiteral("x"), "", "", nullptr},                         // not raw: only variables
-      {"ON", KvDb::mdBoolean, {}, "WLACZ", "", "macro:ON:4:true"},                                 // b
-      {"OFF", KvDb::mdBoolean, {}, "WYLACZ", "", nullptr},                                         // b: not True
-      {"VAL", KvDb::mdString, {}, "", "FILTR", "macro:VAL:1:a = 1"},                               // c
-      {"VALMISSING", KvDb::mdString, {}, "", "BRAK", nullptr},                                     // c: missing
-      {"BOTH", KvDb::mdRaw, {}, "WLACZ", "FILTR", "macro:BOTH:9:a = 1"},                            // d
-      {"BOTHNOVAL", KvDb::mdRaw, {}, "WLACZ", "BRAK", "macro:BOTHNOVAL:9:<none>"},                   // d: no value
-      {"BOTHOFF", KvDb::mdRaw, {}, "WYLACZ", "FILTR", nullptr},                                    // e
+      {"RAW", KvDef::mdRaw, QStringLiteral("ORDER BY 1"), "", "", "macro:RAW:9:ORDER BY 1"},       // a
+      {"RAWEMPTY", KvDef::mdRaw, QStringLiteral(""), "", "", nullptr},                             // a: empty text
+      {"RAWNULL", KvDef::mdRaw, kvNull(), "", "", nullptr},                                         // a: Null
+      {"STRCONST", KvDef::mdString, QStringLiteral("x"), "", "", nullptr},                         // not raw: only variables
+      {"ON", KvDef::mdBoolean, {}, "WLACZ", "", "macro:ON:4:true"},                                 // b
+      {"OFF", KvDef::mdBoolean, {}, "WYLACZ", "", nullptr},                                         // b: not True
+      {"VAL", KvDef::mdString, {}, "", "FILTR", "macro:VAL:1:a = 1"},                               // c
+      {"VALMISSING", KvDef::mdString, {}, "", "BRAK", nullptr},                                     // c: missing
+      {"BOTH", KvDef::mdRaw, {}, "WLACZ", "FILTR", "macro:BOTH:9:a = 1"},                            // d
+      {"BOTHNOVAL", KvDef::mdRaw, {}, "WLACZ", "BRAK", "macro:BOTHNOVAL:9:<none>"},                   // d: no value
+      {"BOTHOFF", KvDef::mdRaw, {}, "WYLACZ", "FILTR", nullptr},                                    // e
   };
   TKvMacros macros;
   QStringList expected = {"clearMacros"};
@@ -80,7 +80,7 @@ TEST(TKvConstraints, OnlyEnabledOnesWithoutTheImportedText) {
   c->SetCustomConstraint("X > 0");
   c->SetErrorMessage("Za mało");
   c->SetImportedConstraint("IMP");
-  c->SetCheckTime(KvDb::ctAtColumnChange);
+  c->SetCheckTime(KvDef::ctAtColumnChange);
   c->SetEnabled(true);
   list.Add()->SetName("OFF");
   FakeQuery q;
@@ -91,26 +91,26 @@ TEST(TKvConstraints, OnlyEnabledOnesWithoutTheImportedText) {
 TEST(TKvParams, BindLinksByNameAndPushesValues) {
   struct QueryParam : IKvParamTarget {
     QString name;
-    KvDb::TFieldType type = KvDb::ftUnknown;
+    KvDef::TFieldType type = KvDef::ftUnknown;
     int size = 0;
     QVariant value;
     explicit QueryParam(QString n) : name(std::move(n)) {}
     QString ParamName() const override { return name; }
-    void SetParamDataType(KvDb::TFieldType t) override { type = t; }
+    void SetParamDataType(KvDef::TFieldType t) override { type = t; }
     void SetParamSize(int s) override { size = s; }
     void SetParamValue(const QVariant& v) override { value = v; }
   };
   TKvParams params;
   TKvParam* p = params.Add();
   p->SetName("P1");
-  p->SetDataType(KvDb::ftInteger);
+  p->SetDataType(KvDef::ftInteger);
   p->SetSize(4);
   p->SetValue(7);
   params.Add()->SetName("UNUSED");
   QueryParam q1("p1"), q2("other");
   q2.value = 3;
   params.Bind({&q1, &q2});
-  EXPECT_EQ(q1.type, KvDb::ftInteger);
+  EXPECT_EQ(q1.type, KvDef::ftInteger);
   EXPECT_EQ(q1.size, 4);
   EXPECT_EQ(q1.value.toInt(), 7);
   EXPECT_EQ(q2.value.toInt(), 3);  // no item of that name: untouched
@@ -118,7 +118,7 @@ TEST(TKvParams, BindLinksByNameAndPushesValues) {
   EXPECT_EQ(params.Items(1)->Param(), nullptr);
   p->SetValue(8);
   EXPECT_EQ(q1.value.toInt(), 8);
-  p->SetDataType(KvDb::ftString);  // resets the stored value, not the linked one
+  p->SetDataType(KvDef::ftString);  // resets the stored value, not the linked one
   EXPECT_TRUE(kvIsNull(p->Value()));
   EXPECT_EQ(q1.value.toInt(), 8);
   p->SetParam(nullptr);  // the query went away
@@ -145,13 +145,13 @@ TEST(TKvPageParams, AppendFromCopiesNamesTypesAndValues) {
   TKvPageParams a, b;
   TKvPageParam* p = a.Add();
   p->SetName("ID");
-  p->SetParamType(KvDb::prParamOut);
+  p->SetParamType(KvDef::prParamOut);
   p->SetValue(5);
   b.Add()->SetName("JUZ");
   b.AppendFrom(a);
   ASSERT_EQ(b.Count(), 2);
   EXPECT_EQ(b.Items(1)->Name(), QStringLiteral("ID"));
-  EXPECT_EQ(b.Items(1)->ParamType(), KvDb::prParamOut);
+  EXPECT_EQ(b.Items(1)->ParamType(), KvDef::prParamOut);
   EXPECT_EQ(b.Items(1)->Value().toInt(), 5);
   TKvXMLStreamer streamer;
   EXPECT_TRUE(streamer.ToXml(b.Items(0)).contains("<ParamType>ptParamIn</ParamType>"));  // no default: always

@@ -36,10 +36,10 @@ void fill(TKvDataSet& d) {
   d.SetConnectionDefName("Kadry");
   d.SetGeneratorName("seq_klienci");
   d.SetUpdateTableName("public.klienci");
-  d.SetFetchMode(KvDb::fmAll);
+  d.SetFetchMode(KvDef::fmAll);
   d.SetSearchFields("NAZWA;NIP");
   d.SetScriptCode({"begin", "  x := 1;", "end."});
-  d.SetRefreshMode(KvDb::rmAll);
+  d.SetRefreshMode(KvDef::rmAll);
   d.AdvisoryLockOptions()->SetActive(true);
   d.AdvisoryLockOptions()->SetVersionField("dtak");
   d.BusinessObjectOptions()->SetBusinessObjectName("Klient");
@@ -53,8 +53,8 @@ void fill(TKvDataSet& d) {
   s->SetGUID("{11111111-2222-3333-4444-555555555555}");
   TKvField* f = d.Fields()->Add();
   f->SetName("ID");
-  f->SetProviderFlags(KvDb::pfInKey | KvDb::pfInWhere);
-  f->SetDataType(KvDb::ftInteger);
+  f->SetProviderFlags(KvDef::pfInKey | KvDef::pfInWhere);
+  f->SetDataType(KvDef::ftInteger);
   f->SetMinValue(1);
   f->SetMaxValue(1e6);
   TKvField* n = d.Fields()->Add();
@@ -65,11 +65,11 @@ void fill(TKvDataSet& d) {
   n->SetCustomAttributes({"a=1", "b=2"});
   TKvParam* p = d.Params()->Add();
   p->SetName("P1");
-  p->SetDataType(KvDb::ftString);
+  p->SetDataType(KvDef::ftString);
   p->SetSize(20);
   TKvMacro* m = d.Macros()->Add();
   m->SetName("WHERE");
-  m->SetDataType(KvDb::mdRaw);
+  m->SetDataType(KvDef::mdRaw);
   m->SetVariableValue("FILTR");
   TKvAggregate* a = d.Aggregates()->Add();
   a->SetName("SUMA");
@@ -93,9 +93,9 @@ TEST_F(TKvDataSetTest, ConstructorValuesAndTheFreshStoredForm) {
   EXPECT_TRUE(d->Cacheable());
   EXPECT_TRUE(d->UseStandardPermissions());
   EXPECT_TRUE(d->CountUpdatedRecords());
-  EXPECT_EQ(d->FetchMode(), KvDb::fmOnDemand);
-  EXPECT_EQ(d->RefreshMode(), KvDb::rmOnDemand);
-  EXPECT_EQ(d->UpdateMode(), KvDb::upWhereKeyOnly);
+  EXPECT_EQ(d->FetchMode(), KvDef::fmOnDemand);
+  EXPECT_EQ(d->RefreshMode(), KvDef::rmOnDemand);
+  EXPECT_EQ(d->UpdateMode(), KvDef::upWhereKeyOnly);
   EXPECT_EQ(d->Name(), QStringLiteral("TKvDataSet0"));
   d->BusinessObjectOptions()->SetGUID("{290AE95C-E131-43CB-966A-18CB993236F6}");
   TKvXMLStreamer streamer;
@@ -149,7 +149,7 @@ TEST_F(TKvDataSetTest, ModificationRule) {
   d->SetModified(false);
   d->Aggregates()->Add();  // aggregates do not
   EXPECT_FALSE(d->Modified());
-  d->UpdateOptions()->SetLockMode(KvDb::lmOptimistic);  // option objects mark their definition
+  d->UpdateOptions()->SetLockMode(KvDef::lmOptimistic);  // option objects mark their definition
   EXPECT_TRUE(d->Modified());
   d->SetModified(false);
   TKvDataSet* src = add("Zrodlo");
@@ -176,7 +176,7 @@ TEST_F(TKvDataSetTest, AssignCopiesTheDefinition) {
   EXPECT_EQ(same->Indexes()->Count(), 0);
   EXPECT_EQ(same->BusinessObjectOptions()->GUID(), src->BusinessObjectOptions()->GUID());
   EXPECT_EQ(same->UpdateTableName(), QStringLiteral("public.klienci"));
-  EXPECT_EQ(same->RefreshMode(), KvDb::rmAll);
+  EXPECT_EQ(same->RefreshMode(), KvDef::rmAll);
   ASSERT_EQ(same->Fields()->Count(), 2);
   EXPECT_EQ(same->Fields()->Items(1)->DisplayLabel(), QStringLiteral("Nazwa klienta"));
   ASSERT_EQ(same->Statements()->Count(), 1);
@@ -238,8 +238,8 @@ TEST_F(TKvDataSetTest, KeyFieldsTitlesAndUpdateTable) {
   EXPECT_TRUE(d->GetKeyFieldNames().isEmpty());
   const char* names[] = {"A", "B", "C"};
   for (const char* n : names) d->Fields()->Add()->SetName(n);
-  d->Fields()->Items(0)->SetProviderFlags(KvDb::pfInKey);
-  d->Fields()->Items(2)->SetProviderFlags(KvDb::pfInKey | KvDb::pfInUpdate);
+  d->Fields()->Items(0)->SetProviderFlags(KvDef::pfInKey);
+  d->Fields()->Items(2)->SetProviderFlags(KvDef::pfInKey | KvDef::pfInUpdate);
   EXPECT_EQ(d->GetKeyFieldNames(), QStringLiteral("A;C"));
 
   struct S { const char* title; TFDActionRequest type; bool active; bool all; };
@@ -329,7 +329,7 @@ TEST_F(TKvDataSetTest, BindTransfersOntoTheQuery) {
                                 "aggregate:SUMA:SUM(KWOTA):0:"}));
   EXPECT_EQ(q.update.updateTableName, QStringLiteral("public.klienci"));
   EXPECT_EQ(q.update.generatorName, QStringLiteral("seq_klienci"));
-  EXPECT_EQ(q.update.refreshMode, KvDb::rmAll);
+  EXPECT_EQ(q.update.refreshMode, KvDef::rmAll);
   FakeQuery plain;
   plain.kvQuery = false;
   d->Bind(&plain, false);

@@ -17,8 +17,8 @@ class TKvFieldTest : public ::testing::Test {
     entry->SetName("NAZWA_KLIENTA");
     entry->SetDisplayLabel("Nazwa klienta");
     entry->SetSize(120);
-    entry->SetDataType(KvDb::ftWideString);
-    entry->SetAlignment(KvDb::taCenter);
+    entry->SetDataType(KvDef::ftWideString);
+    entry->SetAlignment(KvDef::taCenter);
     entry->SetCustomAttributes({"x=1"});
     ds = SchemaInstance()->Datasets()->Add();
     ds->SetName("Klienci");
@@ -77,10 +77,10 @@ TEST_F(TKvFieldTest, OrderDependentReading) {
   r->SetDataDictionaryEntry("");
   // Alignment precedes DataDictionaryEntry and became the field's own; the
   // three that follow it were ignored by the gated setters.
-  EXPECT_EQ(r->Alignment(), KvDb::taCenter);
+  EXPECT_EQ(r->Alignment(), KvDef::taCenter);
   EXPECT_TRUE(r->DisplayLabel().isEmpty());
   EXPECT_EQ(r->Size(), 0);
-  EXPECT_EQ(r->DataType(), KvDb::ftUnknown);
+  EXPECT_EQ(r->DataType(), KvDef::ftUnknown);
 }
 
 TEST_F(TKvFieldTest, AnEntryThatDoesNotResolveLeavesTheFieldsOwnValues) {

@@ -20,7 +20,7 @@ TEST(TKvStyle, FontOnlyWhileAssigned) {
   EXPECT_FALSE(s->Font()->Style().testFlag(KvFontEnums::fsBold));
   TKvXMLStreamer streamer;
   EXPECT_FALSE(streamer.ToXml(s).contains("<Font"));
-  s->SetAssignedValues(KvDb::svFont);
+  s->SetAssignedValues(KvDef::svFont);
   s->SetFont(&bold);
   EXPECT_TRUE(s->Font()->Style().testFlag(KvFontEnums::fsBold));
   EXPECT_TRUE(streamer.ToXml(s).contains("<Font Type=\"TFont\">"));
@@ -37,7 +37,7 @@ TEST(TKvStyleManager, DocumentOfTheStyles) {
   s->SetName("Czerwony");
   s->SetColor(clRed);
   s->SetTextColor(0x123456);
-  s->SetAssignedValues(s->AssignedValues() | KvDb::svFont);
+  s->SetAssignedValues(s->AssignedValues() | KvDef::svFont);
   s->Font()->SetName("Arial");
   s->Font()->SetSize(10);
   s->Font()->SetStyle(KvFontEnums::fsBold | KvFontEnums::fsItalic);
@@ -66,7 +66,7 @@ TEST(TKvStyleManager, DocumentOfTheStyles) {
   TKvStyles target;
   TKvStyle* t = target.Add();
   streamer.FromXml(t, streamer.ToXml(p));
-  EXPECT_EQ(t->AssignedValues(), KvDb::svColor | KvDb::svTextColor);
+  EXPECT_EQ(t->AssignedValues(), KvDef::svColor | KvDef::svTextColor);
 
   // A document without styles leaves the list as it is.
   streamer.FromXml(m, "<Root/>");
