@@ -123,6 +123,9 @@ class Compiler {
   void routineDecl();
   void routineBody(const std::shared_ptr<KvRoutine>& r);
   KvScriptValue constValue(KvExpr& e, const KvToken& tk);
+  // The initial value of a constant or variable of the type: an expression, or
+  // for an array type a list in parentheses, ('a', 'b', 'c').
+  KvScriptValue initialiser(const KvTypeP& type);
 
   // --- statements ---
   KvStmtP statement();
@@ -311,6 +314,28 @@ KvScriptValue Compiler::constValue(KvExpr& e, const KvToken& tk) {
   }
 }
 
+KvScriptValue Compiler::initialiser(const KvTypeP& type) {
+  const KvToken tk = cur();
+  if (type && type->kind == KvTk::Array && is(KvTok::LParen)) {
+    next();
+    std::vector<KvScriptValue> items;
+    if (!is(KvTok::RParen)) {
+      do items.push_back(initialiser(type->elem));
+      while (accept(KvTok::Comma));
+    }
+    expect(KvTok::RParen);
+    if (type->isStatic && qint64(items.size()) != type->high - type->low + 1)
+      fail(QStringLiteral("Number of elements (%1) differs from declaration (%2)")
+               .arg(items.size())
+               .arg(type->high - type->low + 1),
+           tk);
+    return KvScriptValue::fromArray(std::move(items), type->isStatic ? type->low : 0);
+  }
+  KvExprP e = expression();
+  KvScriptValue v = constValue(*e, tk);
+  return type ? KvTypes::coerce(type, std::move(v)) : v;
+}
+
 void Compiler::constSection(bool global) {
   expect(KvTok::Const);
   while (is(KvTok::Ident)) {
@@ -319,9 +344,7 @@ void Compiler::constSection(bool global) {
     KvTypeP type;
     if (accept(KvTok::Colon)) type = parseType();
     expect(KvTok::Eq);
-    KvExprP e = expression();
-    KvScriptValue v = constValue(*e, tk);
-    if (type) v = KvTypes::coerce(type, std::move(v));
+    KvScriptValue v = initialiser(type);
     expect(KvTok::Semi);
     if (global) {
       auto item = std::make_shared<KvScriptItem>();
@@ -345,11 +368,11 @@ void Compiler::varSection(bool global, std::vector<KvStmtP>* inits) {
     } while (accept(KvTok::Comma));
     expect(KvTok::Colon);
     KvTypeP type = parseType();
-    KvExprP init;
+    std::optional<KvScriptValue> init;
     KvToken initTok = cur();
     if (accept(KvTok::Eq)) {
       initTok = cur();
-      init = expression();
+      init = initialiser(type);
     }
     expect(KvTok::Semi);
     for (const auto& n : names) {
@@ -357,7 +380,7 @@ void Compiler::varSection(bool global, std::vector<KvStmtP>* inits) {
         auto item = std::make_shared<KvScriptItem>();
         item->kind = KvScriptEngine::ItemKind::Variable;
         item->name = n.text;
-        KvScriptValue v = init ? KvTypes::coerce(type, constValue(*init, initTok)) : KvTypes::initial(type);
+        KvScriptValue v = init ? *init : KvTypes::initial(type);
         item->cell = std::make_shared<KvVarCell>(KvVarCell{std::move(v), type, false});
         d.script.put(item);
       } else {
@@ -366,7 +389,7 @@ void Compiler::varSection(bool global, std::vector<KvStmtP>* inits) {
         if (init && inits) {
           auto st = at(std::make_unique<KvAssignStmt>(), initTok);
           st->target = std::make_unique<KvLocalExpr>(slot, type);
-          st->value = std::make_unique<KvConstExpr>(constValue(*init, initTok));
+          st->value = std::make_unique<KvConstExpr>(*init);
           inits->push_back(std::move(st));
         }
       }

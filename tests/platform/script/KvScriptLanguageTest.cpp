@@ -114,6 +114,10 @@ const Program kPrograms[] = {
     {"string plus number text is numeric", "var v: Variant; begin v := '2'; R := v + 3; end.", "5"},
     {"global initializers and constants",
      "const K = 6 * 7; S = 'abc'; var G: Integer = 5; begin R := IntToStr(K + G) + S; end.", "47abc"},
+    {"typed array constants",
+     "const Names: array[1..3] of string = ('a', 'b', 'c'); Grid: array[0..1] of array[0..1] of Integer = ((1, 2), (3, 4));\n"
+     "var Days: array of Integer = (31, 28);\n"
+     "begin R := Names[1] + Names[3] + IntToStr(Grid[1][0]) + IntToStr(Days[1] + Length(Days)); end.", "ac330"},
     {"enumerations declared in the script", "type TColor = (clRed, clGreen, clBlue); var c: TColor; begin c := clBlue; R := Ord(c) + Ord(clGreen); end.", "3"},
     {"comments of every kind", "begin // line\n { brace } (* star\n *) R := 1; { R := 2; } (* R := 3; *) end.", "1"},
     {"case-insensitive names", "VAR x: integer; BEGIN X := 3; r := x; END.", "3"},
@@ -187,8 +191,9 @@ const BadProgram kBadPrograms[] = {
     {"text after the end", "begin end. x", "after the end", "1:12"},
     {"unknown exception class", "begin try except on E: ENoSuch do ; end; end.", "Unknown exception class", "1:24"},
     {"unterminated comment", "begin { never closed\nend.", "Unterminated comment", "1:7"},
+    {"array constant of the wrong size", "const A: array[0..2] of Integer = (1, 2);\nbegin end.", "Number of elements (2) differs", "1:35"},
     {"initializer that calls a function", "var G: string = UpperCase('x');\nbegin end.", "Constant expression expected", "1:17"},
-    {"constant that reads a variable", "var V: Integer;\nconst C = V + 1;\nbegin end.", "Constant expression expected", "2:7"},
+    {"constant that reads a variable", "var V: Integer;\nconst C = V + 1;\nbegin end.", "Constant expression expected", "2:11"},
 };
 
 class BadPrograms : public ::testing::TestWithParam<BadProgram> {};
