@@ -514,7 +514,7 @@ KvScriptValue KvMemberExpr::eval(KvFrame& f) {
   KvScriptValue ov = obj->eval(f);
   if (ov.t == KvVt::Object && !ov.o && !ov.objSet && (upper == QLatin1String("FREE"))) return {};  // nil.Free
   QObject* o = KvRt::objectOf(ov, name);
-  const KvMemberRef& m = cache.resolve(*f.ctx, obj->type, o, name);
+  const KvMemberRef m = cache.resolve(*f.ctx, obj->type, o, name);
   switch (m.kind) {
     case KvMemberRef::Kind::MetaProperty:
       if (!args.empty()) KvRt::error(QStringLiteral("%1 is a property, not a method").arg(name));
@@ -548,7 +548,7 @@ KvScriptValue KvMemberExpr::eval(KvFrame& f) {
 void KvMemberExpr::assign(KvFrame& f, KvScriptValue v) {
   KvScriptValue ov = obj->eval(f);
   QObject* o = KvRt::objectOf(ov, name);
-  const KvMemberRef& m = cache.resolve(*f.ctx, obj->type, o, name);
+  const KvMemberRef m = cache.resolve(*f.ctx, obj->type, o, name);
   if (m.kind == KvMemberRef::Kind::MetaProperty) {
     if (!m.prop.isWritable()) KvRt::error(QStringLiteral("Property %1 is read-only").arg(name));
     QVariant qv = KvSv::toVariant(v);
@@ -583,7 +583,7 @@ void KvMemberExpr::assign(KvFrame& f, KvScriptValue v) {
 KvScriptValue KvMemberIndexExpr::eval(KvFrame& f) {
   KvScriptValue ov = obj->eval(f);
   QObject* o = KvRt::objectOf(ov, name);
-  const KvMemberRef& m = cache.resolve(*f.ctx, obj->type, o, name);
+  const KvMemberRef m = cache.resolve(*f.ctx, obj->type, o, name);
   std::vector<KvScriptValue> idx;
   for (auto& e : index) idx.push_back(e->eval(f));
   if (m.kind == KvMemberRef::Kind::Registered && m.member->kind == KvScriptClass::MemberKind::IndexedProperty) {
@@ -606,7 +606,7 @@ KvScriptValue KvMemberIndexExpr::eval(KvFrame& f) {
 void KvMemberIndexExpr::assign(KvFrame& f, KvScriptValue v) {
   KvScriptValue ov = obj->eval(f);
   QObject* o = KvRt::objectOf(ov, name);
-  const KvMemberRef& m = cache.resolve(*f.ctx, obj->type, o, name);
+  const KvMemberRef m = cache.resolve(*f.ctx, obj->type, o, name);
   std::vector<KvScriptValue> idx;
   for (auto& e : index) idx.push_back(e->eval(f));
   if (m.kind == KvMemberRef::Kind::Registered && m.member->kind == KvScriptClass::MemberKind::IndexedProperty) {
@@ -641,11 +641,14 @@ KvScriptValue KvIndexExpr::eval(KvFrame& f) {
   return indexGet(*f.ctx, b, idx);
 }
 
-KvScriptValue* KvIndexExpr::ref(KvFrame& f) {
-  KvScriptValue* cur = base->ref(f);
-  for (auto& e : index) {
+namespace {
+
+// The element storage reached from `cur` by the index values (arrays only),
+// detaching shared arrays on the way; nullptr when a level is no array.
+KvScriptValue* walkElements(KvScriptValue* cur, const std::vector<KvScriptValue>& idx) {
+  for (const auto& iv : idx) {
     if (!cur || cur->t != KvVt::Array || !cur->a) return nullptr;
-    qint64 i = KvSv::toInt(e->eval(f));
+    qint64 i = KvSv::toInt(iv);
     detach(*cur);
     qint64 k = i - cur->a->low;
     if (k < 0 || k >= qint64(cur->a->items.size()))
@@ -655,16 +658,30 @@ KvScriptValue* KvIndexExpr::ref(KvFrame& f) {
   return cur;
 }
 
+}  // namespace
+
+// Index values are evaluated before any storage is looked up: evaluating them
+// may run code that changes the array.
+KvScriptValue* KvIndexExpr::ref(KvFrame& f) {
+  std::vector<KvScriptValue> idx;
+  idx.reserve(index.size());
+  for (auto& e : index) idx.push_back(e->eval(f));
+  return walkElements(base->ref(f), idx);
+}
+
 void KvIndexExpr::assign(KvFrame& f, KvScriptValue v) {
+  std::vector<KvScriptValue> idx;
+  idx.reserve(index.size());
+  for (auto& e : index) idx.push_back(e->eval(f));
   KvScriptValue* b = base->ref(f);
   if (b && b->t == KvVt::Array) {
-    KvScriptValue* cell = ref(f);
+    KvScriptValue* cell = walkElements(b, idx);
     if (!cell) KvRt::error(QStringLiteral("Array type required"));
     *cell = KvTypes::coerce(type, std::move(v));
     return;
   }
-  if (b && b->t == KvVt::String && index.size() == 1) {
-    qint64 i = KvSv::toInt(index[0]->eval(f));
+  if (b && b->t == KvVt::String && idx.size() == 1) {
+    qint64 i = KvSv::toInt(idx[0]);
     if (i < 1 || i > b->s.size()) KvRt::error(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
     QString c = KvSv::toStr(v);
     b->s[qsizetype(i - 1)] = c.isEmpty() ? QChar() : c[0];
@@ -677,8 +694,7 @@ void KvIndexExpr::assign(KvFrame& f, KvScriptValue v) {
   if (def.kind != KvMemberRef::Kind::Registered || def.member->kind != KvScriptClass::MemberKind::IndexedProperty)
     KvRt::error(QStringLiteral("Class %1 has no default property").arg(KvRt::classNameOf(o)));
   if (def.member->readOnly) KvRt::error(QStringLiteral("Property %1 is read-only").arg(def.member->name));
-  QVariantList list;
-  for (auto& e : index) list.append(KvSv::toVariant(e->eval(f)));
+  QVariantList list = toVariants(idx);
   list.append(KvSv::toVariant(v));
   KvScriptCallArgs ca(std::move(list), f.ctx->engine());
   def.member->method(o, def.cls, def.member->name.toUpper() + QStringLiteral(".SET"), ca);

@@ -142,6 +142,12 @@ const Program kPrograms[] = {
     {"string list",
      "var L: TStringList; begin L := TStringList.Create; try L.Add('b=2'); L.Add('a=1'); L.Sort; R := L[0] + L.Strings[1] + L.Values['b'] + IntToStr(L.IndexOf('b=2')) + L.Names[0] + IntToStr(L.Count); L.CommaText := 'x,\"y z\"'; R := R + L[1]; finally L.Free; end; end.",
      "a=1b=221a2y z"},
+    {"one member node meets different classes while it runs",
+     "function F(o, p: Variant; n: Integer): Integer; begin if n = 0 then Result := 0 else Result := o.Add(IntToStr(F(p, o, n - 1))); end;\n"
+     "var L: TStringList; T: TList; begin L := TStringList.Create; T := TList.Create; R := IntToStr(F(L, T, 3)) + IntToStr(L.Count) + IntToStr(T.Count); L.Free; T.Free; end.",
+     "121"},
+    {"index expressions run before the element is looked up",
+     "var a: array of Integer;\nfunction Grow: Integer; begin SetLength(a, 100); Result := 50; end;\nbegin SetLength(a, 1); a[Grow] := 7; R := a[50] + Length(a); end.", "107"},
     {"list", "var L: TList; begin L := TList.Create; L.Add(5); L.Add('x'); L[0] := L[0] + 1; R := VarToStr(L[0]) + L.Items[1] + IntToStr(L.Count); L.Free; end.", "6x2"},
     {"is as assigned nil",
      "var o: TObject; L: TStringList; begin L := TStringList.Create; o := L; R := BoolToStr(o is TStringList, True) + BoolToStr(o is TList, True) + IntToStr((o as TStringList).Count) + BoolToStr(Assigned(o), True); L.Free; o := nil; R := R + BoolToStr(Assigned(o), True); end.",
