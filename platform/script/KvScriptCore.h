@@ -149,6 +149,7 @@ class KvFrameStorage {
 struct KvFrame {
   KvScriptValue* cells = nullptr;
   KvScriptCtx* ctx = nullptr;
+  KvFrame* outer = nullptr;  // frame of the enclosing routine (nested routines)
 };
 
 enum class KvFlow : std::uint8_t { Normal, Break, Continue, Exit };
@@ -182,7 +183,7 @@ namespace KvRt {
 // by-reference results are left in args.
 KvScriptValue callRoutine(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* args, int count);
 // Runs a routine on a frame whose parameters are already in place (r.nSlots cells).
-KvScriptValue runFrame(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* cells);
+KvScriptValue runFrame(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* cells, KvFrame* outer = nullptr);
 // Calls a host function item with argument values in place.
 KvScriptValue callFunction(KvScriptCtx& ctx, const KvScriptItem& item, std::vector<KvScriptValue>& args);
 // Script class name of an instance (a script exception's own class, else the Qt class name).

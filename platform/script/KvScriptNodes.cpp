@@ -430,7 +430,12 @@ KvScriptValue KvCallRoutineExpr::eval(KvFrame& f) {
       cells[i] = p.defaultValue;
     }
   }
-  KvScriptValue res = KvRt::runFrame(*f.ctx, r, cells);
+  KvFrame* link = nullptr;
+  if (linkHops >= 0) {
+    link = &f;
+    for (int i = 0; i < linkHops; ++i) link = link->outer;
+  }
+  KvScriptValue res = KvRt::runFrame(*f.ctx, r, cells, link);
   for (size_t i = 0; i < args.size() && i < np; ++i)
     if (params[i].byRef()) args[i]->assign(f, std::move(cells[i]));
   return res;
@@ -983,7 +988,7 @@ namespace KvRt {
 
 void error(const QString& message, const QString& className) { throw KvScriptError(message, className); }
 
-KvScriptValue runFrame(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* cells) {
+KvScriptValue runFrame(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* cells, KvFrame* outer) {
   if (!r.defined || !r.body) error(QStringLiteral("Routine %1 has no body").arg(r.name));
   if (ctx.depth >= ctx.maxDepth) error(QStringLiteral("Stack overflow"), QStringLiteral("EStackOverflow"));
   struct DepthGuard {
@@ -997,7 +1002,7 @@ KvScriptValue runFrame(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* cells) {
     const KvScriptValue& init = r.slotInit[size_t(i - np)];
     if (!init.isEmpty()) cells[i] = init;
   }
-  KvFrame fr{cells, &ctx};
+  KvFrame fr{cells, &ctx, outer};
   r.body->exec(fr);
   ctx.line = line;
   ctx.col = col;

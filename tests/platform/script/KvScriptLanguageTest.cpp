@@ -71,6 +71,17 @@ const Program kPrograms[] = {
      "21hi!"},
     {"var parameter into array element and string",
      "procedure AddOne(var v: Integer); begin v := v + 1; end;\nvar a: array[1..3] of Integer; begin AddOne(a[2]); AddOne(a[2]); R := a[1] + a[2] * 10; end.", "20"},
+    {"nested routines see the variables of their parents",
+     "function Outer(n: Integer): string;\n"
+     "var acc: string; depth: Integer;\n"
+     "  procedure Add(const s: string); begin acc := acc + s; Inc(depth); end;\n"
+     "  function Fact(k: Integer): Integer;\n"
+     "    procedure Note; begin Add('.'); end;\n"
+     "  begin Note; if k <= 1 then Result := 1 else Result := k * Fact(k - 1); end;\n"
+     "begin acc := ''; depth := 0; Add(IntToStr(Fact(n))); Result := acc + IntToStr(depth); end;\n"
+     "function Inner: Integer; begin Result := 5; end;\n"
+     "begin R := Outer(4) + '/' + Outer(1) + IntToStr(Inner); end.",
+     "....245/.125"},
     {"forward call to a routine declared later", "function A: Integer; begin Result := B + 1; end;\nfunction B: Integer; begin Result := 41; end;\nbegin R := A; end.", "42"},
     {"try except on class with message",
      "var a, b: Integer; begin b := 0; try a := 1 div b; R := 'no'; except on E: EDivByZero do R := E.ClassName + ':' + E.Message; end; end.",
@@ -193,6 +204,7 @@ const BadProgram kBadPrograms[] = {
     {"unknown type", "var a: TNoSuchType;\nbegin end.", "Unknown type: 'TNoSuchType'", "1:8"},
     {"too many arguments", "procedure P(a: Integer); begin end;\nbegin P(1, 2); end.", "Too many actual parameters", "2:7"},
     {"var parameter needs a variable", "procedure P(var a: Integer); begin end;\nbegin P(5); end.", "Variable required", "2:7"},
+    {"nested routine is not visible outside", "procedure P; procedure Q; begin end; begin Q; end;\nbegin Q; end.", "Undeclared identifier: 'Q'", "2:7"},
     {"break outside a loop", "begin\n Break;\nend.", "outside a loop", "2:2"},
     {"text after the end", "begin end. x", "after the end", "1:12"},
     {"unknown exception class", "begin try except on E: ENoSuch do ; end; end.", "Unknown exception class", "1:24"},
