@@ -51,6 +51,7 @@ SQL
   echo "$line_prefix$PASSWORD" >>"$PGPASS"
 fi
 pg_create_database "$SOCK" "$PORT" "$SU" "$DB" "$ROLE" kavrin
+pg_create_database "$SOCK" "$PORT" "$SU" "$DB" "$ROLE" demo
 
 # Connection definitions beside the executable, as the program expects them.
 cat >"$BUILD/shell/ADConnectionDefs.ini" <<INI

@@ -30,9 +30,15 @@ trap cleanup EXIT
 SU=postgres
 ROLE=kavrin_test
 PASSWORD=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
-PORT=$(pg_free_port 56000)
 pg_init_cluster "$PGDATA_DIR" "$SU"
-pg_start "$PGDATA_DIR" "$PORT" "$TMP/sock" "$TMP/postgres.log"
+# Another cluster may take the free port between the check and the start: try again.
+for attempt in 1 2 3; do
+  PORT=$(pg_free_port $((56000 + RANDOM % 2000)))
+  if pg_start "$PGDATA_DIR" "$PORT" "$TMP/sock" "$TMP/postgres.log"; then
+    break
+  fi
+  [ "$attempt" -lt 3 ] || { cat "$TMP/postgres.log" >&2; exit 1; }
+done
 pg_create_role "$TMP/sock" "$PORT" "$SU" "$ROLE" "$PASSWORD"
 pg_create_database "$TMP/sock" "$PORT" "$SU" vdq "$ROLE" vdq
 pg_create_database "$TMP/sock" "$PORT" "$SU" kavrin_test "$ROLE" kavrin

@@ -8,9 +8,9 @@
 
 #include "KvVersion.h"
 #include "framework/core/routines/KvCrypt.h"
+#include "framework/core/routines/KvUtils.h"
 #include "framework/core/session/TUser.h"
 #include "framework/core/session/TkvDataModule.h"
-#include "platform/os/KvOs.h"
 #include "shell/KvShellLoginUi.h"
 #include "shell/ui/KvShellUiService.h"
 
@@ -18,6 +18,7 @@
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -35,6 +36,17 @@ int encryptPassword() {
   return 0;
 }
 
+// Blanks the value of "-password" in the process's own argument memory, so
+// that the process list shows it no longer (other users could read it before).
+void hidePasswordArgument(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "-password") == 0 || std::strcmp(argv[i], "/password") == 0) {
+      std::memset(argv[i + 1], 'x', std::strlen(argv[i + 1]));
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,10 +58,13 @@ int main(int argc, char** argv) {
   const QStringList args = QCoreApplication::arguments();
   if (kvFindCmdLineSwitch(args, QStringLiteral("encryptpassword"))) return encryptPassword();
 
+  const KvLoginSwitches switches = kvParseLoginSwitches(args);
+  hidePasswordArgument(argc, argv);
+
   KvUiService::install(std::make_unique<KvShellUiService>());
   KvShellLoginUi loginUi;
-  TkvDataModule dataModule(kvParseLoginSwitches(args), loginUi);
-  if (!dataModule.run(kvExePath() + QStringLiteral("ADConnectionDefs.ini"))) return 1;
+  TkvDataModule dataModule(switches, loginUi);
+  if (!dataModule.run(ExePath() + QStringLiteral("ADConnectionDefs.ini"))) return 1;
 
   TUser* user = CurrentUser();
   const QString name = QStringLiteral("%1 %2").arg(user->Imie(), user->Nazwisko()).trimmed();

@@ -66,8 +66,8 @@ TKvDataSet* realDataSet() {
       f->SetRegExpr("[0-9]+");
       f->SetLookup("Miasta");
       f->SetEditorPropertiesClassName("TcxCurrencyEditProperties");
-      f->SetAlignment(KvDef::taRightJustify);
-      f->SetAutoGenerateValue(KvAutoRefresh::arDefault);
+      f->SetAlignment(KvDb::taRightJustify);
+      f->SetAutoGenerateValue(KvDb::arDefault);
       f->SetDataType(KvDef::ftBCD);
       f->SetDecimalPrecision(18);
       f->SetDecimalScale(2);
@@ -75,7 +75,7 @@ TKvDataSet* realDataSet() {
       f->SetDisplayWidth(12);
       f->SetColumn(i % 3);
       f->SetRow(i / 3);
-      f->SetFieldKind(KvDef::fkCalculated);
+      f->SetFieldKind(KvDb::fkCalculated);
       f->SetInFieldDefs(false);
       f->SetMinValue(-1.5);
       f->SetMaxValue(1e6 + i);

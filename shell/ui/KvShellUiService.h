@@ -1,14 +1,13 @@
 #pragma once
-// The UI service of the program: message and task dialogs, file dialogs and
-// desktop opening on Qt Widgets (shown without nested event loops: each waits
-// through kvModalWait), the wait window with its delays and the date dialog.
-// The wait window and the date dialog are the system's own; the rest gives
-// way to the platform's Qt UI service once that exists.
+// The UI service of the program: the system's own wait window (with its show
+// and hide delays) and date dialog; message, task and file dialogs and the
+// desktop are the platform's Qt UI service, to which the rest is handed.
 
 #include "platform/base/KvUiService.h"
 
 #include <memory>
 
+class KvQtUiService;
 class KvWaitClock;
 class KvWaitController;
 class TKvWaitForm;
@@ -39,6 +38,7 @@ class KvShellUiService : public KvUiService {
   TKvWaitForm* waitForm();
 
  private:
+  std::unique_ptr<KvQtUiService> m_qt;
   std::unique_ptr<KvWaitController> m_controller;
   std::unique_ptr<TKvWaitForm> m_waitForm;
   QList<int> m_openWaits;

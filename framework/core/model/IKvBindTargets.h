@@ -16,11 +16,11 @@ struct KvBindUpdateOptions {
   bool readOnly = false;
   QString generatorName;
   bool fastUpdates = false;
-  KvDef::TFDFetchGeneratorsPoint fetchGeneratorsPoint = KvDef::gpDeferred;
-  KvDef::TFDLockMode lockMode = KvDef::lmNone;
-  KvDef::TUpdateMode updateMode = KvDef::upWhereKeyOnly;
+  KvUpd::TFDFetchGeneratorsPoint fetchGeneratorsPoint = KvUpd::gpDeferred;
+  KvUpd::TFDLockMode lockMode = KvUpd::lmNone;
+  KvUpd::TUpdateMode updateMode = KvUpd::upWhereKeyOnly;
   bool updateNonBaseFields = false;
-  KvDef::TFDRefreshMode refreshMode = KvDef::rmOnDemand;
+  KvUpd::TFDRefreshMode refreshMode = KvUpd::rmOnDemand;
   bool countUpdatedRecords = true;
   QString updateTableName;
 };
@@ -35,13 +35,13 @@ class IKvDataSetBindTarget {
   // offers none.
   virtual bool SetScript(const QString& script) = 0;
   virtual void SetUpdateOptions(const KvBindUpdateOptions& options) = 0;
-  virtual void SetFetchOptions(KvDef::TFDFetchMode mode, KvDef::TFDRecordCountMode recordCountMode) = 0;
+  virtual void SetFetchOptions(KvDb::TFDFetchMode mode, KvDb::TFDRecordCountMode recordCountMode) = 0;
   virtual void SetCmdExecMode(KvDef::TFDStanAsyncMode mode) = 0;
 
   virtual void ClearConstraints() = 0;
   virtual void SetConstraintsEnabled(bool enabled) = 0;
   virtual void AddCheckConstraint(const QString& name, const QString& expression, const QString& errorMessage,
-                                  KvDef::TFDDatSCheckTime checkTime) = 0;
+                                  KvDb::TFDDatSCheckTime checkTime) = 0;
 
   // Creates the query's fields from the definition's fields.
   virtual void CreateFields(TKvFields* fields) = 0;
@@ -62,8 +62,8 @@ class IKvMacroTarget {
   virtual void AddMacro(const QString& name, KvDef::TFDMacroDataType dataType, const QVariant& value, bool hasValue) = 0;
 };
 
-// Finds variables by name for macros and parameters (the schema's variables,
-// which load on a miss, once they join the model). nullopt when not found.
+// Finds variables by name for macros: the schema's variables (loaded on a
+// miss) unless another source is installed (tests). nullopt when not found.
 class IKvVariableSource {
  public:
   virtual ~IKvVariableSource() = default;

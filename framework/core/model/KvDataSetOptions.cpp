@@ -36,7 +36,7 @@ void TKvAdvisoryLockOptions::SetCheckVersion(bool value) {
     if (!hasVersionColumn && versionField_.isEmpty())
       throw EKvError(QStringLiteral(
           "Dla włączonej opcji CheckVersion musi być zdefiniowana kolumna data_aktualizacji, dtak lub pole VersionField"));
-    if (ds->RefreshMode() != KvDef::rmAll || !ds->Statements()->FindDefault(KvActionRequest::arFetchRow))
+    if (ds->RefreshMode() != KvUpd::rmAll || !ds->Statements()->FindDefault(KvUpd::arFetchRow))
       throw EKvError(QStringLiteral("Dla włączonej opcji CheckVersion RefreshMode musi się równać rmAll oraz DataSet "
                                     "musi posiadać zdefiniowany statement typu arFetchRow"));
   }
@@ -59,9 +59,9 @@ void TKvUpdateOptions::SetFastUpdates(bool value) {
   if (value == fastUpdates_) return;
   fastUpdates_ = value;
   if (value) {
-    SetLockMode(KvDef::lmNone);
-    SetRefreshMode(KvDef::rmManual);
-    SetUpdateMode(KvDef::upWhereKeyOnly);
+    SetLockMode(KvUpd::lmNone);
+    SetRefreshMode(KvUpd::rmManual);
+    SetUpdateMode(KvUpd::upWhereKeyOnly);
   }
   markModified();
 }

@@ -60,27 +60,27 @@ class TKvAdvisoryLockOptions : public TKvDataSetOptions {
 class TKvUpdateOptions : public TKvDataSetOptions {
   Q_OBJECT
   KV_PROP_D(bool, FastUpdates, "False", "", "")
-  KV_PROP_D(KvDef::TFDLockMode, LockMode, "lmNone", "", "")
-  KV_PROP_D(KvDef::TFDRefreshMode, RefreshMode, "rmOnDemand", "", "")
-  KV_PROP_D(KvDef::TUpdateMode, UpdateMode, "upWhereKeyOnly", "", "")
+  KV_PROP_D(KvUpd::TFDLockMode, LockMode, "lmNone", "", "")
+  KV_PROP_D(KvUpd::TFDRefreshMode, RefreshMode, "rmOnDemand", "", "")
+  KV_PROP_D(KvUpd::TUpdateMode, UpdateMode, "upWhereKeyOnly", "", "")
  public:
   explicit TKvUpdateOptions(TKvDataSet* dataSet) : TKvDataSetOptions(dataSet) {}
   bool FastUpdates() const { return fastUpdates_; }
   // Switching it on also sets lmNone, rmManual and upWhereKeyOnly.
   void SetFastUpdates(bool value);
-  KvDef::TFDLockMode LockMode() const { return lockMode_; }
-  void SetLockMode(KvDef::TFDLockMode value) { setRule(lockMode_, value); }
-  KvDef::TFDRefreshMode RefreshMode() const { return refreshMode_; }
-  void SetRefreshMode(KvDef::TFDRefreshMode value) { setRule(refreshMode_, value); }
-  KvDef::TUpdateMode UpdateMode() const { return updateMode_; }
-  void SetUpdateMode(KvDef::TUpdateMode value) { setRule(updateMode_, value); }
+  KvUpd::TFDLockMode LockMode() const { return lockMode_; }
+  void SetLockMode(KvUpd::TFDLockMode value) { setRule(lockMode_, value); }
+  KvUpd::TFDRefreshMode RefreshMode() const { return refreshMode_; }
+  void SetRefreshMode(KvUpd::TFDRefreshMode value) { setRule(refreshMode_, value); }
+  KvUpd::TUpdateMode UpdateMode() const { return updateMode_; }
+  void SetUpdateMode(KvUpd::TUpdateMode value) { setRule(updateMode_, value); }
   void Assign(const QObject* source) override;
 
  private:
   bool fastUpdates_ = false;
-  KvDef::TFDRefreshMode refreshMode_ = KvDef::rmOnDemand;
-  KvDef::TUpdateMode updateMode_ = KvDef::upWhereKeyOnly;
-  KvDef::TFDLockMode lockMode_ = KvDef::lmNone;
+  KvUpd::TFDRefreshMode refreshMode_ = KvUpd::rmOnDemand;
+  KvUpd::TUpdateMode updateMode_ = KvUpd::upWhereKeyOnly;
+  KvUpd::TFDLockMode lockMode_ = KvUpd::lmNone;
 };
 
 // Field values of the current record, by field name, for identifier texts.

@@ -99,15 +99,15 @@ class TKvIndexes : public TKvDataSetCollection {
 
 class TKvConstraint : public TKvCollectionItem {
   Q_OBJECT
-  KV_PROP_D(KvDef::TFDDatSCheckTime, CheckTime, "ctAtEditEnd", "", "")
+  KV_PROP_D(KvDb::TFDDatSCheckTime, CheckTime, "ctAtEditEnd", "", "")
   KV_PROP(QString, CustomConstraint, "", "")
   KV_PROP_D(bool, Enabled, "False", "", "")
   KV_PROP(QString, ErrorMessage, "", "")
   KV_PROP(QString, ImportedConstraint, "", "")
  public:
   Q_INVOKABLE TKvConstraint() = default;
-  KvDef::TFDDatSCheckTime CheckTime() const { return checkTime_; }
-  void SetCheckTime(KvDef::TFDDatSCheckTime value) { checkTime_ = value; }
+  KvDb::TFDDatSCheckTime CheckTime() const { return checkTime_; }
+  void SetCheckTime(KvDb::TFDDatSCheckTime value) { checkTime_ = value; }
   QString CustomConstraint() const { return customConstraint_; }
   void SetCustomConstraint(const QString& value) { customConstraint_ = value; }
   bool Enabled() const { return enabled_; }
@@ -122,7 +122,7 @@ class TKvConstraint : public TKvCollectionItem {
   bool enabled_ = false;
   QString errorMessage_;
   QString importedConstraint_;
-  KvDef::TFDDatSCheckTime checkTime_ = KvDef::ctAtEditEnd;
+  KvDb::TFDDatSCheckTime checkTime_ = KvDb::ctAtEditEnd;
 };
 
 class TKvConstraints : public TKvDataSetCollection {

@@ -1,11 +1,17 @@
 #pragma once
 // Enumerations and sets that definition objects store, with the identifiers
 // the original runtime's libraries give them (stored definitions carry these
-// names). Identifiers that two types share (arNone) live in separate scopes.
-// Where the data-access layer has the same type (TFieldType, TFDMacroDataType,
-// TFDStanAsyncMode) the ordinals match it, checked below.
+// names). The data-access layer's own meta enumerations are used where it has
+// them (KvDb: alignment, field kind, fetch and count modes, check time,
+// auto-refresh; KvUpd: update, refresh and lock modes, generator point).
+// The others are declared here; where the data-access layer has the type as
+// a plain enum (TFieldType, TFDMacroDataType, TFDStanAsyncMode) the ordinals
+// match it, checked below. Identifiers that two types share (arNone) live in
+// separate scopes.
 
 #include "platform/db/conn/KvDbTypes.h"
+#include "platform/db/dataset/KvDataSetTypes.h"
+#include "platform/db/update/KvUpdateTypes.h"
 
 #include <QtCore/QObject>
 
@@ -28,32 +34,14 @@ Q_ENUM_NS(TFDMacroDataType)
 enum TFDStanAsyncMode { amBlocking, amNonBlocking, amCancelDialog, amAsync };
 Q_ENUM_NS(TFDStanAsyncMode)
 
-enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
-Q_ENUM_NS(TFieldKind)
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-Q_ENUM_NS(TAlignment)
 
-enum TFDFetchMode { fmManual, fmOnDemand, fmAll, fmExactRecsMax };
-Q_ENUM_NS(TFDFetchMode)
 
-enum TFDRecordCountMode { cmVisible, cmFetched, cmTotal };
-Q_ENUM_NS(TFDRecordCountMode)
 
-enum TFDFetchGeneratorsPoint { gpNone, gpImmediate, gpDeferred };
-Q_ENUM_NS(TFDFetchGeneratorsPoint)
 
-enum TFDRefreshMode { rmManual, rmOnDemand, rmAll };
-Q_ENUM_NS(TFDRefreshMode)
 
-enum TUpdateMode { upWhereAll, upWhereChanged, upWhereKeyOnly };
-Q_ENUM_NS(TUpdateMode)
 
-enum TFDLockMode { lmNone, lmPessimistic, lmOptimistic };
-Q_ENUM_NS(TFDLockMode)
 
-enum TFDDatSCheckTime { ctAtEditEnd, ctAtColumnChange };
-Q_ENUM_NS(TFDDatSCheckTime)
 
 enum TFDPhysCommandKind {
   skUnknown, skSelect, skSelectForLock, skSelectForUnLock, skDelete, skInsert, skMerge, skUpdate, skCreate,
@@ -86,25 +74,9 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(KvDef::TProviderFlags)
 Q_DECLARE_OPERATORS_FOR_FLAGS(KvDef::TFDDataOptions)
 Q_DECLARE_OPERATORS_FOR_FLAGS(KvDef::TcxStyleValues)
 
-// What a statement is for, and how the server fills a field's value: both
-// use the identifier arNone, so each has a scope of its own.
-namespace KvActionRequest {
-Q_NAMESPACE
-enum TFDActionRequest {
-  arNone, arFromRow, arSelect, arInsert, arUpdate, arDelete, arLock, arUnlock, arFetchRow, arUpdateHBlobs,
-  arDeleteAll, arFetchGenerators
-};
-Q_ENUM_NS(TFDActionRequest)
-}  // namespace KvActionRequest
 
-namespace KvAutoRefresh {
-Q_NAMESPACE
-enum TAutoRefreshFlag { arNone, arAutoInc, arDefault };
-Q_ENUM_NS(TAutoRefreshFlag)
-}  // namespace KvAutoRefresh
-
-using TFDActionRequest = KvActionRequest::TFDActionRequest;
-using TAutoRefreshFlag = KvAutoRefresh::TAutoRefreshFlag;
+// What a statement is for: the data-access layer's request kinds.
+using TFDActionRequest = KvUpd::TFDUpdateRequest;
 
 static_assert(int(KvDef::ftSingle) == int(::ftSingle) && int(KvDef::ftWideMemo) == int(::ftWideMemo));
 static_assert(int(KvDef::mdRaw) == int(::mdRaw));

@@ -56,7 +56,8 @@ TKvDataSet::TKvDataSet()
       businessObjectOptions_(new TKvBusinessObjectOptions(this)),
       listenNotifyOptions_(new TKvListenNotifyOptions(this)),
       masterDetailsOptions_(new TKvMasterDetailsOptions(this)),
-      events_(new TKvEvents(this)) {}
+      events_(new TKvEvents(this)),
+      variables_(new TKvVariables(this)) {}
 
 TKvDataSet::~TKvDataSet() {
   // Owned lists go before the item itself, while it is still a definition.
@@ -69,13 +70,13 @@ void TKvDataSet::MarkModified() {
   if (schema && schema->CanMarkModified() && !loading_) modified_ = true;
 }
 
-KvDef::TFDRefreshMode TKvDataSet::RefreshMode() const { return updateOptions_->RefreshMode(); }
+KvUpd::TFDRefreshMode TKvDataSet::RefreshMode() const { return updateOptions_->RefreshMode(); }
 
-void TKvDataSet::SetRefreshMode(KvDef::TFDRefreshMode value) { updateOptions_->SetRefreshMode(value); }
+void TKvDataSet::SetRefreshMode(KvUpd::TFDRefreshMode value) { updateOptions_->SetRefreshMode(value); }
 
-KvDef::TUpdateMode TKvDataSet::UpdateMode() const { return updateOptions_->UpdateMode(); }
+KvUpd::TUpdateMode TKvDataSet::UpdateMode() const { return updateOptions_->UpdateMode(); }
 
-void TKvDataSet::SetUpdateMode(KvDef::TUpdateMode value) { updateOptions_->SetUpdateMode(value); }
+void TKvDataSet::SetUpdateMode(KvUpd::TUpdateMode value) { updateOptions_->SetUpdateMode(value); }
 
 void TKvDataSet::SetScriptCode(const QStringList& lines) {
   scriptCode_ = lines;
@@ -181,6 +182,20 @@ void TKvDataSet::Assign(const QObject* source) {
     }
     statements_->Clear();
     for (int i = 0; i < s->statements_->Count(); ++i) statements_->Add()->Assign(s->statements_->Items(i));
+    // The schema's variables of this definition (those in memory), not the
+    // source's own list.
+    variables_->Clear();
+    TKvVariables* global = KvSchemaVariables();
+    for (int i = 0; i < global->Count(); ++i) {
+      TKvVariable* v = global->Items(i);
+      if (!KvSameName(v->Dataset(), Name())) continue;
+      TKvVariable* n = variables_->Add();
+      n->SetName(v->Name());
+      n->SetScript(v->Script());
+      n->SetVarType(v->VarType());
+      n->SetDataset(v->Dataset());
+      if (v->Assigned()) n->SetValue(v->StoredValue());
+    }
     params_->Clear();
     for (int i = 0; i < s->params_->Count(); ++i) {
       const TKvParam* a = s->params_->Items(i);
@@ -211,6 +226,7 @@ bool TKvDataSet::IsStored(const QMetaProperty& property) const {
   if (n == "Macros") return macros_->Count() > 0;
   if (n == "Params") return params_->Count() > 0;
   if (n == "Statements") return statements_->Count() > 0;
+  if (n == "Variables") return variables_->Count() > 0;
   if (n == "MasterDetailsOptions") return masterDetailsOptions_->HasLink();
   if (n == "ScriptCode") {
     const QString text = KvStringsText(scriptCode_);
@@ -231,7 +247,7 @@ QString TKvDataSet::GetMaxStatementTitle() const {
   QString best;
   for (int i = 0; i < statements_->Count(); ++i) {
     const TKvStatement* s = statements_->Items(i);
-    if (s->Active() && s->CommandType() == KvActionRequest::arSelect && !s->All() && s->Title().size() > best.size())
+    if (s->Active() && s->CommandType() == KvUpd::arSelect && !s->All() && s->Title().size() > best.size())
       best = s->Title();
   }
   return best;

@@ -19,6 +19,7 @@
 #include "framework/core/model/TKvField.h"
 #include "framework/core/model/TKvParam.h"
 #include "framework/core/model/TKvStatement.h"
+#include "framework/core/variables/TKvVariable.h"
 
 class IKvDataSetBindTarget;
 
@@ -36,7 +37,7 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   KV_PROP_RO(TKvConstraints*, Constraints, "", "")
   KV_PROP_D(bool, ConstraintsEnabled, "False", "", "")
   KV_PROP_D(bool, CountUpdatedRecords, "True", "", "")
-  KV_PROP_D(KvDef::TFDFetchGeneratorsPoint, FetchGeneratorsPoint, "gpDeferred", "", "")
+  KV_PROP_D(KvUpd::TFDFetchGeneratorsPoint, FetchGeneratorsPoint, "gpDeferred", "", "")
   KV_PROP(QString, EventName, "", "")
   KV_PROP_RO(TKvEvents*, Events, "", "")
   KV_PROP_RO(TKvFields*, Fields, "", "")
@@ -48,20 +49,21 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   KV_PROP_RO(TKvListenNotifyOptions*, ListenNotifyOptions, "", "")
   KV_PROP_RO(TKvMacros*, Macros, "", "")
   KV_PROP_RO(TKvMasterDetailsOptions*, MasterDetailsOptions, "", "")
-  KV_PROP_D(KvDef::TFDFetchMode, FetchMode, "fmOnDemand", "", "")
+  KV_PROP_D(KvDb::TFDFetchMode, FetchMode, "fmOnDemand", "", "")
   KV_PROP_RO(TKvParams*, Params, "", "")
   KV_PROP_D(bool, ReadOnly, "False", "", "")
-  KV_PROP_D(KvDef::TFDRecordCountMode, RecordCountMode, "cmVisible", "", "")
-  KV_PROP_D(KvDef::TFDRefreshMode, RefreshMode, "rmOnDemand", "", "")
+  KV_PROP_D(KvDb::TFDRecordCountMode, RecordCountMode, "cmVisible", "", "")
+  KV_PROP_D(KvUpd::TFDRefreshMode, RefreshMode, "rmOnDemand", "", "")
   KV_PROP(QStringList, ScriptCode, "TStrings", "")
   KV_PROP(QString, SearchFields, "", "")
   KV_PROP_D(bool, UseStandardPermissions, "True", "", "")
   KV_PROP_RO(TKvStatements*, Statements, "", "")
-  KV_PROP_D(KvDef::TUpdateMode, UpdateMode, "upWhereKeyOnly", "", "")
+  KV_PROP_D(KvUpd::TUpdateMode, UpdateMode, "upWhereKeyOnly", "", "")
   KV_PROP_D(bool, UpdateNonBaseFields, "False", "", "")
   KV_PROP_RO(TKvUpdateOptions*, UpdateOptions, "", "")
   KV_PROP(QString, UpdateTableName, "", "")
   KV_PROP_D(bool, UseSchemaAdapter, "False", "", "")
+  KV_PROP_RO(TKvVariables*, Variables, "", "")
 
  public:
   Q_INVOKABLE TKvDataSet();
@@ -87,6 +89,8 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   TKvParams* Params() const { return params_; }
   TKvStatements* Statements() const { return statements_; }
   TKvUpdateOptions* UpdateOptions() const { return updateOptions_; }
+  // The definition's own variables.
+  TKvVariables* Variables() const { return variables_; }
 
   bool AggregatesEnabled() const { return aggregatesEnabled_; }
   void SetAggregatesEnabled(bool value) { setRule(aggregatesEnabled_, value); }
@@ -102,8 +106,8 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   void SetConstraintsEnabled(bool value) { setRule(constraintsEnabled_, value); }
   bool CountUpdatedRecords() const { return countUpdatedRecords_; }
   void SetCountUpdatedRecords(bool value) { setRule(countUpdatedRecords_, value); }
-  KvDef::TFDFetchGeneratorsPoint FetchGeneratorsPoint() const { return fetchGeneratorsPoint_; }
-  void SetFetchGeneratorsPoint(KvDef::TFDFetchGeneratorsPoint value) { setRule(fetchGeneratorsPoint_, value); }
+  KvUpd::TFDFetchGeneratorsPoint FetchGeneratorsPoint() const { return fetchGeneratorsPoint_; }
+  void SetFetchGeneratorsPoint(KvUpd::TFDFetchGeneratorsPoint value) { setRule(fetchGeneratorsPoint_, value); }
   QString EventName() const { return eventName_; }
   void SetEventName(const QString& value) { eventName_ = value; }
   bool FieldEventsEnabled() const { return fieldEventsEnabled_; }
@@ -114,14 +118,14 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   void SetIdx(int value) { idx_ = value; }
   QString IndexFieldNames() const { return indexFieldNames_; }
   void SetIndexFieldNames(const QString& value) { setRule(indexFieldNames_, value); }
-  KvDef::TFDFetchMode FetchMode() const { return fetchMode_; }
-  void SetFetchMode(KvDef::TFDFetchMode value) { setRule(fetchMode_, value); }
+  KvDb::TFDFetchMode FetchMode() const { return fetchMode_; }
+  void SetFetchMode(KvDb::TFDFetchMode value) { setRule(fetchMode_, value); }
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool value) { setRule(readOnly_, value); }
-  KvDef::TFDRecordCountMode RecordCountMode() const { return recordCountMode_; }
-  void SetRecordCountMode(KvDef::TFDRecordCountMode value) { setRule(recordCountMode_, value); }
-  KvDef::TFDRefreshMode RefreshMode() const;
-  void SetRefreshMode(KvDef::TFDRefreshMode value);
+  KvDb::TFDRecordCountMode RecordCountMode() const { return recordCountMode_; }
+  void SetRecordCountMode(KvDb::TFDRecordCountMode value) { setRule(recordCountMode_, value); }
+  KvUpd::TFDRefreshMode RefreshMode() const;
+  void SetRefreshMode(KvUpd::TFDRefreshMode value);
   QStringList ScriptCode() const { return scriptCode_; }
   // Copies the lines, then the rule (also when unchanged).
   void SetScriptCode(const QStringList& lines);
@@ -129,8 +133,8 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   void SetSearchFields(const QString& value) { setRule(searchFields_, value); }
   bool UseStandardPermissions() const { return useStandardPermissions_; }
   void SetUseStandardPermissions(bool value) { setRule(useStandardPermissions_, value); }
-  KvDef::TUpdateMode UpdateMode() const;
-  void SetUpdateMode(KvDef::TUpdateMode value);
+  KvUpd::TUpdateMode UpdateMode() const;
+  void SetUpdateMode(KvUpd::TUpdateMode value);
   bool UpdateNonBaseFields() const { return updateNonBaseFields_; }
   void SetUpdateNonBaseFields(bool value) { setRule(updateNonBaseFields_, value); }
   QString UpdateTableName() const { return updateTableName_; }
@@ -188,13 +192,13 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   TKvConstraints* constraints_;
   bool constraintsEnabled_ = false;
   bool countUpdatedRecords_ = true;
-  KvDef::TFDFetchGeneratorsPoint fetchGeneratorsPoint_ = KvDef::gpDeferred;
+  KvUpd::TFDFetchGeneratorsPoint fetchGeneratorsPoint_ = KvUpd::gpDeferred;
   QString generatorName_;
   QString indexFieldNames_;
   bool updateNonBaseFields_ = false;
   QString updateTableName_;
-  KvDef::TFDFetchMode fetchMode_ = KvDef::fmOnDemand;
-  KvDef::TFDRecordCountMode recordCountMode_ = KvDef::cmVisible;
+  KvDb::TFDFetchMode fetchMode_ = KvDb::fmOnDemand;
+  KvDb::TFDRecordCountMode recordCountMode_ = KvDb::cmVisible;
   KvDef::TFDStanAsyncMode cmdExecMode_ = KvDef::amBlocking;
   bool readOnly_ = false;
   TKvIndexes* indexes_;
@@ -211,6 +215,7 @@ class TKvDataSet : public TKvListenersCollectionItem, public IKvDataSet {
   TKvListenNotifyOptions* listenNotifyOptions_;
   TKvMasterDetailsOptions* masterDetailsOptions_;
   TKvEvents* events_;
+  TKvVariables* variables_;
   QString eventName_;
   bool modified_ = false;
   bool useSchemaAdapter_ = false;

@@ -17,8 +17,8 @@ class TKvDataSet;
 
 class TKvCustomField : public TKvListenersCollectionItem {
   Q_OBJECT
-  KV_PROP_D(KvDef::TAlignment, Alignment, "taLeftJustify", "", "")
-  KV_PROP_D(KvAutoRefresh::TAutoRefreshFlag, AutoGenerateValue, "arNone", "", "")
+  KV_PROP_D(KvDb::TAlignment, Alignment, "taLeftJustify", "", "")
+  KV_PROP_D(KvDb::TAutoRefreshFlag, AutoGenerateValue, "arNone", "", "")
   KV_PROP(QString, Category, "", "")
   KV_PROP(int, Column, "", "")
   KV_PROP(QStringList, CustomAttributes, "TStrings", "")
@@ -35,7 +35,7 @@ class TKvCustomField : public TKvListenersCollectionItem {
   KV_PROP(QString, EditMask, "", "")
   KV_PROP(QString, EditorPropertiesClassName, "", "")
   KV_PROP(QString, EditPropertiesXML, "", "")
-  KV_PROP_D(KvDef::TFieldKind, FieldKind, "fkData", "", "")
+  KV_PROP_D(KvDb::TFieldKind, FieldKind, "fkData", "", "")
   KV_PROP_D(bool, InFieldDefs, "True", "", "")
   KV_PROP(double, MinValue, "", "")
   KV_PROP(double, MaxValue, "", "")
@@ -71,10 +71,10 @@ class TKvCustomField : public TKvListenersCollectionItem {
   // Sets Modified under the modification rule, then notifies the collection.
   virtual void MarkModified();
 
-  KvDef::TAlignment Alignment() const;
-  void SetAlignment(KvDef::TAlignment value);
-  TAutoRefreshFlag AutoGenerateValue() const;
-  void SetAutoGenerateValue(TAutoRefreshFlag value);
+  KvDb::TAlignment Alignment() const;
+  void SetAlignment(KvDb::TAlignment value);
+  KvDb::TAutoRefreshFlag AutoGenerateValue() const;
+  void SetAutoGenerateValue(KvDb::TAutoRefreshFlag value);
   QString Category() const { return category_; }
   void SetCategory(const QString& value);
   int Column() const { return column_; }
@@ -109,8 +109,8 @@ class TKvCustomField : public TKvListenersCollectionItem {
   void SetEditorPropertiesClassName(const QString& value);
   QString EditPropertiesXML() const;
   void SetEditPropertiesXML(const QString& value);
-  KvDef::TFieldKind FieldKind() const { return fieldKind_; }
-  void SetFieldKind(KvDef::TFieldKind value);
+  KvDb::TFieldKind FieldKind() const { return fieldKind_; }
+  void SetFieldKind(KvDb::TFieldKind value);
   bool InFieldDefs() const { return inFieldDefs_; }
   void SetInFieldDefs(bool value);
   double MinValue() const;
@@ -159,8 +159,8 @@ class TKvCustomField : public TKvListenersCollectionItem {
  private:
   bool modified_ = false;
   QString dataDictionaryEntry_;
-  KvDef::TAlignment alignment_ = KvDef::taLeftJustify;
-  TAutoRefreshFlag autoGenerateValue_ = KvAutoRefresh::arNone;
+  KvDb::TAlignment alignment_ = KvDb::taLeftJustify;
+  KvDb::TAutoRefreshFlag autoGenerateValue_ = KvDb::arNone;
   QString category_;
   int column_ = 0;
   QStringList customAttributes_;
@@ -178,7 +178,7 @@ class TKvCustomField : public TKvListenersCollectionItem {
   QString defaultExpression_;
   QString customConstraint_;
   QString constraintErrorMessage_;
-  KvDef::TFieldKind fieldKind_ = KvDef::fkData;
+  KvDb::TFieldKind fieldKind_ = KvDb::fkData;
   bool inFieldDefs_ = true;
   double minValue_ = 0;
   double maxValue_ = 0;

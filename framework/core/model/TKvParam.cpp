@@ -1,10 +1,22 @@
 #include "framework/core/model/TKvParam.h"
 
+#include "framework/core/KvExceptions.h"
 #include "framework/core/model/KvNames.h"
+#include "framework/core/model/TKvDataSet.h"
+#include "framework/core/variables/TKvVariable.h"
 #include "platform/base/KvError.h"
 #include "platform/base/KvVariant.h"
 
-TKvParam::~TKvParam() = default;
+TKvParam::~TKvParam() {
+  if (bound_) bound_->UnregisterParam(this);
+}
+
+void TKvParam::unbind() {
+  if (!bound_) return;
+  bound_->UnregisterParam(this);
+  bound_.clear();
+  SetValue(kvNull());
+}
 
 void TKvParam::SetDataType(KvDef::TFieldType value) {
   if (value == dataType_) return;
@@ -26,14 +38,38 @@ void TKvParam::SetSize(int value) {
 
 void TKvParam::SetVariable(const QString& value) {
   if (value == variable_) return;
-  // Binding to a variable arrives with the variables of the schema; the
-  // name is kept so that the stored form and the copies carry it.
-  if (!variable_.isEmpty()) SetValue(kvNull());
+  unbind();
+  if (!value.isEmpty()) {
+    TKvVariable* v = KvSchemaVariables()->FindVariable(value);
+    if (!v) throw EKvException(QStringLiteral("Nie znaleziono zmiennej [%1]").arg(value));
+    if (!v->GlobalScope()) {
+      // A variable of one definition: this definition's own of that name.
+      auto* c = qobject_cast<TKvDataSetCollection*>(Collection());
+      TKvDataSet* ds = c ? c->DataSet() : nullptr;
+      v = ds ? qobject_cast<TKvVariable*>(ds->Variables()->TKvCollection::FindByName(value)) : nullptr;
+    }
+    if (v) {
+      v->RegisterParam(this);
+      bound_ = v;
+      QVariant current;
+      bool read = false;
+      try {
+        current = v->Value();
+        read = true;
+      } catch (const EKvError&) {
+        // A value that cannot be read leaves the parameter's own.
+      }
+      if (read) SetValue(current);
+    }
+    Changed(false);
+  }
   variable_ = value;
-  Changed(false);
 }
 
-QVariant TKvParam::Value() const { return value_; }
+QVariant TKvParam::Value() {
+  if (bound_) value_ = bound_->Value();
+  return value_;
+}
 
 void TKvParam::SetValue(const QVariant& value) {
   bool same = false;

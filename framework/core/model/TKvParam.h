@@ -1,11 +1,15 @@
 #pragma once
 // Parameters of a dataset definition's statements, and page parameters.
-// A parameter follows a variable once the variables join the model; until
-// then its value is its own.
+// A parameter may follow a variable: it takes the variable's value when read
+// and is given every new value of it, which it passes on to the linked
+// parameter of the open query.
 
 #include "framework/core/model/KvDefTypes.h"
 #include "framework/core/model/TKvCollectionItem.h"
 #include "framework/core/model/TKvDataSetCollection.h"
+#include "framework/core/variables/IKvVariableListeners.h"
+
+#include <QtCore/QPointer>
 
 #include <QtCore/QVariant>
 
@@ -19,7 +23,9 @@ class IKvParamTarget {
   virtual void SetParamValue(const QVariant& value) = 0;
 };
 
-class TKvParam : public TKvCollectionItem {
+class TKvVariable;
+
+class TKvParam : public TKvCollectionItem, public IKvVariableBoundParam {
   Q_OBJECT
   KV_PROP_D(KvDef::TFieldType, DataType, "ftUnknown", "", "")
   KV_PROP(QString, PageParam, "TPageName", "")
@@ -38,11 +44,18 @@ class TKvParam : public TKvCollectionItem {
   int Size() const { return size_; }
   void SetSize(int value);
   QString Variable() const { return variable_; }
+  // Binds to the variable of that name: a global one of the schema, else the
+  // definition's own. A name no variable carries is refused
+  // ("Nie znaleziono zmiennej [%s]") and not stored.
   void SetVariable(const QString& value);
+  // The bound variable, nullptr when none (or once it has gone).
+  TKvVariable* BoundVariable() const { return bound_.data(); }
 
-  QVariant Value() const;
+  // Bound: the variable's value is read (default and type included) and
+  // stored first.
+  QVariant Value();
   // A different value is stored, copied into the linked parameter and signalled.
-  void SetValue(const QVariant& value);
+  void SetValue(const QVariant& value) override;
 
   IKvParamTarget* Param() const { return param_; }
   // Links the data-access parameter (nullptr drops the link, as when its
@@ -50,7 +63,10 @@ class TKvParam : public TKvCollectionItem {
   void SetParam(IKvParamTarget* param) { param_ = param; }
 
  private:
+  void unbind();
+
   IKvParamTarget* param_ = nullptr;
+  QPointer<TKvVariable> bound_;
   QVariant value_;
   QString variable_;
   KvDef::TFieldType dataType_ = KvDef::ftUnknown;

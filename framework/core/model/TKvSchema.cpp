@@ -30,6 +30,10 @@ void TKvSchema::SetDatasets(TKvDatasets* value) { datasets_->Assign(value); }
 
 void TKvSchema::SetLookups(TKvLookups* value) { lookups_->Assign(value); }
 
+TKvVariables* TKvSchema::Variables() const { return released_ ? nullptr : KvSchemaVariables(); }
+
+void TKvSchema::SetVariables(TKvVariables* value) { KvSchemaVariables()->Assign(value); }
+
 TKvDataSet* TKvSchema::GetDatasetByName(const QString& name) {
   return qobject_cast<TKvDataSet*>(datasets_->FindByName(name));
 }
@@ -42,6 +46,7 @@ bool TKvSchema::IsStored(const QMetaProperty& property) const {
   const QByteArray n(property.name());
   if (n == "Datasets") return datasets_ && datasets_->Count() > 0;
   if (n == "Lookups") return lookups_ && lookups_->Count() > 0;
+  if (n == "Variables") return Variables() && Variables()->Count() > 0;
   return true;
 }
 
@@ -85,6 +90,8 @@ void TKvSchema::Release() {
   released_ = true;
   // Nothing is marked or looked up from here on (csDestroying is set).
   delete dataDictionary_.data();
+  for (QObject* child : children())
+    if (auto* variables = qobject_cast<TKvVariables*>(child)) delete variables;
   delete lookups_;
   lookups_ = nullptr;
   delete datasets_;

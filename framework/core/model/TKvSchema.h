@@ -16,12 +16,14 @@
 #include "framework/core/model/TKvDataSet.h"
 #include "framework/core/model/TKvField.h"
 #include "framework/core/model/TKvLookup.h"
+#include "framework/core/variables/TKvVariable.h"
 
 class TKvSchema : public TKvSingleton {
   Q_OBJECT
   KV_PROP(TKvDataDictionary*, DataDictionary, "", "")
   KV_PROP(TKvDatasets*, Datasets, "", "")
   KV_PROP(TKvLookups*, Lookups, "", "")
+  KV_PROP(TKvVariables*, Variables, "", "")
   KV_PROP_D(int, Version, "0", "", "")
 
  public:
@@ -36,6 +38,9 @@ class TKvSchema : public TKvSingleton {
   void SetDatasets(TKvDatasets* value);
   TKvLookups* Lookups() const { return lookups_; }
   void SetLookups(TKvLookups* value);
+  // The global variables (KvSchemaVariables); writing copies into them.
+  TKvVariables* Variables() const;
+  void SetVariables(TKvVariables* value);
 
   TKvDataSet* GetDatasetByName(const QString& name);
   TKvDataSet* GetDatasetByGUID(const QString& guid);

@@ -13,7 +13,7 @@ class TKvStatement : public TKvCollectionItem {
   Q_OBJECT
   KV_PROP_D(bool, Active, "True", "", "Czy zapytanie aktywne")
   KV_PROP_D(bool, All, "False", "", "Czy zapytanie pokazuje wszystkie możliwe rekordy")
-  KV_PROP_D(KvActionRequest::TFDActionRequest, CommandType, "arNone", "", "")
+  KV_PROP_D(KvUpd::TFDUpdateRequest, CommandType, "arNone", "", "")
   KV_PROP_D(KvDef::TFDPhysCommandKind, CommandKind, "skUnknown", "", "")
   KV_PROP_D(bool, Default, "False", "", "")
   KV_PROP(QString, GUID, "", "")
@@ -54,7 +54,7 @@ class TKvStatement : public TKvCollectionItem {
  private:
   void notify() { Changed(false); }
 
-  TFDActionRequest commandType_ = KvActionRequest::arNone;
+  TFDActionRequest commandType_ = KvUpd::arNone;
   KvDef::TFDPhysCommandKind commandKind_ = KvDef::skUnknown;
   bool default_ = false;
   QStringList sql_;

@@ -1,6 +1,9 @@
 #include "framework/core/persistence/KvPersistenceContext.h"
 
 #include "framework/core/KvExceptions.h"
+#include "framework/core/persistence/KvDefinitionPersistence.h"
+#include "framework/core/session/TKvConnection.h"
+#include "framework/core/session/TUser.h"
 #include "platform/db/conn/KvConnection.h"
 
 #include <optional>
@@ -10,30 +13,39 @@ std::optional<KvPersistenceContext>& slot() {
   static std::optional<KvPersistenceContext> context;
   return context;
 }
+
+// The logged-in session's context, refreshed at every use (the session id
+// changes with every connect); nullptr before a login.
+KvPersistenceContext* sessionContext() {
+  TUser* user = CurrentUser();
+  if (!user || !user->Connection()) return nullptr;
+  static KvPersistenceContext context;
+  context.connection = user->Connection();
+  context.clientId = user->KlientID();
+  context.sessionId = user->SesjaID();
+  context.flavour = user->Flavour();
+  KvInstallDefinitionPersistence();
+  return &context;
+}
 }  // namespace
 
-KvSqlFlavour KvFlavourOfDatabase(const QString& databaseName) {
-  const QString lower = databaseName.toLower();
-  if (lower == QLatin1String("vdq")) return KvSqlFlavour::Vdq;
-  if (lower.startsWith(QLatin1String("kavrin"))) return KvSqlFlavour::Kavrin;
-  return KvSqlFlavour::None;
-}
-
 const KvPersistenceContext& KvPersistenceContext::Current() {
-  auto& c = slot();
-  if (!c || c->connection.isNull()) RaiseKvErrorMsg(QStringLiteral("Brak połączenia z bazą danych"));
+  KvPersistenceContext* c = CurrentOrNull();
+  if (!c) RaiseKvErrorMsg(QStringLiteral("Brak połączenia z bazą danych"));
   return *c;
 }
 
 KvPersistenceContext* KvPersistenceContext::CurrentOrNull() {
   auto& c = slot();
-  return c && !c->connection.isNull() ? &*c : nullptr;
+  if (c) return c->connection.isNull() ? nullptr : &*c;
+  return sessionContext();
 }
 
 KvPersistenceContext KvPersistenceContext::Install(const KvPersistenceContext& context) {
   auto& c = slot();
   KvPersistenceContext previous = c.value_or(KvPersistenceContext{});
   c = context;
+  KvInstallDefinitionPersistence();
   return previous;
 }
 
@@ -42,7 +54,7 @@ void KvPersistenceContext::InstallFor(KvConnection* connection, int clientId, in
   c.connection = connection;
   c.clientId = clientId;
   c.sessionId = sessionId;
-  c.flavour = connection ? KvFlavourOfDatabase(connection->database()) : KvSqlFlavour::None;
+  c.flavour = connection ? kvSqlFlavourOf(connection->database()) : KvSqlFlavour::None;
   Install(c);
 }
 

@@ -1,21 +1,15 @@
 #pragma once
 // Who writes and reads definition rows: the main connection, the client and
-// session ids and the SQL flavour of the connected database. The session fills
-// it at login; tests fill it by hand. Used from the GUI thread only.
+// session ids and the SQL flavour of the connected database. Unless a context
+// was installed (tests, tools), it is the logged-in session's: CurrentUser()'s
+// main connection, KlientID and SesjaID. Used from the GUI thread only.
+
+#include "framework/core/session/KvSqlFlavour.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 
 class KvConnection;
-
-enum class KvSqlFlavour {
-  None,   // a database of neither name: no statement is chosen
-  Vdq,    // database "vdq"
-  Kavrin  // database whose name begins with "kavrin"
-};
-
-// The flavour of a database name (compared lower-cased).
-KvSqlFlavour KvFlavourOfDatabase(const QString& databaseName);
 
 struct KvPersistenceContext {
   QPointer<KvConnection> connection;
@@ -23,12 +17,13 @@ struct KvPersistenceContext {
   int sessionId = 0;
   KvSqlFlavour flavour = KvSqlFlavour::None;
 
-  // The current context; raises EKvException ("Brak połączenia z bazą danych")
-  // when no connection is set.
+  // The current context: the installed one, else the session's; raises
+  // EKvException ("Brak połączenia z bazą danych") when there is no connection.
   static const KvPersistenceContext& Current();
   static KvPersistenceContext* CurrentOrNull();
-  // Replaces the current context (the session at login, tests); returns the
-  // previous one.
+  // Replaces the current context (tests, tools); returns the previous one.
+  // Installing (or first using the session's context) also installs the
+  // readers of the definition lists (KvInstallDefinitionPersistence).
   static KvPersistenceContext Install(const KvPersistenceContext& context);
   // Sets connection, ids and the flavour taken from the connection's database.
   static void InstallFor(KvConnection* connection, int clientId, int sessionId);

@@ -1,7 +1,9 @@
 #include "framework/core/persistence/KvSchemaRows.h"
 
 #include "framework/core/KvExceptions.h"
+#include "framework/core/model/TKvField.h"
 #include "framework/core/model/TKvSchema.h"
+#include "framework/core/model/TKvStyle.h"
 #include "framework/core/persistence/KvBlob.h"
 #include "framework/core/persistence/KvPersistenceContext.h"
 #include "framework/core/xml/TKvXMLStreamer.h"
@@ -49,9 +51,16 @@ KvSchemaParts& KvSchemaParts::Installed() {
 
 QObject* KvSchemaParts::MenuRoot() const { return partOr(menuRoot, "GUIMenuApp"); }
 QObject* KvSchemaParts::GlobalScript() const { return partOr(globalScript, "GlobalScript"); }
-QObject* KvSchemaParts::StyleManager() const { return partOr(styleManager, "StyleManager"); }
+QObject* KvSchemaParts::StyleManager() const {
+  QObject* o = styleManager ? styleManager() : nullptr;
+  return o ? o : ::StyleManager();
+}
 QObject* KvSchemaParts::ReportManager() const { return partOr(reportManager, "ReportManager"); }
-QObject* KvSchemaParts::DataDictionary() const { return partOr(dataDictionary, "DataDictionary"); }
+QObject* KvSchemaParts::DataDictionary() const {
+  QObject* o = dataDictionary ? dataDictionary() : nullptr;
+  if (!o) o = SchemaInstance()->DataDictionary();
+  return o ? o : standIn("DataDictionary");
+}
 QObject* KvSchemaParts::Schema() const {
   QObject* o = schema ? schema() : nullptr;
   return o ? o : SchemaInstance();

@@ -3,9 +3,10 @@
 // save: menu tree, data dictionary, schema, styles, global script, history),
 // the report-set snapshot row, and the XML files the designer exports.
 //
-// The parts that other modules own (menu root, global script, style manager,
-// report manager, data dictionary) are reached through KvSchemaParts; until a
-// module installs its object, an empty stand-in object takes its place.
+// The parts that other modules own are reached through KvSchemaParts: the style
+// manager and the data dictionary default to the model's (StyleManager(), the
+// schema's DataDictionary); the menu root, the global script and the report
+// manager, until their modules install them, to empty stand-in objects.
 
 #include <QtCore/QString>
 

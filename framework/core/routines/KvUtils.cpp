@@ -7,6 +7,8 @@
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/conn/KvConnectionManager.h"
 #include "platform/db/conn/KvDbError.h"
+#include "platform/db/dataset/KvDataSet.h"
+#include "platform/db/dataset/KvField.h"
 #include "platform/os/KvOs.h"
 #include "platform/os/KvSettings.h"
 #include "platform/script/KvScriptLists.h"
@@ -15,6 +17,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 
 #include <memory>
 
@@ -132,6 +135,15 @@ qint64 ExecSQL(const QString& sql, const QVariant& params, const QString& connec
   fillParams(cmd, params, "ExecSQL");
   cmd.setConnection(&connectionFor(connectionDefName));
   return cmd.execute();
+}
+
+QString FieldDisplayLabels(const KvDataSet* dataset, const QString& fieldNames, QChar separator) {
+  if (!dataset) throw EKvError(QStringLiteral("FieldDisplayLabels: brak zbioru danych"));
+  static const QRegularExpression splitter(QStringLiteral("[ ,;]+"));
+  QStringList labels;
+  for (const QString& name : fieldNames.split(splitter, Qt::SkipEmptyParts))
+    labels << dataset->fieldByName(name)->displayLabel();
+  return labels.join(QString(separator) + QLatin1Char(' '));
 }
 
 QVariant CastVariant(const QVariant& value, const QString& typeName) {

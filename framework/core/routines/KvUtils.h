@@ -18,6 +18,7 @@
 #include <functional>
 
 class QObject;
+class KvDataSet;
 
 // Database error texts ----------------------------------------------------------
 
@@ -41,6 +42,14 @@ KvResult GetTable(const QString& sql, const QVariant& params, TFDStanAsyncMode m
                   const QString& connectionDefName = {});
 // Executes the statement (nothing fetched); rows affected.
 qint64 ExecSQL(const QString& sql, const QVariant& params, const QString& connectionDefName = {});
+
+// Datasets -------------------------------------------------------------------------
+
+// The display labels of the named fields in list order, joined by the
+// separator followed by a blank; the list is split at blanks, commas and
+// semicolons. EKvError for a nil dataset; the dataset's field-not-found error
+// for a name it lacks.
+QString FieldDisplayLabels(const KvDataSet* dataset, const QString& fieldNames, QChar separator);
 
 // Variants -------------------------------------------------------------------------
 

@@ -12,8 +12,8 @@
 #include "platform/db/conn/KvCommand.h"
 #include "platform/db/conn/KvConnectionManager.h"
 #include "platform/db/conn/KvDbError.h"
-#include "platform/os/KvOs.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 
 #include <memory>
@@ -27,6 +27,12 @@ QString errorText(const std::exception& e) {
   if (const auto* db = dynamic_cast<const KvDbError*>(&e)) return db->text();
   if (const auto* kv = dynamic_cast<const EKvError*>(&e)) return kv->message();
   return QString::fromUtf8(e.what());
+}
+
+// The executable's file name without folder.
+QString programName() {
+  const QString path = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+  return path.isEmpty() ? QStringLiteral("kavrin") : QFileInfo(path).fileName();
 }
 
 struct Param {
@@ -64,6 +70,8 @@ void TUser::InitializeInstance() {
 TUser* CurrentUser() { return TKvSingleton::Instance<TUser>(); }
 
 TKvConnection* TUser::Connection() const { return m_connection.data(); }
+
+pg_conn* TUser::GetCliHandle() const { return m_connection ? m_connection->handle() : nullptr; }
 
 QString TUser::Database() const { return m_connection ? m_connection->database().toLower() : QString(); }
 
@@ -107,15 +115,10 @@ bool TUser::Zaloguj(const TKvDaneLogowania& data, bool, const Gate& gate) {
     dropConnection();
     ui.showError(e.message());
     return false;
-  } catch (const KvDbError& e) {
-    dropConnection();
-    if (e.isCancelled()) return false;
-    const QString where = QStringLiteral("Sprawdź definicję połączenia [ %1 ]").arg(m_connectionDefName);
-    if (m_silent) throw EKvError(where + QStringLiteral("\r\n") + e.text());
-    ui.showError(QStringLiteral("Nie połączono z bazą danych\r\n") + where + QStringLiteral("\r\n") + e.text());
-    return false;
   } catch (const std::exception& e) {
     dropConnection();
+    const auto* db = dynamic_cast<const KvDbError*>(&e);
+    if (db && db->isCancelled()) return false;  // aborted: nothing shown
     const QString where = QStringLiteral("Sprawdź definicję połączenia [ %1 ]").arg(m_connectionDefName);
     if (m_silent) throw EKvError(where + QStringLiteral("\r\n") + errorText(e));
     ui.showError(QStringLiteral("Nie połączono z bazą danych\r\n") + where + QStringLiteral("\r\n") + errorText(e));
@@ -206,7 +209,7 @@ void TUser::WriteSessionRow() {
   const KvSqlFlavour flavour = kvSqlFlavourOf(m_connection->database());
   if (flavour == KvSqlFlavour::None) throw EKvError(QStringLiteral("Nieobsługiwana baza danych"));
   const KvResult r = query(m_connection, KvSessionSql::sessionRow(flavour),
-                           {{"P1", m_uzytkownikID}, {"P2", QFileInfo(kvExePath() + QStringLiteral("kavrin")).fileName()},
+                           {{"P1", m_uzytkownikID}, {"P2", programName()},
                             {"P3", m_klientID}});
   if (r.rowCount() != 1) throw EKvError(QStringLiteral("Nie dodano sesji"));
   m_sesjaID = r.value(0, QStringLiteral("sesja_id")).toInt();

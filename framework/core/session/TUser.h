@@ -26,6 +26,7 @@
 
 class KvConnection;
 class TKvConnection;
+struct pg_conn;
 
 class TUser : public TKvSingleton {
   Q_OBJECT
@@ -52,6 +53,9 @@ class TUser : public TKvSingleton {
   QString Baza() const { return {}; }
   // The main connection (nullptr before a login and after ReleaseConnection).
   TKvConnection* Connection() const;
+  // IKvConnection: the main connection and its libpq handle (nullptr when none).
+  TKvConnection* GetConnection() const { return Connection(); }
+  pg_conn* GetCliHandle() const;
   // The main connection's database name in lower case.
   QString Database() const;
   KvSqlFlavour Flavour() const { return kvSqlFlavourOf(Database()); }

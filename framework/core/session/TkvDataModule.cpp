@@ -1,5 +1,6 @@
 #include "framework/core/session/TkvDataModule.h"
 
+#include "framework/core/routines/KvUtils.h"
 #include "framework/core/session/KvPgPassFile.h"
 #include "framework/core/session/KvSessionSql.h"
 #include "framework/core/session/TKvConnection.h"
@@ -78,7 +79,7 @@ bool TkvDataModule::run(const QString& defsFile) {
           }
         }
       } else {
-        data.UzytkownikSystemowy = kvOsUserName();
+        data.UzytkownikSystemowy = CurrentUserName();
       }
       data.ConnectionDefName = kProductionDef;
       data.Klient = 100;

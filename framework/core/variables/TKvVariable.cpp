@@ -93,7 +93,10 @@ QVariant TKvVariable::DefaultValue() {
 }
 
 QVariant TKvVariable::Value() {
-  if (!assigned_ || sameValue(value_, QVariant())) SetValue(DefaultValue());
+  // An assigned 0, '' or False is a value: recomputing the default over it
+  // would lose what was set (a Boolean set to False read back as its default
+  // True). Only "nothing yet" and Null take the default.
+  if (!assigned_ || kvIsEmptyOrNull(value_)) SetValue(DefaultValue());
   if (varType_.isEmpty()) RaiseKvError(QStringLiteral("Zmienna [%s] nie ma określonego typu (VarType)"), {Name()});
   return CastVariant(value_, varType_);
 }

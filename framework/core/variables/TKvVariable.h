@@ -56,8 +56,9 @@ class TKvVariable : public TKvListenersCollectionItem, public IKvScriptedObject 
   QVariant DefaultValue();
   void SetDefaultValue(const QVariant& value) { defaultValue_ = value; }
 
-  // Reading: while nothing is assigned, or the stored value equals the empty
-  // variant (0, '' and False do), the default is computed and assigned first;
+  // Reading: while nothing is assigned, or the stored value is Unassigned or
+  // Null, the default is computed and assigned first (an assigned 0, '' or
+  // False stays: it is the value that was set);
   // the result is the stored value converted to VarType (CastVariant, which
   // raises for a value that does not convert).
   QVariant Value();

@@ -34,13 +34,13 @@ class FakeQuery : public IKvDataSetBindTarget, public IKvMacroTarget {
     update = o;
     log << "update";
   }
-  void SetFetchOptions(KvDef::TFDFetchMode m, KvDef::TFDRecordCountMode c) override {
+  void SetFetchOptions(KvDb::TFDFetchMode m, KvDb::TFDRecordCountMode c) override {
     log << QStringLiteral("fetch:%1:%2").arg(int(m)).arg(int(c));
   }
   void SetCmdExecMode(KvDef::TFDStanAsyncMode m) override { log << QStringLiteral("exec:%1").arg(int(m)); }
   void ClearConstraints() override { log << "clearConstraints"; }
   void SetConstraintsEnabled(bool e) override { log << QStringLiteral("constraintsEnabled:%1").arg(e); }
-  void AddCheckConstraint(const QString& n, const QString& e, const QString& m, KvDef::TFDDatSCheckTime t) override {
+  void AddCheckConstraint(const QString& n, const QString& e, const QString& m, KvDb::TFDDatSCheckTime t) override {
     log << QStringLiteral("constraint:%1:%2:%3:%4").arg(n, e, m).arg(int(t));
   }
   void CreateFields(TKvFields*) override { log << "createFields"; }

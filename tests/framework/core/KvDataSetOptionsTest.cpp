@@ -57,10 +57,10 @@ TEST_F(KvDataSetOptionsTest, CheckVersionRulesWhileDesigning) {
       "Dla włączonej opcji CheckVersion RefreshMode musi się równać rmAll oraz DataSet musi posiadać zdefiniowany "
       "statement typu arFetchRow");
   EXPECT_EQ(refusal([&] { o->SetCheckVersion(true); }), second);
-  ds->SetRefreshMode(KvDef::rmAll);
+  ds->SetRefreshMode(KvUpd::rmAll);
   EXPECT_EQ(refusal([&] { o->SetCheckVersion(true); }), second);
   TKvStatement* fetch = ds->Statements()->Add();
-  fetch->SetCommandType(KvActionRequest::arFetchRow);
+  fetch->SetCommandType(KvUpd::arFetchRow);
   fetch->SetDefault(true);
   EXPECT_TRUE(refusal([&] { o->SetCheckVersion(true); }).isEmpty());
   EXPECT_TRUE(o->CheckVersion());
@@ -69,17 +69,17 @@ TEST_F(KvDataSetOptionsTest, CheckVersionRulesWhileDesigning) {
 
 TEST_F(KvDataSetOptionsTest, FastUpdatesSetsTheOtherUpdateOptions) {
   auto* u = ds->UpdateOptions();
-  u->SetLockMode(KvDef::lmPessimistic);
-  u->SetRefreshMode(KvDef::rmAll);
-  u->SetUpdateMode(KvDef::upWhereAll);
+  u->SetLockMode(KvUpd::lmPessimistic);
+  u->SetRefreshMode(KvUpd::rmAll);
+  u->SetUpdateMode(KvUpd::upWhereAll);
   u->SetFastUpdates(true);
-  EXPECT_EQ(u->LockMode(), KvDef::lmNone);
-  EXPECT_EQ(u->RefreshMode(), KvDef::rmManual);
-  EXPECT_EQ(u->UpdateMode(), KvDef::upWhereKeyOnly);
-  u->SetRefreshMode(KvDef::rmAll);
+  EXPECT_EQ(u->LockMode(), KvUpd::lmNone);
+  EXPECT_EQ(u->RefreshMode(), KvUpd::rmManual);
+  EXPECT_EQ(u->UpdateMode(), KvUpd::upWhereKeyOnly);
+  u->SetRefreshMode(KvUpd::rmAll);
   u->SetFastUpdates(false);
-  EXPECT_EQ(u->RefreshMode(), KvDef::rmAll);
-  EXPECT_EQ(ds->RefreshMode(), KvDef::rmAll);
+  EXPECT_EQ(u->RefreshMode(), KvUpd::rmAll);
+  EXPECT_EQ(ds->RefreshMode(), KvUpd::rmAll);
 }
 
 TEST_F(KvDataSetOptionsTest, BusinessObjectIdentifierText) {

@@ -2,6 +2,7 @@
 
 #include "framework/core/model/TKvDataSet.h"
 #include "framework/core/model/TKvLookup.h"
+#include "framework/core/variables/TKvVariable.h"
 #include "framework/core/xml/TKvXMLStreamer.h"
 #include "platform/base/KvError.h"
 #include "platform/base/KvVariant.h"
@@ -80,7 +81,7 @@ TEST(TKvConstraints, OnlyEnabledOnesWithoutTheImportedText) {
   c->SetCustomConstraint("X > 0");
   c->SetErrorMessage("Za mało");
   c->SetImportedConstraint("IMP");
-  c->SetCheckTime(KvDef::ctAtColumnChange);
+  c->SetCheckTime(KvDb::ctAtColumnChange);
   c->SetEnabled(true);
   list.Add()->SetName("OFF");
   FakeQuery q;
@@ -124,12 +125,45 @@ TEST(TKvParams, BindLinksByNameAndPushesValues) {
   p->SetParam(nullptr);  // the query went away
   p->SetValue(9);
   EXPECT_EQ(q1.value.toInt(), 8);
-  p->SetVariable("KURS");
-  p->SetValue(1);
+  EXPECT_THROW(p->SetVariable("BRAK"), EKvError);  // no such variable: refused, not stored
+  EXPECT_TRUE(p->Variable().isEmpty());
+}
+
+TEST(TKvParams, ABoundParameterFollowsItsVariable) {
+  TKvVariable* kurs = KvSchemaVariables()->Add();
+  kurs->SetName("KURS");
+  kurs->SetVarType("varInteger");
+  kurs->SetValue(7);
+  struct QueryParam : IKvParamTarget {
+    QVariant value;
+    QString ParamName() const override { return QStringLiteral("P1"); }
+    void SetParamDataType(KvDef::TFieldType) override {}
+    void SetParamSize(int) override {}
+    void SetParamValue(const QVariant& v) override { value = v; }
+  } q;
+  TKvParams params;
+  TKvParam* p = params.Add();
+  p->SetName("P1");
+  p->SetVariable("kurs");
+  EXPECT_EQ(p->BoundVariable(), kurs);
+  EXPECT_EQ(kurs->ParamCount(), 1);
+  EXPECT_EQ(p->Value().toInt(), 7);  // at once
+  params.Bind({&q});
+  EXPECT_EQ(q.value.toInt(), 7);
+  kurs->SetValue(8);  // reaches the query without another Bind
+  EXPECT_EQ(q.value.toInt(), 8);
+  p->SetDataType(KvDef::ftString);
+  EXPECT_EQ(p->Value().toInt(), 8);  // the next read takes the variable's value again
   p->SetPageParam("Strona");  // unbinds and resets the value
   EXPECT_TRUE(p->Variable().isEmpty());
+  EXPECT_EQ(p->BoundVariable(), nullptr);
+  EXPECT_EQ(kurs->ParamCount(), 0);
   EXPECT_TRUE(kvIsNull(p->Value()));
   EXPECT_EQ(p->PageParam(), QStringLiteral("Strona"));
+  p->SetVariable("KURS");
+  params.Clear();  // a freed parameter unregisters
+  EXPECT_EQ(kurs->ParamCount(), 0);
+  KvSchemaVariables()->Clear();
 }
 
 TEST(TKvParams, SizeIsAlwaysStored) {

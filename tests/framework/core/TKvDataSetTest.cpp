@@ -2,6 +2,7 @@
 #include "RecordingUi.h"
 
 #include "framework/core/model/TKvDataSet.h"
+#include "framework/core/variables/TKvVariable.h"
 #include "framework/core/xml/TKvXMLStreamer.h"
 #include "platform/base/KvError.h"
 
@@ -9,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-using KvActionRequest::arFetchRow;
-using KvActionRequest::arSelect;
 
 namespace {
 
@@ -36,10 +35,10 @@ void fill(TKvDataSet& d) {
   d.SetConnectionDefName("Kadry");
   d.SetGeneratorName("seq_klienci");
   d.SetUpdateTableName("public.klienci");
-  d.SetFetchMode(KvDef::fmAll);
+  d.SetFetchMode(KvDb::fmAll);
   d.SetSearchFields("NAZWA;NIP");
   d.SetScriptCode({"begin", "  x := 1;", "end."});
-  d.SetRefreshMode(KvDef::rmAll);
+  d.SetRefreshMode(KvUpd::rmAll);
   d.AdvisoryLockOptions()->SetActive(true);
   d.AdvisoryLockOptions()->SetVersionField("dtak");
   d.BusinessObjectOptions()->SetBusinessObjectName("Klient");
@@ -93,9 +92,9 @@ TEST_F(TKvDataSetTest, ConstructorValuesAndTheFreshStoredForm) {
   EXPECT_TRUE(d->Cacheable());
   EXPECT_TRUE(d->UseStandardPermissions());
   EXPECT_TRUE(d->CountUpdatedRecords());
-  EXPECT_EQ(d->FetchMode(), KvDef::fmOnDemand);
-  EXPECT_EQ(d->RefreshMode(), KvDef::rmOnDemand);
-  EXPECT_EQ(d->UpdateMode(), KvDef::upWhereKeyOnly);
+  EXPECT_EQ(d->FetchMode(), KvDb::fmOnDemand);
+  EXPECT_EQ(d->RefreshMode(), KvUpd::rmOnDemand);
+  EXPECT_EQ(d->UpdateMode(), KvUpd::upWhereKeyOnly);
   EXPECT_EQ(d->Name(), QStringLiteral("TKvDataSet0"));
   d->BusinessObjectOptions()->SetGUID("{290AE95C-E131-43CB-966A-18CB993236F6}");
   TKvXMLStreamer streamer;
@@ -149,7 +148,7 @@ TEST_F(TKvDataSetTest, ModificationRule) {
   d->SetModified(false);
   d->Aggregates()->Add();  // aggregates do not
   EXPECT_FALSE(d->Modified());
-  d->UpdateOptions()->SetLockMode(KvDef::lmOptimistic);  // option objects mark their definition
+  d->UpdateOptions()->SetLockMode(KvUpd::lmOptimistic);  // option objects mark their definition
   EXPECT_TRUE(d->Modified());
   d->SetModified(false);
   TKvDataSet* src = add("Zrodlo");
@@ -176,7 +175,7 @@ TEST_F(TKvDataSetTest, AssignCopiesTheDefinition) {
   EXPECT_EQ(same->Indexes()->Count(), 0);
   EXPECT_EQ(same->BusinessObjectOptions()->GUID(), src->BusinessObjectOptions()->GUID());
   EXPECT_EQ(same->UpdateTableName(), QStringLiteral("public.klienci"));
-  EXPECT_EQ(same->RefreshMode(), KvDef::rmAll);
+  EXPECT_EQ(same->RefreshMode(), KvUpd::rmAll);
   ASSERT_EQ(same->Fields()->Count(), 2);
   EXPECT_EQ(same->Fields()->Items(1)->DisplayLabel(), QStringLiteral("Nazwa klienta"));
   ASSERT_EQ(same->Statements()->Count(), 1);
@@ -192,6 +191,35 @@ TEST_F(TKvDataSetTest, AssignCopiesTheDefinition) {
   TKvDataSet* foreign = other.Add();
   foreign->Assign(src);
   EXPECT_EQ(foreign->Name(), QStringLiteral("Klienci"));  // another list: the name comes along
+}
+
+TEST_F(TKvDataSetTest, OwnVariablesAreStoredAndAssignTakesTheSchemasOnes) {
+  TKvDataSet* d = add("Klienci");
+  TKvVariable* own = d->Variables()->Add();
+  own->SetName("LOKALNA");
+  own->SetDataset("Klienci");
+  own->SetScript("begin end.");
+  TKvXMLStreamer streamer;
+  const QByteArray xml = streamer.ToXml(d);
+  EXPECT_TRUE(xml.contains("<Variables Type=\"TKvVariables\"><Item0>")) << xml.constData();
+  TKvDataSet* r = add("Kopia");
+  streamer.FromXml(r, xml);
+  ASSERT_EQ(r->Variables()->Count(), 1);
+  EXPECT_EQ(r->Variables()->Items(0)->Script(), QStringLiteral("begin end."));
+
+  TKvVariable* global = KvSchemaVariables()->Add();
+  global->SetName("FILTR_KLIENTOW");
+  global->SetDataset("klienci");
+  global->SetVarType("varString");
+  global->SetValue(QStringLiteral("aktywni"));
+  KvSchemaVariables()->Add()->SetName("INNA");
+  TKvDataSet* target = add("Klienci2");
+  target->SetName("Klienci");  // Assign matches by the target's name
+  target->Assign(r);
+  ASSERT_EQ(target->Variables()->Count(), 1);  // the source's own list is not consulted
+  EXPECT_EQ(target->Variables()->Items(0)->Name(), QStringLiteral("FILTR_KLIENTOW"));
+  EXPECT_EQ(target->Variables()->Items(0)->StoredValue().toString(), QStringLiteral("aktywni"));
+  KvSchemaVariables()->Clear();
 }
 
 TEST_F(TKvDataSetTest, Finders) {
@@ -244,7 +272,7 @@ TEST_F(TKvDataSetTest, KeyFieldsTitlesAndUpdateTable) {
 
   struct S { const char* title; TFDActionRequest type; bool active; bool all; };
   const S statements[] = {{"Bardzo długi nieaktywny", arSelect, false, false},
-                          {"Bardzo długi wstawiający", KvActionRequest::arInsert, true, false},
+                          {"Bardzo długi wstawiający", KvUpd::arInsert, true, false},
                           {"Bardzo długi wszystkie", arSelect, true, true},
                           {"Średni 1", arSelect, true, false},
                           {"Średni 2", arSelect, true, false},
@@ -329,7 +357,7 @@ TEST_F(TKvDataSetTest, BindTransfersOntoTheQuery) {
                                 "aggregate:SUMA:SUM(KWOTA):0:"}));
   EXPECT_EQ(q.update.updateTableName, QStringLiteral("public.klienci"));
   EXPECT_EQ(q.update.generatorName, QStringLiteral("seq_klienci"));
-  EXPECT_EQ(q.update.refreshMode, KvDef::rmAll);
+  EXPECT_EQ(q.update.refreshMode, KvUpd::rmAll);
   FakeQuery plain;
   plain.kvQuery = false;
   d->Bind(&plain, false);

@@ -18,7 +18,7 @@ class TKvFieldTest : public ::testing::Test {
     entry->SetDisplayLabel("Nazwa klienta");
     entry->SetSize(120);
     entry->SetDataType(KvDef::ftWideString);
-    entry->SetAlignment(KvDef::taCenter);
+    entry->SetAlignment(KvDb::taCenter);
     entry->SetCustomAttributes({"x=1"});
     ds = SchemaInstance()->Datasets()->Add();
     ds->SetName("Klienci");
@@ -77,7 +77,7 @@ TEST_F(TKvFieldTest, OrderDependentReading) {
   r->SetDataDictionaryEntry("");
   // Alignment precedes DataDictionaryEntry and became the field's own; the
   // three that follow it were ignored by the gated setters.
-  EXPECT_EQ(r->Alignment(), KvDef::taCenter);
+  EXPECT_EQ(r->Alignment(), KvDb::taCenter);
   EXPECT_TRUE(r->DisplayLabel().isEmpty());
   EXPECT_EQ(r->Size(), 0);
   EXPECT_EQ(r->DataType(), KvDef::ftUnknown);

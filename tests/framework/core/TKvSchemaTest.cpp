@@ -131,4 +131,22 @@ TEST(TKvSchema, StoredFormOmitsVersionZero) {
   s->SetVersion(0);
 }
 
+TEST(TKvSchema, StoredFormCarriesTheLoadedDefinitions) {
+  TKvXMLStreamer streamer;
+  TKvSchema* s = SchemaInstance();
+  s->Datasets()->Add()->SetName("Klienci");
+  s->Lookups()->Add()->SetName("Miasta");
+  const QByteArray xml = streamer.ToXml(s);
+  EXPECT_TRUE(xml.contains("<Datasets Type=\"TKvDatasets\"><Item0>")) << xml.constData();
+  EXPECT_TRUE(xml.contains("<Lookups Type=\"TKvLookups\"><Item0><Name>Miasta</Name></Item0></Lookups>"));
+  s->Datasets()->Clear();
+  s->Lookups()->Clear();
+  streamer.FromXml(s, xml);
+  ASSERT_EQ(s->Datasets()->Count(), 1);
+  EXPECT_EQ(s->GetDatasetByName("klienci"), s->Datasets()->Items(0));
+  EXPECT_EQ(s->Lookups()->Count(), 1);
+  s->Datasets()->Clear();
+  s->Lookups()->Clear();
+}
+
 #include "TKvSchemaTest.moc"

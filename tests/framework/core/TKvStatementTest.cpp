@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-using KvActionRequest::arInsert;
-using KvActionRequest::arSelect;
 
 namespace {
 
@@ -32,7 +30,7 @@ TEST(TKvStatement, DefaultIsExclusivePerCommandType) {
   EXPECT_EQ(list.FindDefault(arSelect), b);
   b->SetActive(false);
   EXPECT_EQ(list.FindDefault(arSelect), nullptr);  // an inactive default does not count
-  EXPECT_EQ(list.FindDefault(KvActionRequest::arFetchRow), nullptr);
+  EXPECT_EQ(list.FindDefault(KvUpd::arFetchRow), nullptr);
   TKvStatement* viaAdd = list.Add("SELECT 1", true);
   EXPECT_EQ(viaAdd->SQL(), QStringList({"SELECT 1"}));
   EXPECT_TRUE(viaAdd->Default());

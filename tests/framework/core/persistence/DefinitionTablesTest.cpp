@@ -7,7 +7,11 @@
 #include "framework/core/variables/TKvVariable.h"
 #include "platform/db/conn/KvDbError.h"
 
+#include "platform/base/KvUiService.h"
+
 #include <QtCore/QUuid>
+
+#include <memory>
 
 namespace {
 
@@ -244,6 +248,56 @@ TEST_P(DefinitionTables, DamagedPayloadLeavesNoItemBehind) {
                EKvException);
   EXPECT_EQ(target.Count(), 0);
   EXPECT_FALSE(SchemaInstance()->IsLoading());
+}
+
+// Answers the wait window with "abort" at the first chance.
+class AbortingUi : public KvUiService {
+ public:
+  int pumps = 0;
+  TModalResult messageDialog(const QString&, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn def, const QString&) override {
+    return KvModalResultOf(def);
+  }
+  TModalResult taskDialog(const KvTaskDialogSpec& s) override { return s.defaultResult; }
+  std::optional<QDate> inputDate(const QString&, const QString&, const QDate&) override { return {}; }
+  QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+  QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+  QString chooseFolder(const QString&, const QString&) override { return {}; }
+  bool openWithDesktop(const QString&) override { return false; }
+  int waitBegin(const QString&, bool) override { return 1; }
+  bool waitPump(int, int) override { return ++pumps > 2; }
+  void waitEnd(int) override {}
+};
+
+TEST_P(DefinitionTables, CancelledSaveLeavesNoRow) {
+  // The server writes the row, then works on (an AFTER trigger) while the
+  // user cancels.
+  conn->execSQL(QStringLiteral(
+      "CREATE OR REPLACE FUNCTION public.kv_test_wolny_zapis() RETURNS trigger LANGUAGE plpgsql AS "
+      "$$BEGIN PERFORM pg_sleep(3); RETURN NEW; END$$"));
+  conn->execSQL(QStringLiteral("DROP TRIGGER IF EXISTS kv_test_wolny ON %1.kavrin_lookupy").arg(schema()));
+  conn->execSQL(QStringLiteral("CREATE TRIGGER kv_test_wolny AFTER INSERT ON %1.kavrin_lookupy FOR EACH ROW "
+                               "WHEN (NEW.nazwa = 'Wolny') EXECUTE FUNCTION public.kv_test_wolny_zapis()")
+                    .arg(schema()));
+  auto previous = KvUiService::uninstall();
+  KvUiService::install(std::make_unique<AbortingUi>());
+  TKvVariables list;
+  TKvVariable* item = makeItem(list, QStringLiteral("Wolny"));
+  try {
+    KvSaveDefinitionRow(KvDefinitionKind::Lookup, item, -1, item->Name(), {}, amCancelDialog);
+    ADD_FAILURE() << "the save was not cancelled";
+  } catch (const KvDbError& e) {
+    EXPECT_TRUE(e.isCancelled()) << e.message().toStdString();
+  }
+  KvUiService::uninstall();
+  if (previous) KvUiService::install(std::move(previous));
+  conn->execSQL(QStringLiteral("DROP TRIGGER kv_test_wolny ON %1.kavrin_lookupy").arg(schema()));
+  EXPECT_FALSE(conn->inTransaction());
+  EXPECT_EQ(conn->execSQLScalar(QStringLiteral("SELECT count(*) FROM %1.kavrin_lookupy WHERE nazwa = 'Wolny'")
+                                    .arg(schema()))
+                .toInt(),
+            0);
+  // The connection goes on working.
+  EXPECT_GT(KvSaveDefinitionRow(KvDefinitionKind::Lookup, item, -1, item->Name()), 0);
 }
 
 KV_BOTH_FLAVOURS(DefinitionTables);

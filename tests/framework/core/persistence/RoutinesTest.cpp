@@ -5,6 +5,8 @@
 #include "framework/core/routines/KvUtils.h"
 #include "framework/core/variables/TKvVariable.h"
 #include "platform/base/KvVariant.h"
+#include "platform/db/conn/KvConnection.h"
+#include "platform/db/conn/KvConnectionManager.h"
 #include "platform/db/conn/KvDbError.h"
 #include "platform/os/KvSettings.h"
 
@@ -120,6 +122,20 @@ TEST_P(DbRoutines, GetTableAndExecSQL) {
                         .arg(schema()),
                     QVariantList{kClient}),
             1);
+}
+
+TEST_P(DbRoutines, GetTableOnANamedConnectionDefinition) {
+  auto& manager = KvConnectionManager::instance();
+  const QString defName = QStringLiteral("PERSIST_") + QString::fromLatin1(GetParam()).toUpper();
+  KvConnectionDef def = persistTestDef(QString::fromLatin1(GetParam()));
+  def.setName(defName);
+  manager.definitions().add(def);
+  const KvResult r = GetTable(QStringLiteral("SELECT current_database() AS db"), QVariant(), amBlocking, defName);
+  EXPECT_EQ(r.value(0, QStringLiteral("DB")).toString(), QString::fromLatin1(GetParam()));
+  KvConnection* side = manager.find(QStringLiteral("TABLE_") + defName);
+  ASSERT_NE(side, nullptr);
+  EXPECT_NE(side, conn.get());
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT 1"), QVariant(), defName), 1);
 }
 
 TEST_P(DbRoutines, UniqueViolationShowsTheIndexComment) {

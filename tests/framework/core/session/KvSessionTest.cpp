@@ -125,6 +125,24 @@ TEST_P(SessionTest, EachRefusalShowsItsTextAndLeavesNoRow) {
   }
 }
 
+TEST_P(SessionTest, AnEmptyOsAccountMatchesNobody) {
+  if (fx->flavour() != KvSqlFlavour::Kavrin) return;  // the vdq site keeps no OS accounts
+  const int client = fx->addClient();
+  fx->admin().execSQL(QStringLiteral("UPDATE _kavrin.kavrin_uzytkownicy SET uzytkownik_systemowy = NULL "
+                                     "WHERE uzytkownik_systemowy = ''"));
+  const QString login = KvSessionFixture::uniqueName(QStringLiteral("U"));
+  const int id = fx->addUser(login, QStringLiteral("x"));
+  fx->admin().execSQL(QStringLiteral("UPDATE _kavrin.kavrin_uzytkownicy SET uzytkownik_systemowy = '' WHERE "
+                                     "uzytkownik_id = :I"),
+                      {id});
+  TKvDaneLogowania d = data(QString(), QString(), client);
+  EXPECT_FALSE(CurrentUser()->Zaloguj(d));
+  EXPECT_TRUE(fx->sessions(id).isEmpty());
+  fx->admin().execSQL(QStringLiteral("UPDATE _kavrin.kavrin_uzytkownicy SET uzytkownik_systemowy = NULL WHERE "
+                                     "uzytkownik_id = :I"),
+                      {id});
+}
+
 TEST_P(SessionTest, TheGateRunsBeforeTheSessionRow) {
   const int client = fx->addClient();
   const QString login = KvSessionFixture::uniqueName(QStringLiteral("U"));
@@ -240,6 +258,15 @@ TEST_P(SessionTest, LostConnectionIsRestoredWithANewSessionRow) {
   EXPECT_THROW(u->Connection()->execSQLScalar(QStringLiteral("SELECT 1")), KvDbError);
   EXPECT_EQ(ui().messages.size(), 2);
   EXPECT_EQ(fx->sessions(id).size(), 2);
+
+  // A silent session reconnects once without asking.
+  kvResetCurrentUser();
+  CurrentUser()->SetSilent(true);
+  ASSERT_TRUE(u->Zaloguj(data(login, QStringLiteral("x"), client)));
+  fx->admin().execSQLScalar(QStringLiteral("SELECT pg_terminate_backend(:P)"), {u->Connection()->PID()});
+  EXPECT_EQ(u->Connection()->execSQLScalar(QStringLiteral("SELECT 8")).toInt(), 8);
+  EXPECT_EQ(ui().messages.size(), 2);
+  EXPECT_EQ(fx->sessions(id).size(), 4);  // the login's row and the restored connection's
 }
 
 TEST_P(SessionTest, ADatabaseOfNeitherFlavourFindsNoUser) {

@@ -1,0 +1,71 @@
+#include "framework/core/persistence/KvDefinitionPersistence.h"
+
+#include "framework/core/model/IKvBindTargets.h"
+#include "framework/core/model/KvDataSetOptions.h"
+#include "framework/core/model/TKvDataSet.h"
+#include "framework/core/model/TKvField.h"
+#include "framework/core/model/TKvLookup.h"
+#include "framework/core/persistence/KvDefinitionTables.h"
+#include "framework/core/variables/KvSchemaVariableSource.h"
+
+namespace {
+
+template <class List>
+auto adder(List& list) {
+  return [&list] { return static_cast<QObject*>(list.Add()); };
+}
+
+}  // namespace
+
+void KvInstallDefinitionPersistence() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  TKvDatasets::Loader datasets;
+  datasets.byName = [](TKvDatasets& list, const QString& name) {
+    return static_cast<TKvDataSet*>(
+        KvLoadDefinition(KvDefinitionKind::BusinessObject, KvDefinitionKey::Name, name, adder(list), true));
+  };
+  datasets.byGuid = [](TKvDatasets& list, const QString& guid) {
+    return static_cast<TKvDataSet*>(
+        KvLoadDefinition(KvDefinitionKind::BusinessObject, KvDefinitionKey::Guid, guid, adder(list), false));
+  };
+  datasets.byId = [](TKvDatasets& list, int id) {
+    return static_cast<TKvDataSet*>(
+        KvLoadDefinition(KvDefinitionKind::BusinessObject, KvDefinitionKey::Id, id, adder(list), false));
+  };
+  TKvDatasets::SetLoader(std::move(datasets));
+  TKvLookups::SetLoader([](TKvLookups& list, const QString& name) {
+    return static_cast<TKvLookup*>(
+        KvLoadDefinition(KvDefinitionKind::Lookup, KvDefinitionKey::Name, name, adder(list), true));
+  });
+  TKvDDFields::SetLoader([](TKvDDFields& list, const QString& name) {
+    return static_cast<TKvDDField*>(
+        KvLoadDefinition(KvDefinitionKind::DDField, KvDefinitionKey::Name, name, adder(list), true));
+  });
+  KvSetVariableSource(KvSchemaVariableSource());
+}
+
+bool KvSaveDataSet(TKvDataSet& dataset) {
+  const int id = KvSaveDefinitionRow(KvDefinitionKind::BusinessObject, &dataset, dataset.Idx(), dataset.Name(),
+                                     dataset.BusinessObjectOptions()->GUID(), amCancelDialog);
+  dataset.SetIdx(id);
+  dataset.SetModified(false);
+  return true;
+}
+
+bool KvSaveLookup(TKvLookup& lookup) {
+  const int id =
+      KvSaveDefinitionRow(KvDefinitionKind::Lookup, &lookup, lookup.Idx(), lookup.Name(), {}, amCancelDialog);
+  lookup.SetIdx(id);
+  lookup.SetModified(false);
+  return true;
+}
+
+bool KvSaveDDField(TKvDDField& field) {
+  const int id =
+      KvSaveDefinitionRow(KvDefinitionKind::DDField, &field, field.Idx(), field.Name(), {}, amCancelDialog);
+  field.SetIdx(id);
+  field.SetModified(false);
+  return true;
+}
