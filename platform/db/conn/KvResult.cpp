@@ -110,7 +110,15 @@ QString KvResult::text(int row, int col) const {
 
 QVariant KvResult::value(int row, int col) const {
   if (PQgetisnull(m_result, row, col)) return kvNull();
-  return convert(PQgetvalue(m_result, row, col), PQgetlength(m_result, row, col), PQftype(m_result, col));
+  QVariant v = convert(PQgetvalue(m_result, row, col), PQgetlength(m_result, row, col), PQftype(m_result, col));
+  // numeric(p,s) with p <= 18 and s <= 4 fits a currency exactly, which every
+  // variant rule and script handles as a number
+  if (PQftype(m_result, col) == 1700 && v.metaType() == QMetaType::fromType<KvBcd>()) {
+    const int mod = PQfmod(m_result, col);
+    if (mod >= 4 && (((mod - 4) >> 16) & 0xffff) <= 18 && ((mod - 4) & 0xffff) <= 4)
+      return QVariant::fromValue(v.value<KvBcd>().toCurrency());
+  }
+  return v;
 }
 
 QVariant KvResult::value(int row, const QString& column) const {

@@ -1,8 +1,9 @@
 #pragma once
 // The rows a statement returned, kept as the server sent them; values are
 // converted on access by the column's server type: Boolean, integers, floats,
-// numeric (an exact KvBcd, platform/db/dataset/KvBcd.h; NaN and infinities as
-// double), date, time, timestamp (local
+// numeric exact (numeric(p,s) with p <= 18 and s <= 4 as KvCurrency, any
+// other as KvBcd, platform/db/dataset/KvBcd.h; NaN and infinities as double;
+// convert() alone always gives KvBcd), date, time, timestamp (local
 // time; with time zone converted to local), bytea (bytes), the rest as text.
 // A NULL value is Null (platform/base/KvVariant.h).
 
