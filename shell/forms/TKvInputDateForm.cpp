@@ -1,5 +1,10 @@
 #include "shell/forms/TKvInputDateForm.h"
 
+#include "platform/base/KvDateTime.h"
+#include "platform/base/KvError.h"
+#include "platform/base/KvFormat.h"
+#include "platform/base/KvFormatSettings.h"
+
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QFormLayout>
@@ -11,8 +16,24 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
-const QString kFormat = QStringLiteral("yyyy-MM-dd");
+// Typed dates are read in the short date format of the settings ("15.03.2024")
+// or in ISO form; a chosen date is shown in the settings' format.
+const QString kIsoFormat = QStringLiteral("yyyy-MM-dd");
+
+QDate parseDate(const QString& text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return {};
+  const QDate iso = QDate::fromString(t, kIsoFormat);
+  if (iso.isValid()) return iso;
+  TDateTime value = 0;
+  if (!kvTryStrToDateTime(t, &value)) return {};
+  try {
+    return kvDateOf(value);
+  } catch (const EKvError&) {
+    return {};
+  }
 }
+}  // namespace
 
 TKvInputDateForm::TKvInputDateForm(QWidget* parent) : TKvBaseForm(QStringLiteral("KvInputDateForm"), parent) {
   setWindowTitle(QStringLiteral("Wybierz datę"));
@@ -23,7 +44,7 @@ TKvInputDateForm::TKvInputDateForm(QWidget* parent) : TKvBaseForm(QStringLiteral
   m_group->setFlat(true);
   m_edit = new QLineEdit(m_group);
   m_edit->setObjectName(QStringLiteral("cxDateEdit1"));
-  m_edit->setPlaceholderText(QStringLiteral("rrrr-mm-dd"));
+  m_edit->setPlaceholderText(kvFormatSettings().shortDateFormat.toLower().replace(QLatin1Char('y'), QLatin1Char('r')));
   m_edit->installEventFilter(this);
   m_pick = new QToolButton(m_group);
   m_pick->setText(QStringLiteral("…"));
@@ -52,10 +73,10 @@ TKvInputDateForm::TKvInputDateForm(QWidget* parent) : TKvBaseForm(QStringLiteral
 
 TKvInputDateForm::~TKvInputDateForm() = default;
 
-QDate TKvInputDateForm::SelectedDate() const { return QDate::fromString(m_edit->text().trimmed(), kFormat); }
+QDate TKvInputDateForm::SelectedDate() const { return parseDate(m_edit->text()); }
 
 void TKvInputDateForm::setSelectedDate(const QDate& date) {
-  m_edit->setText(date.isValid() ? date.toString(kFormat) : QString());
+  m_edit->setText(date.isValid() ? kvDateToStr(kvDateFromQt(date)) : QString());
 }
 
 void TKvInputDateForm::showCalendar() {

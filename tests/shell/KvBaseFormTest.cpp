@@ -233,4 +233,23 @@ TEST(TKvInputDateForm, TheProgramsUiServiceTellsAnEmptyOkFromCancel) {
   EXPECT_EQ(typed, std::optional<QDate>(QDate(2024, 2, 29)));
 }
 
+TEST(TKvInputDateForm, ReadsTheSettingsDateFormatAndShowsAChosenDateInIt) {
+  KvShellTestScope scope;
+  KvFormatSettings saved = kvFormatSettings(), pl = saved;
+  pl.shortDateFormat = QStringLiteral("dd.MM.yyyy");
+  pl.dateSeparator = QLatin1Char('.');
+  kvSetFormatSettings(pl);
+  {
+    TKvInputDateForm form;
+    form.dateEdit()->setText(QStringLiteral("15.03.2024"));
+    EXPECT_EQ(form.SelectedDate(), QDate(2024, 3, 15));
+    form.dateEdit()->setText(QStringLiteral("31.02.2024"));
+    EXPECT_FALSE(form.SelectedDate().isValid());
+    form.setSelectedDate(QDate(2024, 1, 5));
+    EXPECT_EQ(form.dateEdit()->text(), QStringLiteral("05.01.2024"));
+    EXPECT_EQ(form.SelectedDate(), QDate(2024, 1, 5));
+  }
+  kvSetFormatSettings(saved);
+}
+
 }  // namespace
