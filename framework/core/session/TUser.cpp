@@ -41,8 +41,9 @@ struct Param {
 };
 
 // Runs a statement on the connection with its values as parameters.
-KvResult query(KvConnection* c, const QString& sql, std::initializer_list<Param> params) {
+KvResult query(KvConnection* c, const QString& sql, std::initializer_list<Param> params, int mode = -1) {
   KvCommand cmd(c, sql);
+  if (mode >= 0) cmd.setExecMode(static_cast<TFDStanAsyncMode>(mode));
   for (const Param& p : params) {
     KvParam& param = cmd.paramByName(QString::fromLatin1(p.name));
     if (p.value.typeId() == QMetaType::Int)
@@ -210,7 +211,8 @@ void TUser::WriteSessionRow() {
   if (flavour == KvSqlFlavour::None) throw EKvError(QStringLiteral("Nieobsługiwana baza danych"));
   const KvResult r = query(m_connection, KvSessionSql::sessionRow(flavour),
                            {{"P1", m_uzytkownikID}, {"P2", programName()},
-                            {"P3", m_klientID}});
+                            {"P3", m_klientID}},
+                           amBlocking);  // also inside a reconnect: no wait window there
   if (r.rowCount() != 1) throw EKvError(QStringLiteral("Nie dodano sesji"));
   m_sesjaID = r.value(0, QStringLiteral("sesja_id")).toInt();
 }

@@ -9,9 +9,13 @@
 #include "framework/core/session/TKvConnection.h"
 #include "framework/core/session/TUser.h"
 #include "platform/base/KvError.h"
+#include "platform/db/conn/KvCommand.h"
 #include "platform/db/conn/KvConnectionManager.h"
+#include "platform/db/conn/KvResult.h"
 #include "platform/db/conn/KvDbError.h"
 #include "platform/os/KvSettings.h"
+
+#include <QtCore/QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -238,9 +242,20 @@ TEST_P(SessionTest, LostConnectionIsRestoredWithANewSessionRow) {
   const int firstSession = u->SesjaID();
   const int firstPid = u->Connection()->PID();
 
+  // A statement behind the wait window (on the application's thread): the new
+  // session row is written without one, in the middle of the reconnect.
+  int argc = 1;
+  char name[] = "kavrin";
+  char* argv[] = {name, nullptr};
+  std::unique_ptr<QCoreApplication> app;
+  if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+  u->Connection()->setExecMode(amCancelDialog);
   fx->admin().execSQLScalar(QStringLiteral("SELECT pg_terminate_backend(:P)"), {firstPid});
   ui().answers.push_back(mrRetry);
-  EXPECT_EQ(u->Connection()->execSQLScalar(QStringLiteral("SELECT 7")).toInt(), 7);
+  ui().waits = 0;
+  EXPECT_EQ(KvCommand(u->Connection(), QStringLiteral("SELECT 7")).open().value(0, 0).toInt(), 7);
+  EXPECT_EQ(ui().waits, 2) << "the lost statement and its retry only";
+  u->Connection()->setExecMode(amBlocking);
   ASSERT_EQ(ui().messages.size(), 1);
   EXPECT_EQ(ui().messages[0].text, QStringLiteral("Brak połączenia z bazą danych\r\nPonowić próbę połączenia?"));
   EXPECT_EQ(ui().messages[0].type, mtWarning);
