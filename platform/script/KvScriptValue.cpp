@@ -238,6 +238,23 @@ QObject* toObject(const KvScriptValue& v) {
   }
 }
 
+// An exact decimal of a layer above (a database numeric): a Currency when its
+// digits fit one exactly, else a Double, so scripts compute with it as a number.
+KvScriptValue fromExactDecimal(const QVariant& v) {
+  const QString text = v.toString();
+  const qsizetype dot = text.indexOf(QLatin1Char('.'));
+  const qsizetype scale = dot < 0 ? 0 : text.size() - dot - 1;
+  if (scale <= 4) {
+    QString digits = text;
+    if (dot >= 0) digits.remove(dot, 1);
+    digits += QString(int(4 - scale), QLatin1Char('0'));
+    bool ok = false;
+    const qlonglong raw = digits.toLongLong(&ok);
+    if (ok) return KvScriptValue::fromCurrency(raw);
+  }
+  return KvScriptValue::fromDouble(v.toDouble());
+}
+
 KvScriptValue fromVariant(const QVariant& v) {
   if (!v.isValid()) return {};
   if (v.metaType() == QMetaType::fromType<KvCurrency>()) return KvScriptValue::fromCurrency(v.value<KvCurrency>().raw);
@@ -278,6 +295,7 @@ KvScriptValue fromVariant(const QVariant& v) {
   if (v.metaType().flags() & QMetaType::PointerToQObject) return KvScriptValue::fromObject(v.value<QObject*>());
   if (v.metaType().flags() & QMetaType::IsEnumeration) return KvScriptValue::fromInt(v.toLongLong());
   if (v.isNull()) return KvScriptValue::null();
+  if (kvVarType(v) == varDouble) return fromExactDecimal(v);
   if (v.canConvert<QString>()) return KvScriptValue::fromString(v.toString());
   return {};
 }
