@@ -357,6 +357,8 @@ void KvDataSet::closeDataSet() {
   m_view.shrink_to_fit();
   m_cur = -1;
   m_editRow = -1;
+  m_newRow = -1;
+  ++m_rowsVersion;
   m_bof = m_eof = true;
   m_sortKeys.clear();
   m_filterExpr.reset();  // compiled against these fields

@@ -244,6 +244,18 @@ TEST(KvDataSetState, WriteHalfGetsTheRowTheChangeIsStoredIn) {
   EXPECT_EQ(ds->recordCount(), before);
   ds->setFiltered(false);
   EXPECT_EQ(ds->recordCount(), before + 1);
+
+  // a refused insert's row does not outlive the rows it was made among
+  h.refusals = 1;
+  ds->append();
+  EXPECT_THROW(ds->post(), EKvDatabaseError);
+  ds->cancel();
+  ds->close();
+  ds->open();
+  ds->appendRecord({7, "q"});
+  EXPECT_LT(h.rows.last(), ds->store().rowCount());
+  EXPECT_EQ(ds->activeRow(), h.rows.last());
+  EXPECT_EQ(ds->fieldValues("id"), QVariant(7));
 }
 
 TEST(KvDataSetState, RequiredFieldsAreCheckedAtPostUnlessSwitchedOff) {
