@@ -918,13 +918,13 @@ bool KvDataSet::refreshRecord(bool clearRow) {
     m_status[static_cast<size_t>(row)] = usUnmodified;
     m_original[static_cast<size_t>(row)] = -1;
     calculateRow(row);
-    m_cur = placeRow(row, m_cur);
+    const int at = placeRow(row, m_cur);
+    if (at >= 0) m_cur = at;  // else the filter hides it now: the next row takes its place
   } else {
     m_hidden[static_cast<size_t>(row)] = 1;
     m_view.erase(m_view.begin() + m_cur);
   }
   ++m_rowsVersion;
-  if (m_cur < 0) m_cur = std::min(m_cur, static_cast<int>(m_view.size()) - 1);
   if (m_cur >= static_cast<int>(m_view.size())) m_cur = static_cast<int>(m_view.size()) - 1;
   if (m_view.empty()) m_bof = m_eof = true;
   invalidateAggregates();

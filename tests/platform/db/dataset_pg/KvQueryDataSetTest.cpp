@@ -178,6 +178,16 @@ TEST_F(KvQueryDataSetTest, RefreshAndRefreshRecord) {
   EXPECT_FALSE(ds.refreshRecord());
   EXPECT_EQ(ds.recordCount(), before - 1) << "a row gone from the server leaves the dataset";
 
+  // A row the filter no longer admits leaves the view; the next row takes its place.
+  ds.setFilter("name <> 'gone'");
+  ds.setFiltered(true);
+  ASSERT_TRUE(ds.locate("id", 8));
+  conn.execSQL("UPDATE kv_ds_refresh SET name = 'gone' WHERE id = 8");
+  EXPECT_TRUE(ds.refreshRecord());
+  EXPECT_EQ(ds.fieldByName("id")->asInteger(), 9);
+  EXPECT_FALSE(ds.locate("id", 8));
+  ds.setFiltered(false);
+
   // A row the dataset has not read: by its key, added and gone to.
   conn.execSQL("INSERT INTO kv_ds_refresh VALUES (1000, 'late', 5)");
   ds.fetchAll();
