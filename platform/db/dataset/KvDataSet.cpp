@@ -401,10 +401,14 @@ void KvDataSet::finishFetchedRows(int firstRow) {
     for (int r = firstRow; r < n; ++r)
       if (!m_hidden[static_cast<size_t>(r)]) m_view.push_back(r);
   } else {
+    const auto sorted = static_cast<std::ptrdiff_t>(m_view.size());
     for (int r = firstRow; r < n; ++r)
       if (!m_hidden[static_cast<size_t>(r)] && rowVisible(r)) m_view.push_back(r);
     if (!m_sortKeys.empty()) {
-      sortView();
+      // Only the new rows are sorted, then merged into the sorted view.
+      const auto less = [this](int a, int b) { return rowLess(a, b); };
+      std::sort(m_view.begin() + sorted, m_view.end(), less);
+      std::inplace_merge(m_view.begin(), m_view.begin() + sorted, m_view.end(), less);
       if (keep >= 0) m_cur = viewIndexOf(keep);
     }
   }
@@ -499,15 +503,17 @@ bool KvDataSet::rowVisible(int row) {
   return true;
 }
 
+bool KvDataSet::rowLess(int a, int b) const {
+  for (const SortKey& k : m_sortKeys) {
+    const int c = m_store.compare(k.col, a, b, k.caseInsensitive);
+    if (c != 0) return k.descending ? c > 0 : c < 0;
+  }
+  return a < b;  // rows of equal keys stay in the order they came
+}
+
 void KvDataSet::sortView() {
   if (m_sortKeys.empty()) return;
-  std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) {
-    for (const SortKey& k : m_sortKeys) {
-      int c = m_store.compare(k.col, a, b, k.caseInsensitive);
-      if (c != 0) return k.descending ? c > 0 : c < 0;
-    }
-    return a < b;  // rows of equal keys stay in the order they came
-  });
+  std::sort(m_view.begin(), m_view.end(), [this](int a, int b) { return rowLess(a, b); });
 }
 
 void KvDataSet::rebuildView(int keepRow) {
@@ -539,13 +545,7 @@ int KvDataSet::placeRow(int row, int at) {
     m_view.insert(m_view.begin() + pos, row);
     return pos;
   }
-  const auto less = [this](int a, int b) {
-    for (const SortKey& k : m_sortKeys) {
-      int c = m_store.compare(k.col, a, b, k.caseInsensitive);
-      if (c != 0) return k.descending ? c > 0 : c < 0;
-    }
-    return a < b;
-  };
+  const auto less = [this](int a, int b) { return rowLess(a, b); };
   const auto it = m_view.insert(std::upper_bound(m_view.begin(), m_view.end(), row, less), row);
   return static_cast<int>(it - m_view.begin());
 }

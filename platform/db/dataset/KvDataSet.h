@@ -335,6 +335,8 @@ class KvDataSet : public QObject {
   void rebuildView(int keepRow);
   bool rowVisible(int row);
   void sortView();
+  // The sort order of two store rows (store order breaks ties).
+  bool rowLess(int a, int b) const;
   // Puts a changed or new row into the view where filter and sort want it;
   // `at` is its index in the view now (-1: not in the view). Returns its new
   // index, -1 when the filter hides it.
