@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   cmake ninja-build ccache g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-charts-dev qt6-pdf-dev qt6-svg-dev
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-pdf-dev qt6-svg-dev
   libgl-dev libqt6opengl6-dev
   libpq-dev postgresql postgresql-client
   zlib1g-dev libboost-context-dev

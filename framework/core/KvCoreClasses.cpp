@@ -4,6 +4,7 @@
 #include "framework/core/model/TKvLookup.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/model/TKvStyle.h"
+#include "framework/core/variables/TKvVariable.h"
 #include "platform/base/meta/KvClassRegistry.h"
 
 #include <mutex>
@@ -36,6 +37,8 @@ void KvRegisterCoreClasses() {
     KvClassRegistry::Register<TKvParam>();
     KvClassRegistry::Register<TKvPageParams>();
     KvClassRegistry::Register<TKvPageParam>();
+    KvClassRegistry::Register<TKvVariables>();
+    KvClassRegistry::Register<TKvVariable>();
     KvClassRegistry::Register<TKvStyles>();
     KvClassRegistry::Register<TKvStyle>();
     KvClassRegistry::Register<TFont>();

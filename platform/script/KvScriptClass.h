@@ -46,6 +46,11 @@ class KvScriptCallArgs {
 // which the member was registered (nullptr for a global function), the member
 // name in upper case and the arguments. Indexed properties get "NAME.GET" with
 // the index values, or "NAME.SET" with the index values and the new value last.
+// A constructor's handler gets no instance and the class the script named (so
+// one constructor serves the descendants); it returns the new object, which
+// the running engine owns until the script frees it unless it has a parent.
+// Objects travel as QObject* in the QVariants; a number is never taken for an
+// object (0 is nil), so a forged reference is an error, not a cast.
 using KvScriptMethodHandler =
     std::function<QVariant(QObject* instance, const KvScriptClass* cls, const QString& name, KvScriptCallArgs& args)>;
 using KvScriptGetHandler = std::function<QVariant(QObject* instance, const KvScriptClass* cls, const QString& name)>;

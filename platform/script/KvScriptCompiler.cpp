@@ -25,6 +25,8 @@ struct WithScope {
 
 struct RoutineScope {
   KvRoutine* routine = nullptr;  // the main block has one too
+  RoutineScope* parentScope = nullptr;  // the routine this one is nested in
+  std::vector<std::pair<QString, std::shared_ptr<KvRoutine>>> nested;  // routines declared inside
   std::vector<LocalVar> vars;
   std::vector<KvTypeP> extraTypes;  // cells after the parameters
   int nParams = 0;
@@ -114,6 +116,7 @@ class Compiler {
 
   // --- declarations ---
   void prescanRoutines();
+  static bool isDirective(const QString& upper);
   void declarations(bool global);
   void constSection(bool global);
   void varSection(bool global, std::vector<KvStmtP>* inits);
@@ -121,8 +124,11 @@ class Compiler {
   KvTypeP parseType();
   std::shared_ptr<KvScriptSignature> header(bool isFunction);
   void routineDecl();
-  void routineBody(const std::shared_ptr<KvRoutine>& r);
+  void routineBody(const std::shared_ptr<KvRoutine>& r, RoutineScope* parentScope);
   KvScriptValue constValue(KvExpr& e, const KvToken& tk);
+  // The initial value of a constant or variable of the type: an expression, or
+  // for an array type a list in parentheses, ('a', 'b', 'c').
+  KvScriptValue initialiser(const KvTypeP& type);
 
   // --- statements ---
   KvStmtP statement();
@@ -195,6 +201,8 @@ void Compiler::program() {
   }
   auto main = std::make_shared<KvRoutine>();
   main->name = QStringLiteral("$main");
+  main->unit = d.unit;
+  d.unit->routines.push_back(main);
   main->sig = std::make_shared<KvScriptSignature>();
   RoutineScope ms;
   ms.routine = main.get();
@@ -231,10 +239,12 @@ void Compiler::program() {
 }
 
 // Registers the headers of all top-level routines first, so a routine may
-// call one declared further down.
+// call one declared further down. Routines nested in others are left to the
+// main pass.
 void Compiler::prescanRoutines() {
   const size_t save = p;
   int depth = 0;
+  int pending = 0;  // routine headers whose bodies are still to come
   while (!is(KvTok::End)) {
     KvTok k = cur().kind;
     if (k == KvTok::Begin || k == KvTok::Case || k == KvTok::Try || k == KvTok::Record) {
@@ -243,18 +253,27 @@ void Compiler::prescanRoutines() {
       continue;
     }
     if (k == KvTok::EndKw) {
-      if (depth > 0) --depth;
+      if (depth > 0 && --depth == 0 && pending > 0) --pending;
       next();
       continue;
     }
     if (depth == 0 && (k == KvTok::Procedure || k == KvTok::Function)) {
       bool fn = k == KvTok::Function;
+      const bool topLevel = pending == 0;
+      bool forward = false;
       next();
       try {
         auto sig = header(fn);
+        while (is(KvTok::Ident) && isDirective(cur().upper)) {
+          if (cur().upper == QLatin1String("FORWARD")) forward = true;
+          next();
+          accept(KvTok::Semi);
+        }
         QString upper = sig->name.toUpper();
-        if (!d.script.find(upper)) {
+        if (topLevel && !d.script.find(upper)) {
           auto r = std::make_shared<KvRoutine>();
+          r->unit = d.unit;
+          d.unit->routines.push_back(r);
           r->name = sig->name;
           r->sig = sig;
           auto item = std::make_shared<KvScriptItem>();
@@ -267,6 +286,7 @@ void Compiler::prescanRoutines() {
       } catch (const KvCompileError&) {
         // reported again, with its position, by the main pass
       }
+      if (!forward) ++pending;
       continue;
     }
     next();
@@ -274,7 +294,35 @@ void Compiler::prescanRoutines() {
   p = save;
 }
 
+bool Compiler::isDirective(const QString& upper) {
+  static const QStringList directives = {QStringLiteral("FORWARD"), QStringLiteral("OVERLOAD"),
+                                         QStringLiteral("OVERRIDE"), QStringLiteral("VIRTUAL"),
+                                         QStringLiteral("STDCALL"), QStringLiteral("REGISTER"),
+                                         QStringLiteral("CDECL"), QStringLiteral("INLINE")};
+  return directives.contains(upper);
+}
+
+// Only literals, constants and operators on them: nothing a compile could
+// run as a side effect (no calls of routines, host functions or members).
+bool isConstantExpr(KvExpr* e) {
+  if (!e) return true;
+  if (dynamic_cast<KvConstExpr*>(e)) return true;
+  if (auto* c = dynamic_cast<KvCellExpr*>(e)) return c->cell->readOnly;
+  if (auto* b = dynamic_cast<KvBinExpr*>(e)) return isConstantExpr(b->l.get()) && isConstantExpr(b->r.get());
+  if (auto* u = dynamic_cast<KvUnaryExpr*>(e)) return isConstantExpr(u->e.get());
+  if (auto* c = dynamic_cast<KvCastExpr*>(e)) return c->type->kind != KvTk::Object && isConstantExpr(c->e.get());
+  if (auto* i = dynamic_cast<KvIntrinsicExpr*>(e)) return isConstantExpr(i->arg.get());
+  if (auto* s = dynamic_cast<KvSetCtorExpr*>(e)) {
+    for (auto& el : s->elems)
+      if (!isConstantExpr(el.lo.get()) || !isConstantExpr(el.hi.get())) return false;
+    return true;
+  }
+  if (auto* in = dynamic_cast<KvInListExpr*>(e)) return isConstantExpr(in->value.get()) && isConstantExpr(in->set.get());
+  return false;
+}
+
 KvScriptValue Compiler::constValue(KvExpr& e, const KvToken& tk) {
+  if (!isConstantExpr(&e)) fail(QStringLiteral("Constant expression expected"), tk);
   KvScriptCtx ctx;
   ctx.data = d.self->sharedData();
   KvFrame f{nullptr, &ctx};
@@ -287,6 +335,28 @@ KvScriptValue Compiler::constValue(KvExpr& e, const KvToken& tk) {
   }
 }
 
+KvScriptValue Compiler::initialiser(const KvTypeP& type) {
+  const KvToken tk = cur();
+  if (type && type->kind == KvTk::Array && is(KvTok::LParen)) {
+    next();
+    std::vector<KvScriptValue> items;
+    if (!is(KvTok::RParen)) {
+      do items.push_back(initialiser(type->elem));
+      while (accept(KvTok::Comma));
+    }
+    expect(KvTok::RParen);
+    if (type->isStatic && qint64(items.size()) != type->high - type->low + 1)
+      fail(QStringLiteral("Number of elements (%1) differs from declaration (%2)")
+               .arg(items.size())
+               .arg(type->high - type->low + 1),
+           tk);
+    return KvScriptValue::fromArray(std::move(items), type->isStatic ? type->low : 0);
+  }
+  KvExprP e = expression();
+  KvScriptValue v = constValue(*e, tk);
+  return type ? KvTypes::coerce(type, std::move(v)) : v;
+}
+
 void Compiler::constSection(bool global) {
   expect(KvTok::Const);
   while (is(KvTok::Ident)) {
@@ -295,9 +365,7 @@ void Compiler::constSection(bool global) {
     KvTypeP type;
     if (accept(KvTok::Colon)) type = parseType();
     expect(KvTok::Eq);
-    KvExprP e = expression();
-    KvScriptValue v = constValue(*e, tk);
-    if (type) v = KvTypes::coerce(type, std::move(v));
+    KvScriptValue v = initialiser(type);
     expect(KvTok::Semi);
     if (global) {
       auto item = std::make_shared<KvScriptItem>();
@@ -321,16 +389,19 @@ void Compiler::varSection(bool global, std::vector<KvStmtP>* inits) {
     } while (accept(KvTok::Comma));
     expect(KvTok::Colon);
     KvTypeP type = parseType();
-    KvExprP init;
+    std::optional<KvScriptValue> init;
     KvToken initTok = cur();
-    if (accept(KvTok::Eq)) init = expression();
+    if (accept(KvTok::Eq)) {
+      initTok = cur();
+      init = initialiser(type);
+    }
     expect(KvTok::Semi);
     for (const auto& n : names) {
       if (global) {
         auto item = std::make_shared<KvScriptItem>();
         item->kind = KvScriptEngine::ItemKind::Variable;
         item->name = n.text;
-        KvScriptValue v = init ? KvTypes::coerce(type, constValue(*init, initTok)) : KvTypes::initial(type);
+        KvScriptValue v = init ? *init : KvTypes::initial(type);
         item->cell = std::make_shared<KvVarCell>(KvVarCell{std::move(v), type, false});
         d.script.put(item);
       } else {
@@ -339,7 +410,7 @@ void Compiler::varSection(bool global, std::vector<KvStmtP>* inits) {
         if (init && inits) {
           auto st = at(std::make_unique<KvAssignStmt>(), initTok);
           st->target = std::make_unique<KvLocalExpr>(slot, type);
-          st->value = std::make_unique<KvConstExpr>(constValue(*init, initTok));
+          st->value = std::make_unique<KvConstExpr>(*init);
           inits->push_back(std::move(st));
         }
       }
@@ -488,27 +559,33 @@ void Compiler::routineDecl() {
   bool fn = is(KvTok::Function);
   const KvToken tk = cur();
   next();
-  if (scope && scope->routine && scope->routine->name != QLatin1String("$main"))
-    fail(QStringLiteral("Nested routines are not supported"), tk);
+  const bool nested = scope && scope->routine && scope->routine->name != QLatin1String("$main");
   auto sig = header(fn);
   bool forward = false;
-  static const QStringList directives = {QStringLiteral("FORWARD"), QStringLiteral("OVERLOAD"),
-                                         QStringLiteral("OVERRIDE"), QStringLiteral("VIRTUAL"),
-                                         QStringLiteral("STDCALL"), QStringLiteral("REGISTER"),
-                                         QStringLiteral("CDECL"), QStringLiteral("INLINE")};
-  while (is(KvTok::Ident) && directives.contains(cur().upper)) {
+  while (is(KvTok::Ident) && isDirective(cur().upper)) {
     if (cur().upper == QLatin1String("FORWARD")) forward = true;
     next();
     expect(KvTok::Semi);
   }
   QString upper = sig->name.toUpper();
   std::shared_ptr<KvRoutine> r;
-  if (auto existing = d.script.find(upper)) {
+  if (nested) {
+    // Local to the enclosing routine: visible in its body and in routines nested after it.
+    if (forward) fail(QStringLiteral("Forward declarations of nested routines are not supported"), tk);
+    for (const auto& [name, existing] : scope->nested)
+      if (name == upper) fail(QStringLiteral("Identifier redeclared: '%1'").arg(sig->name), tk);
+    r = std::make_shared<KvRoutine>();
+    r->unit = d.unit;
+    d.unit->routines.push_back(r);
+    scope->nested.emplace_back(upper, r);
+  } else if (auto existing = d.script.find(upper)) {
     if (!existing->routine) fail(QStringLiteral("Identifier redeclared: '%1'").arg(sig->name), tk);
     if (existing->routine->defined) fail(QStringLiteral("Identifier redeclared: '%1'").arg(sig->name), tk);
     r = existing->routine;
   } else {
     r = std::make_shared<KvRoutine>();
+    r->unit = d.unit;
+    d.unit->routines.push_back(r);
     auto item = std::make_shared<KvScriptItem>();
     item->kind = KvScriptEngine::ItemKind::Routine;
     item->name = sig->name;
@@ -519,14 +596,16 @@ void Compiler::routineDecl() {
   r->sig = sig;
   r->line = tk.line;
   r->col = tk.col;
-  if (auto item = d.script.find(upper)) item->sig = sig;
+  if (!nested)
+    if (auto item = d.script.find(upper)) item->sig = sig;
   if (forward) return;
-  routineBody(r);
+  routineBody(r, nested ? scope : nullptr);
 }
 
-void Compiler::routineBody(const std::shared_ptr<KvRoutine>& r) {
+void Compiler::routineBody(const std::shared_ptr<KvRoutine>& r, RoutineScope* parentScope) {
   RoutineScope rs;
   rs.routine = r.get();
+  rs.parentScope = parentScope;
   rs.upperName = r->name.toUpper();
   for (const auto& prm : r->sig->params) rs.vars.push_back(LocalVar{prm.name.toUpper(), rs.nSlots++, prm.type, std::nullopt});
   rs.nParams = rs.nSlots;
@@ -540,7 +619,7 @@ void Compiler::routineBody(const std::shared_ptr<KvRoutine>& r) {
   for (;;) {
     if (is(KvTok::Var)) varSection(false, &inits);
     else if (is(KvTok::Const)) constSection(false);
-    else if (is(KvTok::Procedure) || is(KvTok::Function)) fail(QStringLiteral("Nested routines are not supported"));
+    else if (is(KvTok::Procedure) || is(KvTok::Function)) routineDecl();
     else break;
   }
   const KvToken bt = cur();
@@ -1108,8 +1187,13 @@ void Compiler::checkArgs(const KvScriptSignature& sig, const std::vector<KvExprP
 
 KvExprP Compiler::callRoutine(const std::shared_ptr<KvRoutine>& r, const KvToken& tk) {
   auto c = at(std::make_unique<KvCallRoutineExpr>(), tk);
-  c->routine = r;
+  c->routine = r.get();
   c->name = r->name;
+  std::shared_ptr<KvUnit> owner = r->unit.lock();
+  if (owner != d.unit) {
+    c->foreign = true;
+    c->foreignUnit = owner;
+  }
   if (is(KvTok::LParen)) c->args = argList();
   checkArgs(*r->sig, c->args, tk);
   for (size_t i = 0; i < c->args.size(); ++i)
@@ -1202,6 +1286,26 @@ KvExprP Compiler::identifier(bool statementStart) {
   if (scope->resultSlot >= 0 &&
       ((upper == scope->upperName && statementStart && is(KvTok::Assign)) || upper == QLatin1String("RESULT")))
     return at(std::make_unique<KvLocalExpr>(scope->resultSlot, scope->resultType), tk);
+  // routines nested here or in an enclosing routine, then variables of enclosing routines
+  int hops = 0;
+  for (RoutineScope* s = scope; s; s = s->parentScope, ++hops) {
+    for (const auto& [name, routine] : s->nested) {
+      if (name != upper) continue;
+      KvExprP call = callRoutine(routine, tk);
+      static_cast<KvCallRoutineExpr*>(call.get())->linkHops = hops;
+      return call;
+    }
+    if (s == scope) continue;
+    for (auto it = s->vars.rbegin(); it != s->vars.rend(); ++it) {
+      if (it->upper != upper) continue;
+      if (it->constant) {
+        auto c = at(std::make_unique<KvConstExpr>(*it->constant), tk);
+        c->type = it->type;
+        return c;
+      }
+      return at(std::make_unique<KvOuterLocalExpr>(hops, it->slot, it->type), tk);
+    }
+  }
   if (upper == QLatin1String("TRUE") || upper == QLatin1String("FALSE")) {
     auto c = at(std::make_unique<KvConstExpr>(KvScriptValue::fromBool(upper == QLatin1String("TRUE"))), tk);
     c->type = KvTypes::basic(KvTk::Bool);
@@ -1253,6 +1357,7 @@ KvExprP Compiler::identifier(bool statementStart) {
 }  // namespace
 
 void kvCompileScript(KvScriptEngineData& d) {
+  d.unit = std::make_shared<KvUnit>();
   std::vector<KvToken> toks;
   try {
     toks = kvTokenize(d.text);

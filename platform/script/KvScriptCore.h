@@ -42,8 +42,11 @@ struct KvScriptItem {
 };
 using KvItemP = std::shared_ptr<KvScriptItem>;
 
+struct KvUnit;
+
 struct KvRoutine {
   QString name;
+  std::weak_ptr<KvUnit> unit;  // the compile that made it
   std::shared_ptr<KvScriptSignature> sig;  // params with resolved types
   int nSlots = 0;
   int resultSlot = -1;
@@ -52,6 +55,12 @@ struct KvRoutine {
   std::unique_ptr<KvStmt> body;
   bool defined = false;
   int line = 0, col = 0;
+};
+
+// Everything one compile made. Code of a unit calls routines of the same unit
+// by plain pointer: whoever starts running a unit's code holds the unit.
+struct KvUnit {
+  std::vector<std::shared_ptr<KvRoutine>> routines;
 };
 
 // Items of one table (registered or compiled), in the order of adding.
@@ -72,6 +81,7 @@ struct KvScriptEngineData {
   KvItemTable script;
   QString text;
   bool compiled = false;
+  std::shared_ptr<KvUnit> unit;
   std::shared_ptr<KvRoutine> main;
   QString errorMessage;
   int errorLine = 0, errorCol = 0;
@@ -139,6 +149,7 @@ class KvFrameStorage {
 struct KvFrame {
   KvScriptValue* cells = nullptr;
   KvScriptCtx* ctx = nullptr;
+  KvFrame* outer = nullptr;  // frame of the enclosing routine (nested routines)
 };
 
 enum class KvFlow : std::uint8_t { Normal, Break, Continue, Exit };
@@ -172,7 +183,7 @@ namespace KvRt {
 // by-reference results are left in args.
 KvScriptValue callRoutine(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* args, int count);
 // Runs a routine on a frame whose parameters are already in place (r.nSlots cells).
-KvScriptValue runFrame(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* cells);
+KvScriptValue runFrame(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* cells, KvFrame* outer = nullptr);
 // Calls a host function item with argument values in place.
 KvScriptValue callFunction(KvScriptCtx& ctx, const KvScriptItem& item, std::vector<KvScriptValue>& args);
 // Script class name of an instance (a script exception's own class, else the Qt class name).

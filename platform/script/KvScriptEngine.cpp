@@ -88,6 +88,20 @@ KvScriptEngine::ItemInfo infoOf(const KvScriptItem& item) {
   if (item.cell && item.cell->type) info.typeName = item.cell->type->name;
   else if (item.type) info.typeName = item.type->name;
   else if (item.sig) info.typeName = item.sig->resultTypeName;
+  if (info.syntax.isEmpty() && item.routine && item.routine->sig) {
+    // The header of a script routine, as the designer offers it for completion.
+    const KvScriptSignature& sig = *item.routine->sig;
+    QStringList params;
+    for (const KvScriptParam& p : sig.params) {
+      static const char* modes[] = {"", "const ", "var ", "out "};
+      QString text = QLatin1String(modes[int(p.mode)]) + p.name;
+      if (!p.typeName.isEmpty()) text += QStringLiteral(": ") + p.typeName;
+      params << text;
+    }
+    info.syntax = (sig.isFunction ? QStringLiteral("function ") : QStringLiteral("procedure ")) + sig.name;
+    if (!params.isEmpty()) info.syntax += QLatin1Char('(') + params.join(QStringLiteral("; ")) + QLatin1Char(')');
+    if (sig.isFunction && !sig.resultTypeName.isEmpty()) info.syntax += QStringLiteral(": ") + sig.resultTypeName;
+  }
   return info;
 }
 
@@ -319,6 +333,7 @@ void KvScriptEngine::clear() {
   d->registered.clear();
   d->script.clear();
   d->main.reset();
+  d->unit.reset();
   d->text.clear();
   d->compiled = false;
   d->errorMessage.clear();
@@ -328,6 +343,7 @@ void KvScriptEngine::clear() {
 bool KvScriptEngine::compile() {
   d->script.clear();
   d->main.reset();
+  d->unit.reset();
   d->compiled = false;
   d->errorMessage.clear();
   d->errorLine = d->errorCol = 0;
@@ -336,6 +352,7 @@ bool KvScriptEngine::compile() {
   } catch (const KvCompileError& e) {
     d->script.clear();
     d->main.reset();
+    d->unit.reset();
     d->errorMessage = e.message;
     d->errorLine = e.line;
     d->errorCol = e.col;
@@ -353,7 +370,8 @@ bool KvScriptEngine::run() {
 
 void KvScriptEngine::execute() {
   if (!d->compiled || !d->main) throw KvScriptError(QStringLiteral("The script is not compiled"));
-  std::shared_ptr<KvRoutine> main = d->main;  // survives a recompile from inside the script
+  std::shared_ptr<KvUnit> unit = d->unit;  // the running code survives a recompile from inside it
+  std::shared_ptr<KvRoutine> main = d->main;
   KvScriptCtx ctx;
   ctx.data = d;
   ctx.maxDepth = d->maxDepth;
@@ -372,6 +390,7 @@ int KvScriptEngine::errorCol() const { return d->errorCol; }
 QVariant KvScriptEngine::callFunction(const QString& name, QVariantList& args) {
   auto item = d->script.find(name.toUpper());
   if (!item || !item->routine) return QVariant::fromValue(nullptr);
+  std::shared_ptr<KvUnit> unit = item->routine->unit.lock();  // held while its code runs
   std::shared_ptr<KvRoutine> r = item->routine;
   const auto& params = r->sig->params;
   if (args.size() > qsizetype(params.size()))

@@ -280,20 +280,32 @@ template <Op O>
 struct KvIntBinExpr final : KvBinExpr {
   KvIntBinExpr(KvExprP a, KvExprP b) : KvBinExpr(O, std::move(a), std::move(b)) {}
   KvScriptValue eval(KvFrame& f) override {
+    // Variables and constants are read in place; the left operand's value is
+    // taken before the right operand is evaluated.
     const KvScriptValue* pa = l->peek(f);
     const KvScriptValue* pb = r->peek(f);
-    if (pa && pb && pa->t == KvVt::Int && pb->t == KvVt::Int) return apply(pa->i, pb->i);
-    if (pa && pa->t == KvVt::Int && !pb) {
-      KvScriptValue b = r->eval(f);
-      if (b.t == KvVt::Int) return apply(pa->i, b.i);
-      return combine(O, *pa, b);
+    if (pa && pb) {
+      if (pa->t == KvVt::Int && pb->t == KvVt::Int) return apply(pa->i, pb->i);
+      return combine(O, *pa, *pb);
     }
-    if (!pa && pb && pb->t == KvVt::Int) {
-      KvScriptValue a = l->eval(f);
-      if (a.t == KvVt::Int) return apply(a.i, pb->i);
+    if (pa) {
+      if (pa->t == KvVt::Int) {
+        const qint64 x = pa->i;
+        KvScriptValue b = r->eval(f);
+        if (b.t == KvVt::Int) return apply(x, b.i);
+        return combine(O, KvScriptValue::fromInt(x), b);
+      }
+      KvScriptValue a = *pa;
+      return combine(O, std::move(a), r->eval(f));
+    }
+    KvScriptValue a = l->eval(f);
+    if (pb) {
+      if (a.t == KvVt::Int && pb->t == KvVt::Int) return apply(a.i, pb->i);
       return combine(O, std::move(a), *pb);
     }
-    return KvBinExpr::eval(f);
+    KvScriptValue b = r->eval(f);
+    if (a.t == KvVt::Int && b.t == KvVt::Int) return apply(a.i, b.i);
+    return combine(O, std::move(a), b);
   }
   static KvScriptValue apply(qint64 x, qint64 y) {
     if constexpr (O == Op::Add) return KvScriptValue::fromInt(qint64(quint64(x) + quint64(y)));
@@ -399,9 +411,12 @@ KvScriptValue KvCastExpr::eval(KvFrame& f) {
 }
 
 KvScriptValue KvCallRoutineExpr::eval(KvFrame& f) {
-  std::shared_ptr<KvRoutine> keep = routine.lock();  // alive for the time of the call
-  if (!keep) KvRt::error(QStringLiteral("Routine %1 no longer exists (its script was recompiled)").arg(name));
-  KvRoutine& r = *keep;
+  std::shared_ptr<KvUnit> keep;  // another engine's unit, alive for the time of the call
+  if (foreign) {
+    keep = foreignUnit.lock();
+    if (!keep) KvRt::error(QStringLiteral("Routine %1 no longer exists (its script was recompiled)").arg(name));
+  }
+  KvRoutine& r = *routine;
   const auto& params = r.sig->params;
   const size_t np = params.size();
   KvFrameStorage frame(std::max(r.nSlots, int(np)));
@@ -415,7 +430,12 @@ KvScriptValue KvCallRoutineExpr::eval(KvFrame& f) {
       cells[i] = p.defaultValue;
     }
   }
-  KvScriptValue res = KvRt::runFrame(*f.ctx, r, cells);
+  KvFrame* link = nullptr;
+  if (linkHops >= 0) {
+    link = &f;
+    for (int i = 0; i < linkHops; ++i) link = link->outer;
+  }
+  KvScriptValue res = KvRt::runFrame(*f.ctx, r, cells, link);
   for (size_t i = 0; i < args.size() && i < np; ++i)
     if (params[i].byRef()) args[i]->assign(f, std::move(cells[i]));
   return res;
@@ -499,7 +519,7 @@ KvScriptValue KvMemberExpr::eval(KvFrame& f) {
   KvScriptValue ov = obj->eval(f);
   if (ov.t == KvVt::Object && !ov.o && !ov.objSet && (upper == QLatin1String("FREE"))) return {};  // nil.Free
   QObject* o = KvRt::objectOf(ov, name);
-  const KvMemberRef& m = cache.resolve(*f.ctx, obj->type, o, name);
+  const KvMemberRef m = cache.resolve(*f.ctx, obj->type, o, name);
   switch (m.kind) {
     case KvMemberRef::Kind::MetaProperty:
       if (!args.empty()) KvRt::error(QStringLiteral("%1 is a property, not a method").arg(name));
@@ -533,7 +553,7 @@ KvScriptValue KvMemberExpr::eval(KvFrame& f) {
 void KvMemberExpr::assign(KvFrame& f, KvScriptValue v) {
   KvScriptValue ov = obj->eval(f);
   QObject* o = KvRt::objectOf(ov, name);
-  const KvMemberRef& m = cache.resolve(*f.ctx, obj->type, o, name);
+  const KvMemberRef m = cache.resolve(*f.ctx, obj->type, o, name);
   if (m.kind == KvMemberRef::Kind::MetaProperty) {
     if (!m.prop.isWritable()) KvRt::error(QStringLiteral("Property %1 is read-only").arg(name));
     QVariant qv = KvSv::toVariant(v);
@@ -568,7 +588,7 @@ void KvMemberExpr::assign(KvFrame& f, KvScriptValue v) {
 KvScriptValue KvMemberIndexExpr::eval(KvFrame& f) {
   KvScriptValue ov = obj->eval(f);
   QObject* o = KvRt::objectOf(ov, name);
-  const KvMemberRef& m = cache.resolve(*f.ctx, obj->type, o, name);
+  const KvMemberRef m = cache.resolve(*f.ctx, obj->type, o, name);
   std::vector<KvScriptValue> idx;
   for (auto& e : index) idx.push_back(e->eval(f));
   if (m.kind == KvMemberRef::Kind::Registered && m.member->kind == KvScriptClass::MemberKind::IndexedProperty) {
@@ -591,7 +611,7 @@ KvScriptValue KvMemberIndexExpr::eval(KvFrame& f) {
 void KvMemberIndexExpr::assign(KvFrame& f, KvScriptValue v) {
   KvScriptValue ov = obj->eval(f);
   QObject* o = KvRt::objectOf(ov, name);
-  const KvMemberRef& m = cache.resolve(*f.ctx, obj->type, o, name);
+  const KvMemberRef m = cache.resolve(*f.ctx, obj->type, o, name);
   std::vector<KvScriptValue> idx;
   for (auto& e : index) idx.push_back(e->eval(f));
   if (m.kind == KvMemberRef::Kind::Registered && m.member->kind == KvScriptClass::MemberKind::IndexedProperty) {
@@ -626,11 +646,14 @@ KvScriptValue KvIndexExpr::eval(KvFrame& f) {
   return indexGet(*f.ctx, b, idx);
 }
 
-KvScriptValue* KvIndexExpr::ref(KvFrame& f) {
-  KvScriptValue* cur = base->ref(f);
-  for (auto& e : index) {
+namespace {
+
+// The element storage reached from `cur` by the index values (arrays only),
+// detaching shared arrays on the way; nullptr when a level is no array.
+KvScriptValue* walkElements(KvScriptValue* cur, const std::vector<KvScriptValue>& idx) {
+  for (const auto& iv : idx) {
     if (!cur || cur->t != KvVt::Array || !cur->a) return nullptr;
-    qint64 i = KvSv::toInt(e->eval(f));
+    qint64 i = KvSv::toInt(iv);
     detach(*cur);
     qint64 k = i - cur->a->low;
     if (k < 0 || k >= qint64(cur->a->items.size()))
@@ -640,16 +663,30 @@ KvScriptValue* KvIndexExpr::ref(KvFrame& f) {
   return cur;
 }
 
+}  // namespace
+
+// Index values are evaluated before any storage is looked up: evaluating them
+// may run code that changes the array.
+KvScriptValue* KvIndexExpr::ref(KvFrame& f) {
+  std::vector<KvScriptValue> idx;
+  idx.reserve(index.size());
+  for (auto& e : index) idx.push_back(e->eval(f));
+  return walkElements(base->ref(f), idx);
+}
+
 void KvIndexExpr::assign(KvFrame& f, KvScriptValue v) {
+  std::vector<KvScriptValue> idx;
+  idx.reserve(index.size());
+  for (auto& e : index) idx.push_back(e->eval(f));
   KvScriptValue* b = base->ref(f);
   if (b && b->t == KvVt::Array) {
-    KvScriptValue* cell = ref(f);
+    KvScriptValue* cell = walkElements(b, idx);
     if (!cell) KvRt::error(QStringLiteral("Array type required"));
     *cell = KvTypes::coerce(type, std::move(v));
     return;
   }
-  if (b && b->t == KvVt::String && index.size() == 1) {
-    qint64 i = KvSv::toInt(index[0]->eval(f));
+  if (b && b->t == KvVt::String && idx.size() == 1) {
+    qint64 i = KvSv::toInt(idx[0]);
     if (i < 1 || i > b->s.size()) KvRt::error(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
     QString c = KvSv::toStr(v);
     b->s[qsizetype(i - 1)] = c.isEmpty() ? QChar() : c[0];
@@ -662,8 +699,7 @@ void KvIndexExpr::assign(KvFrame& f, KvScriptValue v) {
   if (def.kind != KvMemberRef::Kind::Registered || def.member->kind != KvScriptClass::MemberKind::IndexedProperty)
     KvRt::error(QStringLiteral("Class %1 has no default property").arg(KvRt::classNameOf(o)));
   if (def.member->readOnly) KvRt::error(QStringLiteral("Property %1 is read-only").arg(def.member->name));
-  QVariantList list;
-  for (auto& e : index) list.append(KvSv::toVariant(e->eval(f)));
+  QVariantList list = toVariants(idx);
   list.append(KvSv::toVariant(v));
   KvScriptCallArgs ca(std::move(list), f.ctx->engine());
   def.member->method(o, def.cls, def.member->name.toUpper() + QStringLiteral(".SET"), ca);
@@ -952,7 +988,7 @@ namespace KvRt {
 
 void error(const QString& message, const QString& className) { throw KvScriptError(message, className); }
 
-KvScriptValue runFrame(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* cells) {
+KvScriptValue runFrame(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* cells, KvFrame* outer) {
   if (!r.defined || !r.body) error(QStringLiteral("Routine %1 has no body").arg(r.name));
   if (ctx.depth >= ctx.maxDepth) error(QStringLiteral("Stack overflow"), QStringLiteral("EStackOverflow"));
   struct DepthGuard {
@@ -966,7 +1002,7 @@ KvScriptValue runFrame(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* cells) {
     const KvScriptValue& init = r.slotInit[size_t(i - np)];
     if (!init.isEmpty()) cells[i] = init;
   }
-  KvFrame fr{cells, &ctx};
+  KvFrame fr{cells, &ctx, outer};
   r.body->exec(fr);
   ctx.line = line;
   ctx.col = col;

@@ -27,6 +27,22 @@ struct KvLocalExpr final : KvExpr {
   void assign(KvFrame& f, KvScriptValue v) override { f.cells[slot] = KvTypes::coerce(type, std::move(v)); }
 };
 
+// A variable of an enclosing routine, `hops` static links up.
+struct KvOuterLocalExpr final : KvExpr {
+  int hops, slot;
+  KvOuterLocalExpr(int h, int s, KvTypeP t) : hops(h), slot(s) { type = std::move(t); }
+  KvScriptValue& cell(KvFrame& f) const {
+    KvFrame* fr = &f;
+    for (int i = 0; i < hops; ++i) fr = fr->outer;
+    return fr->cells[slot];
+  }
+  KvScriptValue eval(KvFrame& f) override { return cell(f); }
+  const KvScriptValue* peek(KvFrame& f) override { return &cell(f); }
+  KvScriptValue* ref(KvFrame& f) override { return &cell(f); }
+  bool assignable() const override { return true; }
+  void assign(KvFrame& f, KvScriptValue v) override { cell(f) = KvTypes::coerce(type, std::move(v)); }
+};
+
 struct KvCellExpr final : KvExpr {
   std::shared_ptr<KvVarCell> cell;
   explicit KvCellExpr(std::shared_ptr<KvVarCell> c) : cell(std::move(c)) { type = cell->type; }
@@ -92,10 +108,14 @@ struct KvCastExpr final : KvExpr {
   KvScriptValue eval(KvFrame& f) override;
 };
 
-// A call of a script routine. The routine is held weakly: routines call each
-// other (and themselves), and a recompiled script drops its old routines.
+// A call of a script routine. A routine of the caller's own unit is reached by
+// plain pointer (its unit is held while the caller runs); one of another
+// engine's unit is held weakly, as a recompile of that engine drops it.
 struct KvCallRoutineExpr final : KvExpr {
-  std::weak_ptr<KvRoutine> routine;
+  KvRoutine* routine = nullptr;
+  std::weak_ptr<KvUnit> foreignUnit;
+  bool foreign = false;
+  int linkHops = -1;  // nested callee: static links from the caller's frame to the callee's parent
   QString name;
   std::vector<KvExprP> args;
   KvScriptValue eval(KvFrame& f) override;

@@ -47,7 +47,7 @@ class WaitQueryTest : public ::testing::Test {
 TEST_F(WaitQueryTest, ShortQueryShowsNothingLongOneIsCancelledByEsc) {
   conn.setExecMode(amCancelDialog);
   KvStatement quick;
-  quick.sql = "SELECT pg_sleep(0.05)";
+  quick.sql = "SELECT 1";  // far below the show delay, even on a busy machine
   conn.run(quick);
   EXPECT_EQ(shows, 0);
 

@@ -27,8 +27,9 @@ TKvDataSet::TableCheck& tableCheck() {
   return c;
 }
 
+// The definition table's readers until something else is installed.
 TKvDatasets::Loader& datasetLoader() {
-  static TKvDatasets::Loader l;
+  static TKvDatasets::Loader l{KvReadDataSetByName, KvReadDataSetById, KvReadDataSetByGuid};
   return l;
 }
 
@@ -131,6 +132,8 @@ void TKvDataSet::Assign(const QObject* source) {
     SetAggregatesEnabled(s->AggregatesEnabled());
     SetCacheable(s->Cacheable());
     SetCachedUpdates(s->CachedUpdates());
+    // A copy runs its statements the way the original does.
+    SetCmdExecMode(s->CmdExecMode());
     SetConstraintsEnabled(s->ConstraintsEnabled());
     SetCountUpdatedRecords(s->CountUpdatedRecords());
     eventName_ = s->eventName_;

@@ -14,7 +14,7 @@
 
 namespace {
 TKvDDFields::Loader& ddLoader() {
-  static TKvDDFields::Loader l;
+  static TKvDDFields::Loader l = KvReadDDFieldByName;
   return l;
 }
 }  // namespace

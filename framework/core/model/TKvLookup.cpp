@@ -6,7 +6,7 @@
 
 namespace {
 TKvLookups::Loader& loader() {
-  static TKvLookups::Loader l;
+  static TKvLookups::Loader l = KvReadLookupByName;
   return l;
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include "framework/core/model/TKvField.h"
 #include "framework/core/model/TKvLookup.h"
 #include "framework/core/persistence/KvDefinitionTables.h"
+#include "framework/core/persistence/KvPersistenceContext.h"
 #include "framework/core/variables/KvSchemaVariableSource.h"
 
 namespace {
@@ -17,32 +18,40 @@ auto adder(List& list) {
 
 }  // namespace
 
+TKvDataSet* KvReadDataSetByName(TKvDatasets& list, const QString& name) {
+  if (!KvPersistenceContext::CurrentOrNull()) return nullptr;
+  return static_cast<TKvDataSet*>(
+      KvLoadDefinition(KvDefinitionKind::BusinessObject, KvDefinitionKey::Name, name, adder(list), true));
+}
+
+TKvDataSet* KvReadDataSetById(TKvDatasets& list, int id) {
+  if (!KvPersistenceContext::CurrentOrNull()) return nullptr;
+  return static_cast<TKvDataSet*>(
+      KvLoadDefinition(KvDefinitionKind::BusinessObject, KvDefinitionKey::Id, id, adder(list), false));
+}
+
+TKvDataSet* KvReadDataSetByGuid(TKvDatasets& list, const QString& guid) {
+  if (!KvPersistenceContext::CurrentOrNull()) return nullptr;
+  return static_cast<TKvDataSet*>(
+      KvLoadDefinition(KvDefinitionKind::BusinessObject, KvDefinitionKey::Guid, guid, adder(list), false));
+}
+
+TKvLookup* KvReadLookupByName(TKvLookups& list, const QString& name) {
+  if (!KvPersistenceContext::CurrentOrNull()) return nullptr;
+  return static_cast<TKvLookup*>(
+      KvLoadDefinition(KvDefinitionKind::Lookup, KvDefinitionKey::Name, name, adder(list), true));
+}
+
+TKvDDField* KvReadDDFieldByName(TKvDDFields& list, const QString& name) {
+  if (!KvPersistenceContext::CurrentOrNull()) return nullptr;
+  return static_cast<TKvDDField*>(
+      KvLoadDefinition(KvDefinitionKind::DDField, KvDefinitionKey::Name, name, adder(list), true));
+}
+
 void KvInstallDefinitionPersistence() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  TKvDatasets::Loader datasets;
-  datasets.byName = [](TKvDatasets& list, const QString& name) {
-    return static_cast<TKvDataSet*>(
-        KvLoadDefinition(KvDefinitionKind::BusinessObject, KvDefinitionKey::Name, name, adder(list), true));
-  };
-  datasets.byGuid = [](TKvDatasets& list, const QString& guid) {
-    return static_cast<TKvDataSet*>(
-        KvLoadDefinition(KvDefinitionKind::BusinessObject, KvDefinitionKey::Guid, guid, adder(list), false));
-  };
-  datasets.byId = [](TKvDatasets& list, int id) {
-    return static_cast<TKvDataSet*>(
-        KvLoadDefinition(KvDefinitionKind::BusinessObject, KvDefinitionKey::Id, id, adder(list), false));
-  };
-  TKvDatasets::SetLoader(std::move(datasets));
-  TKvLookups::SetLoader([](TKvLookups& list, const QString& name) {
-    return static_cast<TKvLookup*>(
-        KvLoadDefinition(KvDefinitionKind::Lookup, KvDefinitionKey::Name, name, adder(list), true));
-  });
-  TKvDDFields::SetLoader([](TKvDDFields& list, const QString& name) {
-    return static_cast<TKvDDField*>(
-        KvLoadDefinition(KvDefinitionKind::DDField, KvDefinitionKey::Name, name, adder(list), true));
-  });
+  TKvDatasets::SetLoader({KvReadDataSetByName, KvReadDataSetById, KvReadDataSetByGuid});
+  TKvLookups::SetLoader(KvReadLookupByName);
+  TKvDDFields::SetLoader(KvReadDDFieldByName);
   KvSetVariableSource(KvSchemaVariableSource());
 }
 

@@ -1,7 +1,6 @@
 #include "framework/core/persistence/KvPersistenceContext.h"
 
 #include "framework/core/KvExceptions.h"
-#include "framework/core/persistence/KvDefinitionPersistence.h"
 #include "framework/core/session/TKvConnection.h"
 #include "framework/core/session/TUser.h"
 #include "platform/db/conn/KvConnection.h"
@@ -24,7 +23,6 @@ KvPersistenceContext* sessionContext() {
   context.clientId = user->KlientID();
   context.sessionId = user->SesjaID();
   context.flavour = user->Flavour();
-  KvInstallDefinitionPersistence();
   return &context;
 }
 }  // namespace
@@ -45,7 +43,6 @@ KvPersistenceContext KvPersistenceContext::Install(const KvPersistenceContext& c
   auto& c = slot();
   KvPersistenceContext previous = c.value_or(KvPersistenceContext{});
   c = context;
-  KvInstallDefinitionPersistence();
   return previous;
 }
 

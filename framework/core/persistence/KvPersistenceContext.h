@@ -22,8 +22,6 @@ struct KvPersistenceContext {
   static const KvPersistenceContext& Current();
   static KvPersistenceContext* CurrentOrNull();
   // Replaces the current context (tests, tools); returns the previous one.
-  // Installing (or first using the session's context) also installs the
-  // readers of the definition lists (KvInstallDefinitionPersistence).
   static KvPersistenceContext Install(const KvPersistenceContext& context);
   // Sets connection, ids and the flavour taken from the connection's database.
   static void InstallFor(KvConnection* connection, int clientId, int sessionId);

@@ -251,6 +251,7 @@ TEST(ScriptHost, ParentChainAndFindLocal) {
   page.callFunction(QStringLiteral("BTNOK_ONCLICK"));
   EXPECT_EQ(global.variable(QStringLiteral("Shared")).toString(), QStringLiteral("+Kavrin7"));
   EXPECT_TRUE(page.findLocal(QStringLiteral("btnok_onclick")).has_value());
+  EXPECT_EQ(global.findLocal(QStringLiteral("mark"))->syntax, QStringLiteral("procedure Mark(const S: string)"));
   EXPECT_FALSE(page.findLocal(QStringLiteral("Mark")).has_value());
   EXPECT_TRUE(page.find(QStringLiteral("Mark")).has_value());
   EXPECT_EQ(page.callFunction(QStringLiteral("Mark"), {QStringLiteral("x")}).typeId(), QMetaType::Nullptr);

@@ -41,6 +41,9 @@ const Program kPrograms[] = {
     {"short-circuit evaluation",
      "var n: Integer;\nfunction Touch: Boolean; begin n := n + 1; Result := True; end;\n"
      "begin n := 0; if False and Touch then n := 100; if True or Touch then n := n + 10; R := n; end.", "10"},
+    {"operands are evaluated left to right",
+     "var x: Integer;\nfunction Bump: Integer; begin x := x + 10; Result := 1; end;\n"
+     "begin x := 1; R := x + Bump; R := R * 100 + (Bump + x); end.", "222"},
     {"comparisons", "begin R := ('abc' < 'abd') and (2 <= 2) and (3 > 2.5) and ('a' <> 'A') and (1 = 1.0); end.", "true"},
     {"if else chain",
      "var i: Integer; s: string; begin for i := 1 to 4 do if i = 1 then s := s + 'a' else if i = 2 then s := s + 'b' else s := s + 'c'; R := s; end.", "abcc"},
@@ -68,6 +71,17 @@ const Program kPrograms[] = {
      "21hi!"},
     {"var parameter into array element and string",
      "procedure AddOne(var v: Integer); begin v := v + 1; end;\nvar a: array[1..3] of Integer; begin AddOne(a[2]); AddOne(a[2]); R := a[1] + a[2] * 10; end.", "20"},
+    {"nested routines see the variables of their parents",
+     "function Outer(n: Integer): string;\n"
+     "var acc: string; depth: Integer;\n"
+     "  procedure Add(const s: string); begin acc := acc + s; Inc(depth); end;\n"
+     "  function Fact(k: Integer): Integer;\n"
+     "    procedure Note; begin Add('.'); end;\n"
+     "  begin Note; if k <= 1 then Result := 1 else Result := k * Fact(k - 1); end;\n"
+     "begin acc := ''; depth := 0; Add(IntToStr(Fact(n))); Result := acc + IntToStr(depth); end;\n"
+     "function Inner: Integer; begin Result := 5; end;\n"
+     "begin R := Outer(4) + '/' + Outer(1) + IntToStr(Inner); end.",
+     "....245/.125"},
     {"forward call to a routine declared later", "function A: Integer; begin Result := B + 1; end;\nfunction B: Integer; begin Result := 41; end;\nbegin R := A; end.", "42"},
     {"try except on class with message",
      "var a, b: Integer; begin b := 0; try a := 1 div b; R := 'no'; except on E: EDivByZero do R := E.ClassName + ':' + E.Message; end; end.",
@@ -111,6 +125,10 @@ const Program kPrograms[] = {
     {"string plus number text is numeric", "var v: Variant; begin v := '2'; R := v + 3; end.", "5"},
     {"global initializers and constants",
      "const K = 6 * 7; S = 'abc'; var G: Integer = 5; begin R := IntToStr(K + G) + S; end.", "47abc"},
+    {"typed array constants",
+     "const Names: array[1..3] of string = ('a', 'b', 'c'); Grid: array[0..1] of array[0..1] of Integer = ((1, 2), (3, 4));\n"
+     "var Days: array of Integer = (31, 28);\n"
+     "begin R := Names[1] + Names[3] + IntToStr(Grid[1][0]) + IntToStr(Days[1] + Length(Days)); end.", "ac330"},
     {"enumerations declared in the script", "type TColor = (clRed, clGreen, clBlue); var c: TColor; begin c := clBlue; R := Ord(c) + Ord(clGreen); end.", "3"},
     {"comments of every kind", "begin // line\n { brace } (* star\n *) R := 1; { R := 2; } (* R := 3; *) end.", "1"},
     {"case-insensitive names", "VAR x: integer; BEGIN X := 3; r := x; END.", "3"},
@@ -135,6 +153,12 @@ const Program kPrograms[] = {
     {"string list",
      "var L: TStringList; begin L := TStringList.Create; try L.Add('b=2'); L.Add('a=1'); L.Sort; R := L[0] + L.Strings[1] + L.Values['b'] + IntToStr(L.IndexOf('b=2')) + L.Names[0] + IntToStr(L.Count); L.CommaText := 'x,\"y z\"'; R := R + L[1]; finally L.Free; end; end.",
      "a=1b=221a2y z"},
+    {"one member node meets different classes while it runs",
+     "function F(o, p: Variant; n: Integer): Integer; begin if n = 0 then Result := 0 else Result := o.Add(IntToStr(F(p, o, n - 1))); end;\n"
+     "var L: TStringList; T: TList; begin L := TStringList.Create; T := TList.Create; R := IntToStr(F(L, T, 3)) + IntToStr(L.Count) + IntToStr(T.Count); L.Free; T.Free; end.",
+     "121"},
+    {"index expressions run before the element is looked up",
+     "var a: array of Integer;\nfunction Grow: Integer; begin SetLength(a, 100); Result := 50; end;\nbegin SetLength(a, 1); a[Grow] := 7; R := a[50] + Length(a); end.", "107"},
     {"list", "var L: TList; begin L := TList.Create; L.Add(5); L.Add('x'); L[0] := L[0] + 1; R := VarToStr(L[0]) + L.Items[1] + IntToStr(L.Count); L.Free; end.", "6x2"},
     {"is as assigned nil",
      "var o: TObject; L: TStringList; begin L := TStringList.Create; o := L; R := BoolToStr(o is TStringList, True) + BoolToStr(o is TList, True) + IntToStr((o as TStringList).Count) + BoolToStr(Assigned(o), True); L.Free; o := nil; R := R + BoolToStr(Assigned(o), True); end.",
@@ -180,10 +204,14 @@ const BadProgram kBadPrograms[] = {
     {"unknown type", "var a: TNoSuchType;\nbegin end.", "Unknown type: 'TNoSuchType'", "1:8"},
     {"too many arguments", "procedure P(a: Integer); begin end;\nbegin P(1, 2); end.", "Too many actual parameters", "2:7"},
     {"var parameter needs a variable", "procedure P(var a: Integer); begin end;\nbegin P(5); end.", "Variable required", "2:7"},
+    {"nested routine is not visible outside", "procedure P; procedure Q; begin end; begin Q; end;\nbegin Q; end.", "Undeclared identifier: 'Q'", "2:7"},
     {"break outside a loop", "begin\n Break;\nend.", "outside a loop", "2:2"},
     {"text after the end", "begin end. x", "after the end", "1:12"},
     {"unknown exception class", "begin try except on E: ENoSuch do ; end; end.", "Unknown exception class", "1:24"},
     {"unterminated comment", "begin { never closed\nend.", "Unterminated comment", "1:7"},
+    {"array constant of the wrong size", "const A: array[0..2] of Integer = (1, 2);\nbegin end.", "Number of elements (2) differs", "1:35"},
+    {"initializer that calls a function", "var G: string = UpperCase('x');\nbegin end.", "Constant expression expected", "1:17"},
+    {"constant that reads a variable", "var V: Integer;\nconst C = V + 1;\nbegin end.", "Constant expression expected", "2:11"},
 };
 
 class BadPrograms : public ::testing::TestWithParam<BadProgram> {};

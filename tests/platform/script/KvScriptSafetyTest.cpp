@@ -78,3 +78,21 @@ TEST(ScriptSafety, HostileTexts) {
   e.setText(QString());
   EXPECT_TRUE(e.compile());  // an empty script is a script without a main block
 }
+
+TEST(ScriptSafety, RecompileFromInsideTheRunningScript) {
+  KvScriptEngine e;
+  e.addFunction(QStringLiteral("procedure Replace"),
+                [&e](QObject*, const KvScriptClass*, const QString&, KvScriptCallArgs&) {
+                  e.setText(QStringLiteral("function Run: string; begin Result := 'new'; end;\nbegin end."));
+                  EXPECT_TRUE(e.compile());
+                  return QVariant();
+                });
+  e.setText(QStringLiteral(
+      "function Helper(n: Integer): string; begin Result := 'old' + IntToStr(n); end;\n"
+      "function Run: string; begin Replace; Result := Helper(1) + Helper(2); end;\nbegin end."));
+  ASSERT_TRUE(e.compile());
+  // The running code finishes on the routines it was compiled with.
+  EXPECT_EQ(e.callFunction(QStringLiteral("Run")).toString(), QStringLiteral("old1old2"));
+  EXPECT_EQ(e.callFunction(QStringLiteral("Run")).toString(), QStringLiteral("new"));
+  EXPECT_FALSE(e.findLocal(QStringLiteral("Helper")).has_value());
+}

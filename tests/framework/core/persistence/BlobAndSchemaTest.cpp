@@ -1,7 +1,11 @@
 #include "PersistenceFixture.h"
 
 #include "framework/core/KvExceptions.h"
+#include "framework/core/model/TKvDataSet.h"
+#include "framework/core/model/TKvLookup.h"
 #include "framework/core/model/TKvSchema.h"
+#include "framework/core/model/TKvStyle.h"
+#include "framework/core/xml/TKvXMLStreamer.h"
 #include "framework/core/persistence/KvBlob.h"
 #include "framework/core/persistence/KvSchemaRows.h"
 #include "framework/core/variables/TKvVariable.h"
@@ -159,6 +163,51 @@ TEST(Blob, DefinitionFilesRoundTrip) {
   LoadObjectFromFile(copy, dir.filePath(QStringLiteral("gui.xml")));
   EXPECT_EQ(copy->Description(), "plik");
   EXPECT_THROW(LoadObjectFromFile(copy, dir.filePath(QStringLiteral("brak.xml"))), EKvError);
+}
+
+// The schema, dictionary and style exports read back into the same state.
+TEST(Blob, SchemaExportsRoundTrip) {
+  QTemporaryDir dir;
+  ScopedUi ui;
+  TKvSchema* schema = SchemaInstance();
+  TKvDataSet* ds = schema->Datasets()->Add();
+  ds->SetName(QStringLiteral("Eksport"));
+  ds->SetUpdateTableName(QStringLiteral("public.eksport"));
+  ds->Fields()->Add()->SetName(QStringLiteral("ID"));
+  ds->Statements()->Add(QStringLiteral("SELECT * FROM eksport"), true);
+  schema->Lookups()->Add()->SetName(QStringLiteral("Waluty"));
+  TKvDDField* entry = schema->DataDictionary()->Fields()->Add();
+  entry->SetName(QStringLiteral("NIP"));
+  entry->SetSize(13);
+  TKvStyle* style = StyleManager()->Styles()->Add();
+  style->SetName(QStringLiteral("Czerwony"));
+  style->SetColor(0x0000FF);
+  style->SetTextColor(0x000000);  // a read assigns both colours
+
+  TKvXMLStreamer streamer;
+  const QByteArray schemaXml = streamer.ToXml(schema), ddXml = streamer.ToXml(schema->DataDictionary()),
+                   stylesXml = streamer.ToXml(StyleManager());
+  ui->fileNames = {QString(), dir.filePath("schema"), dir.filePath("dd"), dir.filePath("styles.xml"), QString()};
+  SaveSchemaToFiles();
+  schema->Datasets()->Clear();
+  schema->Lookups()->Clear();
+  schema->DataDictionary()->Fields()->Clear();
+  StyleManager()->Styles()->Clear();
+
+  LoadObjectFromFile(schema, dir.filePath("schema.xml"));
+  LoadObjectFromFile(schema->DataDictionary(), dir.filePath("dd.xml"));
+  LoadObjectFromFile(StyleManager(), dir.filePath("styles.xml"));
+  EXPECT_EQ(streamer.ToXml(schema).toStdString(), schemaXml.toStdString());
+  EXPECT_EQ(streamer.ToXml(schema->DataDictionary()).toStdString(), ddXml.toStdString());
+  EXPECT_EQ(streamer.ToXml(StyleManager()).toStdString(), stylesXml.toStdString());
+  ASSERT_EQ(schema->Datasets()->Count(), 1);
+  EXPECT_EQ(schema->Datasets()->Items(0)->Statements()->Items(0)->SQL(), QStringList{"SELECT * FROM eksport"});
+  EXPECT_FALSE(schema->IsLoading());
+
+  schema->Datasets()->Clear();
+  schema->Lookups()->Clear();
+  schema->DataDictionary()->Fields()->Clear();
+  StyleManager()->Styles()->Clear();
 }
 
 class SchemaRows : public FlavourTest {};

@@ -183,3 +183,28 @@ TEST_P(ModelRows, ParameterFollowsAVariableLoadedFromTheDatabase) {
 KV_BOTH_FLAVOURS(ModelRows);
 
 }  // namespace
+
+// The lists read through the definition table from the start (nothing is
+// installed but the connection), and a definition in memory is found again
+// by any form of its GUID text and by its id, never read a second time.
+TEST_P(ModelRows, ALoadedDefinitionIsNeverReadTwice) {
+  TKvDatasets scratch;
+  TKvDataSet* ds = scratch.Add();
+  ds->SetName(QStringLiteral("Zamowienia"));
+  const QUuid uuid = QUuid::createUuid();
+  ds->BusinessObjectOptions()->SetGUID(uuid.toString().toUpper());
+  ASSERT_TRUE(ds->SaveToRDBMS());
+
+  TKvDatasets* list = SchemaInstance()->Datasets();
+  TKvDataSet* loaded = list->GetByGUID(uuid.toString().toLower());
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->Name(), "Zamowienia");
+  for (const QString& text : {uuid.toString(QUuid::WithoutBraces).toLower(), uuid.toString(QUuid::WithoutBraces).toUpper(),
+                              uuid.toString().toUpper(), QStringLiteral(" %1 ").arg(uuid.toString())})
+    EXPECT_EQ(list->GetByGUID(text), loaded) << text.toStdString();
+  EXPECT_EQ(list->FindByName(QStringLiteral("ZAMOWIENIA")), loaded);
+  EXPECT_EQ(list->GetByID(ds->Idx()), loaded);
+  EXPECT_EQ(list->Count(), 1);
+  EXPECT_EQ(loaded->Idx(), ds->Idx());
+  EXPECT_FALSE(loaded->Modified());
+}
