@@ -357,6 +357,8 @@ void KvDataSet::closeDataSet() {
   m_view.shrink_to_fit();
   m_cur = -1;
   m_editRow = -1;
+  m_newRow = -1;
+  ++m_rowsVersion;
   m_bof = m_eof = true;
   m_sortKeys.clear();
   m_filterExpr.reset();  // compiled against these fields
@@ -399,13 +401,18 @@ void KvDataSet::finishFetchedRows(int firstRow) {
     for (int r = firstRow; r < n; ++r)
       if (!m_hidden[static_cast<size_t>(r)]) m_view.push_back(r);
   } else {
+    const auto sorted = static_cast<std::ptrdiff_t>(m_view.size());
     for (int r = firstRow; r < n; ++r)
       if (!m_hidden[static_cast<size_t>(r)] && rowVisible(r)) m_view.push_back(r);
     if (!m_sortKeys.empty()) {
-      sortView();
+      // Only the new rows are sorted, then merged into the sorted view.
+      const auto less = [this](int a, int b) { return rowLess(a, b); };
+      std::sort(m_view.begin() + sorted, m_view.end(), less);
+      std::inplace_merge(m_view.begin(), m_view.begin() + sorted, m_view.end(), less);
       if (keep >= 0) m_cur = viewIndexOf(keep);
     }
   }
+  ++m_rowsVersion;
   invalidateAggregates();
 }
 
@@ -417,15 +424,21 @@ void KvDataSet::clearRows() {
   m_view.clear();
   m_cur = -1;
   m_editRow = -1;
+  m_newRow = -1;
+  ++m_rowsVersion;
 }
 
-void KvDataSet::discardRow(int row) { m_hidden[static_cast<size_t>(row)] = 1; }
+void KvDataSet::discardRow(int row) {
+  m_hidden[static_cast<size_t>(row)] = 1;
+  ++m_rowsVersion;
+}
 
 void KvDataSet::placeReadRow(int row, bool setPos) {
   calculateRow(row);
   const int current = (m_cur >= 0 && m_cur < static_cast<int>(m_view.size())) ? m_view[static_cast<size_t>(m_cur)] : -1;
   m_insertAt = static_cast<int>(m_view.size());
-  placeRow(row);
+  placeRow(row, viewIndexOf(row));
+  ++m_rowsVersion;
   invalidateAggregates();
   const int idx = viewIndexOf(row);
   if (setPos && idx >= 0) {
@@ -446,8 +459,8 @@ void KvDataSet::refreshRows() {}
 
 bool KvDataSet::refreshRow(int) { return true; }
 
-void KvDataSet::applyRow(KvRowRequest request) {
-  if (m_updateHandler) m_updateHandler->applyRow(*this, request);
+void KvDataSet::applyRow(KvRowRequest request, int row) {
+  if (m_updateHandler) m_updateHandler->applyRow(*this, request, row);
 }
 
 bool KvDataSet::ensureRow(int index) {
@@ -490,15 +503,17 @@ bool KvDataSet::rowVisible(int row) {
   return true;
 }
 
+bool KvDataSet::rowLess(int a, int b) const {
+  for (const SortKey& k : m_sortKeys) {
+    const int c = m_store.compare(k.col, a, b, k.caseInsensitive);
+    if (c != 0) return k.descending ? c > 0 : c < 0;
+  }
+  return a < b;  // rows of equal keys stay in the order they came
+}
+
 void KvDataSet::sortView() {
   if (m_sortKeys.empty()) return;
-  std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) {
-    for (const SortKey& k : m_sortKeys) {
-      int c = m_store.compare(k.col, a, b, k.caseInsensitive);
-      if (c != 0) return k.descending ? c > 0 : c < 0;
-    }
-    return a < b;  // rows of equal keys stay in the order they came
-  });
+  std::sort(m_view.begin(), m_view.end(), [this](int a, int b) { return rowLess(a, b); });
 }
 
 void KvDataSet::rebuildView(int keepRow) {
@@ -522,23 +537,17 @@ int KvDataSet::viewIndexOf(int row) const {
   return it == m_view.end() ? -1 : static_cast<int>(it - m_view.begin());
 }
 
-void KvDataSet::placeRow(int row) {
-  const int at = viewIndexOf(row);
+int KvDataSet::placeRow(int row, int at) {
   if (at >= 0) m_view.erase(m_view.begin() + at);
-  if (!rowVisible(row)) return;
+  if (!rowVisible(row)) return -1;
   if (m_sortKeys.empty()) {
     const int pos = at >= 0 ? at : std::clamp(m_insertAt, 0, static_cast<int>(m_view.size()));
     m_view.insert(m_view.begin() + pos, row);
-    return;
+    return pos;
   }
-  const auto less = [this](int a, int b) {
-    for (const SortKey& k : m_sortKeys) {
-      int c = m_store.compare(k.col, a, b, k.caseInsensitive);
-      if (c != 0) return k.descending ? c > 0 : c < 0;
-    }
-    return a < b;
-  };
-  m_view.insert(std::upper_bound(m_view.begin(), m_view.end(), row, less), row);
+  const auto less = [this](int a, int b) { return rowLess(a, b); };
+  const auto it = m_view.insert(std::upper_bound(m_view.begin(), m_view.end(), row, less), row);
+  return static_cast<int>(it - m_view.begin());
 }
 
 void KvDataSet::setFilter(const QString& f) {
@@ -909,13 +918,13 @@ bool KvDataSet::refreshRecord(bool clearRow) {
     m_status[static_cast<size_t>(row)] = usUnmodified;
     m_original[static_cast<size_t>(row)] = -1;
     calculateRow(row);
-    placeRow(row);
-    m_cur = viewIndexOf(row);
+    const int at = placeRow(row, m_cur);
+    if (at >= 0) m_cur = at;  // else the filter hides it now: the next row takes its place
   } else {
     m_hidden[static_cast<size_t>(row)] = 1;
     m_view.erase(m_view.begin() + m_cur);
   }
-  if (m_cur < 0) m_cur = std::min(m_cur, static_cast<int>(m_view.size()) - 1);
+  ++m_rowsVersion;
   if (m_cur >= static_cast<int>(m_view.size())) m_cur = static_cast<int>(m_view.size()) - 1;
   if (m_view.empty()) m_bof = m_eof = true;
   invalidateAggregates();
@@ -1069,16 +1078,23 @@ void KvDataSet::doPost() {
   checkFieldConstraints();
   checkConstraints(ctAtEditEnd);
   if (m_state == dsInsert) {
-    applyRow(KvRowRequest::Insert);
-    const int row = appendFetchedRow();
+    // The new record's row exists before the write half sees it, so what it
+    // keeps about the row names the row the record ends in.
+    if (m_newRow < 0) {
+      m_newRow = appendFetchedRow();
+      m_hidden[static_cast<size_t>(m_newRow)] = 1;
+    }
+    const int row = m_newRow;
+    applyRow(KvRowRequest::Insert, row);
+    m_newRow = -1;
     m_store.copyRow(m_editRow, row);
+    m_hidden[static_cast<size_t>(row)] = 0;
     m_status[static_cast<size_t>(row)] = usInserted;
-    placeRow(row);
-    const int idx = viewIndexOf(row);
+    const int idx = placeRow(row, -1);
     m_cur = idx >= 0 ? idx : std::min(m_insertAt, static_cast<int>(m_view.size()) - 1);
   } else {
-    applyRow(KvRowRequest::Update);
     const int row = m_view[static_cast<size_t>(m_cur)];
+    applyRow(KvRowRequest::Update, row);
     if (m_status[static_cast<size_t>(row)] == usUnmodified) {
       const int orig = m_store.appendRow();
       m_status.push_back(usUnmodified);
@@ -1089,10 +1105,10 @@ void KvDataSet::doPost() {
       m_status[static_cast<size_t>(row)] = usModified;
     }
     m_store.copyRow(m_editRow, row);
-    placeRow(row);
-    const int idx = viewIndexOf(row);
+    const int idx = placeRow(row, m_cur);
     m_cur = idx >= 0 ? idx : std::min(m_cur, static_cast<int>(m_view.size()) - 1);
   }
+  ++m_rowsVersion;
   invalidateAggregates();
 }
 
@@ -1121,7 +1137,7 @@ void KvDataSet::cancel() {
 
 void KvDataSet::doDelete() {
   const int row = m_view[static_cast<size_t>(m_cur)];
-  applyRow(KvRowRequest::Delete);
+  applyRow(KvRowRequest::Delete, row);
   auto& status = m_status[static_cast<size_t>(row)];
   if (status == usInserted) {
     m_hidden[static_cast<size_t>(row)] = 1;  // never reached the database: nothing to remember
@@ -1130,7 +1146,8 @@ void KvDataSet::doDelete() {
     status = usDeleted;
   }
   m_view.erase(m_view.begin() + m_cur);
-  if (m_filterChanges & rtDeleted && !m_hidden[static_cast<size_t>(row)]) placeRow(row);
+  if (m_filterChanges & rtDeleted && !m_hidden[static_cast<size_t>(row)]) placeRow(row, -1);
+  ++m_rowsVersion;
   if (m_cur >= static_cast<int>(m_view.size())) m_cur = static_cast<int>(m_view.size()) - 1;
   invalidateAggregates();
 }
@@ -1205,6 +1222,7 @@ void KvDataSet::commitUpdates() {
     s = usUnmodified;
     m_original[static_cast<size_t>(r)] = -1;  // the copies stay as hidden rows until close
   }
+  ++m_rowsVersion;
   rebuildView(activeRow());
   dataEvent(deDataSetChange);
 }

@@ -7,8 +7,9 @@
 // Editing changes the rows in memory only. What the database write needs is
 // kept: per row its update status and the values as read (OldValue). Post and
 // Delete call applyRow (virtual; by default the update handler when one is
-// set), where the write half plugs in; an exception from it goes through the
-// error event (fail, abort, retry) and leaves the rows unchanged.
+// set) with the store row the change goes to, where the write half plugs in;
+// an exception from it goes through the error event (fail, abort, retry) and
+// leaves the rows unchanged.
 //
 // Descendants supply the rows: openCursor defines the field defs and loads
 // what is fetched at open, fetchRows fetches more, refreshRows/refreshRow read
@@ -68,12 +69,16 @@ struct KvRecordConstraint {
 enum class KvRowRequest { Insert, Update, Delete };
 
 // The write half: called by Post and Delete before the rows change in memory;
-// the dataset is positioned on the row, its fields give the new values and
-// OldValue the values as read. Raising refuses the change.
+// the dataset's fields give the new values and OldValue the values as read.
+// `row` is the store row the change goes to: for an update or a delete the
+// current row; for an insert the row the new record will be stored in, which
+// the dataset allocates before the call and keeps hidden until the change is
+// accepted (a refused insert leaves it hidden and reuses it for the next try).
+// Raising refuses the change.
 class KvUpdateHandler {
  public:
   virtual ~KvUpdateHandler() = default;
-  virtual void applyRow(class KvDataSet& dataSet, KvRowRequest request) = 0;
+  virtual void applyRow(class KvDataSet& dataSet, KvRowRequest request, int row) = 0;
 };
 
 using KvBookmark = QByteArray;
@@ -270,6 +275,10 @@ class KvDataSet : public QObject {
   // The view (visible rows in order, as store row numbers).
   const std::vector<int>& view() const { return m_view; }
   void registerDataSource(KvDataSource* ds);
+  // Changes whenever data rows are added, removed, changed or change status
+  // (not when the cursor moves or the edit buffer changes): a clone compares
+  // it to know whether it must read the rows again.
+  quint64 rowsVersion() const { return m_rowsVersion; }
   void unregisterDataSource(KvDataSource* ds);
 
  protected:
@@ -285,8 +294,8 @@ class KvDataSet : public QObject {
   virtual void refreshRows();
   // Reads one row again into `row`; false when the source has it no more.
   virtual bool refreshRow(int row);
-  // The write half (default: the update handler).
-  virtual void applyRow(KvRowRequest request);
+  // The write half (default: the update handler); `row` as KvUpdateHandler::applyRow.
+  virtual void applyRow(KvRowRequest request, int row);
   // Records for RecordCount by the descendant's count mode; -1 = the visible rows.
   virtual int sourceRecordCount() const { return -1; }
 
@@ -326,7 +335,12 @@ class KvDataSet : public QObject {
   void rebuildView(int keepRow);
   bool rowVisible(int row);
   void sortView();
-  void placeRow(int row);  // puts a changed/new row into the view where filter and sort want it
+  // The sort order of two store rows (store order breaks ties).
+  bool rowLess(int a, int b) const;
+  // Puts a changed or new row into the view where filter and sort want it;
+  // `at` is its index in the view now (-1: not in the view). Returns its new
+  // index, -1 when the filter hides it.
+  int placeRow(int row, int at);
   int viewIndexOf(int row) const;
   void calculateRow(int row);
   void calculateFields(int row);
@@ -363,6 +377,8 @@ class KvDataSet : public QObject {
   int m_editRow = -1;      // edit buffer row while editing
   int m_insertAt = -1;     // view index an insert goes to
   int m_tempRow = -1;      // row read while calculating or filtering
+  int m_newRow = -1;       // hidden row allocated for an insert being posted
+  quint64 m_rowsVersion = 0;
   bool m_appending = false;
   bool m_bof = true, m_eof = true;
   TDataSetState m_state = dsInactive;

@@ -64,6 +64,7 @@ void KvCloneDataSet::copyRows() {
     for (const auto& [col, sf] : map) storeRef().setValue(row, col, src.value(r, sf));
   }
   finishFetchedRows(first);
+  m_copiedVersion = m_source->rowsVersion();
 }
 
 void KvCloneDataSet::refreshRows() {
@@ -85,6 +86,7 @@ void KvCloneDataSet::sourceChanged() {
   if (m_following || !active() || !m_source) return;
   const TDataSetState s = m_source->state();
   if (s != dsBrowse) return;  // the source's row is settled when it browses again
+  if (m_source->rowsVersion() == m_copiedVersion) return;  // the cursor moved, the rows did not
   m_following = true;
   try {
     refresh();

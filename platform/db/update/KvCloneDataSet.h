@@ -2,8 +2,8 @@
 // A dataset showing the rows of another one with its own cursor, filter and
 // sort order (lookup editors use it). It takes the source's fields and data
 // rows (deleted ones left out) when opened and follows the source: whenever
-// the source's rows change (post, delete, refresh, apply) the clone reads them
-// again and keeps its position. The rows are read only here; changes go
+// the source's rows change (post, delete, refresh, apply; not a mere move of
+// the source's cursor) the clone reads them again and keeps its position. The rows are read only here; changes go
 // through the source. Refreshing the clone refreshes the source.
 
 #include "platform/db/dataset/KvDataSet.h"
@@ -36,4 +36,5 @@ class KvCloneDataSet : public KvDataSet {
   std::unique_ptr<KvDataSource> m_sourceDs;
   std::unique_ptr<KvFunctionDataLink> m_link;
   bool m_following = false;
+  quint64 m_copiedVersion = 0;  // the source's rowsVersion the rows were read at
 };

@@ -12,13 +12,19 @@ int KvDataSetRowAccess::rowCount() const { return m_ds.m_store.rowCount(); }
 
 TUpdateStatus KvDataSetRowAccess::status(int row) const { return static_cast<TUpdateStatus>(m_ds.m_status[at(row)]); }
 
-void KvDataSetRowAccess::setStatus(int row, TUpdateStatus s) { m_ds.m_status[at(row)] = static_cast<std::uint8_t>(s); }
+void KvDataSetRowAccess::setStatus(int row, TUpdateStatus s) {
+  m_ds.m_status[at(row)] = static_cast<std::uint8_t>(s);
+  ++m_ds.m_rowsVersion;
+}
 
 int KvDataSetRowAccess::original(int row) const { return m_ds.m_original[at(row)]; }
 
 bool KvDataSetRowAccess::hidden(int row) const { return m_ds.m_hidden[at(row)] != 0; }
 
-void KvDataSetRowAccess::setHidden(int row, bool h) { m_ds.m_hidden[at(row)] = h ? 1 : 0; }
+void KvDataSetRowAccess::setHidden(int row, bool h) {
+  m_ds.m_hidden[at(row)] = h ? 1 : 0;
+  ++m_ds.m_rowsVersion;
+}
 
 QVariant KvDataSetRowAccess::value(int row, const KvField* f) const {
   if (row < 0 || f->storeColumn() < 0) return kvNull();
@@ -34,6 +40,7 @@ QVariant KvDataSetRowAccess::oldValue(int row, const KvField* f) const {
 void KvDataSetRowAccess::setValue(int row, const KvField* f, const QVariant& v) {
   if (row < 0 || f->storeColumn() < 0) return;
   m_ds.m_store.setValue(row, f->storeColumn(), v);
+  if (row != m_ds.m_editRow) ++m_ds.m_rowsVersion;
 }
 
 int KvDataSetRowAccess::currentRow() const {

@@ -205,8 +205,9 @@ void KvTableAdapter::flushImmediate() {
   KvDataSetRowAccess acc(*m_ds);
   std::vector<int> keep;
   for (int row : m_pendingAccept) {
-    if (row >= acc.rowCount()) {
-      keep.push_back(row);  // Post has not placed the new row yet
+    if (row >= acc.rowCount()) continue;  // the rows were dropped
+    if (acc.hidden(row) && acc.status(row) == usUnmodified) {
+      keep.push_back(row);  // Post has not stored the new row yet
       continue;
     }
     if (acc.status(row) != usUnmodified) acc.acceptRow(row);
@@ -238,15 +239,13 @@ void KvTableAdapter::newRecord() {
   }
 }
 
-void KvTableAdapter::applyRow(KvDataSet& dataSet, KvRowRequest request) {
+void KvTableAdapter::applyRow(KvDataSet& dataSet, KvRowRequest request, int row) {
   flushImmediate();
   const TFDUpdateRequest req = requestOf(request);
   if (m_options.readOnly) kvDatabaseError(QStringLiteral("Zbiór danych jest tylko do odczytu"));
   if (req == arInsert && !m_options.enableInsert) kvDatabaseError(QStringLiteral("Dodawanie rekordów jest wyłączone"));
   if (req == arUpdate && !m_options.enableUpdate) kvDatabaseError(QStringLiteral("Zmiana rekordów jest wyłączona"));
   if (req == arDelete && !m_options.enableDelete) kvDatabaseError(QStringLiteral("Usuwanie rekordów jest wyłączone"));
-  KvDataSetRowAccess acc(dataSet);
-  const int row = req == arInsert ? acc.rowCount() : acc.currentRow();  // Post places a new row at the end
   if (m_cached) {
     m_errors.remove(row);
     if (req == arDelete) cascadeDelete(row);

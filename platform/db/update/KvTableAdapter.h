@@ -163,7 +163,7 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
   TAfterApplyEvent AfterApplyUpdates;
 
   // KvUpdateHandler
-  void applyRow(KvDataSet& dataSet, KvRowRequest request) override;
+  void applyRow(KvDataSet& dataSet, KvRowRequest request, int row) override;
 
  private:
   friend class KvSchemaAdapter;

@@ -4,6 +4,8 @@
 
 #include "KvDataSetFixture.h"
 
+#include <algorithm>
+
 TEST(KvDataSetState, EventsAndNotificationsComeInOrder) {
   KvMemDataSet ds;
   ds.addFieldDef(QStringLiteral("id"), ftInteger);
@@ -117,8 +119,10 @@ class RefusingHandler : public KvUpdateHandler {
   int refusals = 0;
   QList<KvRowRequest> requests;
   QVariantList oldNames, newNames;
-  void applyRow(KvDataSet& ds, KvRowRequest r) override {
+  QList<int> rows;
+  void applyRow(KvDataSet& ds, KvRowRequest r, int row) override {
     requests << r;
+    rows << row;
     oldNames << ds.fieldByName("name")->oldValue();
     newNames << ds.fieldByName("name")->value();
     if (refusals > 0) {
@@ -184,6 +188,74 @@ TEST(KvDataSetState, PostAndDeleteErrorsFailAbortOrRetry) {
   ds->setFilterChanges(rtDeleted | rtModified | rtInserted | rtUnmodified);
   EXPECT_EQ(ds->recordCount(), 1);
   EXPECT_EQ(ds->updateStatus(), usUnmodified);
+}
+
+// The write half is told the store row a change goes to; an insert's row
+// exists (hidden) during the call, a refused try leaves no row behind and the
+// retry gets the same row. New rows land where sort and filter put them.
+TEST(KvDataSetState, WriteHalfGetsTheRowTheChangeIsStoredIn) {
+  auto ds = kvPeople({{1, "b", bcd("1"), QDate(2000, 1, 1)}, {2, "d", bcd("2"), QDate(2000, 1, 2)}});
+  ds->setIndexFieldNames("name:D");
+  RefusingHandler h;
+  ds->setUpdateHandler(&h);
+
+  h.refusals = 1;
+  ds->append();
+  ds->fieldByName("id")->setValue(3);
+  ds->fieldByName("name")->setValue(QStringLiteral("c"));
+  EXPECT_THROW(ds->post(), EKvDatabaseError);
+  ASSERT_EQ(h.rows.size(), 1);
+  const int newRow = h.rows.first();
+  ASSERT_LT(newRow, ds->store().rowCount());
+  EXPECT_EQ(std::count(ds->view().begin(), ds->view().end(), newRow), 0);
+  EXPECT_EQ(ds->recordCount(), 2);
+  ds->post();
+  EXPECT_EQ(h.rows.last(), newRow);
+  EXPECT_EQ(ds->activeRow(), newRow);
+  EXPECT_EQ(ds->recNo(), 2);  // d, c, b
+  EXPECT_EQ(ds->store().value(newRow, ds->fieldByName("name")->storeColumn()), QVariant(QStringLiteral("c")));
+  EXPECT_EQ(ds->updateStatus(), usInserted);
+
+  // edit and delete name the current row
+  ds->last();
+  const int last = ds->activeRow();
+  ds->edit();
+  ds->fieldByName("name")->setValue(QStringLiteral("e"));
+  ds->post();
+  EXPECT_EQ(h.rows.last(), last);
+  EXPECT_EQ(ds->recNo(), 1);
+  ds->deleteRecord();
+  EXPECT_EQ(h.rows.last(), last);
+  EXPECT_EQ(ds->fieldValues("name"), QVariant(QStringLiteral("d")));
+
+  // a plain insert goes before the current row, an append after the last;
+  // a row the filter hides is stored but not shown
+  ds->setIndexFieldNames({});
+  ds->setFilter("name <> 'x'");
+  ds->setFiltered(true);
+  ds->first();
+  ds->next();
+  ds->insertRecord({4, "a"});
+  EXPECT_EQ(ds->recNo(), 2);
+  ds->appendRecord({5, "z"});
+  EXPECT_EQ(ds->recNo(), ds->recordCount());
+  const int before = ds->recordCount();
+  ds->appendRecord({6, "x"});
+  EXPECT_EQ(ds->recordCount(), before);
+  ds->setFiltered(false);
+  EXPECT_EQ(ds->recordCount(), before + 1);
+
+  // a refused insert's row does not outlive the rows it was made among
+  h.refusals = 1;
+  ds->append();
+  EXPECT_THROW(ds->post(), EKvDatabaseError);
+  ds->cancel();
+  ds->close();
+  ds->open();
+  ds->appendRecord({7, "q"});
+  EXPECT_LT(h.rows.last(), ds->store().rowCount());
+  EXPECT_EQ(ds->activeRow(), h.rows.last());
+  EXPECT_EQ(ds->fieldValues("id"), QVariant(7));
 }
 
 TEST(KvDataSetState, RequiredFieldsAreCheckedAtPostUnlessSwitchedOff) {

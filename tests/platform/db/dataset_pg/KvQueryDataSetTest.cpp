@@ -107,6 +107,36 @@ TEST_F(KvQueryDataSetTest, FetchOnDemandInBatches) {
   EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM pg_cursors").toInt(), 0);
 }
 
+// Rows fetched on demand into a sorted view are merged into their places,
+// and the cursor stays on its row.
+TEST_F(KvQueryDataSetTest, FetchOnDemandKeepsTheSortOrder) {
+  ds.fetchOptions().mode = fmOnDemand;
+  ds.fetchOptions().rowsetSize = 50;
+  ds.setSQL("SELECT g AS id, (g * 37) % 101 AS k FROM generate_series(1, 500) g ORDER BY g");
+  ds.open();
+  ds.setIndexFieldNames("k:D;id");
+  ds.locateEx("id", 20, lxoNoFetchAll);
+  ASSERT_EQ(ds.fieldByName("id")->asInteger(), 20);
+  ds.last();  // fetches the rest
+  ds.first();
+  EXPECT_EQ(ds.recordCount(), 500);
+  int prevK = 1000, prevId = 0, n = 0;
+  for (; !ds.eof(); ds.next(), ++n) {
+    const int k = ds.fieldByName("k")->asInteger(), id = ds.fieldByName("id")->asInteger();
+    ASSERT_TRUE(k < prevK || (k == prevK && id > prevId)) << "row " << n;
+    prevK = k;
+    prevId = id;
+  }
+  EXPECT_EQ(n, 500);
+  ds.close();
+  ds.open();
+  ds.setIndexFieldNames("k");
+  ds.locateEx("id", 30, lxoNoFetchAll);
+  ds.fetchNext();
+  EXPECT_EQ(ds.fieldByName("id")->asInteger(), 30);
+  EXPECT_EQ(ds.fetchedCount(), 100);
+}
+
 TEST_F(KvQueryDataSetTest, ManualFetchExactMaxAndRecsMax) {
   ds.fetchOptions().mode = fmManual;
   ds.fetchOptions().rowsetSize = 10;
@@ -177,6 +207,16 @@ TEST_F(KvQueryDataSetTest, RefreshAndRefreshRecord) {
   const int before = ds.recordCount();
   EXPECT_FALSE(ds.refreshRecord());
   EXPECT_EQ(ds.recordCount(), before - 1) << "a row gone from the server leaves the dataset";
+
+  // A row the filter no longer admits leaves the view; the next row takes its place.
+  ds.setFilter("name <> 'gone'");
+  ds.setFiltered(true);
+  ASSERT_TRUE(ds.locate("id", 8));
+  conn.execSQL("UPDATE kv_ds_refresh SET name = 'gone' WHERE id = 8");
+  EXPECT_TRUE(ds.refreshRecord());
+  EXPECT_EQ(ds.fieldByName("id")->asInteger(), 9);
+  EXPECT_FALSE(ds.locate("id", 8));
+  ds.setFiltered(false);
 
   // A row the dataset has not read: by its key, added and gone to.
   conn.execSQL("INSERT INTO kv_ds_refresh VALUES (1000, 'late', 5)");

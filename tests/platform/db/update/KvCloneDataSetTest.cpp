@@ -45,6 +45,18 @@ TEST(KvCloneDataSetTest, SharesRowsWithItsOwnCursorFilterAndSort) {
   src.deleteRecord();
   EXPECT_EQ(clone.recordCount(), 4);
   EXPECT_FALSE(clone.canModify());
+  // Moving the source's cursor does not make the clone read the rows again.
+  int reads = 0;
+  clone.AfterRefresh = [&](KvDataSet*) { ++reads; };
+  src.first();
+  src.last();
+  src.locate("id", 3);
+  EXPECT_EQ(reads, 0);
+  src.edit();
+  src.fieldByName("name")->setAsString("m3");
+  src.post();
+  EXPECT_EQ(reads, 1);
+  EXPECT_TRUE(clone.lookup("id", 3, "name").toString() == "m3");
   EXPECT_TRUE(clone.lookup("id", 4, "name").toString() == "n4");
 }
 
