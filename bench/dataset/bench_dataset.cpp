@@ -6,6 +6,7 @@
 // Needs a server: KAVRIN_TEST_PGHOST/PGPORT/PGUSER/PGPASSWORD (as scripts/test.sh
 // sets them) and the database kavrin_test (KAVRIN_BENCH_DB overrides).
 
+#include "bench/support/KvBenchPg.h"
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/dataset/KvField.h"
 #include "platform/db/dataset/KvQueryDataSet.h"
@@ -24,20 +25,7 @@ const char* kSql =
     "SELECT g AS id, 'name ' || g AS name, (g * 1.25)::numeric(12,2) AS amount, "
     "timestamp '2024-01-01' + g * interval '1 minute' AS ts FROM generate_series(1, 100000) g";
 
-std::string env(const char* name, const char* fallback = "") {
-  const char* v = std::getenv(name);
-  return v ? v : fallback;
-}
-
-KvConnectionDef definition() {
-  KvConnectionDef d("BENCH");
-  d.setValue("Server", QString::fromStdString(env("KAVRIN_TEST_PGHOST")));
-  d.setValue("Port", QString::fromStdString(env("KAVRIN_TEST_PGPORT")));
-  d.setValue("User_Name", QString::fromStdString(env("KAVRIN_TEST_PGUSER")));
-  d.setValue("Password", QString::fromStdString(env("KAVRIN_TEST_PGPASSWORD")));
-  d.setValue("Database", QString::fromStdString(env("KAVRIN_BENCH_DB", "kavrin_test")));
-  return d;
-}
+KvConnectionDef definition() { return kvBenchConnectionDef(); }
 
 std::unique_ptr<KvConnection> connect(benchmark::State& state) {
   auto conn = std::make_unique<KvConnection>();

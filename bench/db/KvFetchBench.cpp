@@ -3,6 +3,7 @@
 // Needs a server: KAVRIN_TEST_PGHOST/PGPORT/PGUSER/PGPASSWORD (as scripts/test.sh
 // sets them) and the database kavrin_test (KAVRIN_BENCH_DB overrides).
 
+#include "bench/support/KvBenchPg.h"
 #include "platform/db/conn/KvCommand.h"
 #include "platform/db/conn/KvConnection.h"
 
@@ -23,20 +24,7 @@ const char* kSql =
     "g % 2 = 0 AS flag, g / 3.0::float8 AS ratio, md5(g::text)::varchar(32) AS code, "
     "CASE WHEN g % 10 = 0 THEN NULL ELSE g END AS maybe FROM generate_series(1, 100000) g";
 
-std::string env(const char* name, const char* fallback = "") {
-  const char* v = std::getenv(name);
-  return v ? v : fallback;
-}
-
-KvConnectionDef definition() {
-  KvConnectionDef d("BENCH");
-  d.setValue("Server", QString::fromStdString(env("KAVRIN_TEST_PGHOST")));
-  d.setValue("Port", QString::fromStdString(env("KAVRIN_TEST_PGPORT")));
-  d.setValue("User_Name", QString::fromStdString(env("KAVRIN_TEST_PGUSER")));
-  d.setValue("Password", QString::fromStdString(env("KAVRIN_TEST_PGPASSWORD")));
-  d.setValue("Database", QString::fromStdString(env("KAVRIN_BENCH_DB", "kavrin_test")));
-  return d;
-}
+KvConnectionDef definition() { return kvBenchConnectionDef(); }
 
 void BM_RawLibpq(benchmark::State& state) {
   const KvLibpqParams kv = definition().toLibpq();

@@ -6,6 +6,7 @@
 // Needs a server: KAVRIN_TEST_PGHOST/PGPORT/PGUSER/PGPASSWORD (as scripts/test.sh
 // sets them) and the database kavrin_test (KAVRIN_BENCH_DB overrides).
 
+#include "bench/support/KvBenchPg.h"
 #include "platform/db/conn/KvCommand.h"
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/dataset/KvField.h"
@@ -23,20 +24,7 @@ namespace {
 constexpr int kRows = 10000;
 const char* kTable = "kv_bench_update";
 
-std::string env(const char* name, const char* fallback = "") {
-  const char* v = std::getenv(name);
-  return v ? v : fallback;
-}
-
-KvConnectionDef definition() {
-  KvConnectionDef d("BENCH");
-  d.setValue("Server", QString::fromStdString(env("KAVRIN_TEST_PGHOST")));
-  d.setValue("Port", QString::fromStdString(env("KAVRIN_TEST_PGPORT")));
-  d.setValue("User_Name", QString::fromStdString(env("KAVRIN_TEST_PGUSER")));
-  d.setValue("Password", QString::fromStdString(env("KAVRIN_TEST_PGPASSWORD")));
-  d.setValue("Database", QString::fromStdString(env("KAVRIN_BENCH_DB", "kavrin_test")));
-  return d;
-}
+KvConnectionDef definition() { return kvBenchConnectionDef(); }
 
 bool connect(KvConnection& conn, benchmark::State& state) {
   conn.params() = definition();
