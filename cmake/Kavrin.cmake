@@ -1,5 +1,22 @@
 # Helpers shared by the library, test and benchmark folders.
 
+# AUTOMOC's build step does not notice a header that a re-globbing configure
+# added, so a new Q_OBJECT class would link without its moc code. When the
+# source list of a target changes, drop the step's stamp so it runs again.
+function(kavrin_refresh_automoc target sources)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  list(SORT sources)
+  string(SHA1 now "${sources}")
+  set(before "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} before)
+  endif()
+  if(NOT before STREQUAL now)
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    file(WRITE ${list_file} "${now}")
+  endif()
+endfunction()
+
 # kavrin_add_library(<target> [SOURCES ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [PCH_WIDGETS|PCH_CORE])
 # Without SOURCES every .h/.cpp below the folder belongs to the library, so new
 # files need no edit here. Headers are included from the source root, as
@@ -20,6 +37,7 @@ function(kavrin_add_library target)
     return()
   endif()
   add_library(${target} STATIC ${L_SOURCES})
+  kavrin_refresh_automoc(${target} "${L_SOURCES}")
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${target} PUBLIC ${L_PUBLIC_LIBS} PRIVATE ${L_PRIVATE_LIBS})
   if(L_PCH_WIDGETS)
@@ -43,6 +61,7 @@ function(kavrin_add_test target)
     file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   add_executable(${target} ${T_SOURCES})
+  kavrin_refresh_automoc(${target} "${T_SOURCES}")
   target_link_libraries(${target} PRIVATE ${T_LIBS} kv_test_support GTest::gtest GTest::gmock)
   if(T_LABEL STREQUAL "gui")
     target_link_libraries(${target} PRIVATE kv_test_gui_main)
