@@ -375,6 +375,12 @@ void KvLayoutGroup::applyFrameSettings() {
     bar->setCaptionAlignment(m_tabbed.tabCaptionAlignment);
     bar->setHotTrack(m_tabbed.hotTrack);
     bar->setCloseButtonMode(m_tabbed.closeButtonMode);
+    bar->setRotate(m_tabbed.rotate);
+    bar->setRotatedTabsMaxWidth(m_tabbed.rotatedTabsMaxWidth);
+    bar->setScrollOpposite(m_tabbed.scrollOpposite);
+    bar->setNavigatorPosition(m_tabbed.navigatorPosition);
+    bar->setImageBorder(m_tabbed.imageBorder);
+    bar->setOptions(m_tabbed.options);
   }
   if (m_frame) m_frame->updateFrame();
 }

@@ -36,6 +36,13 @@ struct KvLayoutTabbedOptions {
   bool raggedRight = false;  // rows of a multi-line bar keep their natural width
   bool hotTrack = false;
   KvCloseButtonMode closeButtonMode = KvCloseButtonMode::None;
+  // Top/bottom tabs: vertical captions; side tabs: horizontal captions (else vertical).
+  bool rotate = false;
+  int rotatedTabsMaxWidth = 0;  // 0: no cap
+  bool scrollOpposite = false;  // multi-line: the current tab's row moves next to the page
+  KvTabNavigatorPosition navigatorPosition = KvTabNavigatorPosition::RightTop;
+  int imageBorder = 0;  // room around a tab's image
+  unsigned options = KvTabOption::Defaults;
 };
 
 // A group of items laid out side by side, one under the other, or as tabs.

@@ -2,6 +2,7 @@
 
 #include "platform/widgets/layout/KvLayoutTypes.h"
 
+#include <QtGui/QColor>
 #include <QtGui/QIcon>
 #include <QtWidgets/QWidget>
 #include <functional>
@@ -45,6 +46,26 @@ public:
   void setCaptionAlignment(KvTextAlign a);
   void setHotTrack(bool on) { m_hotTrack = on; setMouseTracking(true); }
   void setCloseButtonMode(KvCloseButtonMode m);
+  void setRotate(bool on);
+  void setRotatedTabsMaxWidth(int w);
+  void setScrollOpposite(bool on);
+  void setNavigatorPosition(KvTabNavigatorPosition p);
+  void setImageBorder(int b);
+  // KvTabOption bits.
+  unsigned options() const { return m_options; }
+  void setOptions(unsigned o);
+  // The colour of a tab under KvTabOption::UsePageColorForTab (invalid: the usual one).
+  void setTabColor(int index, const QColor &c);
+  // Captions drawn vertically (top/bottom tabs rotated, side tabs not).
+  bool verticalText() const { return horizontal() == m_rotate; }
+
+  // The buttons beside the tabs; an empty rect when the button is not shown.
+  enum class NavButton { Prev, Next, Go, Close };
+  QRect navButtonRect(NavButton b) const;
+  // Tab indexes in the order the bar shows them.
+  QList<int> displayOrder() const;
+  // Shows the list of tabs as a drop-down; the chosen one becomes current (the veto is asked).
+  void showGoMenu();
 
   // Rows (columns for tabs on the side) after laying the tabs out at the current size.
   int rowCount() const;
@@ -58,6 +79,7 @@ public:
 
 signals:
   void currentChanged(int index);
+  // From a tab's close button, or the navigator's one for the current tab.
   void closeRequested(int index);
 
 protected:
@@ -76,6 +98,13 @@ private:
     QIcon icon;
     bool visible = true;
     bool enabled = true;
+    QColor color;
+  };
+  struct Layout {
+    QList<QRect> tabs;
+    QRect nav[4];
+    QRect tabArea;
+    int rows = 1;
   };
   bool horizontal() const { return m_position == KvTabPosition::Top || m_position == KvTabPosition::Bottom; }
   QSize naturalTabSize(int index) const;
@@ -83,6 +112,11 @@ private:
   QRect closeRect(int index) const;
   // Lays the tabs out for the given extent; returns the number of rows.
   int layoutTabs(int extent, QList<QRect> *rects) const;
+  Layout computeLayout(int extent, int crossExtent = -1) const;
+  int thickness(int index) const;
+  int length(int index) const;
+  void ensureCurrentShown();
+  void paintCaption(QPainter &p, int i, const QRect &r);
   void relayoutTabs();
   int step(int from, int dir) const;
   bool requestIndex(int index);
@@ -101,4 +135,12 @@ private:
   KvTextAlign m_captionAlign = KvTextAlign::Center;
   bool m_hotTrack = false;
   KvCloseButtonMode m_closeMode = KvCloseButtonMode::None;
+  bool m_rotate = false;
+  int m_rotatedMax = 0;
+  bool m_scrollOpposite = false;
+  KvTabNavigatorPosition m_navPos = KvTabNavigatorPosition::RightTop;
+  int m_imageBorder = 0;
+  unsigned m_options = KvTabOption::Defaults;
+  int m_first = 0;  // the first shown tab (in display order) of a scrolled single row
+  Layout m_layout;
 };
