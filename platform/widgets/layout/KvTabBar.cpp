@@ -123,13 +123,19 @@ bool KvTabBar::requestIndex(int index) {
 
 void KvTabBar::setPosition(KvTabPosition p) {
   m_position = p;
-  setSizePolicy(horizontal() ? QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed)
-                             : QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred));
+  applySizePolicy();
   relayoutTabs();
+}
+
+void KvTabBar::applySizePolicy() {
+  // Wrapping tabs may take more rows (columns) than the size hint tells: the layout may grow the bar.
+  const QSizePolicy::Policy across = m_multiLine ? QSizePolicy::Minimum : QSizePolicy::Fixed;
+  setSizePolicy(horizontal() ? QSizePolicy(QSizePolicy::Preferred, across) : QSizePolicy(across, QSizePolicy::Preferred));
 }
 
 void KvTabBar::setMultiLine(bool on) {
   m_multiLine = on;
+  applySizePolicy();
   relayoutTabs();
 }
 

@@ -118,6 +118,7 @@ private:
   void ensureCurrentShown();
   void paintCaption(QPainter &p, int i, const QRect &r);
   void relayoutTabs();
+  void applySizePolicy();
   int step(int from, int dir) const;
   bool requestIndex(int index);
 

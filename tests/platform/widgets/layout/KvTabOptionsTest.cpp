@@ -176,7 +176,10 @@ TEST(KvTabOptions, EachOptionHasItsVisibleOutcome) {
        manyTabs(), {400, 160},
        [](TabGroup &t) {
          EXPECT_GT(t.bar()->rowCount(), 1);
-         for (int i = 0; i < 12; ++i) EXPECT_LE(t.bar()->tabRect(i).bottom(), t.bar()->height() - 1) << i;
+         for (int i = 0; i < 12; ++i) {
+           EXPECT_LE(t.bar()->tabRect(i).bottom(), t.bar()->height() - 1) << i;
+           EXPECT_LE(t.bar()->tabRect(i).right(), t.bar()->width() - 1) << i;  // the bar widens for its columns
+         }
          // The first column sits next to the page, on the right of the bar.
          EXPECT_GT(t.bar()->tabRect(0).left(), t.bar()->tabRect(11).left());
        }},
@@ -192,6 +195,7 @@ TEST(KvTabOptions, EachOptionHasItsVisibleOutcome) {
          int nearPage = 0;
          for (int i = 0; i < 12; ++i) nearPage = qMax(nearPage, t.bar()->tabRect(i).top());
          EXPECT_EQ(t.bar()->tabRect(0).top(), nearPage);
+         EXPECT_LE(t.bar()->tabRect(0).bottom(), t.bar()->height() - 1);  // the bar grows for its rows
          t.tabs->setActiveTabIndex(11);
          EXPECT_EQ(t.bar()->tabRect(11).top(), nearPage);
          EXPECT_LT(t.bar()->tabRect(0).top(), nearPage);
