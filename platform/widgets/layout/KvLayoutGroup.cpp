@@ -228,6 +228,9 @@ void KvLayoutGroup::setSizable(bool horz, bool vert) {
 void KvLayoutGroup::setColor(const QColor &c) {
   m_color = c;
   if (m_frame) m_frame->update();
+  // A tab page's colour may also colour its tab.
+  KvLayoutGroup *p = parentGroup();
+  if (p && p->m_pageControl && !p->m_dirty) p->m_pageControl->tabBar()->setTabColor(index(), c);
 }
 
 void KvLayoutGroup::setTabbedOptions(const KvLayoutTabbedOptions &o) {
@@ -512,6 +515,7 @@ void KvLayoutGroup::syncTabs() {
     m_pageControl->addPage(page, child->caption(), child->captionDisplayIcon());
     m_pageControl->setPageVisible(i, child->isVisible());
     if (!child->isEnabled()) m_pageControl->setPageEnabled(i, false);
+    if (auto *g = qobject_cast<KvLayoutGroup *>(child)) m_pageControl->tabBar()->setTabColor(i, g->color());
   }
   const int active = effectiveActiveTab();
   if (active >= 0) m_pageControl->setCurrentIndex(active);

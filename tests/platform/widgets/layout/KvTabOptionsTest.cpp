@@ -223,4 +223,13 @@ TEST(KvTabOptions, UsePageColorForTabTakesThePagesColour) {
   EXPECT_NE(pixel(), QColor(Qt::red));
   bar.setOptions(bar.options() | KvTabOption::UsePageColorForTab);
   EXPECT_EQ(pixel(), QColor(Qt::red));
+
+  // A tabbed group hands each page group's colour to its tab.
+  KvLayoutTabbedOptions o;
+  o.options |= KvTabOption::UsePageColorForTab;
+  TabGroup t(o, kShort, {400, 300});
+  qobject_cast<KvLayoutGroup *>(t.tabs->item(2))->setColor(Qt::blue);
+  const QImage img = t.bar()->grab().toImage();
+  EXPECT_EQ(img.pixelColor(t.bar()->tabRect(2).center() + QPoint(0, 6)), QColor(Qt::blue));
+  EXPECT_NE(img.pixelColor(t.bar()->tabRect(1).center() + QPoint(0, 6)), QColor(Qt::blue));
 }
