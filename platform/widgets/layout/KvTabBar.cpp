@@ -432,7 +432,10 @@ void KvTabBar::showGoMenu() {
     a->setData(i);
   }
   const QRect g = navButtonRect(NavButton::Go);
-  if (QAction *chosen = menu.exec(mapToGlobal(g.isEmpty() ? QPoint() : g.bottomLeft()))) requestIndex(chosen->data().toInt());
+  int chosen = -1;
+  connect(&menu, &QMenu::triggered, &menu, [&chosen](QAction *a) { chosen = a->data().toInt(); });
+  menu.exec(mapToGlobal(g.isEmpty() ? QPoint() : g.bottomLeft()));
+  if (chosen >= 0) requestIndex(chosen);
 }
 
 int KvTabBar::heightForWidth(int w) const {

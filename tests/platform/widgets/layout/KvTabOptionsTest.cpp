@@ -6,7 +6,9 @@
 #include "platform/widgets/layout/KvTabBar.h"
 
 #include <QtGui/QMouseEvent>
+#include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -232,4 +234,27 @@ TEST(KvTabOptions, UsePageColorForTabTakesThePagesColour) {
   const QImage img = t.bar()->grab().toImage();
   EXPECT_EQ(img.pixelColor(t.bar()->tabRect(2).center() + QPoint(0, 6)), QColor(Qt::blue));
   EXPECT_NE(img.pixelColor(t.bar()->tabRect(1).center() + QPoint(0, 6)), QColor(Qt::blue));
+}
+
+TEST(KvTabOptions, GoDialogListsTheTabsInShownOrderAndAsksTheVeto) {
+  KvLayoutTabbedOptions o;
+  o.options |= KvTabOption::GoDialog | KvTabOption::Sort;
+  TabGroup t(o, kShort, {400, 300});
+  QList<int> asked;
+  t.tabs->setTabChangingVeto([&](KvLayoutGroup &, int index, const QString &) {
+    asked.append(index);
+    return true;
+  });
+  QStringList listed;
+  QTimer::singleShot(0, [&] {
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    for (QAction *a : menu->actions()) listed << a->text();
+    menu->actions().last()->trigger();
+    menu->close();
+  });
+  t.press(t.bar()->navButtonRect(Nav::Go).center());
+  EXPECT_EQ(listed, (QStringList{QStringLiteral("Adres"), QStringLiteral("Ogólne"), QStringLiteral("Uwagi")}));
+  EXPECT_EQ(asked, QList<int>{2});
+  EXPECT_EQ(t.tabs->activeTabIndex(), 2);
 }
