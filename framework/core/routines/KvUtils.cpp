@@ -9,6 +9,7 @@
 #include "platform/db/conn/KvDbError.h"
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/db/dataset/KvField.h"
+#include "platform/db/dataset/KvQueryDataSet.h"
 #include "platform/os/KvOs.h"
 #include "platform/os/KvSettings.h"
 #include "platform/script/KvScriptLists.h"
@@ -80,6 +81,20 @@ KvConnection& connectionFor(const QString& defName) {
   return *c;
 }
 
+// The dataset runs its statement in the connection's own execution mode: set
+// it for the open and put the previous one back, whatever happens.
+class ExecModeScope {
+ public:
+  ExecModeScope(KvConnection& c, TFDStanAsyncMode mode) : m_c(c), m_previous(c.execMode()) { c.setExecMode(mode); }
+  ~ExecModeScope() { m_c.setExecMode(m_previous); }
+  ExecModeScope(const ExecModeScope&) = delete;
+  ExecModeScope& operator=(const ExecModeScope&) = delete;
+
+ private:
+  KvConnection& m_c;
+  TFDStanAsyncMode m_previous;
+};
+
 void fillParams(KvCommand& cmd, const QVariant& params, const char* routine) {
   const int count = cmd.params().count();
   if (params.metaType().id() != QMetaType::QVariantList) return;
@@ -122,12 +137,19 @@ QString DBErrorMessage(const std::exception& error) {
   return text;
 }
 
-KvResult GetTable(const QString& sql, const QVariant& params, TFDStanAsyncMode mode, const QString& connectionDefName) {
-  KvCommand cmd(nullptr, sql);
-  fillParams(cmd, params, "GetTable");
-  cmd.setConnection(&connectionFor(connectionDefName));
-  cmd.setExecMode(mode);
-  return cmd.open();
+std::unique_ptr<KvQueryDataSet> GetTable(const QString& sql, const QVariant& params, TFDStanAsyncMode mode,
+                                         const QString& connectionDefName) {
+  auto query = std::make_unique<KvQueryDataSet>();
+  query->setSQL(sql);
+  fillParams(query->command(), params, "GetTable");
+  KvConnection& c = connectionFor(connectionDefName);
+  query->setConnection(&c);
+  query->setReadOnly(true);
+  query->fetchOptions().mode = fmAll;
+  query->command().setExecMode(mode);
+  ExecModeScope scope(c, mode);
+  query->open();
+  return query;
 }
 
 qint64 ExecSQL(const QString& sql, const QVariant& params, const QString& connectionDefName) {

@@ -16,9 +16,11 @@
 #include <array>
 #include <exception>
 #include <functional>
+#include <memory>
 
 class QObject;
 class KvDataSet;
+class KvQueryDataSet;
 
 // Database error texts ----------------------------------------------------------
 
@@ -32,14 +34,17 @@ QString DBErrorMessage(const std::exception& error);
 
 // SQL for scripts ----------------------------------------------------------------
 
-// Runs the statement and returns all its rows. Parameters take the elements of
-// a QVariantList `params` in order (anything else: no values); fewer elements
-// than parameters raise "[KvUtils] Błędna ilość parametrów w wywołaniu funkcji
-// GetTable" before the server is asked. On the main connection when
-// `connectionDefName` is empty, else on the manager's connection "TABLE_<name>"
-// set to that definition.
-KvResult GetTable(const QString& sql, const QVariant& params, TFDStanAsyncMode mode = amBlocking,
-                  const QString& connectionDefName = {});
+// A new read-only query over the statement, opened with every row (blobs
+// included) read; the caller owns it. Parameters take the elements of a
+// QVariantList `params` in order, extra ones ignored (anything else: no
+// values); fewer elements than parameters raise "[KvUtils] Błędna ilość
+// parametrów w wywołaniu funkcji GetTable" before the server is asked. On the
+// main connection when `connectionDefName` is empty, else on the manager's
+// connection "TABLE_<name>" set to that definition. The statement runs in
+// `mode` (amCancelDialog: behind the wait window on the GUI thread); database
+// errors propagate as KvDbError.
+std::unique_ptr<KvQueryDataSet> GetTable(const QString& sql, const QVariant& params,
+                                         TFDStanAsyncMode mode = amBlocking, const QString& connectionDefName = {});
 // Executes the statement (nothing fetched); rows affected.
 qint64 ExecSQL(const QString& sql, const QVariant& params, const QString& connectionDefName = {});
 

@@ -8,6 +8,10 @@
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/conn/KvConnectionManager.h"
 #include "platform/db/conn/KvDbError.h"
+#include "platform/db/dataset/KvDataSetError.h"
+#include "platform/db/dataset/KvField.h"
+#include "platform/db/dataset/KvQueryDataSet.h"
+#include "platform/base/KvUiService.h"
 #include "platform/os/KvSettings.h"
 
 #include <QtCore/QTemporaryDir>
@@ -114,14 +118,100 @@ class DbRoutines : public FlavourTest {
   }
 };
 
-TEST_P(DbRoutines, GetTableAndExecSQL) {
-  const KvResult r = GetTable(QStringLiteral("SELECT :a::int + :b::int AS s"), QVariantList{2, 3, 99});
-  ASSERT_EQ(r.rowCount(), 1);
-  EXPECT_EQ(r.value(0, QStringLiteral("S")).toInt(), 5);
+// Counts the wait windows and asks to abort after a few pumps.
+class WaitCountingUi : public KvUiService {
+ public:
+  int begun = 0;
+  int pumps = 0;
+  TModalResult messageDialog(const QString&, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn def, const QString&) override {
+    return KvModalResultOf(def);
+  }
+  TModalResult taskDialog(const KvTaskDialogSpec& s) override { return s.defaultResult; }
+  std::optional<QDate> inputDate(const QString&, const QString&, const QDate&) override { return {}; }
+  QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+  QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+  QString chooseFolder(const QString&, const QString&) override { return {}; }
+  bool openWithDesktop(const QString&) override { return false; }
+  int waitBegin(const QString&, bool) override { return ++begun; }
+  bool waitPump(int, int) override { return ++pumps > 2; }
+  void waitEnd(int) override {}
+};
+
+TEST_P(DbRoutines, GetTableGivesAnOpenedReadOnlyQuery) {
+  const QString sql = QStringLiteral(
+                          "SELECT kavrin_klient_id AS id, nazwa, '\\x00ff'::bytea AS dane FROM %1.kavrin_klienci "
+                          "WHERE kavrin_klient_id IN (:a, :b) ORDER BY 1")
+                          .arg(schema());
+  std::unique_ptr<KvQueryDataSet> q = GetTable(sql, QVariantList{kClient, kOtherClient, 99});
+  ASSERT_TRUE(q);
+  EXPECT_TRUE(q->active());
+  EXPECT_EQ(q->connection(), conn.get());
+  EXPECT_EQ(q->recordCount(), 2);
+  EXPECT_EQ(q->fetchedCount(), 2);  // every row read before it is returned
+  EXPECT_EQ(q->fieldByName(QStringLiteral("ID"))->asInteger(), kClient);
+  EXPECT_EQ(q->fieldByName(QStringLiteral("dane"))->value().toByteArray(), QByteArray("\x00\xff", 2));
+  q->next();
+  EXPECT_EQ(q->fieldByName(QStringLiteral("id"))->asInteger(), kOtherClient);
+  EXPECT_FALSE(q->fieldByName(QStringLiteral("nazwa"))->asString().isEmpty());
+
+  EXPECT_TRUE(q->readOnly());
+  EXPECT_FALSE(q->canModify());
+  const std::function<void()> changes[] = {[&] { q->edit(); }, [&] { q->insert(); }, [&] { q->append(); },
+                                           [&] { q->deleteRecord(); }};
+  for (const auto& change : changes) {
+    try {
+      change();
+      ADD_FAILURE() << "a read-only query was changed";
+    } catch (const EKvDatabaseError& e) {
+      EXPECT_EQ(e.message(), "Nie można modyfikować zbioru danych tylko do odczytu");
+    }
+  }
+  EXPECT_EQ(q->recordCount(), 2);
+
+  // No array: the statement runs without values.
+  EXPECT_EQ(GetTable(QStringLiteral("SELECT 7 AS s"), QVariant())->fieldByName(QStringLiteral("S"))->asInteger(), 7);
   EXPECT_EQ(ExecSQL(QStringLiteral("UPDATE %1.kavrin_klienci SET nazwa = nazwa WHERE kavrin_klient_id = :c")
                         .arg(schema()),
                     QVariantList{kClient}),
             1);
+}
+
+TEST_P(DbRoutines, GetTableRaisesServerErrorsAsTheyCome) {
+  try {
+    GetTable(QStringLiteral("SELECT * FROM brak_takiej_tabeli WHERE x = :a"), QVariantList{1});
+    FAIL();
+  } catch (const KvDbError& e) {
+    EXPECT_TRUE(DBErrorMessage(e).contains(QStringLiteral("brak_takiej_tabeli"))) << e.message().toStdString();
+    EXPECT_FALSE(DBErrorMessage(e).contains(QStringLiteral("Opis błędu")));
+  }
+  // A string parameter is a value, never SQL.
+  const auto q = GetTable(QStringLiteral("SELECT :a::text AS t"), QVariantList{QStringLiteral("x'; DROP TABLE y; --")});
+  EXPECT_EQ(q->fieldByName(QStringLiteral("t"))->asString(), "x'; DROP TABLE y; --");
+  EXPECT_EQ(GetTable(QStringLiteral("SELECT 1 AS j"), QVariant())->recordCount(), 1);  // the connection goes on
+}
+
+TEST_P(DbRoutines, GetTableHonoursTheExecutionMode) {
+  auto previous = KvUiService::uninstall();
+  KvUiService::install(std::make_unique<WaitCountingUi>());
+  auto& ui = static_cast<WaitCountingUi&>(KvUiService::instance());
+  conn->setExecMode(amNonBlocking);
+  // Blocking: no wait window.
+  EXPECT_EQ(GetTable(QStringLiteral("SELECT 1 AS j, pg_sleep(0.05)"), QVariant(), amBlocking)->recordCount(), 1);
+  EXPECT_EQ(ui.begun, 0);
+  EXPECT_EQ(conn->execMode(), amNonBlocking);  // the connection's own mode comes back
+  // The cancel dialog: the wait window is up and the user's abort cancels the statement.
+  try {
+    GetTable(QStringLiteral("SELECT pg_sleep(5)"), QVariant(), amCancelDialog);
+    ADD_FAILURE() << "the statement was not cancelled";
+  } catch (const KvDbError& e) {
+    EXPECT_TRUE(e.isCancelled()) << e.message().toStdString();
+  }
+  EXPECT_EQ(ui.begun, 1);
+  EXPECT_EQ(conn->execMode(), amNonBlocking);
+  conn->setExecMode(amBlocking);
+  KvUiService::uninstall();
+  if (previous) KvUiService::install(std::move(previous));
+  EXPECT_EQ(GetTable(QStringLiteral("SELECT 2 AS j"), QVariant())->fieldByName(QStringLiteral("j"))->asInteger(), 2);
 }
 
 TEST_P(DbRoutines, GetTableOnANamedConnectionDefinition) {
@@ -130,11 +220,15 @@ TEST_P(DbRoutines, GetTableOnANamedConnectionDefinition) {
   KvConnectionDef def = persistTestDef(QString::fromLatin1(GetParam()));
   def.setName(defName);
   manager.definitions().add(def);
-  const KvResult r = GetTable(QStringLiteral("SELECT current_database() AS db"), QVariant(), amBlocking, defName);
-  EXPECT_EQ(r.value(0, QStringLiteral("DB")).toString(), QString::fromLatin1(GetParam()));
+  const auto q = GetTable(QStringLiteral("SELECT current_database() AS db, :p::int AS p"), QVariantList{4},
+                          amBlocking, defName);
+  EXPECT_EQ(q->fieldByName(QStringLiteral("DB"))->asString(), QString::fromLatin1(GetParam()));
+  EXPECT_EQ(q->fieldByName(QStringLiteral("P"))->asInteger(), 4);
   KvConnection* side = manager.find(QStringLiteral("TABLE_") + defName);
   ASSERT_NE(side, nullptr);
   EXPECT_NE(side, conn.get());
+  EXPECT_EQ(q->connection(), side);
+  EXPECT_TRUE(q->readOnly());
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT 1"), QVariant(), defName), 1);
 }
 
