@@ -1,5 +1,6 @@
 #include "framework/core/session/TUser.h"
 
+#include "framework/core/model/TKvDataSet.h"
 #include "framework/core/routines/KvCrypt.h"
 #include "framework/core/KvExceptions.h"
 #include "framework/core/model/TKvSchema.h"
@@ -65,6 +66,12 @@ void TUser::InitializeInstance() {
   TKvSchema::SetLoggedInProbe([] {
     TUser* u = TKvSingleton::Instance<TUser>();
     return u && u->CzyZalogowany();
+  });
+  // While designing, a dataset's update table is looked up on the main connection.
+  TKvDataSet::SetTableCheck([](const QString& table) {
+    TUser* u = TKvSingleton::Instance<TUser>();
+    if (!u || !u->Connection()) return;
+    u->Connection()->execSQLScalar(QStringLiteral("SELECT CAST(CAST(:P1 AS regclass) AS integer)"), {table});
   });
 }
 

@@ -4,6 +4,8 @@
 
 #include "KvSessionTestSupport.h"
 
+#include "framework/core/model/TKvDataSet.h"
+#include "framework/core/model/TKvSchema.h"
 #include "framework/core/routines/KvCrypt.h"
 #include "framework/core/session/KvSessionScriptHost.h"
 #include "framework/core/session/TKvConnection.h"
@@ -377,3 +379,22 @@ INSTANTIATE_TEST_SUITE_P(Flavours, SessionTest, ::testing::Values("vdq", "kavrin
                          [](const auto& info) { return std::string(info.param[0] == 'v' ? "vdq" : "kavrin"); });
 
 }  // namespace
+
+// While designing, a dataset's update table is looked up on the user's main
+// connection; a missing table is reported and the value is kept.
+TEST_P(SessionTest, DesignedUpdateTableIsCheckedOnTheMainConnection) {
+  const int client = fx->addClient();
+  const QString login = KvSessionFixture::uniqueName(QStringLiteral("U"));
+  fx->addUser(login, QStringLiteral("x"));
+  ASSERT_TRUE(CurrentUser()->Zaloguj(data(login, QStringLiteral("x"), client)));
+
+  TKvDataSet ds;
+  SchemaInstance()->StartDesigning();
+  ds.SetUpdateTableName(QStringLiteral("pg_catalog.pg_class"));
+  EXPECT_TRUE(ui().messages.isEmpty()) << ui().texts().join(QLatin1Char('|')).toStdString();
+  ds.SetUpdateTableName(QStringLiteral("brak.tabeli"));
+  SchemaInstance()->Designed();
+  ASSERT_EQ(ui().messages.size(), 1);
+  EXPECT_EQ(ui().messages[0].text, QStringLiteral("Tabela nie istnieje [brak.tabeli]. Podaj wartość jako schemat.tabela"));
+  EXPECT_EQ(ds.UpdateTableName(), QStringLiteral("brak.tabeli"));
+}
