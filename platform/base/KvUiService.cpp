@@ -1,28 +1,10 @@
 #include "platform/base/KvUiService.h"
 
+#include "platform/base/KvHeadlessUiService.h"
+
 #include <QtCore/QThread>
 
 namespace {
-
-// Answers every question with its default and shows nothing.
-class KvHeadlessUiService final : public KvUiService {
- public:
-  TModalResult messageDialog(const QString&, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn def, const QString&) override {
-    return KvModalResultOf(def);
-  }
-  TModalResult taskDialog(const KvTaskDialogSpec& spec) override { return spec.defaultResult; }
-  std::optional<QDate> inputDate(const QString&, const QString&, const QDate&) override { return std::nullopt; }
-  QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-  QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-  QString chooseFolder(const QString&, const QString&) override { return {}; }
-  bool openWithDesktop(const QString&) override { return false; }
-  int waitBegin(const QString&, bool) override { return 0; }
-  bool waitPump(int, int ms) override {
-    if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
-    return false;
-  }
-  void waitEnd(int) override {}
-};
 
 std::unique_ptr<KvUiService>& slot() {
   static std::unique_ptr<KvUiService> s;
@@ -114,3 +96,20 @@ KvUiService& KvUiService::instance() {
 void KvUiService::install(std::unique_ptr<KvUiService> service) { slot() = std::move(service); }
 
 std::unique_ptr<KvUiService> KvUiService::uninstall() { return std::move(slot()); }
+
+TModalResult KvHeadlessUiService::messageDialog(const QString&, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn def,
+                                                const QString&) {
+  return KvModalResultOf(def);
+}
+TModalResult KvHeadlessUiService::taskDialog(const KvTaskDialogSpec& spec) { return spec.defaultResult; }
+std::optional<QDate> KvHeadlessUiService::inputDate(const QString&, const QString&, const QDate&) { return std::nullopt; }
+QString KvHeadlessUiService::openFileName(const QString&, const QString&, const QString&) { return {}; }
+QString KvHeadlessUiService::saveFileName(const QString&, const QString&, const QString&) { return {}; }
+QString KvHeadlessUiService::chooseFolder(const QString&, const QString&) { return {}; }
+bool KvHeadlessUiService::openWithDesktop(const QString&) { return false; }
+int KvHeadlessUiService::waitBegin(const QString&, bool) { return 0; }
+bool KvHeadlessUiService::waitPump(int, int ms) {
+  if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
+  return false;
+}
+void KvHeadlessUiService::waitEnd(int) {}

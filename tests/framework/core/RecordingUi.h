@@ -2,13 +2,13 @@
 // A UI service for tests: records every message text and answers Yes or No
 // from a queue (Yes when the queue is empty). Installed for one scope.
 
-#include "platform/base/KvUiService.h"
+#include "platform/base/KvHeadlessUiService.h"
 
 #include <QtCore/QStringList>
 
 #include <deque>
 
-class RecordingUi : public KvUiService {
+class RecordingUi : public KvHeadlessUiService {
  public:
   QStringList messages;
   std::deque<bool> answers;
@@ -24,8 +24,6 @@ class RecordingUi : public KvUiService {
     }
     return yes ? mrYes : mrNo;
   }
-  TModalResult taskDialog(const KvTaskDialogSpec& spec) override { return spec.defaultResult; }
-  std::optional<QDate> inputDate(const QString&, const QString&, const QDate&) override { return std::nullopt; }
   QString openFileName(const QString&, const QString& filter, const QString&) override {
     messages << QStringLiteral("open:") + filter;
     return fileName;
@@ -34,11 +32,8 @@ class RecordingUi : public KvUiService {
     messages << QStringLiteral("save:") + filter + QLatin1Char(':') + proposed;
     return fileName;
   }
-  QString chooseFolder(const QString&, const QString&) override { return {}; }
-  bool openWithDesktop(const QString&) override { return false; }
   int waitBegin(const QString&, bool) override { return ++waits; }
   bool waitPump(int, int) override { return false; }
-  void waitEnd(int) override {}
 };
 
 // Installs a RecordingUi for the lifetime of the guard.

@@ -9,7 +9,7 @@
 #include "framework/core/persistence/KvBlob.h"
 #include "framework/core/persistence/KvSchemaRows.h"
 #include "framework/core/variables/TKvVariable.h"
-#include "platform/base/KvUiService.h"
+#include "platform/base/KvHeadlessUiService.h"
 #include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvParam.h"
 
@@ -20,7 +20,7 @@
 namespace {
 
 // Records what the code under test shows and answers file dialogs.
-class RecordingUiService : public KvUiService {
+class RecordingUiService : public KvHeadlessUiService {
  public:
   QStringList messages;
   QStringList fileNames;  // answers of saveFileName, in order ("" cancels)
@@ -29,18 +29,12 @@ class RecordingUiService : public KvUiService {
     messages << text;
     return KvModalResultOf(def);
   }
-  TModalResult taskDialog(const KvTaskDialogSpec& s) override { return s.defaultResult; }
-  std::optional<QDate> inputDate(const QString&, const QString&, const QDate&) override { return {}; }
-  QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
   QString saveFileName(const QString&, const QString& filter, const QString&) override {
     filters << filter;
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
   }
-  QString chooseFolder(const QString&, const QString&) override { return {}; }
-  bool openWithDesktop(const QString&) override { return false; }
   int waitBegin(const QString&, bool) override { return 1; }
   bool waitPump(int, int) override { return false; }
-  void waitEnd(int) override {}
 };
 
 class ScopedUi {

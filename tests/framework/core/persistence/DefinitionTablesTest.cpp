@@ -7,7 +7,7 @@
 #include "framework/core/variables/TKvVariable.h"
 #include "platform/db/conn/KvDbError.h"
 
-#include "platform/base/KvUiService.h"
+#include "platform/base/KvHeadlessUiService.h"
 
 #include <QtCore/QUuid>
 
@@ -251,21 +251,11 @@ TEST_P(DefinitionTables, DamagedPayloadLeavesNoItemBehind) {
 }
 
 // Answers the wait window with "abort" at the first chance.
-class AbortingUi : public KvUiService {
+class AbortingUi : public KvHeadlessUiService {
  public:
   int pumps = 0;
-  TModalResult messageDialog(const QString&, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn def, const QString&) override {
-    return KvModalResultOf(def);
-  }
-  TModalResult taskDialog(const KvTaskDialogSpec& s) override { return s.defaultResult; }
-  std::optional<QDate> inputDate(const QString&, const QString&, const QDate&) override { return {}; }
-  QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-  QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-  QString chooseFolder(const QString&, const QString&) override { return {}; }
-  bool openWithDesktop(const QString&) override { return false; }
   int waitBegin(const QString&, bool) override { return 1; }
   bool waitPump(int, int) override { return ++pumps > 2; }
-  void waitEnd(int) override {}
 };
 
 TEST_P(DefinitionTables, CancelledSaveLeavesNoRow) {

@@ -11,7 +11,7 @@
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvField.h"
 #include "platform/db/dataset/KvQueryDataSet.h"
-#include "platform/base/KvUiService.h"
+#include "platform/base/KvHeadlessUiService.h"
 #include "platform/os/KvSettings.h"
 
 #include <QtCore/QTemporaryDir>
@@ -119,22 +119,12 @@ class DbRoutines : public FlavourTest {
 };
 
 // Counts the wait windows and asks to abort after a few pumps.
-class WaitCountingUi : public KvUiService {
+class WaitCountingUi : public KvHeadlessUiService {
  public:
   int begun = 0;
   int pumps = 0;
-  TModalResult messageDialog(const QString&, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn def, const QString&) override {
-    return KvModalResultOf(def);
-  }
-  TModalResult taskDialog(const KvTaskDialogSpec& s) override { return s.defaultResult; }
-  std::optional<QDate> inputDate(const QString&, const QString&, const QDate&) override { return {}; }
-  QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-  QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-  QString chooseFolder(const QString&, const QString&) override { return {}; }
-  bool openWithDesktop(const QString&) override { return false; }
   int waitBegin(const QString&, bool) override { return ++begun; }
   bool waitPump(int, int) override { return ++pumps > 2; }
-  void waitEnd(int) override {}
 };
 
 TEST_P(DbRoutines, GetTableGivesAnOpenedReadOnlyQuery) {

@@ -5,7 +5,7 @@
 
 #include "framework/core/session/KvSqlFlavour.h"
 #include "framework/core/session/TKvDaneLogowania.h"
-#include "platform/base/KvUiService.h"
+#include "platform/base/KvHeadlessUiService.h"
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/conn/KvConnectionDef.h"
 #include "support/KvTestPg.h"
@@ -16,7 +16,7 @@
 #include <deque>
 #include <memory>
 
-class KvRecordingUi : public KvUiService {
+class KvRecordingUi : public KvHeadlessUiService {
  public:
   struct Message {
     QString text;
@@ -29,15 +29,8 @@ class KvRecordingUi : public KvUiService {
   QStringList texts() const;
   TModalResult messageDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons, TMsgDlgBtn def,
                              const QString&) override;
-  TModalResult taskDialog(const KvTaskDialogSpec& s) override { return s.defaultResult; }
-  std::optional<QDate> inputDate(const QString&, const QString&, const QDate&) override { return {}; }
-  QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-  QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-  QString chooseFolder(const QString&, const QString&) override { return {}; }
-  bool openWithDesktop(const QString&) override { return false; }
   int waitBegin(const QString&, bool) override { return ++waits; }
   bool waitPump(int, int) override { return false; }
-  void waitEnd(int) override {}
 };
 
 // Installs a recording UI service and a private settings tree for a scope.

@@ -2,7 +2,7 @@
 // Helpers of the connection tests: a definition for the test server, a
 // scripted UI service and a connection that records its hooks.
 
-#include "platform/base/KvUiService.h"
+#include "platform/base/KvHeadlessUiService.h"
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/conn/KvConnectionDef.h"
 #include "platform/db/conn/KvDbError.h"
@@ -22,20 +22,11 @@ inline KvConnectionDef kvTestDef(const QString& name = QStringLiteral("KVTEST"),
   return d;
 }
 
-class KvScriptedUi : public KvUiService {
+class KvScriptedUi : public KvHeadlessUiService {
  public:
   std::function<bool()> onPump;  // true asks to abort
   int begins = 0, ends = 0, pumps = 0;
   bool lastAbortable = false;
-  TModalResult messageDialog(const QString&, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn def, const QString&) override {
-    return KvModalResultOf(def);
-  }
-  TModalResult taskDialog(const KvTaskDialogSpec& s) override { return s.defaultResult; }
-  std::optional<QDate> inputDate(const QString&, const QString&, const QDate&) override { return {}; }
-  QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-  QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-  QString chooseFolder(const QString&, const QString&) override { return {}; }
-  bool openWithDesktop(const QString&) override { return false; }
   int waitBegin(const QString&, bool abortable) override {
     lastAbortable = abortable;
     return ++begins;
