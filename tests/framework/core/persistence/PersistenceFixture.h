@@ -2,6 +2,7 @@
 // A connection to one of the two test databases ("vdq", "kavrin_test") with
 // two test clients and a session row, installed as the persistence context.
 
+#include "support/KvTestConnectionDef.h"
 #include "framework/core/persistence/KvPersistenceContext.h"
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/conn/KvConnectionDef.h"
@@ -15,13 +16,7 @@ constexpr int kClient = 9101;
 constexpr int kOtherClient = 9102;
 
 inline KvConnectionDef persistTestDef(const QString& database) {
-  KvConnectionDef d(QStringLiteral("KVPERSIST"));
-  d.setValue("DriverID", "PG");
-  d.setValue("Server", QString::fromStdString(kvTestPg().host));
-  d.setValue("Port", QString::fromStdString(kvTestPg().port));
-  d.setValue("Database", database);
-  d.setValue("User_Name", QString::fromStdString(kvTestPg().user));
-  d.setValue("Password", QString::fromStdString(kvTestPg().password));
+  KvConnectionDef d = kvTestConnectionDef(QStringLiteral("KVPERSIST"), database);
   return d;
 }
 

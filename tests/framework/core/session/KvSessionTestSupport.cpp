@@ -1,3 +1,4 @@
+#include "support/KvTestConnectionDef.h"
 #include "KvSessionTestSupport.h"
 
 #include "framework/core/session/TUser.h"
@@ -40,13 +41,7 @@ KvSessionTestScope::~KvSessionTestScope() {
 }
 
 KvConnectionDef kvSessionDef(const QString& name, const QString& database) {
-  KvConnectionDef d(name);
-  d.setValue(QStringLiteral("DriverID"), QStringLiteral("PG"));
-  d.setValue(QStringLiteral("Server"), QString::fromStdString(kvTestPg().host));
-  d.setValue(QStringLiteral("Port"), QString::fromStdString(kvTestPg().port));
-  d.setValue(QStringLiteral("Database"), database);
-  d.setValue(QStringLiteral("User_Name"), QString::fromStdString(kvTestPg().user));
-  d.setValue(QStringLiteral("Password"), QString::fromStdString(kvTestPg().password));
+  KvConnectionDef d = kvTestConnectionDef(name, database);
   return d;
 }
 

@@ -2,6 +2,7 @@
 // Helpers of the connection tests: a definition for the test server, a
 // scripted UI service and a connection that records its hooks.
 
+#include "support/KvTestConnectionDef.h"
 #include "platform/base/KvHeadlessUiService.h"
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/conn/KvConnectionDef.h"
@@ -12,13 +13,7 @@
 
 inline KvConnectionDef kvTestDef(const QString& name = QStringLiteral("KVTEST"),
                                  const QString& database = QStringLiteral("kavrin_test")) {
-  KvConnectionDef d(name);
-  d.setValue("DriverID", "PG");
-  d.setValue("Server", QString::fromStdString(kvTestPg().host));
-  d.setValue("Port", QString::fromStdString(kvTestPg().port));
-  d.setValue("Database", database);
-  d.setValue("User_Name", QString::fromStdString(kvTestPg().user));
-  d.setValue("Password", QString::fromStdString(kvTestPg().password));
+  KvConnectionDef d = kvTestConnectionDef(name, database);
   return d;
 }
 

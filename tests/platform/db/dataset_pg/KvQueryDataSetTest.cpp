@@ -2,6 +2,7 @@
 // numerics, fetch options (all, on demand in batches, manual, exact max,
 // RecsMax), record-count modes, parameters, Refresh and RefreshRecord.
 
+#include "support/KvTestConnectionDef.h"
 #include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/conn/KvConnectionDef.h"
@@ -20,13 +21,7 @@ class KvQueryDataSetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     KV_REQUIRE_PG();
-    KvConnectionDef d(QStringLiteral("KVDSTEST"));
-    d.setValue("DriverID", "PG");
-    d.setValue("Server", QString::fromStdString(kvTestPg().host));
-    d.setValue("Port", QString::fromStdString(kvTestPg().port));
-    d.setValue("Database", "kavrin_test");
-    d.setValue("User_Name", QString::fromStdString(kvTestPg().user));
-    d.setValue("Password", QString::fromStdString(kvTestPg().password));
+    KvConnectionDef d = kvTestConnectionDef(QStringLiteral("KVDSTEST"), QStringLiteral("kavrin_test"));
     conn.params() = d;
     conn.open();
     ds.setConnection(&conn);

@@ -1,6 +1,7 @@
 #pragma once
 // A connection to kavrin_test and a schema of the test's own, dropped after it.
 
+#include "support/KvTestConnectionDef.h"
 #include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/conn/KvConnectionDef.h"
@@ -14,13 +15,7 @@
 #include <memory>
 
 inline KvConnectionDef kvUpdateTestDef() {
-  KvConnectionDef d(QStringLiteral("KVUPDTEST"));
-  d.setValue("DriverID", "PG");
-  d.setValue("Server", QString::fromStdString(kvTestPg().host));
-  d.setValue("Port", QString::fromStdString(kvTestPg().port));
-  d.setValue("Database", "kavrin_test");
-  d.setValue("User_Name", QString::fromStdString(kvTestPg().user));
-  d.setValue("Password", QString::fromStdString(kvTestPg().password));
+  KvConnectionDef d = kvTestConnectionDef(QStringLiteral("KVUPDTEST"), QStringLiteral("kavrin_test"));
   return d;
 }
 
