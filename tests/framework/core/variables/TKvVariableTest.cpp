@@ -156,7 +156,7 @@ TEST_F(Variables, OnChangeReentranceIsLockedAndParamsGetTheHandlersValue) {
 TEST_F(Variables, FailingHandlerClearsTheLock) {
   TKvVariable* v = list.Add();
   bool fail = true;
-  fake(v)->routines[QStringLiteral("ONCHANGE")] = [&fail](const QVariantList&) -> QVariant {
+  fake(v)->routines[QStringLiteral("ONCHANGE")] = [&fail](const QVariant&) -> QVariant {
     if (fail) throw EKvException(QStringLiteral("błąd skryptu"));
     return QVariant();
   };
