@@ -89,6 +89,8 @@ struct KvScriptEngineData {
   bool isStdLib = false;  // the built-in library ends every chain
   std::function<QString(const std::exception&)> classifier;
   std::unique_ptr<QObject> holder;
+  // Upper-case identifier -> the name it compiles as (KvScriptHostTools.h).
+  QHash<QString, QString> identifierAliases;
 
   // Lookup along the chain: own compiled script, own registrations, parents,
   // then the standard library.
