@@ -47,6 +47,11 @@ KvScriptEngine& KvGlobalScriptEngine::engine() {
   e->addObject(QStringLiteral("CLIPBOARD"), TClipboard::instance());
   e->addVariable(QStringLiteral("KLIENTID"), QStringLiteral("Integer"), currentClientId());
   e->addConst(QStringLiteral("sLineBreak"), QStringLiteral("string"), QStringLiteral("\r\n"));
+  // Nil until the login registers them, so scripts that use them compile
+  // before it (and see the objects after it, as they take their place).
+  e->addVariable(QStringLiteral("USER"), QStringLiteral("TUser"), QVariant::fromValue<QObject*>(nullptr));
+  e->addVariable(QStringLiteral("MAINCONNECTION"), QStringLiteral("TKvConnection"),
+                 QVariant::fromValue<QObject*>(nullptr));
   compile(TKvGlobalScript::instance()->GlobalScript());
   return *e;
 }

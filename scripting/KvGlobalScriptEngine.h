@@ -1,7 +1,7 @@
 #pragma once
 // The global engine: parent of every owner engine, child of the library
 // engine. It holds ADMANAGER, CLIPBOARD, KLIENTID, sLineBreak and, after a
-// login, USER and MAINCONNECTION, and the compiled global script (its main
+// login, USER and MAINCONNECTION (nil before), and the compiled global script (its main
 // block never runs). Made on first use.
 //
 // A global script that does not compile keeps the last good program; the

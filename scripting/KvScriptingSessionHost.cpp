@@ -13,6 +13,7 @@ void KvScriptingSessionHost::registerGlobalObject(const QString& name, QObject* 
 
 void KvScriptingSessionHost::callGlobalFunction(const QString& name, QObject* argument) {
   KvScriptEngine& global = KvGlobalScriptEngine::engine();
+  KvGlobalScriptEngine::refreshClientId();
   const auto local = global.findLocal(name);
   if (!local || local->kind != KvScriptEngine::ItemKind::Routine) return;
   QVariantList args{QVariant::fromValue(argument)};
