@@ -122,9 +122,9 @@ QVariant TKvCustomFastScriptingProvider::CallFunction1(const QString& name, QVar
 QVariant TKvCustomFastScriptingProvider::call(const QString& name, QVariant& params, bool writeBack,
                                               KvScriptCallMode mode) {
   if (!enabled_) return QVariant();
+  // The engine answers Null for a name that is no routine of its own script
+  // and then leaves the arguments as they were.
   const std::shared_ptr<KvScriptEngine> engine = engine_;
-  const auto local = engine->findLocal(name);
-  if (!local || local->kind != KvScriptEngine::ItemKind::Routine) return kvNull();
   const bool isList = params.typeId() == QMetaType::QVariantList;
   QVariantList args = isList ? params.toList() : QVariantList();
   QVariant result;

@@ -1,8 +1,8 @@
 // Event calls through a provider against the bare engine: 100,000 calls of a
 // three-parameter handler through CallFunction1 (name lookup, Enabled, the
 // argument list, error guard, write-back) and through
-// KvScriptEngine::callFunction on the same program. The ratio is printed at
-// the end of one run.
+// KvScriptEngine::callFunction on the same program. Each side runs five
+// times, alternating; the ratio of the fastest runs is printed at the end.
 
 #include "platform/script/KvScriptEngine.h"
 #include "scripting/KvScripting.h"
@@ -49,10 +49,11 @@ void BM_CallFunction1(benchmark::State& state) {
       p.CallFunction1(QStringLiteral("grid_OnKeyDown"), params);
       benchmark::DoNotOptimize(params);
     }
-    g_providerNs = double(t.nsecsElapsed());
+    const double ns = double(t.nsecsElapsed());
+    if (g_providerNs == 0 || ns < g_providerNs) g_providerNs = ns;
   }
 }
-BENCHMARK(BM_CallFunction1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CallFunction1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 void BM_EngineCallFunction(benchmark::State& state) {
   KvScriptEngine& e = provider().ScriptEngine();
@@ -64,10 +65,11 @@ void BM_EngineCallFunction(benchmark::State& state) {
       e.callFunction(QStringLiteral("grid_OnKeyDown"), args);
       benchmark::DoNotOptimize(args);
     }
-    g_engineNs = double(t.nsecsElapsed());
+    const double ns = double(t.nsecsElapsed());
+    if (g_engineNs == 0 || ns < g_engineNs) g_engineNs = ns;
   }
 }
-BENCHMARK(BM_EngineCallFunction)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EngineCallFunction)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 }  // namespace
 
