@@ -5,6 +5,7 @@
 
 #include "framework/core/persistence/KvSchemaRows.h"
 #include "framework/core/variables/TKvVariable.h"
+#include "framework/core/xml/TKvXMLStreamer.h"
 #include "platform/base/KvVariant.h"
 #include "platform/os/KvPostedEvent.h"
 #include "platform/os/KvWindowMessages.h"
@@ -142,6 +143,23 @@ TEST(GlobalScript, GlobalNamesAndTheSchemaPart) {
       "function Kind: string;\r\nbegin\r\n  CLIPBOARD.AsText := 'schowek';\r\n  Result := CLIPBOARD.AsText + sLineBreak;\r\n"
       "end;\r\nbegin\r\nend."));
   EXPECT_EQ(p.CallFunction(QStringLiteral("Kind")).toString(), QStringLiteral("schowek\r\n"));
+}
+
+TEST(GlobalScript, TheSchemaRowsStreamerCompilesTheLoadedText) {
+  KvScriptingTestScope scope;
+  TKvGlobalScript* gs = TKvGlobalScript::instance();
+  const QString saved = gs->GlobalScript();
+  KvGlobalScriptEngine::engine();
+  TKvGlobalScript stored;
+  stored.SetGlobalScript(QStringLiteral("function Stored: Integer;\r\nbegin\r\n  Result := 5;\r\nend;\r\nbegin\r\nend."));
+  TKvXMLStreamer streamer;
+  const QByteArray xml = streamer.ToXml(&stored);
+  streamer.FromXml(KvSchemaParts::Installed().GlobalScript(), xml);
+  EXPECT_EQ(gs->GlobalScript(), stored.GlobalScript());
+  TKvDatasetScriptingProvider p;
+  p.SetScript(QStringLiteral("function F: Integer;\r\nbegin\r\n  Result := Stored;\r\nend;\r\nbegin\r\nend."));
+  EXPECT_EQ(p.CallFunction(QStringLiteral("F")).toInt(), 5);
+  gs->SetGlobalScript(saved);
 }
 
 TEST(Variables, RunTheirScriptsThroughRealProviders) {
