@@ -201,9 +201,11 @@ void TKvUICustomLayoutGroup::bindEvents(KvLayoutGroup* g) {
     return askScript(group, group.name() + QStringLiteral("_OnTabChanging"),
                      {QVariant::fromValue<QObject*>(&group), qint32(index), childName, true}, 3);
   });
+  if (g->property("kvTabChangedBound").toBool()) return;  // composed again: bound already
+  g->setProperty("kvTabChangedBound", true);
   QObject::connect(g, &KvLayoutGroup::tabChanged, g, [g](int) {
     if (tabChangedHook()) tabChangedHook()(*g);
-  }, Qt::UniqueConnection);
+  });
 }
 
 QObject* TKvUICustomLayoutGroup::Compose(QObject* owner) {
