@@ -11,10 +11,10 @@ QObject* FormOf(const QObject* object) {
   return nullptr;
 }
 
-IKvUiScriptCalls* ScriptCallsOf(QObject* form) {
+IKvScriptingProvider* ProviderOf(QObject* form) {
   auto* scripted = dynamic_cast<IKvScriptedObject*>(form);
   if (!scripted || !scripted->IsScriptingProviderExists()) return nullptr;
-  return dynamic_cast<IKvUiScriptCalls*>(scripted->GetScriptingProvider());
+  return scripted->GetScriptingProvider();
 }
 
 }  // namespace KvUiScripting

@@ -27,10 +27,11 @@ void TKvLayoutGroup::SetLayoutGroup(TKvUICustomLayoutGroup* element) { layoutGro
 void TKvLayoutGroup::onVisibility(bool& visible, bool& handled) {
   groupVisible_ = visible;
   QObject* form = KvUiScripting::FormOf(control());
-  IKvUiScriptCalls* calls = KvUiScripting::ScriptCallsOf(form);
-  if (!calls) return;
-  QVariantList args{QVariant::fromValue<QObject*>(this), name(), visible, false};
-  calls->CallFunction1(QStringLiteral("%1_OnGetItemVisible").arg(form->objectName()), args);
+  IKvScriptingProvider* provider = KvUiScripting::ProviderOf(form);
+  if (!provider) return;
+  QVariant params = QVariantList{QVariant::fromValue<QObject*>(this), name(), visible, false};
+  provider->CallFunction1(QStringLiteral("%1_OnGetItemVisible").arg(form->objectName()), params);
+  const QVariantList args = params.toList();
   if (args.size() > 3) {
     visible = args[2].toBool();
     handled = args[3].toBool();

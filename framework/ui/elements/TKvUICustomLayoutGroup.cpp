@@ -20,10 +20,12 @@ TKvUICustomLayoutGroup::TabChangedHook& tabChangedHook() {
 // Runs the page script's veto routine when the script defines it; the
 // argument at `answer` read back is the permission (allowed without a script).
 bool askScript(KvLayoutGroup& group, const QString& routine, QVariantList args, int answer) {
-  IKvUiScriptCalls* calls = KvUiScripting::ScriptCallsOf(KvUiScripting::FormOf(group.control()));
-  if (!calls || !calls->FindLocal(routine)) return true;
-  calls->CallFunction1(routine, args);
-  return args.size() > answer ? args[answer].toBool() : true;
+  IKvScriptingProvider* provider = KvUiScripting::ProviderOf(KvUiScripting::FormOf(group.control()));
+  if (!provider || !provider->FindLocal(routine)) return true;
+  QVariant params = args;
+  provider->CallFunction1(routine, params);
+  const QVariantList back = params.toList();
+  return back.size() > answer ? back[answer].toBool() : true;
 }
 
 }  // namespace

@@ -113,8 +113,8 @@ void TKvUIElement::SetWrappedObject(QObject* object) {
 void TKvUIElement::RunClickScript() {
   auto* control = qobject_cast<QWidget*>(WrappedObject());
   if (!control) return;
-  if (IKvUiScriptCalls* calls = KvUiScripting::ScriptCallsOf(KvUiScripting::FormOf(control)))
-    calls->CallFunction(Name() + QStringLiteral("_OnClick"), QVariant::fromValue(nullptr));
+  if (IKvScriptingProvider* provider = KvUiScripting::ProviderOf(KvUiScripting::FormOf(control)))
+    provider->CallFunction(Name() + QStringLiteral("_OnClick"), QVariant());
 }
 
 void TKvUIElement::BeforeCompose(QObject*) {}

@@ -233,6 +233,25 @@ TEST(ComposeTest, WithoutAScriptedFormEveryEventIsAllowed) {
   EXPECT_TRUE(live(f.t1)->isVisible());
 }
 
+TEST(ComposeTest, RunClickScriptCallsTheFormsRoutine) {
+  KvRegisterTestUIClasses();
+  KvTestPageForm form("Klienci");
+  QVariantList args{1};
+  form.provider.routines["btZapisz_OnClick"] = [&](QVariantList& a) { args = a; };
+  TKvUIElement button;
+  button.SetName("btZapisz");
+  button.RunClickScript();  // nothing composed: nothing runs
+  EXPECT_TRUE(form.provider.calls.isEmpty());
+  auto* widget = new QPushButton(&form);
+  button.SetWrappedObject(widget);
+  EXPECT_EQ(widget->objectName(), "btZapisz");
+  button.RunClickScript();
+  EXPECT_EQ(form.provider.calls, QStringList{"btZapisz_OnClick"});
+  EXPECT_TRUE(args.isEmpty());  // called without arguments
+  delete widget;
+  EXPECT_FALSE(button.HasWrappedObject());
+}
+
 // ---- compose helpers ----------------------------------------------------------------
 
 TEST(ComposeHelpersTest, AWindowedControlMeetingALayoutGroupGoesIntoAControlItem) {

@@ -40,23 +40,28 @@ class TKvUITestBareContainer : public TKvUIContainer {
 };
 
 // A scripting provider whose routines are C++ functions; records every call.
-class KvFakeScriptProvider : public QObject, public IKvUiScriptCalls {
-  Q_OBJECT
-  Q_INTERFACES(IKvUiScriptCalls)
+class KvFakeScriptProvider : public IKvScriptingProvider {
  public:
   using Routine = std::function<void(QVariantList& args)>;
   std::map<QString, Routine> routines;  // keys as called
   QStringList calls;
 
-  bool FindLocal(const QString& name) override { return routines.count(name) > 0; }
-  QVariant CallFunction(const QString& name, const QVariant& params) override {
-    QVariantList args = params.toList();
-    return CallFunction1(name, args);
+  QString Script() const override { return {}; }
+  void SetScript(const QString&) override {}
+  bool Enabled() const override { return true; }
+  void SetEnabled(bool) override {}
+  bool FindLocal(const QString& name) const override { return routines.count(name) > 0; }
+  QVariant CallFunction(const QString& name, const QVariant& params, KvScriptCallMode mode) override {
+    QVariant p = params;
+    return CallFunction1(name, p, mode);
   }
-  QVariant CallFunction1(const QString& name, QVariantList& params) override {
+  QVariant CallFunction1(const QString& name, QVariant& params, KvScriptCallMode) override {
     calls.append(name);
     auto it = routines.find(name);
-    if (it != routines.end()) it->second(params);
+    if (it == routines.end()) return {};
+    QVariantList args = params.toList();
+    it->second(args);
+    params = args;
     return {};
   }
 };
@@ -74,7 +79,7 @@ class KvTestPageForm : public QWidget, public IKvScriptedObject, public IKvPage 
     box->addWidget(layout);
     resize(800, 600);
   }
-  QObject* GetScriptingProvider() override { return &provider; }
+  IKvScriptingProvider* GetScriptingProvider() override { return &provider; }
   bool IsScriptingProviderExists() override { return true; }
   QObject* GetPageActionList() override { return nullptr; }
   QObject* GetPageBarManager() override { return nullptr; }
