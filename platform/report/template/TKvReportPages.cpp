@@ -6,13 +6,13 @@ TKvReportPage::TKvReportPage(QObject* owner)
     : TKvReportPageBase(owner), bands_(new TKvReportObjectList(this, "TKvReportBand")) {}
 
 double TKvReportPage::PageWidth() const {
-  const double a = std::min(m_PaperWidth, m_PaperHeight), b = std::max(m_PaperWidth, m_PaperHeight);
-  return m_Orientation == KvReportEnums::poLandscape ? b : a;
+  if (m_Orientation == KvReportEnums::poLandscape) return std::max(m_PaperWidth, m_PaperHeight);
+  return m_PaperWidth;
 }
 
 double TKvReportPage::PageHeight() const {
-  const double a = std::min(m_PaperWidth, m_PaperHeight), b = std::max(m_PaperWidth, m_PaperHeight);
-  return m_Orientation == KvReportEnums::poLandscape ? a : b;
+  if (m_Orientation == KvReportEnums::poLandscape) return std::min(m_PaperWidth, m_PaperHeight);
+  return m_PaperHeight;
 }
 
 TKvDialogPage::TKvDialogPage(QObject* owner)

@@ -37,8 +37,8 @@ class TKvReportPage : public TKvReportPageBase {
     b->SetHeight(height);
     return b;
   }
-  // Paper size as printed: the orientation swaps the sides (portrait keeps
-  // the shorter side across).
+  // Paper size as printed: portrait as given, landscape with the longer
+  // side across.
   double PageWidth() const;
   double PageHeight() const;
 
