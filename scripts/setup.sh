@@ -12,7 +12,7 @@ PACKAGES=(
   libhunspell-dev hunspell-pl
   libcurl4-openssl-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core
+  fonts-dejavu-core poppler-utils unzip
 )
 
 missing=()
