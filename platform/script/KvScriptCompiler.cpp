@@ -5,6 +5,7 @@
 
 #include <QtCore/QRegularExpression>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -56,11 +57,17 @@ class Compiler {
   std::vector<KvToken> t;
   size_t p = 0;
   RoutineScope* scope = nullptr;
-  int nesting = 0;  // bounds the recursion of the parser on hostile input
+  // One bound for every recursive path of the parser (statements, expressions,
+  // types, routines, initialisers), so hostile text cannot exhaust the stack.
+  static constexpr int kMaxNesting = 400;
+  int nesting = 0;
   struct Nest {
     Compiler& c;
     explicit Nest(Compiler& x) : c(x) {
-      if (++c.nesting > 400) c.fail(QStringLiteral("Nesting too deep"));
+      if (++c.nesting > kMaxNesting) {
+        --c.nesting;
+        c.fail(QStringLiteral("Nesting too deep"));
+      }
     }
     ~Nest() { --c.nesting; }
   };
@@ -131,6 +138,8 @@ class Compiler {
   // The initial value of a constant or variable of the type: an expression, or
   // for an array type a list in parentheses, ('a', 'b', 'c').
   KvScriptValue initialiser(const KvTypeP& type);
+  // A constant value converted to the type a declaration gives it.
+  KvScriptValue coerceConst(const KvTypeP& type, KvScriptValue v, const KvToken& tk);
 
   // --- statements ---
   KvStmtP statement();
@@ -148,6 +157,7 @@ class Compiler {
 
   // --- expressions ---
   KvExprP expression();
+  KvExprP binary(KvSv::Op op, KvExprP l, KvExprP r, const KvToken& tk);
   KvExprP simpleExpr();
   KvExprP term();
   KvExprP factor();
@@ -159,6 +169,9 @@ class Compiler {
   KvExprP callRoutine(const std::shared_ptr<KvRoutine>& r, const KvToken& tk);
   KvExprP callHost(const KvItemP& item, const KvToken& tk);
   KvExprP intrinsic(const QString& upper, const KvToken& tk, bool& handled);
+  // The ordinal type of that name (an enumeration, Boolean, Char, a sized integer), or nullptr.
+  KvTypeP ordinalTypeNamed(const QString& name);
+  static std::optional<KvScriptValue> ordinalBound(const KvTypeP& t, bool high);
   void checkArgs(const KvScriptSignature& sig, const std::vector<KvExprP>& args, const KvToken& tk);
 };
 
@@ -177,10 +190,8 @@ bool Compiler::classHasMember(const KvTypeP& type, const QString& name) {
   if (!type || type->kind != KvTk::Object || type->name.isEmpty()) return false;
   auto c = d.lookupClass(type->name);
   for (int guard = 0; c && guard < 64; ++guard) {
-    if (const QMetaObject* m = c->metaObject()) {
-      for (int i = 0; i < m->propertyCount(); ++i)
-        if (name.compare(QLatin1String(m->property(i).name()), Qt::CaseInsensitive) == 0) return true;
-    }
+    if (const QMetaObject* m = c->metaObject())
+      if (kvScriptProperty(m, name).isValid()) return true;
     if (c->findMember(name)) return true;
     if (c->parentName().compare(c->name(), Qt::CaseInsensitive) == 0) break;
     c = d.lookupClass(c->parentName());
@@ -245,6 +256,10 @@ void Compiler::program() {
 // main pass.
 void Compiler::prescanRoutines() {
   const size_t save = p;
+  // Headers are read outside any routine: defaults see only global names.
+  RoutineScope outside;
+  RoutineScope* const savedScope = scope;
+  scope = &outside;
   int depth = 0;
   int pending = 0;  // routine headers whose bodies are still to come
   while (!is(KvTok::End)) {
@@ -294,6 +309,7 @@ void Compiler::prescanRoutines() {
     next();
   }
   p = save;
+  scope = savedScope;
 }
 
 bool Compiler::isDirective(const QString& upper) {
@@ -338,6 +354,7 @@ KvScriptValue Compiler::constValue(KvExpr& e, const KvToken& tk) {
 }
 
 KvScriptValue Compiler::initialiser(const KvTypeP& type) {
+  Nest nest(*this);
   const KvToken tk = cur();
   if (type && type->kind == KvTk::Array && is(KvTok::LParen)) {
     next();
@@ -356,7 +373,15 @@ KvScriptValue Compiler::initialiser(const KvTypeP& type) {
   }
   KvExprP e = expression();
   KvScriptValue v = constValue(*e, tk);
-  return type ? KvTypes::coerce(type, std::move(v)) : v;
+  return type ? coerceConst(type, std::move(v), tk) : v;
+}
+
+KvScriptValue Compiler::coerceConst(const KvTypeP& type, KvScriptValue v, const KvToken& tk) {
+  try {
+    return KvTypes::coerce(type, std::move(v));
+  } catch (const KvScriptError& err) {
+    fail(QStringLiteral("Niezgodne typy: %1").arg(err.message()), tk);
+  }
 }
 
 void Compiler::constSection(bool global) {
@@ -442,6 +467,9 @@ void Compiler::typeSection() {
         d.script.put(c);
       } while (accept(KvTok::Comma));
       expect(KvTok::RParen);
+      et->hasRange = true;
+      et->low = 0;
+      et->high = k - 1;
       item->kind = KvScriptEngine::ItemKind::Enumeration;
       item->type = et;
     } else if (is(KvTok::Class) || is(KvTok::Record)) {
@@ -456,6 +484,7 @@ void Compiler::typeSection() {
 }
 
 KvTypeP Compiler::parseType() {
+  Nest nest(*this);
   const KvToken tk = cur();
   if (accept(KvTok::Array)) {
     std::vector<std::pair<qint64, qint64>> dims;
@@ -485,8 +514,10 @@ KvTypeP Compiler::parseType() {
   }
   if (accept(KvTok::Set)) {
     expect(KvTok::Of);
-    parseType();
-    return KvTypes::basic(KvTk::Set);
+    KvTypeP elem = parseType();
+    // A set of a host set type is the host set itself (a bit mask).
+    if (elem && elem->kind == KvTk::Set) return elem;
+    return KvTypes::setOf(elem);
   }
   if (is(KvTok::Ident) && cur().upper == QLatin1String("STRING")) {
     next();
@@ -528,7 +559,7 @@ std::shared_ptr<KvScriptSignature> Compiler::header(bool isFunction) {
       if (accept(KvTok::Eq)) {
         const KvToken tk = cur();
         KvExprP e = expression();
-        def = KvTypes::coerce(type, constValue(*e, tk));
+        def = coerceConst(type, constValue(*e, tk), tk);
         hasDef = true;
       }
       for (const QString& n : names) {
@@ -558,6 +589,7 @@ std::shared_ptr<KvScriptSignature> Compiler::header(bool isFunction) {
 }
 
 void Compiler::routineDecl() {
+  Nest nest(*this);
   bool fn = is(KvTok::Function);
   const KvToken tk = cur();
   next();
@@ -881,6 +913,19 @@ KvStmtP Compiler::simpleStatement() {
       expect(KvTok::RParen);
       return s;
     }
+    if ((u == QLatin1String("INCLUDE") || u == QLatin1String("EXCLUDE")) && peekTok().kind == KvTok::LParen &&
+        !d.script.find(u)) {
+      next();
+      next();
+      auto s = at(std::make_unique<KvIncludeStmt>(), tk);
+      s->exclude = u == QLatin1String("EXCLUDE");
+      s->target = expression();
+      if (!s->target->assignable()) fail(QStringLiteral("Variable required"), tk);
+      expect(KvTok::Comma);
+      s->elem = expression();
+      expect(KvTok::RParen);
+      return s;
+    }
     if (u == QLatin1String("SETLENGTH") && peekTok().kind == KvTok::LParen) {
       next();
       next();
@@ -925,6 +970,36 @@ KvStmtP Compiler::simpleStatement() {
 }
 
 // --- expressions -------------------------------------------------------------
+
+namespace {
+
+bool isSetLiteral(const KvExpr& e) { return dynamic_cast<const KvSetCtorExpr*>(&e) != nullptr; }
+bool isSetTyped(const KvExpr& e) { return e.type && e.type->kind == KvTk::Set; }
+
+}  // namespace
+
+// The binary operator node; set operands get set semantics.
+KvExprP Compiler::binary(Op op, KvExprP l, KvExprP r, const KvToken& tk) {
+  const bool setOp = op == Op::Add || op == Op::Sub || op == Op::Mul || op == Op::Eq || op == Op::Ne ||
+                     op == Op::Le || op == Op::Ge;
+  // A set written in brackets, or two set-typed operands (a host set constant
+  // beside a number stays a number, as hosts compute with them).
+  if (setOp && (isSetLiteral(*l) || isSetLiteral(*r) || (isSetTyped(*l) && isSetTyped(*r)))) {
+    auto n = at(std::make_unique<KvSetBinExpr>(), tk);
+    n->op = op;
+    if (op == Op::Add || op == Op::Sub || op == Op::Mul) {
+      const KvTypeP& lt = l->type;
+      const KvTypeP& rt = r->type;
+      n->type = lt && lt->kind == KvTk::Set ? lt : rt && rt->kind == KvTk::Set ? rt : KvTypes::arrayOf(KvTypes::variant());
+    } else {
+      n->type = KvTypes::basic(KvTk::Bool);
+    }
+    n->l = std::move(l);
+    n->r = std::move(r);
+    return n;
+  }
+  return at(kvMakeBinExpr(op, std::move(l), std::move(r)), tk);
+}
 
 KvExprP Compiler::expression() {
   KvExprP l = simpleExpr();
@@ -972,7 +1047,7 @@ KvExprP Compiler::expression() {
     }
     next();
     KvExprP r = simpleExpr();
-    auto b = at(kvMakeBinExpr(op, std::move(l), std::move(r)), tk);
+    KvExprP b = binary(op, std::move(l), std::move(r), tk);
     b->type = KvTypes::basic(KvTk::Bool);
     l = std::move(b);
   }
@@ -993,7 +1068,7 @@ KvExprP Compiler::simpleExpr() {
     next();
     KvExprP r = term();
     KvTypeP lt = l->type, rt = r->type;
-    auto b = at(kvMakeBinExpr(op, std::move(l), std::move(r)), tk);
+    KvExprP b = binary(op, std::move(l), std::move(r), tk);
     if (lt && rt && lt->kind == rt->kind && (lt->kind == KvTk::String || lt->kind == KvTk::Int)) b->type = lt;
     l = std::move(b);
   }
@@ -1030,7 +1105,7 @@ KvExprP Compiler::term() {
     }
     next();
     KvExprP r = factor();
-    auto b = at(kvMakeBinExpr(op, std::move(l), std::move(r)), tk);
+    KvExprP b = binary(op, std::move(l), std::move(r), tk);
     if (op == Op::IntDiv || op == Op::Mod) b->type = KvTypes::basic(KvTk::Int);
     l = std::move(b);
   }
@@ -1090,7 +1165,7 @@ KvExprP Compiler::primary() {
     }
     case KvTok::LBrack: {
       auto s = setCtor();
-      s->type = KvTypes::arrayOf(KvTypes::variant());
+      if (!s->bits) s->type = KvTypes::arrayOf(KvTypes::variant());
       return s;
     }
     case KvTok::Ident: return identifier(false);
@@ -1177,6 +1252,14 @@ std::unique_ptr<KvSetCtorExpr> Compiler::setCtor() {
     } while (accept(KvTok::Comma));
   }
   expect(KvTok::RBrack);
+  // Host set constants (their type is a set without element type) make a bit mask.
+  bool bits = !s->elems.empty();
+  for (const auto& el : s->elems)
+    if (el.hi || !el.lo->type || el.lo->type->kind != KvTk::Set || el.lo->type->elem) bits = false;
+  if (bits) {
+    s->bits = true;
+    s->type = s->elems.front().lo->type;
+  }
   return s;
 }
 
@@ -1219,6 +1302,39 @@ KvExprP Compiler::callHost(const KvItemP& item, const KvToken& tk) {
   return c;
 }
 
+KvTypeP Compiler::ordinalTypeNamed(const QString& name) {
+  if (KvTypeP b = KvTypes::builtin(name)) return b;
+  auto item = lookupItem(name.toUpper());
+  if (item && item->type && !item->cell && !item->cls && item->type->kind == KvTk::Enum) return item->type;
+  return nullptr;
+}
+
+std::optional<KvScriptValue> Compiler::ordinalBound(const KvTypeP& t, bool high) {
+  if (!t) return std::nullopt;
+  switch (t->kind) {
+    case KvTk::Bool: return KvScriptValue::fromBool(high);
+    case KvTk::Char: return KvScriptValue::fromString(QString(QChar(char16_t(high ? 0xFFFF : 0))));
+    case KvTk::Enum:
+      if (!t->hasRange) return std::nullopt;
+      return KvScriptValue::fromInt(high ? t->high : t->low);
+    case KvTk::Int: {
+      static const QHash<QString, std::pair<qint64, qint64>> ranges = {
+          {QStringLiteral("INTEGER"), {-2147483647 - 1, 2147483647}}, {QStringLiteral("LONGINT"), {-2147483647 - 1, 2147483647}},
+          {QStringLiteral("CARDINAL"), {0, 4294967295LL}},         {QStringLiteral("LONGWORD"), {0, 4294967295LL}},
+          {QStringLiteral("DWORD"), {0, 4294967295LL}},            {QStringLiteral("WORD"), {0, 65535}},
+          {QStringLiteral("BYTE"), {0, 255}},                      {QStringLiteral("SHORTINT"), {-128, 127}},
+          {QStringLiteral("SMALLINT"), {-32768, 32767}},
+          {QStringLiteral("INT64"), {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}},
+          {QStringLiteral("NATIVEINT"), {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}},
+      };
+      auto r = ranges.constFind(t->name.toUpper());
+      if (r == ranges.constEnd()) return std::nullopt;
+      return KvScriptValue::fromInt(high ? r->second : r->first);
+    }
+    default: return std::nullopt;
+  }
+}
+
 KvExprP Compiler::intrinsic(const QString& upper, const KvToken& tk, bool& handled) {
   handled = false;
   if (!is(KvTok::LParen)) return nullptr;
@@ -1229,6 +1345,31 @@ KvExprP Compiler::intrinsic(const QString& upper, const KvToken& tk, bool& handl
       {QStringLiteral("SUCC"), KvIntrinsicExpr::Fn::Succ},     {QStringLiteral("PRED"), KvIntrinsicExpr::Fn::Pred},
   };
   auto it = fns.constFind(upper);
+  if (it != fns.constEnd() && (*it == KvIntrinsicExpr::Fn::Low || *it == KvIntrinsicExpr::Fn::High)) {
+    // Low(T) and High(T) of an ordinal type, or of a value of one: a constant.
+    const bool high = *it == KvIntrinsicExpr::Fn::High;
+    const KvToken& arg = peekTok();
+    if (arg.kind == KvTok::Ident && peekTok(2).kind == KvTok::RParen) {
+      KvTypeP t = ordinalTypeNamed(arg.text);
+      if (!t) {
+        for (auto v = scope->vars.rbegin(); v != scope->vars.rend() && !t; ++v)
+          if (v->upper == arg.upper) t = v->type;
+        if (!t)
+          if (auto item = lookupItem(arg.upper); item && item->cell && !item->cell->readOnly) t = item->cell->type;
+      }
+      if (std::optional<KvScriptValue> bound = ordinalBound(t, high)) {
+        handled = true;
+        next();
+        next();
+        next();
+        auto c = at(std::make_unique<KvConstExpr>(*bound), tk);
+        c->type = t->kind == KvTk::Enum ? t : KvTypes::basic(bound->t == KvVt::Bool ? KvTk::Bool : bound->t == KvVt::String ? KvTk::Char : KvTk::Int);
+        return c;
+      }
+      if (ordinalTypeNamed(arg.text) == nullptr && !lookupItem(arg.upper) && KvTypes::builtin(arg.text))
+        fail(QStringLiteral("Low i High wymagają typu porządkowego"), tk);
+    }
+  }
   if (it != fns.constEnd()) {
     handled = true;
     next();

@@ -10,6 +10,7 @@
 #include "platform/script/KvScriptValue.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QMetaProperty>
 #include <QtCore/QObject>
 
 #include <exception>
@@ -199,6 +200,10 @@ struct KvStmt {
   virtual KvFlow exec(KvFrame& f) = 0;
 };
 using KvStmtP = std::unique_ptr<KvStmt>;
+
+// The published property of a Qt class that scripts see under `name`
+// (case-insensitive), or an invalid one.
+QMetaProperty kvScriptProperty(const QMetaObject* meta, const QString& name);
 
 // --- run-time services shared by the nodes and the library ---------------
 namespace KvRt {

@@ -90,18 +90,21 @@ QVariantList toVariants(const std::vector<KvScriptValue>& vals) {
   return list;
 }
 
-int findPropertyCi(const QMetaObject* m, const QString& name) {
-  for (int i = 0; i < m->propertyCount(); ++i)
-    if (name.compare(QLatin1String(m->property(i).name()), Qt::CaseInsensitive) == 0) return i;
-  return -1;
+// A published property (through the metadata layer: objectName and properties
+// declared SCRIPTABLE false are not), or an invalid one.
+QMetaProperty findPropertyCi(const QMetaObject* m, const QString& name) { return kvScriptProperty(m, name); }
+
+bool scriptCallable(const QMetaMethod& mm) {
+  // Q_INVOKABLE methods of our own classes only: no slots (deleteLater and the
+  // like destroy what the host owns), nothing QObject itself declares.
+  return mm.access() == QMetaMethod::Public && mm.methodType() == QMetaMethod::Method &&
+         mm.methodIndex() >= QObject::staticMetaObject.methodCount();
 }
 
 bool hasInvokableCi(const QMetaObject* m, const QString& name) {
   for (int i = 0; i < m->methodCount(); ++i) {
     QMetaMethod mm = m->method(i);
-    if (mm.access() == QMetaMethod::Public && mm.methodType() != QMetaMethod::Signal &&
-        name.compare(QLatin1String(mm.name()), Qt::CaseInsensitive) == 0)
-      return true;
+    if (scriptCallable(mm) && name.compare(QLatin1String(mm.name()), Qt::CaseInsensitive) == 0) return true;
   }
   return false;
 }
@@ -111,7 +114,7 @@ KvScriptValue invokeMeta(QObject* o, const QString& name, std::vector<KvScriptVa
   const QMetaObject* m = o->metaObject();
   for (int i = m->methodCount() - 1; i >= 0; --i) {
     QMetaMethod mm = m->method(i);
-    if (mm.access() != QMetaMethod::Public || mm.methodType() == QMetaMethod::Signal) continue;
+    if (!scriptCallable(mm)) continue;
     if (name.compare(QLatin1String(mm.name()), Qt::CaseInsensitive) != 0) continue;
     if (mm.parameterCount() != int(vals.size()) || vals.size() > 10) continue;
     QVariantList conv;
@@ -151,10 +154,21 @@ KvScriptValue invokeMeta(QObject* o, const QString& name, std::vector<KvScriptVa
   KvRt::error(QStringLiteral("No method %1 with %2 arguments").arg(name).arg(vals.size()));
 }
 
+// The receiver of a member call after its arguments or index were evaluated:
+// they may have run code that freed it.
+QObject* stillAlive(const QPointer<QObject>& guard, const QString& member) {
+  if (!guard)
+    KvRt::error(QStringLiteral("Obiekt został zwolniony podczas wywołania %1").arg(member),
+                QStringLiteral("EAccessViolation"));
+  return guard.data();
+}
+
 KvScriptValue callRegisteredMethod(KvFrame& f, QObject* o, const KvMemberRef& m, const QString& upper,
                                    std::vector<KvExprP>& args) {
   const KvScriptSignature* sig = m.member->signature.get();
+  const QPointer<QObject> guard(o);
   std::vector<KvScriptValue> vals = evalArgs(f, sig, args);
+  o = stillAlive(guard, m.member->name);
   KvScriptCallArgs ca(toVariants(vals), f.ctx->engine(), f.ctx->data->holder.get());
   QVariant r = m.member->method(o, m.cls, upper, ca);
   if (sig) {
@@ -346,6 +360,11 @@ std::unique_ptr<KvBinExpr> kvMakeBinExpr(Op op, KvExprP l, KvExprP r) {
 }
 
 KvScriptValue KvSetCtorExpr::eval(KvFrame& f) {
+  if (bits) {
+    qint64 mask = 0;
+    for (auto& e : elems) mask |= KvSv::toInt(e.lo->eval(f));
+    return KvScriptValue::fromInt(mask);
+  }
   std::vector<KvScriptValue> out;
   for (auto& e : elems) {
     KvScriptValue lo = e.lo->eval(f);
@@ -357,11 +376,96 @@ KvScriptValue KvSetCtorExpr::eval(KvFrame& f) {
     bool chars = lo.t == KvVt::String;
     qint64 a = chars ? (lo.s.isEmpty() ? 0 : lo.s[0].unicode()) : KvSv::toInt(lo);
     qint64 b = chars ? (hi.text().isEmpty() ? 0 : hi.text()[0].unicode()) : KvSv::toInt(hi);
-    if (b - a > 65535) KvRt::error(QStringLiteral("Set range too large"), QStringLiteral("ERangeError"));
-    for (qint64 k = a; k <= b; ++k)
+    if (b < a) continue;
+    if (quint64(b) - quint64(a) > 65535) KvRt::error(QStringLiteral("Zbyt duży zakres zbioru"), QStringLiteral("ERangeError"));
+    for (qint64 k = a;; ++k) {
       out.push_back(chars ? KvScriptValue::fromString(QString(QChar(char16_t(k)))) : KvScriptValue::fromInt(k));
+      if (k == b) break;
+    }
   }
   return KvScriptValue::fromArray(std::move(out));
+}
+
+namespace {
+
+bool setHas(const KvScriptValue& set, const KvScriptValue& e) {
+  if (set.t == KvVt::Array && set.a)
+    for (const auto& x : set.a->items)
+      if (KvSv::equals(x, e)) return true;
+  return false;
+}
+
+// The members of a set value: an array as it is, nothing for Empty or Null, one member otherwise.
+std::vector<KvScriptValue> membersOf(const KvScriptValue& v) {
+  if (v.t == KvVt::Array) return v.a ? v.a->items : std::vector<KvScriptValue>();
+  if (v.isEmpty() || v.isNull()) return {};
+  return {v};
+}
+
+// A set value as a bit mask: a host set as it is, an array of member bits OR-ed.
+qint64 maskOf(const KvScriptValue& v) {
+  if (v.t == KvVt::Array) {
+    qint64 r = 0;
+    if (v.a)
+      for (const auto& e : v.a->items) r |= KvSv::toInt(e);
+    return r;
+  }
+  return KvSv::toInt(v);
+}
+
+}  // namespace
+
+KvScriptValue KvSetBinExpr::apply(Op op, const KvScriptValue& a, const KvScriptValue& b) {
+  const bool arrays = (a.t == KvVt::Array || a.isEmpty()) && (b.t == KvVt::Array || b.isEmpty());
+  if (!arrays) {
+    const qint64 x = maskOf(a), y = maskOf(b);
+    switch (op) {
+      case Op::Add: return KvScriptValue::fromInt(x | y);
+      case Op::Sub: return KvScriptValue::fromInt(x & ~y);
+      case Op::Mul: return KvScriptValue::fromInt(x & y);
+      case Op::Eq: return KvScriptValue::fromBool(x == y);
+      case Op::Ne: return KvScriptValue::fromBool(x != y);
+      case Op::Le: return KvScriptValue::fromBool((x & ~y) == 0);
+      case Op::Ge: return KvScriptValue::fromBool((y & ~x) == 0);
+      default: break;
+    }
+    KvRt::error(QStringLiteral("Nieprawidłowa operacja na zbiorze"), QStringLiteral("EVariantInvalidOpError"));
+  }
+  const std::vector<KvScriptValue> xs = membersOf(a), ys = membersOf(b);
+  auto within = [](const std::vector<KvScriptValue>& inner, const KvScriptValue& outer) {
+    for (const auto& e : inner)
+      if (!setHas(outer, e)) return false;
+    return true;
+  };
+  switch (op) {
+    case Op::Add: {
+      std::vector<KvScriptValue> out = xs;
+      for (const auto& e : ys)
+        if (!setHas(a, e)) out.push_back(e);
+      return KvScriptValue::fromArray(std::move(out));
+    }
+    case Op::Sub:
+    case Op::Mul: {
+      std::vector<KvScriptValue> out;
+      for (const auto& e : xs)
+        if (setHas(b, e) == (op == Op::Mul)) out.push_back(e);
+      return KvScriptValue::fromArray(std::move(out));
+    }
+    case Op::Eq: return KvScriptValue::fromBool(within(xs, b) && within(ys, a));
+    case Op::Ne: return KvScriptValue::fromBool(!(within(xs, b) && within(ys, a)));
+    case Op::Le: return KvScriptValue::fromBool(within(xs, b));
+    case Op::Ge: return KvScriptValue::fromBool(within(ys, a));
+    default: break;
+  }
+  KvRt::error(QStringLiteral("Nieprawidłowa operacja na zbiorze"), QStringLiteral("EVariantInvalidOpError"));
+}
+
+KvScriptValue KvSetBinExpr::eval(KvFrame& f) {
+  KvScriptValue a = l->eval(f);
+  KvScriptValue b = r->eval(f);
+  KvScriptValue res = apply(op, a, b);
+  if (res.t == KvVt::Array && type && type->kind == KvTk::Set) return KvTypes::coerce(type, std::move(res));
+  return res;
 }
 
 KvScriptValue KvInListExpr::eval(KvFrame& f) {
@@ -518,10 +622,10 @@ const KvMemberRef& KvMemberCache::resolve(KvScriptCtx& ctx, const KvTypeP& stati
     for (int guard = 0; c && guard < 64; ++guard) {
       const QMetaObject* cm = c->metaObject();
       if (cm && m->inherits(cm)) {
-        int idx = findPropertyCi(cm, name);
-        if (idx >= 0) {
+        QMetaProperty prop = findPropertyCi(cm, name);
+        if (prop.isValid()) {
           ref.kind = KvMemberRef::Kind::MetaProperty;
-          ref.prop = cm->property(idx);
+          ref.prop = prop;
           return true;
         }
       }
@@ -548,10 +652,10 @@ const KvMemberRef& KvMemberCache::resolve(KvScriptCtx& ctx, const KvTypeP& stati
     found = searchChain(ctx.findClass(staticType->name));
   if (!found) found = searchChain(ctx.classOf(obj));
   if (!found) {
-    int idx = findPropertyCi(m, name);
-    if (idx >= 0) {
+    QMetaProperty prop = findPropertyCi(m, name);
+    if (prop.isValid()) {
       ref.kind = KvMemberRef::Kind::MetaProperty;
-      ref.prop = m->property(idx);
+      ref.prop = prop;
       found = true;
     } else if (hasInvokableCi(m, name)) {
       ref.kind = KvMemberRef::Kind::MetaMethod;
@@ -580,9 +684,10 @@ KvScriptValue KvMemberExpr::eval(KvFrame& f) {
       if (!args.empty()) KvRt::error(QStringLiteral("%1 is a property, not a method").arg(name));
       return KvSv::fromVariant(m.prop.read(o));
     case KvMemberRef::Kind::MetaMethod: {
+      const QPointer<QObject> guard(o);
       std::vector<KvScriptValue> vals;
       for (auto& a : args) vals.push_back(a->eval(f));
-      return invokeMeta(o, name, vals);
+      return invokeMeta(stillAlive(guard, name), name, vals);
     }
     case KvMemberRef::Kind::Registered:
       switch (m.member->kind) {
@@ -611,8 +716,20 @@ void KvMemberExpr::assign(KvFrame& f, KvScriptValue v) {
   const KvMemberRef m = cache.resolve(*f.ctx, obj->type, o, name);
   if (m.kind == KvMemberRef::Kind::MetaProperty) {
     if (!m.prop.isWritable()) KvRt::error(QStringLiteral("Property %1 is read-only").arg(name));
-    QVariant qv = KvSv::toVariant(v);
     const QMetaType pt = m.prop.metaType();
+    if (v.t == KvVt::Array && ((pt.flags() & QMetaType::IsEnumeration) || pt.id() == QMetaType::Int ||
+                               pt.id() == QMetaType::UInt || pt.id() == QMetaType::LongLong)) {
+      // A set of ordinals for a host set property: bit k for the member of ordinal k.
+      quint64 mask = 0;
+      if (v.a)
+        for (const auto& e : v.a->items) {
+          const qint64 k = KvSv::toInt(e);
+          if (k < 0 || k > 63) KvRt::error(QStringLiteral("Przekroczenie zakresu"), QStringLiteral("ERangeError"));
+          mask |= quint64(1) << k;
+        }
+      v = KvScriptValue::fromInt(qint64(mask));
+    }
+    QVariant qv = KvSv::toVariant(v);
     if (pt.id() == QMetaType::QVariant) {
       qv = QVariant::fromValue(qv);
     } else if (pt.flags() & QMetaType::PointerToQObject) {
@@ -644,8 +761,10 @@ KvScriptValue KvMemberIndexExpr::eval(KvFrame& f) {
   KvScriptValue ov = obj->eval(f);
   QObject* o = KvRt::objectOf(ov, name);
   const KvMemberRef m = cache.resolve(*f.ctx, obj->type, o, name);
+  const QPointer<QObject> guard(o);
   std::vector<KvScriptValue> idx;
   for (auto& e : index) idx.push_back(e->eval(f));
+  o = stillAlive(guard, name);
   if (m.kind == KvMemberRef::Kind::Registered && m.member->kind == KvScriptClass::MemberKind::IndexedProperty) {
     KvScriptCallArgs ca(toVariants(idx), f.ctx->engine(), f.ctx->data->holder.get());
     return KvSv::fromVariant(m.member->method(o, m.cls, upper + QStringLiteral(".GET"), ca));
@@ -667,8 +786,10 @@ void KvMemberIndexExpr::assign(KvFrame& f, KvScriptValue v) {
   KvScriptValue ov = obj->eval(f);
   QObject* o = KvRt::objectOf(ov, name);
   const KvMemberRef m = cache.resolve(*f.ctx, obj->type, o, name);
+  const QPointer<QObject> guard(o);
   std::vector<KvScriptValue> idx;
   for (auto& e : index) idx.push_back(e->eval(f));
+  o = stillAlive(guard, name);
   if (m.kind == KvMemberRef::Kind::Registered && m.member->kind == KvScriptClass::MemberKind::IndexedProperty) {
     if (m.member->readOnly) KvRt::error(QStringLiteral("Property %1 is read-only").arg(name));
     QVariantList list = toVariants(idx);
@@ -817,7 +938,11 @@ KvScriptValue KvIntrinsicExpr::eval(KvFrame& f) {
     case Fn::Pred: {
       qint64 d = fn == Fn::Succ ? 1 : -1;
       if (v.t == KvVt::String && v.s.size() == 1) return KvScriptValue::fromString(QString(QChar(char16_t(v.s[0].unicode() + d))));
-      return KvScriptValue::fromInt(KvSv::toInt(v) + d);
+      if (v.t == KvVt::Bool) {
+        if (v.b == (d > 0)) KvRt::error(QStringLiteral("Przekroczenie zakresu"), QStringLiteral("ERangeError"));
+        return KvScriptValue::fromBool(d > 0);
+      }
+      return KvScriptValue::fromInt(qint64(quint64(KvSv::toInt(v)) + quint64(d)));
     }
   }
   return {};
@@ -874,17 +999,26 @@ KvFlow KvForStmt::exec(KvFrame& f) {
   KvScriptValue a = from->eval(f);
   KvScriptValue b = to->eval(f);
   bool chars = a.t == KvVt::String && a.s.size() == 1;
-  qint64 x = chars ? a.s[0].unicode() : KvSv::toInt(a);
-  qint64 y = chars ? (b.text().isEmpty() ? 0 : b.text()[0].unicode()) : KvSv::toInt(b);
+  const bool bools = a.t == KvVt::Bool || (var->type && var->type->kind == KvTk::Bool);
+  auto ordinal = [&](const KvScriptValue& v) -> qint64 {
+    if (chars) return v.text().isEmpty() ? 0 : v.text()[0].unicode();
+    if (bools) return v.t == KvVt::Bool ? (v.b ? 1 : 0) : (KvSv::toBool(v) ? 1 : 0);  // False < True
+    return KvSv::toInt(v);
+  };
+  qint64 x = ordinal(a);
+  qint64 y = ordinal(b);
   KvScriptValue* p = var->ref(f);
   if (!p) KvRt::error(QStringLiteral("Invalid loop variable"));
-  for (qint64 i = x; down ? i >= y : i <= y; down ? --i : ++i) {
+  if (down ? x < y : x > y) return KvFlow::Normal;
+  for (qint64 i = x;; down ? --i : ++i) {  // stops at y itself, so y = High(Int64) cannot overflow
     if (chars) *p = KvScriptValue::fromString(QString(QChar(char16_t(i))));
+    else if (bools) *p = KvScriptValue::fromBool(i != 0);
     else if (p->t == KvVt::Int) p->i = i;
     else *p = KvScriptValue::fromInt(i);
     KvFlow fl = body ? body->exec(f) : KvFlow::Normal;
     if (fl == KvFlow::Break) break;
     if (fl == KvFlow::Exit) return fl;
+    if (i == y) break;
   }
   return KvFlow::Normal;
 }
@@ -1009,6 +1143,17 @@ KvFlow KvIncStmt::exec(KvFrame& f) {
     target->assign(f, KvScriptValue::fromString(QString(QChar(char16_t(cur.s[0].unicode() + d)))));
   else
     target->assign(f, KvSv::binary(Op::Add, cur, KvScriptValue::fromInt(d)));
+  return KvFlow::Normal;
+}
+
+KvFlow KvIncludeStmt::exec(KvFrame& f) {
+  kvMark(f, this);
+  KvScriptValue e = elem->eval(f);
+  KvScriptValue cur = target->eval(f);
+  const KvTypeP& t = target->type;
+  const bool members = cur.t == KvVt::Array || (t && t->kind == KvTk::Set && t->elem);
+  KvScriptValue one = members ? KvScriptValue::fromArray({e}) : e;  // a host set's member is its bit
+  target->assign(f, KvSetBinExpr::apply(exclude ? Op::Sub : Op::Add, cur, one));
   return KvFlow::Normal;
 }
 

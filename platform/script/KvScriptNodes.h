@@ -91,10 +91,21 @@ struct KvUnaryExpr final : KvExpr {
 };
 
 // [a, b..c] as a value: a variant array of the members (ranges spelled out).
+// A set written of host set constants (each already a bit, 1 << ordinal) is
+// their bit mask instead, the form host set properties take.
 struct KvSetCtorExpr final : KvExpr {
   struct Elem { KvExprP lo, hi; };
   std::vector<Elem> elems;
+  bool bits = false;
   KvScriptValue eval(KvFrame& f) override;
+};
+
+// +, -, *, =, <>, <=, >= on sets: arrays of members, or bit masks of host sets.
+struct KvSetBinExpr final : KvExpr {
+  KvSv::Op op;
+  KvExprP l, r;
+  KvScriptValue eval(KvFrame& f) override;
+  static KvScriptValue apply(KvSv::Op op, const KvScriptValue& a, const KvScriptValue& b);
 };
 
 // x in [..] with a written set: membership without building the array.
@@ -332,6 +343,13 @@ struct KvWithStmt final : KvStmt {
 struct KvIncStmt final : KvStmt {
   KvExprP target, delta;
   bool dec = false;
+  KvFlow exec(KvFrame& f) override;
+};
+
+// Include(S, E) and Exclude(S, E).
+struct KvIncludeStmt final : KvStmt {
+  KvExprP target, elem;
+  bool exclude = false;
   KvFlow exec(KvFrame& f) override;
 };
 

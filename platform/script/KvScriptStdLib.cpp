@@ -115,7 +115,11 @@ V fCopy(Ctx&, V* a, int) {
   if (cnt <= 0 || idx > s.size()) return S(QString());
   return S(s.mid(qsizetype(idx - 1), qsizetype(std::min<qint64>(cnt, s.size()))));
 }
-V fPos(Ctx&, V* a, int) { return I(str(a[1]).indexOf(str(a[0])) + 1); }
+V fPos(Ctx&, V* a, int) {
+  const QString sub = str(a[0]);
+  if (sub.isEmpty()) return I(0);  // an empty text is found nowhere
+  return I(str(a[1]).indexOf(sub) + 1);
+}
 V fDelete(Ctx&, V* a, int) {
   QString s = str(a[0]);
   qint64 idx = num(a[1]), cnt = num(a[2]);
@@ -215,7 +219,7 @@ V fDayOfWeek(Ctx&, V* a, int) { return I(kvDayOfWeek(dbl(a[0]))); }  // Sunday =
 V fYearOf(Ctx&, V* a, int) { return I(qdate(a[0]).year()); }
 V fMonthOf(Ctx&, V* a, int) { return I(qdate(a[0]).month()); }
 V fDayOf(Ctx&, V* a, int) { return I(qdate(a[0]).day()); }
-V fDaysBetween(Ctx&, V* a, int) { return I(qint64(std::trunc(std::fabs(dbl(a[0]) - dbl(a[1])) + 1e-9))); }
+V fDaysBetween(Ctx&, V* a, int) { return I(KvSv::truncToInt(std::fabs(dbl(a[0]) - dbl(a[1])) + 1e-9)); }
 V fDateToStr(Ctx&, V* a, int) { return S(kvDateToStr(dbl(a[0]))); }
 V fTimeToStr(Ctx&, V* a, int) { return S(kvTimeToStr(dbl(a[0]))); }
 V fDateTimeToStr(Ctx&, V* a, int) { return S(kvDateTimeToStr(dbl(a[0]))); }
@@ -227,16 +231,16 @@ V fStrToDate(Ctx& c, V* a, int n) {
 }
 
 // --- math ---
-V fRound(Ctx&, V* a, int) { return I(kvRound(dbl(a[0]))); }
-V fTrunc(Ctx&, V* a, int) { return I(qint64(std::trunc(dbl(a[0])))); }
+V fRound(Ctx&, V* a, int) { return I(KvSv::roundToInt(dbl(a[0]))); }
+V fTrunc(Ctx&, V* a, int) { return I(KvSv::truncToInt(dbl(a[0]))); }
 V fInt(Ctx&, V* a, int) { return D(std::trunc(dbl(a[0]))); }
 V fFrac(Ctx&, V* a, int) {
   double d = dbl(a[0]);
   return D(d - std::trunc(d));
 }
 V fAbs(Ctx&, V* a, int) {
-  if (a[0].t == KvVt::Int) return I(a[0].i < 0 ? -a[0].i : a[0].i);
-  if (a[0].t == KvVt::Currency) return V::fromCurrency(a[0].i < 0 ? -a[0].i : a[0].i);
+  if (a[0].t == KvVt::Int) return I(a[0].i < 0 ? qint64(0 - quint64(a[0].i)) : a[0].i);
+  if (a[0].t == KvVt::Currency) return V::fromCurrency(a[0].i < 0 ? qint64(0 - quint64(a[0].i)) : a[0].i);
   return D(std::fabs(dbl(a[0])));
 }
 V fSqrt(Ctx&, V* a, int) {
@@ -245,7 +249,7 @@ V fSqrt(Ctx&, V* a, int) {
   return D(std::sqrt(d));
 }
 V fSqr(Ctx&, V* a, int) {
-  if (a[0].t == KvVt::Int) return I(a[0].i * a[0].i);
+  if (a[0].t == KvVt::Int) return I(qint64(quint64(a[0].i) * quint64(a[0].i)));
   double d = dbl(a[0]);
   return D(d * d);
 }
@@ -258,8 +262,8 @@ V fLn(Ctx&, V* a, int) {
 }
 V fMin(Ctx&, V* a, int) { return KvSv::compare(a[0], a[1]) <= 0 ? a[0] : a[1]; }
 V fMax(Ctx&, V* a, int) { return KvSv::compare(a[0], a[1]) >= 0 ? a[0] : a[1]; }
-V fCeil(Ctx&, V* a, int) { return I(qint64(std::ceil(dbl(a[0])))); }
-V fFloor(Ctx&, V* a, int) { return I(qint64(std::floor(dbl(a[0])))); }
+V fCeil(Ctx&, V* a, int) { return I(KvSv::truncToInt(std::ceil(dbl(a[0])))); }
+V fFloor(Ctx&, V* a, int) { return I(KvSv::truncToInt(std::floor(dbl(a[0])))); }
 V fRandom(Ctx&, V* a, int) {
   if (a[0].isEmpty()) return D(QRandomGenerator::global()->generateDouble());
   qint64 n = num(a[0]);

@@ -34,6 +34,27 @@ const QString& KvScriptValue::text() const {
 }
 
 namespace KvSv {
+
+void rangeError() { throw KvScriptError(QStringLiteral("Przekroczenie zakresu"), QStringLiteral("ERangeError")); }
+
+namespace {
+// Doubles whose integer part fits a qint64: [-2^63, 2^63).
+bool fitsInt64(double d) { return d >= -9223372036854775808.0 && d < 9223372036854775808.0; }
+}  // namespace
+
+// Rounding to the nearest, ties to even, as the Delphi conversions do.
+qint64 roundToInt(double d) {
+  double r = std::nearbyint(d);  // default rounding mode is to-nearest-even
+  if (!fitsInt64(r)) rangeError();
+  return qint64(r);
+}
+
+qint64 truncToInt(double d) {
+  double r = std::trunc(d);
+  if (!fitsInt64(r)) rangeError();
+  return qint64(r);
+}
+
 namespace {
 
 [[noreturn]] void castError(const KvScriptValue& v, const char* to) {
@@ -46,11 +67,7 @@ bool parseInt(const QString& text, qint64& out) { return kvTryStrToInt64(text, &
 
 bool parseFloat(const QString& text, double& out) { return kvTryStrToFloat(text, &out); }
 
-// Rounding to the nearest, ties to even, as the Delphi conversions do.
-qint64 bankersRound(double d) {
-  double r = std::nearbyint(d);  // default rounding mode is to-nearest-even
-  return qint64(r);
-}
+qint64 bankersRound(double d) { return roundToInt(d); }
 
 enum class Num { Int, Currency, Double, Date };
 
@@ -106,10 +123,14 @@ KvScriptValue arith(Op op, const KvScriptValue& a, const KvScriptValue& b) {
     }
   }
   if ((ca == Num::Currency || ca == Num::Int) && (cb == Num::Currency || cb == Num::Int)) {
-    qint64 x = toCurrency(a), y = toCurrency(b);
+    qint64 x = toCurrency(a), y = toCurrency(b), r = 0;
     switch (op) {
-      case Op::Add: return KvScriptValue::fromCurrency(x + y);
-      case Op::Sub: return KvScriptValue::fromCurrency(x - y);
+      case Op::Add:
+        if (__builtin_add_overflow(x, y, &r)) rangeError();
+        return KvScriptValue::fromCurrency(r);
+      case Op::Sub:
+        if (__builtin_sub_overflow(x, y, &r)) rangeError();
+        return KvScriptValue::fromCurrency(r);
       default: return KvScriptValue::fromCurrency(bankersRound(double(x) * double(y) / 10000.0));
     }
   }
@@ -178,7 +199,11 @@ double toDouble(const KvScriptValue& v) {
 
 qint64 toCurrency(const KvScriptValue& v) {
   if (v.t == KvVt::Currency) return v.i;
-  if (v.t == KvVt::Int) return v.i * 10000;
+  qint64 r = 0;
+  if (v.t == KvVt::Int) {
+    if (__builtin_mul_overflow(v.i, qint64(10000), &r)) rangeError();
+    return r;
+  }
   return bankersRound(toDouble(v) * 10000.0);
 }
 
@@ -366,7 +391,7 @@ KvScriptValue negate(const KvScriptValue& a) {
     case KvVt::Date: return KvScriptValue::fromDate(-a.d);
     case KvVt::Null: return a;
     default: {
-      if (numClass(a) == Num::Int) return KvScriptValue::fromInt(-toInt(a));
+      if (numClass(a) == Num::Int) return KvScriptValue::fromInt(qint64(0 - quint64(toInt(a))));
       return KvScriptValue::fromDouble(-toDouble(a));
     }
   }
@@ -420,6 +445,10 @@ int compare(const KvScriptValue& a, const KvScriptValue& b) {
   if (a.t == KvVt::Bool && b.t == KvVt::Bool) return int(a.b) - int(b.b);
   if (a.t == KvVt::Bool || b.t == KvVt::Bool) {
     // A Boolean beside a number compares as the number Delphi gives it (True = -1).
+    if (numClass(a) != Num::Int || numClass(b) != Num::Int) {
+      double x = toDouble(a), y = toDouble(b);
+      return x < y ? -1 : x > y ? 1 : 0;
+    }
     qint64 x = toInt(a), y = toInt(b);
     return x < y ? -1 : x > y ? 1 : 0;
   }

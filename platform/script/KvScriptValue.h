@@ -133,6 +133,11 @@ qint64 toCurrency(const KvScriptValue& v);  // scaled by 10000
 // object or a value that is no object.
 QObject* toObject(const KvScriptValue& v);
 QString floatToStr(double d);
+// A float as an integer: rounded half to even, or truncated towards zero;
+// a value outside Int64 (or not a number) raises ERangeError.
+qint64 roundToInt(double d);
+qint64 truncToInt(double d);
+[[noreturn]] void rangeError();
 QString dateTimeToStr(double d);
 double dateTimeFromQt(const QDateTime& dt);
 QDateTime dateTimeToQt(double d);
