@@ -66,7 +66,7 @@ class Compiler {
     explicit Nest(Compiler& x) : c(x) {
       if (++c.nesting > kMaxNesting) {
         --c.nesting;
-        c.fail(QStringLiteral("Nesting too deep"));
+        c.fail(QStringLiteral("Zbyt głębokie zagnieżdżenie"));
       }
     }
     ~Nest() { --c.nesting; }
@@ -90,14 +90,14 @@ class Compiler {
   [[noreturn]] void fail(const QString& msg, const KvToken& at) const { throw KvCompileError{msg, at.line, at.col}; }
   [[noreturn]] void fail(const QString& msg) const { fail(msg, cur()); }
   void expect(KvTok k) {
-    if (!accept(k)) fail(QStringLiteral("%1 expected but %2 found").arg(kvTokenText(k), describe(cur())));
+    if (!accept(k)) fail(QStringLiteral("Oczekiwano %1, a znaleziono %2").arg(kvTokenText(k), describe(cur())));
   }
   static QString describe(const KvToken& tk) {
     if (tk.kind == KvTok::Ident) return QLatin1Char('\'') + tk.text + QLatin1Char('\'');
     return kvTokenText(tk.kind);
   }
   QString ident() {
-    if (!is(KvTok::Ident)) fail(QStringLiteral("Identifier expected but %1 found").arg(describe(cur())));
+    if (!is(KvTok::Ident)) fail(QStringLiteral("Oczekiwano identyfikatora, a znaleziono %1").arg(describe(cur())));
     QString s = cur().text;
     next();
     return s;
@@ -164,6 +164,9 @@ class Compiler {
   KvExprP primary();
   KvExprP postfix(KvExprP e);
   KvExprP identifier(bool statementStart);
+  // A name declared outside every routine (the script's, the chain's, the library's).
+  KvExprP globalName(const KvToken& tk, const QString& upper);
+  bool isDynamicWith(const KvTypeP& type) const;
   std::vector<KvExprP> argList();
   std::unique_ptr<KvSetCtorExpr> setCtor();
   KvExprP callRoutine(const std::shared_ptr<KvRoutine>& r, const KvToken& tk);
@@ -183,11 +186,14 @@ KvTypeP Compiler::typeByName(const QString& name, const KvToken& tk) {
     if (it->cls) return KvTypes::objectOf(it->cls->name());
     if (it->type) return it->type;
   }
-  fail(QStringLiteral("Unknown type: '%1'").arg(name), tk);
+  fail(QStringLiteral("Nieznany typ: '%1'").arg(name), tk);
 }
 
 bool Compiler::classHasMember(const KvTypeP& type, const QString& name) {
   if (!type || type->kind != KvTk::Object || type->name.isEmpty()) return false;
+  // Members every object has.
+  for (const char* common : {"Free", "Destroy", "ClassName"})
+    if (name.compare(QLatin1String(common), Qt::CaseInsensitive) == 0) return true;
   auto c = d.lookupClass(type->name);
   for (int guard = 0; c && guard < 64; ++guard) {
     if (const QMetaObject* m = c->metaObject())
@@ -237,7 +243,7 @@ void Compiler::program() {
     next();
     next();
   }
-  if (!is(KvTok::End)) fail(QStringLiteral("Unexpected %1 after the end of the script").arg(describe(cur())));
+  if (!is(KvTok::End)) fail(QStringLiteral("Nieoczekiwane %1 po końcu skryptu").arg(describe(cur())));
   // Globals with an initial value got it at compile time; nothing to run for them.
   main->body = std::move(block);
   main->nSlots = ms.nSlots;
@@ -246,7 +252,7 @@ void Compiler::program() {
   main->defined = true;
   for (const auto& item : d.script.order)
     if (item->routine && !item->routine->defined)
-      fail(QStringLiteral("Unsatisfied forward declaration: '%1'").arg(item->name), t[0]);
+      fail(QStringLiteral("Brak treści zapowiedzianej procedury: '%1'").arg(item->name), t[0]);
   d.main = std::move(main);
   scope = nullptr;
 }
@@ -340,16 +346,16 @@ bool isConstantExpr(KvExpr* e) {
 }
 
 KvScriptValue Compiler::constValue(KvExpr& e, const KvToken& tk) {
-  if (!isConstantExpr(&e)) fail(QStringLiteral("Constant expression expected"), tk);
+  if (!isConstantExpr(&e)) fail(QStringLiteral("Oczekiwano wyrażenia stałego"), tk);
   KvScriptCtx ctx;
   ctx.data = d.self->sharedData();
   KvFrame f{nullptr, &ctx};
   try {
     return e.eval(f);
   } catch (const KvScriptError& err) {
-    fail(QStringLiteral("Constant expression expected: %1").arg(err.message()), tk);
+    fail(QStringLiteral("Oczekiwano wyrażenia stałego: %1").arg(err.message()), tk);
   } catch (const std::exception& err) {
-    fail(QStringLiteral("Constant expression expected: %1").arg(QString::fromUtf8(err.what())), tk);
+    fail(QStringLiteral("Oczekiwano wyrażenia stałego: %1").arg(QString::fromUtf8(err.what())), tk);
   }
 }
 
@@ -365,7 +371,7 @@ KvScriptValue Compiler::initialiser(const KvTypeP& type) {
     }
     expect(KvTok::RParen);
     if (type->isStatic && qint64(items.size()) != type->high - type->low + 1)
-      fail(QStringLiteral("Number of elements (%1) differs from declaration (%2)")
+      fail(QStringLiteral("Liczba elementów (%1) różni się od deklaracji (%2)")
                .arg(items.size())
                .arg(type->high - type->low + 1),
            tk);
@@ -473,7 +479,7 @@ void Compiler::typeSection() {
       item->kind = KvScriptEngine::ItemKind::Enumeration;
       item->type = et;
     } else if (is(KvTok::Class) || is(KvTok::Record)) {
-      fail(QStringLiteral("Class and record declarations are not supported in scripts"));
+      fail(QStringLiteral("Skrypty nie obsługują deklaracji klas i rekordów"));
     } else {
       item->kind = KvScriptEngine::ItemKind::Type;
       item->type = parseType();
@@ -535,7 +541,7 @@ std::shared_ptr<KvScriptSignature> Compiler::header(bool isFunction) {
   auto sig = std::make_shared<KvScriptSignature>();
   sig->isFunction = isFunction;
   sig->name = ident();
-  if (is(KvTok::Dot)) fail(QStringLiteral("Methods cannot be declared in scripts"));
+  if (is(KvTok::Dot)) fail(QStringLiteral("W skryptach nie można deklarować metod"));
   if (accept(KvTok::LParen)) {
     while (!is(KvTok::RParen)) {
       KvScriptParam::Mode mode = KvScriptParam::Mode::Value;
@@ -605,16 +611,16 @@ void Compiler::routineDecl() {
   std::shared_ptr<KvRoutine> r;
   if (nested) {
     // Local to the enclosing routine: visible in its body and in routines nested after it.
-    if (forward) fail(QStringLiteral("Forward declarations of nested routines are not supported"), tk);
+    if (forward) fail(QStringLiteral("Zagnieżdżone procedury nie mogą być zapowiadane"), tk);
     for (const auto& [name, existing] : scope->nested)
-      if (name == upper) fail(QStringLiteral("Identifier redeclared: '%1'").arg(sig->name), tk);
+      if (name == upper) fail(QStringLiteral("Ponowna deklaracja identyfikatora: '%1'").arg(sig->name), tk);
     r = std::make_shared<KvRoutine>();
     r->unit = d.unit;
     d.unit->routines.push_back(r);
     scope->nested.emplace_back(upper, r);
   } else if (auto existing = d.script.find(upper)) {
-    if (!existing->routine) fail(QStringLiteral("Identifier redeclared: '%1'").arg(sig->name), tk);
-    if (existing->routine->defined) fail(QStringLiteral("Identifier redeclared: '%1'").arg(sig->name), tk);
+    if (!existing->routine) fail(QStringLiteral("Ponowna deklaracja identyfikatora: '%1'").arg(sig->name), tk);
+    if (existing->routine->defined) fail(QStringLiteral("Ponowna deklaracja identyfikatora: '%1'").arg(sig->name), tk);
     r = existing->routine;
   } else {
     r = std::make_shared<KvRoutine>();
@@ -688,7 +694,7 @@ std::vector<KvStmtP> Compiler::statementList(std::initializer_list<KvTok> enders
     if (s) out.push_back(std::move(s));
     if (atEnd()) break;
     if (!accept(KvTok::Semi))
-      fail(QStringLiteral("';' expected but %1 found").arg(describe(cur())));
+      fail(QStringLiteral("Oczekiwano ';', a znaleziono %1").arg(describe(cur())));
   }
   return out;
 }
@@ -767,7 +773,7 @@ KvStmtP Compiler::forStmt() {
   const KvToken vt = cur();
   s->var = identifier(false);
   if (!s->var->assignable() || (!dynamic_cast<KvLocalExpr*>(s->var.get()) && !dynamic_cast<KvCellExpr*>(s->var.get())))
-    fail(QStringLiteral("For loop control variable must be a simple variable"), vt);
+    fail(QStringLiteral("Zmienna sterująca pętli for musi być zwykłą zmienną"), vt);
   expect(KvTok::Assign);
   s->from = expression();
   if (accept(KvTok::Downto)) s->down = true;
@@ -832,7 +838,7 @@ KvStmtP Compiler::tryStmt() {
         h.className = first;
       }
       if (!d.lookupClass(h.className))
-        fail(QStringLiteral("Unknown exception class: '%1'").arg(h.className), classTok);
+        fail(QStringLiteral("Nieznana klasa wyjątku: '%1'").arg(h.className), classTok);
       expect(KvTok::Do);
       size_t mark = scope->vars.size();
       if (!varName.isEmpty()) {
@@ -884,7 +890,7 @@ KvStmtP Compiler::simpleStatement() {
   if (is(KvTok::Ident)) {
     const QString& u = cur().upper;
     if (u == QLatin1String("BREAK") || u == QLatin1String("CONTINUE")) {
-      if (!scope->loops) fail(QStringLiteral("%1 outside a loop").arg(cur().text));
+      if (!scope->loops) fail(QStringLiteral("%1 poza pętlą").arg(cur().text));
       next();
       return at(std::make_unique<KvJumpStmt>(u == QLatin1String("BREAK") ? KvFlow::Break : KvFlow::Continue), tk);
     }
@@ -893,7 +899,7 @@ KvStmtP Compiler::simpleStatement() {
       auto s = at(std::make_unique<KvJumpStmt>(KvFlow::Exit), tk);
       if (accept(KvTok::LParen)) {
         if (!is(KvTok::RParen)) {
-          if (scope->resultSlot < 0) fail(QStringLiteral("Exit with a value in a procedure"));
+          if (scope->resultSlot < 0) fail(QStringLiteral("Exit z wartością w procedurze"));
           s->value = expression();
           s->resultSlot = scope->resultSlot;
           s->resultType = scope->resultType;
@@ -908,7 +914,7 @@ KvStmtP Compiler::simpleStatement() {
       auto s = at(std::make_unique<KvIncStmt>(), tk);
       s->dec = u == QLatin1String("DEC");
       s->target = expression();
-      if (!s->target->assignable()) fail(QStringLiteral("Variable required"), tk);
+      if (!s->target->assignable()) fail(QStringLiteral("Wymagana zmienna"), tk);
       if (accept(KvTok::Comma)) s->delta = expression();
       expect(KvTok::RParen);
       return s;
@@ -920,7 +926,7 @@ KvStmtP Compiler::simpleStatement() {
       auto s = at(std::make_unique<KvIncludeStmt>(), tk);
       s->exclude = u == QLatin1String("EXCLUDE");
       s->target = expression();
-      if (!s->target->assignable()) fail(QStringLiteral("Variable required"), tk);
+      if (!s->target->assignable()) fail(QStringLiteral("Wymagana zmienna"), tk);
       expect(KvTok::Comma);
       s->elem = expression();
       expect(KvTok::RParen);
@@ -931,7 +937,7 @@ KvStmtP Compiler::simpleStatement() {
       next();
       auto s = at(std::make_unique<KvSetLengthStmt>(), tk);
       s->target = expression();
-      if (!s->target->assignable()) fail(QStringLiteral("Variable required"), tk);
+      if (!s->target->assignable()) fail(QStringLiteral("Wymagana zmienna"), tk);
       expect(KvTok::Comma);
       s->length = expression();
       expect(KvTok::RParen);
@@ -941,9 +947,9 @@ KvStmtP Compiler::simpleStatement() {
   KvExprP e;
   if (is(KvTok::Ident)) e = postfix(identifier(true));
   else if (is(KvTok::LParen)) e = postfix(primary());
-  else fail(QStringLiteral("Statement expected but %1 found").arg(describe(cur())));
+  else fail(QStringLiteral("Oczekiwano instrukcji, a znaleziono %1").arg(describe(cur())));
   if (accept(KvTok::Assign)) {
-    if (!e->assignable()) fail(QStringLiteral("Left side cannot be assigned to"), tk);
+    if (!e->assignable()) fail(QStringLiteral("Nie można przypisać wartości do lewej strony"), tk);
     KvExprP v = expression();
     auto sameVar = [](const KvExpr* a, const KvExpr* b) {
       auto* la = dynamic_cast<const KvLocalExpr*>(a);
@@ -1035,7 +1041,7 @@ KvExprP Compiler::expression() {
         const KvToken ct = cur();
         QString cn = ident();
         if (!d.lookupClass(cn) && cn.compare(QLatin1String("TObject"), Qt::CaseInsensitive) != 0)
-          fail(QStringLiteral("Unknown class: '%1'").arg(cn), ct);
+          fail(QStringLiteral("Nieznana klasa: '%1'").arg(cn), ct);
         auto n = at(std::make_unique<KvIsExpr>(), tk);
         n->e = std::move(l);
         n->className = cn;
@@ -1092,7 +1098,7 @@ KvExprP Compiler::term() {
         const KvToken ct = cur();
         QString cn = ident();
         if (!d.lookupClass(cn) && cn.compare(QLatin1String("TObject"), Qt::CaseInsensitive) != 0)
-          fail(QStringLiteral("Unknown class: '%1'").arg(cn), ct);
+          fail(QStringLiteral("Nieznana klasa: '%1'").arg(cn), ct);
         auto n = at(std::make_unique<KvIsExpr>(), tk);
         n->e = std::move(l);
         n->className = cn;
@@ -1171,7 +1177,7 @@ KvExprP Compiler::primary() {
     case KvTok::Ident: return identifier(false);
     default: break;
   }
-  fail(QStringLiteral("Expression expected but %1 found").arg(describe(tk)));
+  fail(QStringLiteral("Oczekiwano wyrażenia, a znaleziono %1").arg(describe(tk)));
 }
 
 KvExprP Compiler::postfix(KvExprP e) {
@@ -1180,7 +1186,7 @@ KvExprP Compiler::postfix(KvExprP e) {
       next();
       const KvToken tk = cur();
       if (tk.text.isEmpty() || tk.kind == KvTok::Str)
-        fail(QStringLiteral("Identifier expected but %1 found").arg(describe(tk)));
+        fail(QStringLiteral("Oczekiwano identyfikatora, a znaleziono %1").arg(describe(tk)));
       next();
       if (is(KvTok::LBrack)) {
         auto m = at(std::make_unique<KvMemberIndexExpr>(), tk);
@@ -1265,9 +1271,9 @@ std::unique_ptr<KvSetCtorExpr> Compiler::setCtor() {
 
 void Compiler::checkArgs(const KvScriptSignature& sig, const std::vector<KvExprP>& args, const KvToken& tk) {
   if (args.size() > sig.params.size())
-    fail(QStringLiteral("Too many actual parameters in the call of '%1'").arg(sig.name), tk);
+    fail(QStringLiteral("Zbyt wiele parametrów w wywołaniu '%1'").arg(sig.name), tk);
   if (int(args.size()) < sig.minArgs())
-    fail(QStringLiteral("Not enough actual parameters in the call of '%1'").arg(sig.name), tk);
+    fail(QStringLiteral("Za mało parametrów w wywołaniu '%1'").arg(sig.name), tk);
 }
 
 KvExprP Compiler::callRoutine(const std::shared_ptr<KvRoutine>& r, const KvToken& tk) {
@@ -1286,7 +1292,7 @@ KvExprP Compiler::callRoutine(const std::shared_ptr<KvRoutine>& r, const KvToken
   checkArgs(*r->sig, c->args, tk);
   for (size_t i = 0; i < c->args.size(); ++i)
     if (r->sig->params[i].byRef() && !c->args[i]->assignable())
-      fail(QStringLiteral("Variable required for parameter '%1'").arg(r->sig->params[i].name), tk);
+      fail(QStringLiteral("Parametr '%1' wymaga zmiennej").arg(r->sig->params[i].name), tk);
   c->type = r->sig->isFunction ? r->sig->resultType : KvTypes::basic(KvTk::Void);
   return c;
 }
@@ -1454,6 +1460,48 @@ KvExprP Compiler::identifier(bool statementStart) {
       return at(std::make_unique<KvOuterLocalExpr>(hops, it->slot, it->type), tk);
     }
   }
+  // Members of `with` objects whose class is known only at run time: looked
+  // up on the object when the statement runs, before the names outside.
+  std::vector<const WithScope*> dynamicWiths;
+  for (auto it = scope->withs.rbegin(); it != scope->withs.rend(); ++it)
+    if (isDynamicWith(it->type)) dynamicWiths.push_back(&*it);
+  if (!dynamicWiths.empty() && upper != QLatin1String("TRUE") && upper != QLatin1String("FALSE")) {
+    const size_t start = p;
+    auto node = at(std::make_unique<KvWithMemberExpr>(), tk);
+    node->name = tk.text;
+    for (const WithScope* w : dynamicWiths) {
+      p = start;
+      auto m = at(std::make_unique<KvMemberExpr>(), tk);
+      m->obj = std::make_unique<KvLocalExpr>(w->slot, w->type);
+      m->name = tk.text;
+      m->upper = upper;
+      if (is(KvTok::LParen)) {
+        m->hasArgs = true;
+        m->args = argList();
+      }
+      node->members.push_back(std::move(m));
+    }
+    const size_t end = p;
+    p = start;
+    try {
+      // The name as declared outside, when it reads the same text.
+      KvExprP outside = globalName(tk, upper);
+      if (p == end) node->outside = std::move(outside);
+    } catch (const KvCompileError&) {
+    }
+    p = end;
+    return node;
+  }
+  return globalName(tk, upper);
+}
+
+bool Compiler::isDynamicWith(const KvTypeP& type) const {
+  if (!type || type->kind == KvTk::Variant) return true;
+  if (type->kind != KvTk::Object) return false;
+  return type->name.isEmpty() || !d.lookupClass(type->name);
+}
+
+KvExprP Compiler::globalName(const KvToken& tk, const QString& upper) {
   if (upper == QLatin1String("TRUE") || upper == QLatin1String("FALSE")) {
     auto c = at(std::make_unique<KvConstExpr>(KvScriptValue::fromBool(upper == QLatin1String("TRUE"))), tk);
     c->type = KvTypes::basic(KvTk::Bool);
@@ -1466,7 +1514,7 @@ KvExprP Compiler::identifier(bool statementStart) {
     if (handled) return e;
     item = lookupItem(upper);
   }
-  if (!item) fail(QStringLiteral("Undeclared identifier: '%1'").arg(tk.text), tk);
+  if (!item) fail(QStringLiteral("Niezadeklarowany identyfikator: '%1'").arg(tk.text), tk);
   if (item->cell) {
     auto c = at(std::make_unique<KvCellExpr>(item->cell), tk);
     c->owner = d.self->sharedData();
@@ -1492,7 +1540,7 @@ KvExprP Compiler::identifier(bool statementStart) {
       c->type = KvTypes::objectOf(cname);
       return c;
     }
-    fail(QStringLiteral("Class reference '%1' cannot be used as a value").arg(tk.text), tk);
+    fail(QStringLiteral("Odwołania do klasy '%1' nie można użyć jako wartości").arg(tk.text), tk);
   }
   if (item->type) {
     if (accept(KvTok::LParen)) {
@@ -1502,9 +1550,9 @@ KvExprP Compiler::identifier(bool statementStart) {
       c->type = item->type;
       return c;
     }
-    fail(QStringLiteral("Type '%1' cannot be used as a value").arg(tk.text), tk);
+    fail(QStringLiteral("Typu '%1' nie można użyć jako wartości").arg(tk.text), tk);
   }
-  fail(QStringLiteral("Undeclared identifier: '%1'").arg(tk.text), tk);
+  fail(QStringLiteral("Niezadeklarowany identyfikator: '%1'").arg(tk.text), tk);
 }
 
 }  // namespace

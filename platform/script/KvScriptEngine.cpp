@@ -158,7 +158,7 @@ KvScriptEngine::~KvScriptEngine() { d->self = nullptr; }
 
 void KvScriptEngine::setParent(KvScriptEngine* parent) {
   for (KvScriptEngine* e = parent; e; e = e->parent())
-    if (e == this) throw KvScriptError(QStringLiteral("Script engine parent loop"));
+    if (e == this) throw KvScriptError(QStringLiteral("Pętla w łańcuchu silników skryptów"));
   d->parent = parent ? parent->d : std::weak_ptr<KvScriptEngineData>();
 }
 
@@ -428,7 +428,7 @@ bool KvScriptEngine::run() {
 }
 
 void KvScriptEngine::execute() {
-  if (!d->compiled || !d->main) throw KvScriptError(QStringLiteral("The script is not compiled"));
+  if (!d->compiled || !d->main) throw KvScriptError(QStringLiteral("Skrypt nie jest skompilowany"));
   std::shared_ptr<KvUnit> unit = d->unit;  // the running code survives a recompile from inside it
   std::shared_ptr<KvRoutine> main = d->main;
   KvScriptCtx ctx;
@@ -453,7 +453,7 @@ QVariant KvScriptEngine::callFunction(const QString& name, QVariantList& args) {
   std::shared_ptr<KvRoutine> r = item->routine;
   const auto& params = r->sig->params;
   if (args.size() > qsizetype(params.size()))
-    throw KvScriptError(QStringLiteral("Too many arguments for %1: %2 given, %3 declared")
+    throw KvScriptError(QStringLiteral("Zbyt wiele argumentów dla %1: podano %2, zadeklarowano %3")
                             .arg(r->name)
                             .arg(args.size())
                             .arg(params.size()),

@@ -7,7 +7,7 @@
 using Op = KvSv::Op;
 
 void KvExpr::assign(KvFrame&, KvScriptValue) {
-  KvRt::error(QStringLiteral("Left side cannot be assigned to"));
+  KvRt::error(QStringLiteral("Nie można przypisać wartości do lewej strony"));
 }
 
 namespace {
@@ -124,12 +124,12 @@ KvScriptValue invokeMeta(QObject* o, const QString& name, std::vector<KvScriptVa
       if (pt.flags() & QMetaType::PointerToQObject) {
         QObject* target = KvSv::toObject(vals[size_t(k)]);
         if (target && pt.metaObject() && !target->metaObject()->inherits(pt.metaObject()))
-          KvRt::error(QStringLiteral("Incompatible argument %1 of %2").arg(k + 1).arg(name), QStringLiteral("EInvalidCast"));
+          KvRt::error(QStringLiteral("Niezgodny argument %1 wywołania %2").arg(k + 1).arg(name), QStringLiteral("EInvalidCast"));
         conv.append(QVariant(pt, &target));
         continue;
       }
       if (pt.id() != QMetaType::QVariant && v.metaType() != pt && !v.convert(pt))
-        KvRt::error(QStringLiteral("Incompatible argument %1 of %2").arg(k + 1).arg(name),
+        KvRt::error(QStringLiteral("Niezgodny argument %1 wywołania %2").arg(k + 1).arg(name),
                     QStringLiteral("EVariantTypeCastError"));
       conv.append(v);
     }
@@ -148,10 +148,10 @@ KvScriptValue invokeMeta(QObject* o, const QString& name, std::vector<KvScriptVa
                                            : QGenericReturnArgument(rt.name(), ret.data());
     }
     if (!mm.invoke(o, Qt::DirectConnection, gr, ga[0], ga[1], ga[2], ga[3], ga[4], ga[5], ga[6], ga[7], ga[8], ga[9]))
-      KvRt::error(QStringLiteral("Call of %1 failed").arg(name));
+      KvRt::error(QStringLiteral("Wywołanie %1 nie powiodło się").arg(name));
     return KvSv::fromVariant(ret);
   }
-  KvRt::error(QStringLiteral("No method %1 with %2 arguments").arg(name).arg(vals.size()));
+  KvRt::error(QStringLiteral("Brak metody %1 o liczbie argumentów %2").arg(name).arg(vals.size()));
 }
 
 // The receiver of a member call after its arguments or index were evaluated:
@@ -201,7 +201,7 @@ KvScriptValue indexGet(KvScriptCtx& ctx, const KvScriptValue& base, std::vector<
     QObject* o = KvRt::objectOf(base, QStringLiteral("[]"));
     KvMemberRef ref = defaultProperty(ctx, o);
     if (ref.kind != KvMemberRef::Kind::Registered || ref.member->kind != KvScriptClass::MemberKind::IndexedProperty)
-      KvRt::error(QStringLiteral("Class %1 has no default property").arg(KvRt::classNameOf(o)));
+      KvRt::error(QStringLiteral("Klasa %1 nie ma właściwości domyślnej").arg(KvRt::classNameOf(o)));
     KvScriptCallArgs ca(toVariants(idx), ctx.engine(), ctx.data->holder.get());
     return KvSv::fromVariant(ref.member->method(o, ref.cls, ref.member->name.toUpper() + QStringLiteral(".GET"), ca));
   }
@@ -213,17 +213,17 @@ KvScriptValue indexGet(KvScriptCtx& ctx, const KvScriptValue& base, std::vector<
 KvScriptValue elementOf(const KvScriptValue& base, const KvScriptValue& idx) {
   qint64 i = KvSv::toInt(idx);
   if (base.t == KvVt::String) {
-    if (i < 1 || i > base.s.size()) KvRt::error(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
+    if (i < 1 || i > base.s.size()) KvRt::error(QStringLiteral("Błąd sprawdzania zakresu"), QStringLiteral("ERangeError"));
     return KvScriptValue::fromString(QString(base.s[qsizetype(i - 1)]));
   }
   if (base.t == KvVt::Array && base.a) {
     qint64 k = i - base.a->low;
     if (k < 0 || k >= qint64(base.a->items.size()))
-      KvRt::error(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
+      KvRt::error(QStringLiteral("Błąd sprawdzania zakresu"), QStringLiteral("ERangeError"));
     return base.a->items[size_t(k)];
   }
-  if (base.t == KvVt::Array) KvRt::error(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
-  KvRt::error(QStringLiteral("Array type required"), QStringLiteral("EVariantInvalidArgError"));
+  if (base.t == KvVt::Array) KvRt::error(QStringLiteral("Błąd sprawdzania zakresu"), QStringLiteral("ERangeError"));
+  KvRt::error(QStringLiteral("Wymagany typ tablicowy"), QStringLiteral("EVariantInvalidArgError"));
 }
 
 struct HandlingGuard {
@@ -235,6 +235,16 @@ struct HandlingGuard {
 }  // namespace
 
 // --- expressions ------------------------------------------------------------
+
+// Integer +, - and * without wrapping: past Int64 the variant rules decide.
+static KvScriptValue KvIntBinExprApply(Op op, qint64 x, qint64 y) {
+  qint64 r = 0;
+  const bool over = op == Op::Add ? __builtin_add_overflow(x, y, &r)
+                    : op == Op::Sub ? __builtin_sub_overflow(x, y, &r)
+                                    : __builtin_mul_overflow(x, y, &r);
+  if (!over) return KvScriptValue::fromInt(r);
+  return KvSv::binary(op, KvScriptValue::fromInt(x), KvScriptValue::fromInt(y));
+}
 
 KvScriptValue KvBinExpr::eval(KvFrame& f) {
   if (op == Op::And || op == Op::Or) {
@@ -266,9 +276,9 @@ KvScriptValue KvBinExpr::combine(Op op, KvScriptValue a, const KvScriptValue& b)
   if (a.t == KvVt::Int && b.t == KvVt::Int) {
     qint64 x = a.i, y = b.i;
     switch (op) {
-      case Op::Add: return KvScriptValue::fromInt(qint64(quint64(x) + quint64(y)));
-      case Op::Sub: return KvScriptValue::fromInt(qint64(quint64(x) - quint64(y)));
-      case Op::Mul: return KvScriptValue::fromInt(qint64(quint64(x) * quint64(y)));
+      case Op::Add:
+      case Op::Sub:
+      case Op::Mul: return KvIntBinExprApply(op, x, y);
       case Op::Eq: return KvScriptValue::fromBool(x == y);
       case Op::Ne: return KvScriptValue::fromBool(x != y);
       case Op::Lt: return KvScriptValue::fromBool(x < y);
@@ -322,9 +332,14 @@ struct KvIntBinExpr final : KvBinExpr {
     return combine(O, std::move(a), b);
   }
   static KvScriptValue apply(qint64 x, qint64 y) {
-    if constexpr (O == Op::Add) return KvScriptValue::fromInt(qint64(quint64(x) + quint64(y)));
-    if constexpr (O == Op::Sub) return KvScriptValue::fromInt(qint64(quint64(x) - quint64(y)));
-    if constexpr (O == Op::Mul) return KvScriptValue::fromInt(qint64(quint64(x) * quint64(y)));
+    qint64 r;
+    // Past Int64 the variant rules give a Double (the slow path).
+    if constexpr (O == Op::Add)
+      if (!__builtin_add_overflow(x, y, &r)) [[likely]] return KvScriptValue::fromInt(r);
+    if constexpr (O == Op::Sub)
+      if (!__builtin_sub_overflow(x, y, &r)) [[likely]] return KvScriptValue::fromInt(r);
+    if constexpr (O == Op::Mul)
+      if (!__builtin_mul_overflow(x, y, &r)) [[likely]] return KvScriptValue::fromInt(r);
     if constexpr (O == Op::Eq) return KvScriptValue::fromBool(x == y);
     if constexpr (O == Op::Ne) return KvScriptValue::fromBool(x != y);
     if constexpr (O == Op::Lt) return KvScriptValue::fromBool(x < y);
@@ -499,7 +514,7 @@ KvScriptValue KvIsExpr::eval(KvFrame& f) {
   QObject* o = KvSv::toObject(v);
   if (!isAs) return KvScriptValue::fromBool(o && KvRt::instanceIs(*f.ctx, o, className));
   if (o && !KvRt::instanceIs(*f.ctx, o, className))
-    KvRt::error(QStringLiteral("Invalid class typecast"), QStringLiteral("EInvalidCast"));
+    KvRt::error(QStringLiteral("Nieprawidłowe rzutowanie klasy"), QStringLiteral("EInvalidCast"));
   return KvScriptValue::fromObject(o);
 }
 
@@ -681,7 +696,7 @@ KvScriptValue KvMemberExpr::eval(KvFrame& f) {
   const KvMemberRef m = cache.resolve(*f.ctx, obj->type, o, name);
   switch (m.kind) {
     case KvMemberRef::Kind::MetaProperty:
-      if (!args.empty()) KvRt::error(QStringLiteral("%1 is a property, not a method").arg(name));
+      if (!args.empty()) KvRt::error(QStringLiteral("%1 jest właściwością, nie metodą").arg(name));
       return KvSv::fromVariant(m.prop.read(o));
     case KvMemberRef::Kind::MetaMethod: {
       const QPointer<QObject> guard(o);
@@ -692,22 +707,22 @@ KvScriptValue KvMemberExpr::eval(KvFrame& f) {
     case KvMemberRef::Kind::Registered:
       switch (m.member->kind) {
         case KvScriptClass::MemberKind::Property:
-          if (!args.empty()) KvRt::error(QStringLiteral("%1 is a property, not a method").arg(name));
+          if (!args.empty()) KvRt::error(QStringLiteral("%1 jest właściwością, nie metodą").arg(name));
           return m.member->getter ? KvTypes::coerce(KvTypes::builtin(m.member->typeName),
                                                     KvSv::fromVariant(m.member->getter(o, m.cls, upper)))
                                   : KvScriptValue();
         case KvScriptClass::MemberKind::Method: return callRegisteredMethod(f, o, m, upper, args);
         case KvScriptClass::MemberKind::IndexedProperty:
-          KvRt::error(QStringLiteral("Property %1 needs an index").arg(name));
+          KvRt::error(QStringLiteral("Właściwość %1 wymaga indeksu").arg(name));
         case KvScriptClass::MemberKind::Constructor:
-          KvRt::error(QStringLiteral("Constructor %1 called on an instance").arg(name));
+          KvRt::error(QStringLiteral("Konstruktor %1 wywołany na obiekcie").arg(name));
       }
       break;
     case KvMemberRef::Kind::Free: KvRt::freeObject(o); return {};
     case KvMemberRef::Kind::ClassName: return KvScriptValue::fromString(KvRt::classNameOf(o));
     case KvMemberRef::Kind::None: break;
   }
-  KvRt::error(QStringLiteral("Unknown member '%1' of class %2").arg(name, KvRt::classNameOf(o)));
+  KvRt::error(QStringLiteral("Nieznana składowa '%1' klasy %2").arg(name, KvRt::classNameOf(o)));
 }
 
 void KvMemberExpr::assign(KvFrame& f, KvScriptValue v) {
@@ -715,7 +730,7 @@ void KvMemberExpr::assign(KvFrame& f, KvScriptValue v) {
   QObject* o = KvRt::objectOf(ov, name);
   const KvMemberRef m = cache.resolve(*f.ctx, obj->type, o, name);
   if (m.kind == KvMemberRef::Kind::MetaProperty) {
-    if (!m.prop.isWritable()) KvRt::error(QStringLiteral("Property %1 is read-only").arg(name));
+    if (!m.prop.isWritable()) KvRt::error(QStringLiteral("Właściwość %1 jest tylko do odczytu").arg(name));
     const QMetaType pt = m.prop.metaType();
     if (v.t == KvVt::Array && ((pt.flags() & QMetaType::IsEnumeration) || pt.id() == QMetaType::Int ||
                                pt.id() == QMetaType::UInt || pt.id() == QMetaType::LongLong)) {
@@ -737,24 +752,34 @@ void KvMemberExpr::assign(KvFrame& f, KvScriptValue v) {
       // passed as a pointer of the property's own type.
       QObject* target = KvSv::toObject(v);
       if (target && pt.metaObject() && !target->metaObject()->inherits(pt.metaObject()))
-        KvRt::error(QStringLiteral("Incompatible types: %1 expected but %2 found")
+        KvRt::error(QStringLiteral("Incompatible types: Oczekiwano %1, a znaleziono %2")
                         .arg(QString::fromLatin1(pt.metaObject()->className()), KvRt::classNameOf(target)),
                     QStringLiteral("EInvalidCast"));
       qv = QVariant(pt, &target);
     }
     if (!m.prop.write(o, qv))
-      KvRt::error(QStringLiteral("Cannot assign %1 to property %2").arg(KvSv::typeName(v), name),
+      KvRt::error(QStringLiteral("Nie można przypisać %1 do właściwości %2").arg(KvSv::typeName(v), name),
                   QStringLiteral("EVariantTypeCastError"));
     return;
   }
   if (m.kind == KvMemberRef::Kind::Registered && m.member->kind == KvScriptClass::MemberKind::Property) {
-    if (!m.member->setter) KvRt::error(QStringLiteral("Property %1 is read-only").arg(name));
+    if (!m.member->setter) KvRt::error(QStringLiteral("Właściwość %1 jest tylko do odczytu").arg(name));
     m.member->setter(o, m.cls, upper, KvSv::toVariant(v));
     return;
   }
   if (m.kind == KvMemberRef::Kind::None)
-    KvRt::error(QStringLiteral("Unknown member '%1' of class %2").arg(name, KvRt::classNameOf(o)));
-  KvRt::error(QStringLiteral("%1 cannot be assigned to").arg(name));
+    KvRt::error(QStringLiteral("Nieznana składowa '%1' klasy %2").arg(name, KvRt::classNameOf(o)));
+  KvRt::error(QStringLiteral("Nie można przypisać wartości do %1").arg(name));
+}
+
+KvExpr* KvWithMemberExpr::pick(KvFrame& f) {
+  for (auto& m : members) {
+    const KvScriptValue* v = m->obj->peek(f);
+    QObject* o = v ? KvSv::toObject(*v) : nullptr;
+    if (o && m->servedBy(*f.ctx, o)) return m.get();
+  }
+  if (outside) return outside.get();
+  KvRt::error(QStringLiteral("Nieznany identyfikator: '%1'").arg(name));
 }
 
 KvScriptValue KvMemberIndexExpr::eval(KvFrame& f) {
@@ -778,7 +803,7 @@ KvScriptValue KvMemberIndexExpr::eval(KvFrame& f) {
     std::vector<KvExprP> none;
     base = callRegisteredMethod(f, o, m, upper, none);
   } else
-    KvRt::error(QStringLiteral("Unknown member '%1' of class %2").arg(name, KvRt::classNameOf(o)));
+    KvRt::error(QStringLiteral("Nieznana składowa '%1' klasy %2").arg(name, KvRt::classNameOf(o)));
   return indexGet(*f.ctx, base, idx);
 }
 
@@ -791,7 +816,7 @@ void KvMemberIndexExpr::assign(KvFrame& f, KvScriptValue v) {
   for (auto& e : index) idx.push_back(e->eval(f));
   o = stillAlive(guard, name);
   if (m.kind == KvMemberRef::Kind::Registered && m.member->kind == KvScriptClass::MemberKind::IndexedProperty) {
-    if (m.member->readOnly) KvRt::error(QStringLiteral("Property %1 is read-only").arg(name));
+    if (m.member->readOnly) KvRt::error(QStringLiteral("Właściwość %1 jest tylko do odczytu").arg(name));
     QVariantList list = toVariants(idx);
     list.append(KvSv::toVariant(v));
     KvScriptCallArgs ca(std::move(list), f.ctx->engine(), f.ctx->data->holder.get());
@@ -803,11 +828,11 @@ void KvMemberIndexExpr::assign(KvFrame& f, KvScriptValue v) {
   else if (m.kind == KvMemberRef::Kind::Registered && m.member->kind == KvScriptClass::MemberKind::Property &&
            m.member->getter)
     base = KvSv::fromVariant(m.member->getter(o, m.cls, upper));
-  if (base.t != KvVt::Object) KvRt::error(QStringLiteral("%1[] cannot be assigned to").arg(name));
+  if (base.t != KvVt::Object) KvRt::error(QStringLiteral("Nie można przypisać wartości do %1[]").arg(name));
   QObject* inner = KvRt::objectOf(base, name);
   KvMemberRef def = defaultProperty(*f.ctx, inner);
   if (def.kind != KvMemberRef::Kind::Registered || def.member->readOnly)
-    KvRt::error(QStringLiteral("%1[] cannot be assigned to").arg(name));
+    KvRt::error(QStringLiteral("Nie można przypisać wartości do %1[]").arg(name));
   QVariantList list = toVariants(idx);
   list.append(KvSv::toVariant(v));
   KvScriptCallArgs ca(std::move(list), f.ctx->engine(), f.ctx->data->holder.get());
@@ -833,7 +858,7 @@ KvScriptValue* walkElements(KvScriptValue* cur, const std::vector<KvScriptValue>
     detach(*cur);
     qint64 k = i - cur->a->low;
     if (k < 0 || k >= qint64(cur->a->items.size()))
-      KvRt::error(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
+      KvRt::error(QStringLiteral("Błąd sprawdzania zakresu"), QStringLiteral("ERangeError"));
     cur = &cur->a->items[size_t(k)];
   }
   return cur;
@@ -857,24 +882,24 @@ void KvIndexExpr::assign(KvFrame& f, KvScriptValue v) {
   KvScriptValue* b = base->ref(f);
   if (b && b->t == KvVt::Array) {
     KvScriptValue* cell = walkElements(b, idx);
-    if (!cell) KvRt::error(QStringLiteral("Array type required"));
+    if (!cell) KvRt::error(QStringLiteral("Wymagany typ tablicowy"));
     *cell = KvTypes::coerce(type, std::move(v));
     return;
   }
   if (b && b->t == KvVt::String && idx.size() == 1) {
     qint64 i = KvSv::toInt(idx[0]);
-    if (i < 1 || i > b->s.size()) KvRt::error(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
+    if (i < 1 || i > b->s.size()) KvRt::error(QStringLiteral("Błąd sprawdzania zakresu"), QStringLiteral("ERangeError"));
     QString c = KvSv::toStr(v);
     b->s[qsizetype(i - 1)] = c.isEmpty() ? QChar() : c[0];
     return;
   }
   KvScriptValue bv = b ? *b : base->eval(f);
-  if (bv.t != KvVt::Object) KvRt::error(QStringLiteral("Left side cannot be assigned to"));
+  if (bv.t != KvVt::Object) KvRt::error(QStringLiteral("Nie można przypisać wartości do lewej strony"));
   QObject* o = KvRt::objectOf(bv, QStringLiteral("[]"));
   KvMemberRef def = defaultProperty(*f.ctx, o);
   if (def.kind != KvMemberRef::Kind::Registered || def.member->kind != KvScriptClass::MemberKind::IndexedProperty)
-    KvRt::error(QStringLiteral("Class %1 has no default property").arg(KvRt::classNameOf(o)));
-  if (def.member->readOnly) KvRt::error(QStringLiteral("Property %1 is read-only").arg(def.member->name));
+    KvRt::error(QStringLiteral("Klasa %1 nie ma właściwości domyślnej").arg(KvRt::classNameOf(o)));
+  if (def.member->readOnly) KvRt::error(QStringLiteral("Właściwość %1 jest tylko do odczytu").arg(def.member->name));
   QVariantList list = toVariants(idx);
   list.append(KvSv::toVariant(v));
   KvScriptCallArgs ca(std::move(list), f.ctx->engine(), f.ctx->data->holder.get());
@@ -883,7 +908,7 @@ void KvIndexExpr::assign(KvFrame& f, KvScriptValue v) {
 
 KvScriptValue KvConstructExpr::eval(KvFrame& f) {
   auto cls = f.ctx->findClass(className);
-  if (!cls) KvRt::error(QStringLiteral("Unknown class %1").arg(className));
+  if (!cls) KvRt::error(QStringLiteral("Nieznana klasa %1").arg(className));
   const KvScriptClass::Member* ctor = nullptr;
   auto c = cls;
   for (int guard = 0; c && guard < 64 && !ctor; ++guard) {
@@ -903,7 +928,7 @@ KvScriptValue KvConstructExpr::eval(KvFrame& f) {
   } else if (cls->metaObject() && cls->metaObject()->constructorCount() > 0 && args.empty()) {
     o = cls->metaObject()->newInstance();
   } else {
-    KvRt::error(QStringLiteral("Class %1 has no constructor %2").arg(className, ctorName));
+    KvRt::error(QStringLiteral("Klasa %1 nie ma konstruktora %2").arg(className, ctorName));
   }
   if (o && !o->parent()) KvRt::adopt(*f.ctx->data, o);
   return KvScriptValue::fromObject(o);
@@ -920,11 +945,11 @@ KvScriptValue KvIntrinsicExpr::eval(KvFrame& f) {
     case Fn::High:
       if (v.t == KvVt::Array) return KvScriptValue::fromInt(v.a ? v.a->low + qint64(v.a->items.size()) - 1 : -1);
       if (v.t == KvVt::String) return KvScriptValue::fromInt(v.s.size());
-      KvRt::error(QStringLiteral("Array type required"));
+      KvRt::error(QStringLiteral("Wymagany typ tablicowy"));
     case Fn::Low:
       if (v.t == KvVt::Array) return KvScriptValue::fromInt(v.a ? v.a->low : 0);
       if (v.t == KvVt::String) return KvScriptValue::fromInt(1);
-      KvRt::error(QStringLiteral("Array type required"));
+      KvRt::error(QStringLiteral("Wymagany typ tablicowy"));
     case Fn::Ord:
       if (v.t == KvVt::String) return KvScriptValue::fromInt(v.s.isEmpty() ? 0 : v.s[0].unicode());
       if (v.t == KvVt::Bool) return KvScriptValue::fromInt(v.b ? 1 : 0);
@@ -964,8 +989,9 @@ KvFlow KvAppendStmt::exec(KvFrame& f) {
     p->s += r.s;
     return KvFlow::Normal;
   }
-  if (p && p->t == KvVt::Int && r.t == KvVt::Int) {
-    p->i = qint64(quint64(p->i) + quint64(r.i));
+  qint64 sum = 0;
+  if (p && p->t == KvVt::Int && r.t == KvVt::Int && !__builtin_add_overflow(p->i, r.i, &sum)) {
+    p->i = sum;
     return KvFlow::Normal;
   }
   KvScriptValue cur = p ? *p : target->eval(f);
@@ -1008,7 +1034,7 @@ KvFlow KvForStmt::exec(KvFrame& f) {
   qint64 x = ordinal(a);
   qint64 y = ordinal(b);
   KvScriptValue* p = var->ref(f);
-  if (!p) KvRt::error(QStringLiteral("Invalid loop variable"));
+  if (!p) KvRt::error(QStringLiteral("Nieprawidłowa zmienna pętli"));
   if (down ? x < y : x > y) return KvFlow::Normal;
   for (qint64 i = x;; down ? --i : ++i) {  // stops at y itself, so y = High(Int64) cannot overflow
     if (chars) *p = KvScriptValue::fromString(QString(QChar(char16_t(i))));
@@ -1108,13 +1134,13 @@ KvFlow KvTryFinallyStmt::exec(KvFrame& f) {
 KvFlow KvRaiseStmt::exec(KvFrame& f) {
   kvMark(f, this);
   if (!e) {
-    if (f.ctx->handling.empty()) KvRt::error(QStringLiteral("Re-raise outside of an exception handler"));
+    if (f.ctx->handling.empty()) KvRt::error(QStringLiteral("Ponowne zgłoszenie wyjątku poza jego obsługą"));
     std::rethrow_exception(f.ctx->handling.back());
   }
   KvScriptValue v = e->eval(f);
   QObject* o = KvSv::toObject(v);
   auto* eo = qobject_cast<KvScriptExceptionObject*>(o);
-  if (!eo) KvRt::error(QStringLiteral("Only exception objects can be raised"));
+  if (!eo) KvRt::error(QStringLiteral("Zgłosić można tylko obiekt wyjątku"));
   std::shared_ptr<KvScriptExceptionObject> sp = eo->weak_from_this().lock();
   if (!sp) {
     eo->setParent(nullptr);
@@ -1161,9 +1187,9 @@ KvFlow KvSetLengthStmt::exec(KvFrame& f) {
   kvMark(f, this);
   qint64 n = KvSv::toInt(length->eval(f));
   if (n < 0) n = 0;
-  if (n > (qint64(1) << 26)) KvRt::error(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
+  if (n > (qint64(1) << 26)) KvRt::error(QStringLiteral("Błąd sprawdzania zakresu"), QStringLiteral("ERangeError"));
   KvScriptValue* p = target->ref(f);
-  if (!p) KvRt::error(QStringLiteral("Variable required"));
+  if (!p) KvRt::error(QStringLiteral("Wymagana zmienna"));
   KvTypeP t = target->type;
   if (p->t == KvVt::String || (t && (t->kind == KvTk::String || t->kind == KvTk::Char))) {
     QString s = p->t == KvVt::String ? p->s : QString();
@@ -1185,8 +1211,8 @@ namespace KvRt {
 void error(const QString& message, const QString& className) { throw KvScriptError(message, className); }
 
 KvScriptValue runFrame(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* cells, KvFrame* outer) {
-  if (!r.defined || !r.body) error(QStringLiteral("Routine %1 has no body").arg(r.name));
-  if (ctx.depth >= ctx.maxDepth) error(QStringLiteral("Stack overflow"), QStringLiteral("EStackOverflow"));
+  if (!r.defined || !r.body) error(QStringLiteral("Procedura %1 nie ma treści").arg(r.name));
+  if (ctx.depth >= ctx.maxDepth) error(QStringLiteral("Przepełnienie stosu"), QStringLiteral("EStackOverflow"));
   struct DepthGuard {
     KvScriptCtx& c;
     explicit DepthGuard(KvScriptCtx& x) : c(x) { ++c.depth; }
@@ -1272,7 +1298,7 @@ void freeObject(QObject* obj) {
 
 QObject* objectOf(const KvScriptValue& v, const QString& member) {
   QObject* o = KvSv::toObject(v);
-  if (!o) error(QStringLiteral("Object is nil (%1)").arg(member), QStringLiteral("EAccessViolation"));
+  if (!o) error(QStringLiteral("Obiekt jest nil (%1)").arg(member), QStringLiteral("EAccessViolation"));
   return o;
 }
 
@@ -1291,7 +1317,7 @@ std::shared_ptr<KvScriptExceptionObject> exceptionObject(KvScriptCtx& ctx, const
     obj = std::make_shared<KvScriptExceptionObject>(cls.isEmpty() ? QStringLiteral("Exception") : cls,
                                                     QString::fromUtf8(e.what()));
   } catch (...) {
-    obj = std::make_shared<KvScriptExceptionObject>(QStringLiteral("Exception"), QStringLiteral("Unknown exception"));
+    obj = std::make_shared<KvScriptExceptionObject>(QStringLiteral("Exception"), QStringLiteral("Nieznany wyjątek"));
   }
   return obj;
 }

@@ -191,6 +191,22 @@ struct KvMemberExpr final : KvExpr {
   KvScriptValue eval(KvFrame& f) override;
   bool assignable() const override { return !hasArgs; }
   void assign(KvFrame& f, KvScriptValue v) override;
+  // Whether the object has the member.
+  bool servedBy(KvScriptCtx& ctx, QObject* o) {
+    return cache.resolve(ctx, obj->type, o, name).kind != KvMemberRef::Kind::None;
+  }
+};
+
+// A name inside `with` objects whose class is known only at run time: the
+// member of the first such object that has it, else the name declared outside.
+struct KvWithMemberExpr final : KvExpr {
+  QString name;
+  std::vector<std::unique_ptr<KvMemberExpr>> members;  // one per object, innermost first
+  KvExprP outside;                                      // nullptr when nothing outside has the name
+  KvExpr* pick(KvFrame& f);
+  KvScriptValue eval(KvFrame& f) override { return pick(f)->eval(f); }
+  bool assignable() const override { return true; }
+  void assign(KvFrame& f, KvScriptValue v) override { pick(f)->assign(f, std::move(v)); }
 };
 
 // obj.Name[i, j]: an indexed property, or an index into the property's value.

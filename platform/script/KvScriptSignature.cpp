@@ -174,7 +174,7 @@ KvScriptValue coerceSlow(const KvTypeP& t, KvScriptValue v) {
         return v;
       }
       if (v.isEmpty()) return initial(t);
-      throw KvScriptError(QStringLiteral("Incompatible types: array expected"), QStringLiteral("EVariantTypeCastError"));
+      throw KvScriptError(QStringLiteral("Niezgodne typy: oczekiwano tablicy"), QStringLiteral("EVariantTypeCastError"));
   }
   return v;
 }
@@ -300,7 +300,7 @@ std::shared_ptr<KvScriptSignature> KvScriptSignature::parse(const QString& text)
   else r.eatWord("procedure");
   sig->name = r.ident();
   if (sig->name.isEmpty())
-    throw KvScriptError(QStringLiteral("Invalid registration text: %1").arg(text), QStringLiteral("Exception"));
+    throw KvScriptError(QStringLiteral("Nieprawidłowy tekst rejestracji: %1").arg(text), QStringLiteral("Exception"));
   if (r.eat(u'(')) {
     while (!r.atEnd() && !r.eat(u')')) {
       KvScriptParam::Mode mode = KvScriptParam::Mode::Value;

@@ -3,6 +3,7 @@
 #include "platform/script/KvScriptErrors.h"
 #include "platform/base/KvCurrency.h"
 #include "platform/base/KvDateTime.h"
+#include "platform/base/KvError.h"
 #include "platform/base/KvFormat.h"
 #include "platform/base/KvVariant.h"
 
@@ -69,6 +70,43 @@ bool parseFloat(const QString& text, double& out) { return kvTryStrToFloat(text,
 
 qint64 bankersRound(double d) { return roundToInt(d); }
 
+// The platform's variant rules, for every case the fast paths below do not
+// cover, so scripts and the rest of the system agree on one set of rules.
+template <class F>
+auto viaPlatform(F f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const EKvDivByZero& e) {
+    throw KvScriptError(e.message(), QStringLiteral("EDivByZero"));
+  } catch (const EKvConvertError& e) {
+    throw KvScriptError(e.message(), QStringLiteral("EConvertError"));
+  } catch (const EKvVariantError& e) {
+    throw KvScriptError(e.message(), QStringLiteral("EVariantTypeCastError"));
+  }
+}
+
+KvVarOp platformOp(Op op) {
+  switch (op) {
+    case Op::Add: return KvVarOp::Add;
+    case Op::Sub: return KvVarOp::Subtract;
+    case Op::Mul: return KvVarOp::Multiply;
+    case Op::Div: return KvVarOp::Divide;
+    case Op::IntDiv: return KvVarOp::IntDivide;
+    case Op::Mod: return KvVarOp::Modulus;
+    case Op::And: return KvVarOp::And;
+    case Op::Or: return KvVarOp::Or;
+    case Op::Xor: return KvVarOp::Xor;
+    case Op::Shl: return KvVarOp::Shl;
+    default: return KvVarOp::Shr;
+  }
+}
+
+KvScriptValue platformArith(Op op, const KvScriptValue& a, const KvScriptValue& b) {
+  return viaPlatform([&] { return fromVariant(kvVarOp(platformOp(op), toVariant(a), toVariant(b))); });
+}
+
+bool plainNumber(const KvScriptValue& v) { return v.t == KvVt::Int || v.t == KvVt::Double; }
+
 enum class Num { Int, Currency, Double, Date };
 
 Num numClass(const KvScriptValue& v) {
@@ -85,10 +123,9 @@ Num numClass(const KvScriptValue& v) {
 }
 
 KvScriptValue arith(Op op, const KvScriptValue& a, const KvScriptValue& b) {
-  Num ca = numClass(a), cb = numClass(b);
-  if (op == Op::IntDiv || op == Op::Mod || op == Op::Shl || op == Op::Shr || op == Op::And || op == Op::Or ||
-      op == Op::Xor) {
-    qint64 x = toInt(a), y = toInt(b);
+  if (a.t == KvVt::Int && b.t == KvVt::Int) {
+    const qint64 x = a.i, y = b.i;
+    qint64 r = 0;
     switch (op) {
       case Op::IntDiv:
         if (y == 0) throw KvScriptError(QStringLiteral("Dzielenie przez zero"), QStringLiteral("EDivByZero"));
@@ -102,43 +139,38 @@ KvScriptValue arith(Op op, const KvScriptValue& a, const KvScriptValue& b) {
       case Op::Shr: return KvScriptValue::fromInt(qint64(quint64(x) >> (y & 63)));
       case Op::And: return KvScriptValue::fromInt(x & y);
       case Op::Or: return KvScriptValue::fromInt(x | y);
-      default: return KvScriptValue::fromInt(x ^ y);
-    }
-  }
-  if (op == Op::Div) {
-    double y = toDouble(b);
-    if (y == 0) {
-      double x = toDouble(a);
-      if (x == 0) throw KvScriptError(QStringLiteral("Nieprawidłowa operacja zmiennoprzecinkowa"), QStringLiteral("EInvalidOp"));
-      throw KvScriptError(QStringLiteral("Dzielenie zmiennoprzecinkowe przez zero"), QStringLiteral("EZeroDivide"));
-    }
-    return KvScriptValue::fromDouble(toDouble(a) / y);
-  }
-  if (ca == Num::Int && cb == Num::Int) {
-    qint64 x = toInt(a), y = toInt(b);
-    switch (op) {
-      case Op::Add: return KvScriptValue::fromInt(qint64(quint64(x) + quint64(y)));
-      case Op::Sub: return KvScriptValue::fromInt(qint64(quint64(x) - quint64(y)));
-      default: return KvScriptValue::fromInt(qint64(quint64(x) * quint64(y)));
-    }
-  }
-  if ((ca == Num::Currency || ca == Num::Int) && (cb == Num::Currency || cb == Num::Int)) {
-    qint64 x = toCurrency(a), y = toCurrency(b), r = 0;
-    switch (op) {
+      case Op::Xor: return KvScriptValue::fromInt(x ^ y);
       case Op::Add:
-        if (__builtin_add_overflow(x, y, &r)) rangeError();
-        return KvScriptValue::fromCurrency(r);
+        if (!__builtin_add_overflow(x, y, &r)) return KvScriptValue::fromInt(r);
+        break;  // past Int64 the platform gives a Double
       case Op::Sub:
-        if (__builtin_sub_overflow(x, y, &r)) rangeError();
-        return KvScriptValue::fromCurrency(r);
-      default: return KvScriptValue::fromCurrency(bankersRound(double(x) * double(y) / 10000.0));
+        if (!__builtin_sub_overflow(x, y, &r)) return KvScriptValue::fromInt(r);
+        break;
+      case Op::Mul:
+        if (!__builtin_mul_overflow(x, y, &r)) return KvScriptValue::fromInt(r);
+        break;
+      default: break;
     }
+    return platformArith(op, a, b);
   }
-  double x = toDouble(a), y = toDouble(b);
-  double r = op == Op::Add ? x + y : op == Op::Sub ? x - y : x * y;
-  bool dateA = ca == Num::Date, dateB = cb == Num::Date;
-  if ((op == Op::Add && (dateA != dateB)) || (op == Op::Sub && dateA && !dateB)) return KvScriptValue::fromDate(r);
-  return KvScriptValue::fromDouble(r);
+  if (plainNumber(a) && plainNumber(b) && (op == Op::Add || op == Op::Sub || op == Op::Mul || op == Op::Div)) {
+    const double x = toDouble(a), y = toDouble(b);
+    if (op == Op::Div) {
+      if (y == 0) {
+        if (x == 0) throw KvScriptError(QStringLiteral("Nieprawidłowa operacja zmiennoprzecinkowa"), QStringLiteral("EInvalidOp"));
+        throw KvScriptError(QStringLiteral("Dzielenie zmiennoprzecinkowe przez zero"), QStringLiteral("EZeroDivide"));
+      }
+      return KvScriptValue::fromDouble(x / y);
+    }
+    return KvScriptValue::fromDouble(op == Op::Add ? x + y : op == Op::Sub ? x - y : x * y);
+  }
+  if (op == Op::IntDiv || op == Op::Mod || op == Op::Shl || op == Op::Shr || op == Op::And || op == Op::Or ||
+      op == Op::Xor) {
+    // Integer operators on other values: as integers (a float out of range is a range error).
+    if (numClass(a) != Num::Int || numClass(b) != Num::Int || a.t == KvVt::Double || b.t == KvVt::Double)
+      return arith(op, KvScriptValue::fromInt(toInt(a)), KvScriptValue::fromInt(toInt(b)));
+  }
+  return platformArith(op, a, b);
 }
 
 }  // namespace
@@ -252,13 +284,13 @@ QObject* toObject(const KvScriptValue& v) {
   switch (v.t) {
     case KvVt::Object:
       if (!v.o && v.objSet)
-        throw KvScriptError(QStringLiteral("Access to a freed object"), QStringLiteral("EAccessViolation"));
+        throw KvScriptError(QStringLiteral("Odwołanie do zwolnionego obiektu"), QStringLiteral("EAccessViolation"));
       return v.o.data();
     case KvVt::Empty:
     case KvVt::Null: return nullptr;
     case KvVt::Int:
       if (v.i == 0) return nullptr;
-      throw KvScriptError(QStringLiteral("Invalid object reference"), QStringLiteral("EAccessViolation"));
+      throw KvScriptError(QStringLiteral("Nieprawidłowe odwołanie do obiektu"), QStringLiteral("EAccessViolation"));
     default: castError(v, "Object");
   }
 }
@@ -427,7 +459,9 @@ bool equals(const KvScriptValue& a, const KvScriptValue& b) {
       if (!equals(a.a->items[k], b.a->items[k])) return false;
     return true;
   }
-  return compare(a, b) == 0;
+  if (a.t == KvVt::String && b.t == KvVt::String) return a.s == b.s;
+  if (plainNumber(a) && plainNumber(b)) return toDouble(a) == toDouble(b);
+  return viaPlatform([&] { return kvVarEquals(toVariant(a), toVariant(b)); });
 }
 
 int compare(const KvScriptValue& a, const KvScriptValue& b) {
@@ -436,29 +470,18 @@ int compare(const KvScriptValue& a, const KvScriptValue& b) {
     return a.isNull() ? -1 : 1;
   }
   if (a.t == KvVt::Int && b.t == KvVt::Int) return a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
-  bool sa = a.t == KvVt::String || a.t == KvVt::Empty;
-  bool sb = b.t == KvVt::String || b.t == KvVt::Empty;
-  if (sa && sb) {
-    int c = QString::compare(a.text(), b.text(), Qt::CaseSensitive);
+  if (a.t == KvVt::String && b.t == KvVt::String) {
+    int c = QString::compare(a.s, b.s, Qt::CaseSensitive);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
   }
+  if (plainNumber(a) && plainNumber(b)) {
+    double x = toDouble(a), y = toDouble(b);
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
   if (a.t == KvVt::Bool && b.t == KvVt::Bool) return int(a.b) - int(b.b);
-  if (a.t == KvVt::Bool || b.t == KvVt::Bool) {
-    // A Boolean beside a number compares as the number Delphi gives it (True = -1).
-    if (numClass(a) != Num::Int || numClass(b) != Num::Int) {
-      double x = toDouble(a), y = toDouble(b);
-      return x < y ? -1 : x > y ? 1 : 0;
-    }
-    qint64 x = toInt(a), y = toInt(b);
-    return x < y ? -1 : x > y ? 1 : 0;
-  }
-  if (numClass(a) == Num::Int && numClass(b) == Num::Int) {
-    qint64 x = toInt(a), y = toInt(b);
-    return x < y ? -1 : x > y ? 1 : 0;
-  }
-  if (a.t == KvVt::Currency && b.t == KvVt::Currency) return a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
-  double x = toDouble(a), y = toDouble(b);
-  return x < y ? -1 : x > y ? 1 : 0;
+  if (a.t == KvVt::Object || b.t == KvVt::Object || a.t == KvVt::Array || b.t == KvVt::Array)
+    throw KvScriptError(QStringLiteral("Nieprawidłowa operacja na wariancie"), QStringLiteral("EVariantInvalidOpError"));
+  return viaPlatform([&] { return int(kvVarCompare(toVariant(a), toVariant(b))); });
 }
 
 }  // namespace KvSv

@@ -2,6 +2,9 @@
 // call, host objects reachable beyond what is published, sets, ordinal loops
 // and bounds, Pos of an empty text, `with` on objects known only at run time.
 
+#include "platform/base/KvCurrency.h"
+#include "platform/base/KvError.h"
+#include "platform/base/KvVariant.h"
 #include "platform/script/KvScriptEngine.h"
 #include "platform/script/KvScriptErrors.h"
 
@@ -162,6 +165,101 @@ TEST(ScriptCorrectness, OrdinalLoopsAndBounds) {
 TEST(ScriptCorrectness, PosOfAnEmptyText) {
   KvScriptEngine e;
   EXPECT_EQ(run(e, QStringLiteral("function Run: string; begin Result := IntToStr(Pos('', 'abc')) + IntToStr(Pos('b', 'abc')) + IntToStr(Pos('x', '')); end;\nbegin end.")), std::string("020"));
+}
+
+
+TEST(ScriptCorrectness, WithOnAnObjectKnownOnlyAtRunTime) {
+  KvScriptEngine e;
+  HostPage page;
+  auto* child = new HostPage;
+  child->setParent(&page);
+  child->setObjectName(QStringLiteral("x"));
+  e.addObject(QStringLiteral("PAGE"), &page);
+  e.addVariable(QStringLiteral("Caption"), QStringLiteral("string"), QStringLiteral("outside"));
+  std::string r = run(e, QStringLiteral(
+      "function Run: string; var n: Integer;\nbegin\n  n := 7;\n"
+      "  with PAGE.FindElementByName('x') do begin Visible := False; Caption := 'c' + IntToStr(n); Result := Caption + IntToStr(Length('abc')); end;\n"
+      "  with PAGE.FindElementByName('none') do Result := Result + ' ' + Caption;\n"
+      "end;\nbegin end."));
+  EXPECT_EQ(r, "c73 outside");
+  EXPECT_FALSE(child->visible());
+  EXPECT_EQ(child->caption(), QStringLiteral("c7"));
+  e.setText(QStringLiteral("procedure Run; begin with PAGE.FindElementByName('x') do NoSuchMember := 1; end;\nbegin end."));
+  ASSERT_TRUE(e.compile()) << e.errorMessage().toStdString();
+  EXPECT_EQ(errorOf(e), QStringLiteral("Exception:1"));
+}
+
+namespace {
+
+// One table of operands and operators, run through a script and through the
+// platform's variant rules: both give the same value or both an error.
+struct RuleCase {
+  const char* name;
+  QVariant a, b;
+};
+
+QVariant platformResult(const QString& op, const QVariant& a, const QVariant& b) {
+  if (op == QLatin1String("=")) return kvVarEquals(a, b);
+  if (op == QLatin1String("<")) return kvVarCompare(a, b) == KvVarRelation::LessThan;
+  if (op == QLatin1String("+")) return kvVarAdd(a, b);
+  if (op == QLatin1String("-")) return kvVarSub(a, b);
+  if (op == QLatin1String("*")) return kvVarMul(a, b);
+  return kvVarDiv(a, b);
+}
+
+}  // namespace
+
+TEST(ScriptCorrectness, OneSetOfVariantRules) {
+  const QDateTime day(QDate(2024, 5, 6), QTime(12, 0));
+  const std::vector<RuleCase> cases = {
+      {"text_true_vs_bool", QStringLiteral("True"), true},
+      {"text_number_vs_int", QStringLiteral("12"), 12},
+      {"text_vs_text", QStringLiteral("abc"), QStringLiteral("abd")},
+      {"int_vs_double", 3, 2.5},
+      {"currency_vs_int", QVariant::fromValue(KvCurrency::fromRaw(15000)), 2},
+      {"date_vs_double", day, 45418.5},
+      {"date_vs_text", day, QStringLiteral("2024-05-06 12:00:00")},
+      {"empty_vs_zero", QVariant(), 0},
+      {"empty_vs_text", QVariant(), QStringLiteral("")},
+      {"bool_vs_int", true, -1},
+      {"int_overflow", QVariant(qint64(9223372036854775807LL)), 1},
+      {"null_vs_int", kvNull(), 1},
+      {"text_not_number_vs_int", QStringLiteral("x"), 1},
+  };
+  KvScriptEngine e;
+  e.setText(QStringLiteral(
+      "function Eq(A, B: Variant): Variant; begin Result := A = B; end;\n"
+      "function Lt(A, B: Variant): Variant; begin Result := A < B; end;\n"
+      "function Add(A, B: Variant): Variant; begin Result := A + B; end;\n"
+      "function Sub(A, B: Variant): Variant; begin Result := A - B; end;\n"
+      "function Mul(A, B: Variant): Variant; begin Result := A * B; end;\n"
+      "function Dvd(A, B: Variant): Variant; begin Result := A / B; end;\nbegin end."));
+  ASSERT_TRUE(e.compile()) << e.errorMessage().toStdString();
+  const std::pair<const char*, const char*> ops[] = {{"=", "Eq"}, {"<", "Lt"}, {"+", "Add"},
+                                                     {"-", "Sub"}, {"*", "Mul"}, {"/", "Dvd"}};
+  for (const RuleCase& c : cases) {
+    for (const auto& [op, fn] : ops) {
+      QVariant expected;
+      bool expectedError = false;
+      try {
+        expected = platformResult(QLatin1String(op), c.a, c.b);
+      } catch (const EKvError&) {
+        expectedError = true;
+      }
+      QVariant got;
+      bool gotError = false;
+      try {
+        got = e.callFunction(QLatin1String(fn), {c.a, c.b});
+      } catch (const KvScriptError&) {
+        gotError = true;
+      }
+      EXPECT_EQ(gotError, expectedError) << c.name << " " << op;
+      if (gotError || expectedError) continue;
+      EXPECT_TRUE(kvIsNull(got) == kvIsNull(expected) && (kvIsNull(got) || kvVarEquals(got, expected)))
+          << c.name << " " << op << ": script " << got.toString().toStdString() << ", platform "
+          << expected.toString().toStdString();
+    }
+  }
 }
 
 #include "KvScriptCorrectnessTest.moc"
