@@ -591,6 +591,7 @@ std::shared_ptr<KvScriptSignature> Compiler::header(bool isFunction) {
     }
   }
   expect(KvTok::Semi);
+  sig->finish();
   return sig;
 }
 

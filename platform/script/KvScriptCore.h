@@ -177,13 +177,20 @@ struct KvFrame {
   KvFrame* outer = nullptr;  // frame of the enclosing routine (nested routines)
 };
 
+
 enum class KvFlow : std::uint8_t { Normal, Break, Continue, Exit };
 
 struct KvExpr {
   KvTypeP type;  // static type, Variant when unknown
   int line = 0, col = 0;
+  // Shortcuts for the hot paths: the frame slot of a plain local variable,
+  // the value of a constant (so operators read them without a virtual call).
+  int localSlot = -1;
+  const KvScriptValue* constValue = nullptr;
   virtual ~KvExpr() = default;
   virtual KvScriptValue eval(KvFrame& f) = 0;
+  // The value as a condition (comparisons answer without making a value).
+  virtual bool evalBool(KvFrame& f);
   // The value in place when the node holds one (variables, constants), else nullptr.
   virtual const KvScriptValue* peek(KvFrame&) { return nullptr; }
   // Storage of the value when it has one (variables, array elements).
@@ -193,6 +200,13 @@ struct KvExpr {
   virtual bool isConstant() const { return false; }
 };
 using KvExprP = std::unique_ptr<KvExpr>;
+
+// The value in place of a local variable or constant, else what peek() gives.
+KV_HOT const KvScriptValue* kvPeekFast(KvExpr& e, KvFrame& f) {
+  if (e.localSlot >= 0) return &f.cells[e.localSlot];
+  if (e.constValue) return e.constValue;
+  return e.peek(f);
+}
 
 struct KvStmt {
   int line = 0, col = 0;

@@ -6,13 +6,17 @@
 
 using Op = KvSv::Op;
 
+bool KvExpr::evalBool(KvFrame& f) {
+  KvScriptValue v = eval(f);
+  return v.t == KvVt::Bool ? v.b : KvSv::toBool(v);
+}
+
 void KvExpr::assign(KvFrame&, KvScriptValue) {
   KvRt::error(QStringLiteral("Nie można przypisać wartości do lewej strony"));
 }
 
 namespace {
 
-bool truthy(const KvScriptValue& v) { return v.t == KvVt::Bool ? v.b : KvSv::toBool(v); }
 
 // Detaches a shared array before it is changed in place (value semantics).
 void detach(KvScriptValue& v) {
@@ -259,12 +263,12 @@ KvScriptValue KvBinExpr::eval(KvFrame& f) {
   }
   // Integers straight from variables and constants, without copies.
   KvScriptValue ta, tb;
-  const KvScriptValue* pa = l->peek(f);
+  const KvScriptValue* pa = kvPeekFast(*l, f);
   if (!pa) {
     ta = l->eval(f);
     pa = &ta;
   }
-  const KvScriptValue* pb = r->peek(f);
+  const KvScriptValue* pb = kvPeekFast(*r, f);
   if (!pb) {
     tb = r->eval(f);
     pb = &tb;
@@ -306,8 +310,8 @@ struct KvIntBinExpr final : KvBinExpr {
   KvScriptValue eval(KvFrame& f) override {
     // Variables and constants are read in place; the left operand's value is
     // taken before the right operand is evaluated.
-    const KvScriptValue* pa = l->peek(f);
-    const KvScriptValue* pb = r->peek(f);
+    const KvScriptValue* pa = kvPeekFast(*l, f);
+    const KvScriptValue* pb = kvPeekFast(*r, f);
     if (pa && pb) {
       if (pa->t == KvVt::Int && pb->t == KvVt::Int) return apply(pa->i, pb->i);
       return combine(O, *pa, *pb);
@@ -330,6 +334,23 @@ struct KvIntBinExpr final : KvBinExpr {
     KvScriptValue b = r->eval(f);
     if (a.t == KvVt::Int && b.t == KvVt::Int) return apply(a.i, b.i);
     return combine(O, std::move(a), b);
+  }
+  bool evalBool(KvFrame& f) override {
+    if constexpr (O == Op::Eq || O == Op::Ne || O == Op::Lt || O == Op::Gt || O == Op::Le || O == Op::Ge) {
+      const KvScriptValue* pa = kvPeekFast(*l, f);
+      const KvScriptValue* pb = kvPeekFast(*r, f);
+      if (pa && pb && pa->t == KvVt::Int && pb->t == KvVt::Int) return compareInts(pa->i, pb->i);
+    }
+    KvScriptValue v = eval(f);
+    return v.t == KvVt::Bool ? v.b : KvSv::toBool(v);
+  }
+  static bool compareInts(qint64 x, qint64 y) {
+    if constexpr (O == Op::Eq) return x == y;
+    if constexpr (O == Op::Ne) return x != y;
+    if constexpr (O == Op::Lt) return x < y;
+    if constexpr (O == Op::Gt) return x > y;
+    if constexpr (O == Op::Le) return x <= y;
+    return x >= y;
   }
   static KvScriptValue apply(qint64 x, qint64 y) {
     qint64 r;
@@ -563,6 +584,30 @@ void KvCellExpr::assign(KvFrame&, KvScriptValue v) {
   c.v = KvTypes::coerce(c.type, std::move(v));
 }
 
+// The body of a routine on a frame whose parameters are in place; shared by
+// calls from script code (inlined there) and calls from the host.
+KV_HOT KvScriptValue kvRunBody(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* cells, KvFrame* outer) {
+  if (!r.defined || !r.body) [[unlikely]]
+    KvRt::error(QStringLiteral("Procedura %1 nie ma treści").arg(r.name));
+  if (ctx.depth >= ctx.maxDepth) [[unlikely]]
+    KvRt::error(QStringLiteral("Przepełnienie stosu"), QStringLiteral("EStackOverflow"));
+  struct DepthGuard {
+    KvScriptCtx& c;
+    explicit DepthGuard(KvScriptCtx& x) : c(x) { ++c.depth; }
+    ~DepthGuard() { --c.depth; }
+  } guard(ctx);
+  const int line = ctx.line, col = ctx.col;
+  const int np = int(r.sig->params.size());
+  const KvScriptValue* init = r.slotInit.data() - np;
+  for (int i = np; i < r.nSlots; ++i)
+    if (!init[i].isEmpty()) cells[i] = init[i];
+  KvFrame fr{cells, &ctx, outer};
+  r.body->exec(fr);
+  ctx.line = line;
+  ctx.col = col;
+  return r.resultSlot >= 0 ? std::move(cells[r.resultSlot]) : KvScriptValue();
+}
+
 KvScriptValue KvCallRoutineExpr::eval(KvFrame& f) {
   std::shared_ptr<KvUnit> keep;  // another engine's unit, alive for the time of the call
   if (foreign) {
@@ -601,9 +646,10 @@ KvScriptValue KvCallRoutineExpr::eval(KvFrame& f) {
     link = &f;
     for (int i = 0; i < linkHops; ++i) link = link->outer;
   }
-  KvScriptValue res = KvRt::runFrame(*f.ctx, r, cells, link);
-  for (size_t i = 0; i < args.size() && i < np; ++i)
-    if (params[i].byRef()) args[i]->assign(f, std::move(cells[i]));
+  KvScriptValue res = kvRunBody(*f.ctx, r, cells, link);
+  if (r.sig->hasByRef) [[unlikely]]
+    for (size_t i = 0; i < args.size() && i < np; ++i)
+      if (params[i].byRef()) args[i]->assign(f, std::move(cells[i]));
   return res;
 }
 
@@ -977,7 +1023,8 @@ KvScriptValue KvIntrinsicExpr::eval(KvFrame& f) {
 
 KvFlow KvAssignStmt::exec(KvFrame& f) {
   kvMark(f, this);
-  target->assign(f, value->eval(f));
+  if (target->localSlot >= 0) f.cells[target->localSlot] = KvTypes::coerce(target->type, value->eval(f));
+  else target->assign(f, value->eval(f));
   return KvFlow::Normal;
 }
 
@@ -989,9 +1036,9 @@ KvFlow KvAppendStmt::exec(KvFrame& f) {
     p->s += r.s;
     return KvFlow::Normal;
   }
-  qint64 sum = 0;
-  if (p && p->t == KvVt::Int && r.t == KvVt::Int && !__builtin_add_overflow(p->i, r.i, &sum)) {
-    p->i = sum;
+  qint64 added = 0;
+  if (p && p->t == KvVt::Int && r.t == KvVt::Int && !__builtin_add_overflow(p->i, r.i, &added)) {
+    p->i = added;
     return KvFlow::Normal;
   }
   KvScriptValue cur = p ? *p : target->eval(f);
@@ -1002,7 +1049,7 @@ KvFlow KvAppendStmt::exec(KvFrame& f) {
 
 KvFlow KvIfStmt::exec(KvFrame& f) {
   kvMark(f, this);
-  if (truthy(cond->eval(f))) return then ? then->exec(f) : KvFlow::Normal;
+  if (cond->evalBool(f)) return then ? then->exec(f) : KvFlow::Normal;
   return otherwise ? otherwise->exec(f) : KvFlow::Normal;
 }
 
@@ -1051,7 +1098,7 @@ KvFlow KvForStmt::exec(KvFrame& f) {
 
 KvFlow KvWhileStmt::exec(KvFrame& f) {
   kvMark(f, this);
-  while (truthy(cond->eval(f))) {
+  while (cond->evalBool(f)) {
     KvFlow fl = body ? body->exec(f) : KvFlow::Normal;
     if (fl == KvFlow::Break) break;
     if (fl == KvFlow::Exit) return fl;
@@ -1068,7 +1115,7 @@ KvFlow KvRepeatStmt::exec(KvFrame& f) {
       if (fl == KvFlow::Exit) return fl;
       if (fl == KvFlow::Continue) break;
     }
-    if (truthy(cond->eval(f))) break;
+    if (cond->evalBool(f)) break;
   }
   return KvFlow::Normal;
 }
@@ -1211,24 +1258,7 @@ namespace KvRt {
 void error(const QString& message, const QString& className) { throw KvScriptError(message, className); }
 
 KvScriptValue runFrame(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* cells, KvFrame* outer) {
-  if (!r.defined || !r.body) error(QStringLiteral("Procedura %1 nie ma treści").arg(r.name));
-  if (ctx.depth >= ctx.maxDepth) error(QStringLiteral("Przepełnienie stosu"), QStringLiteral("EStackOverflow"));
-  struct DepthGuard {
-    KvScriptCtx& c;
-    explicit DepthGuard(KvScriptCtx& x) : c(x) { ++c.depth; }
-    ~DepthGuard() { --c.depth; }
-  } guard(ctx);
-  const int line = ctx.line, col = ctx.col;
-  const int np = int(r.sig->params.size());
-  for (int i = np; i < r.nSlots; ++i) {
-    const KvScriptValue& init = r.slotInit[size_t(i - np)];
-    if (!init.isEmpty()) cells[i] = init;
-  }
-  KvFrame fr{cells, &ctx, outer};
-  r.body->exec(fr);
-  ctx.line = line;
-  ctx.col = col;
-  return r.resultSlot >= 0 ? std::move(cells[r.resultSlot]) : KvScriptValue();
+  return kvRunBody(ctx, r, cells, outer);
 }
 
 KvScriptValue callRoutine(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* args, int count) {

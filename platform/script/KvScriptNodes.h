@@ -11,7 +11,7 @@
 
 struct KvConstExpr final : KvExpr {
   KvScriptValue value;
-  explicit KvConstExpr(KvScriptValue v) : value(std::move(v)) {}
+  explicit KvConstExpr(KvScriptValue v) : value(std::move(v)) { constValue = &value; }
   KvScriptValue eval(KvFrame&) override { return value; }
   const KvScriptValue* peek(KvFrame&) override { return &value; }
   bool isConstant() const override { return true; }
@@ -19,7 +19,10 @@ struct KvConstExpr final : KvExpr {
 
 struct KvLocalExpr final : KvExpr {
   int slot;
-  explicit KvLocalExpr(int s, KvTypeP t) : slot(s) { type = std::move(t); }
+  explicit KvLocalExpr(int s, KvTypeP t) : slot(s) {
+    type = std::move(t);
+    localSlot = s;
+  }
   KvScriptValue eval(KvFrame& f) override { return f.cells[slot]; }
   const KvScriptValue* peek(KvFrame& f) override { return &f.cells[slot]; }
   KvScriptValue* ref(KvFrame& f) override { return &f.cells[slot]; }

@@ -339,5 +339,6 @@ std::shared_ptr<KvScriptSignature> KvScriptSignature::parse(const QString& text)
     sig->isFunction = true;
   }
   if (sig->isFunction && !sig->isConstructor) sig->resultType = typeFor(sig->resultTypeName);
+  sig->finish();
   return sig;
 }

@@ -39,7 +39,7 @@ KvScriptValue setOfMembers(const KvTypeP& t, const KvScriptValue& v);
 KvScriptValue initial(const KvTypeP& t);
 // `v` converted for storage in a variable of the type.
 KvScriptValue coerceSlow(const KvTypeP& t, KvScriptValue v);
-inline KvScriptValue coerce(const KvTypeP& t, KvScriptValue v) {
+KV_HOT KvScriptValue coerce(const KvTypeP& t, KvScriptValue v) {
   if (!t || t->kind == KvTk::Variant || (t->kind == KvTk::Int && v.t == KvVt::Int) ||
       (t->kind == KvTk::String && v.t == KvVt::String))
     return v;
@@ -65,6 +65,12 @@ struct KvScriptSignature {
   std::vector<KvScriptParam> params;
   QString resultTypeName;
   KvTypeP resultType;
+  bool hasByRef = false;  // some parameter is var or out (kept by finish())
+  void finish() {
+    hasByRef = false;
+    for (const auto& p : params)
+      if (p.byRef()) hasByRef = true;
+  }
   int minArgs() const {
     int n = 0;
     for (const auto& p : params)
