@@ -671,7 +671,9 @@ void Compiler::routineBody(const std::shared_ptr<KvRoutine>& r, RoutineScope* pa
   expect(KvTok::EndKw);
   expect(KvTok::Semi);
   scope = outer;
-  r->body = std::move(block);
+  // A body of one statement runs without its block.
+  if (block->body.size() == 1) r->body = std::move(block->body.front());
+  else r->body = std::move(block);
   r->nSlots = rs.nSlots;
   r->resultSlot = rs.resultSlot;
   r->slotTypes = rs.extraTypes;

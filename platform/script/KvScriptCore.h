@@ -146,7 +146,7 @@ struct KvScriptCtx {
 // The cells of one call: on the C++ stack for small routines.
 class KvFrameStorage {
  public:
-  explicit KvFrameStorage(int count) : m_count(count) {
+  KV_HOT explicit KvFrameStorage(int count) : m_count(count) {
     if (count <= kInline) {
       m_cells = reinterpret_cast<KvScriptValue*>(m_inline);
       for (int i = 0; i < count; ++i) new (&m_cells[i]) KvScriptValue();
@@ -155,7 +155,7 @@ class KvFrameStorage {
       m_cells = m_heap.get();
     }
   }
-  ~KvFrameStorage() {
+  KV_HOT ~KvFrameStorage() {
     if (!m_heap)
       for (int i = 0; i < m_count; ++i) m_cells[i].~KvScriptValue();
   }
@@ -187,10 +187,17 @@ struct KvExpr {
   // the value of a constant (so operators read them without a virtual call).
   int localSlot = -1;
   const KvScriptValue* constValue = nullptr;
+  bool peekable = false;  // peek() may give a value
+  // An integer expression without side effects (+, -, *, div, mod of locals
+  // and constants): evalInt may compute it without making values.
+  bool pureInt = false;
   virtual ~KvExpr() = default;
   virtual KvScriptValue eval(KvFrame& f) = 0;
   // The value as a condition (comparisons answer without making a value).
   virtual bool evalBool(KvFrame& f);
+  // For pureInt nodes: the value when every operand is an integer and nothing
+  // overflows, else false (then eval() decides; no side effects are repeated).
+  virtual bool evalInt(KvFrame&, qint64&) { return false; }
   // The value in place when the node holds one (variables, constants), else nullptr.
   virtual const KvScriptValue* peek(KvFrame&) { return nullptr; }
   // Storage of the value when it has one (variables, array elements).
@@ -205,7 +212,18 @@ using KvExprP = std::unique_ptr<KvExpr>;
 KV_HOT const KvScriptValue* kvPeekFast(KvExpr& e, KvFrame& f) {
   if (e.localSlot >= 0) return &f.cells[e.localSlot];
   if (e.constValue) return e.constValue;
-  return e.peek(f);
+  return e.peekable ? e.peek(f) : nullptr;
+}
+
+// The integer value of a local, a constant or a pure integer expression.
+KV_HOT bool kvIntOf(KvExpr& e, KvFrame& f, qint64& out) {
+  const KvScriptValue* v = e.localSlot >= 0 ? &f.cells[e.localSlot] : e.constValue;
+  if (v) {
+    if (v->t != KvVt::Int) return false;
+    out = v->i;
+    return true;
+  }
+  return e.pureInt && e.evalInt(f, out);
 }
 
 struct KvStmt {

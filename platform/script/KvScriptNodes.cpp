@@ -241,6 +241,8 @@ struct HandlingGuard {
 // --- expressions ------------------------------------------------------------
 
 // Integer +, - and * without wrapping: past Int64 the variant rules decide.
+std::unique_ptr<KvBinExpr> kvMakeBinExprOf(Op op, KvExprP l, KvExprP r);
+
 static KvScriptValue KvIntBinExprApply(Op op, qint64 x, qint64 y) {
   qint64 r = 0;
   const bool over = op == Op::Add ? __builtin_add_overflow(x, y, &r)
@@ -308,6 +310,10 @@ template <Op O>
 struct KvIntBinExpr final : KvBinExpr {
   KvIntBinExpr(KvExprP a, KvExprP b) : KvBinExpr(O, std::move(a), std::move(b)) {}
   KvScriptValue eval(KvFrame& f) override {
+    if (pureInt) {
+      qint64 v;
+      if (evalInt(f, v)) return KvScriptValue::fromInt(v);
+    }
     // Variables and constants are read in place; the left operand's value is
     // taken before the right operand is evaluated.
     const KvScriptValue* pa = kvPeekFast(*l, f);
@@ -335,11 +341,24 @@ struct KvIntBinExpr final : KvBinExpr {
     if (a.t == KvVt::Int && b.t == KvVt::Int) return apply(a.i, b.i);
     return combine(O, std::move(a), b);
   }
+  bool evalInt(KvFrame& f, qint64& out) override {
+    qint64 x, y;
+    if (!kvIntOf(*l, f, x) || !kvIntOf(*r, f, y)) return false;
+    if constexpr (O == Op::Add) return !__builtin_add_overflow(x, y, &out);
+    if constexpr (O == Op::Sub) return !__builtin_sub_overflow(x, y, &out);
+    if constexpr (O == Op::Mul) return !__builtin_mul_overflow(x, y, &out);
+    if constexpr (O == Op::Mod || O == Op::IntDiv) {
+      if (y == 0) KvRt::error(QStringLiteral("Dzielenie przez zero"), QStringLiteral("EDivByZero"));
+      if (y == -1) out = O == Op::Mod ? 0 : qint64(0 - quint64(x));
+      else out = O == Op::Mod ? x % y : x / y;
+      return true;
+    }
+    return false;
+  }
   bool evalBool(KvFrame& f) override {
     if constexpr (O == Op::Eq || O == Op::Ne || O == Op::Lt || O == Op::Gt || O == Op::Le || O == Op::Ge) {
-      const KvScriptValue* pa = kvPeekFast(*l, f);
-      const KvScriptValue* pb = kvPeekFast(*r, f);
-      if (pa && pb && pa->t == KvVt::Int && pb->t == KvVt::Int) return compareInts(pa->i, pb->i);
+      qint64 x, y;
+      if (kvIntOf(*l, f, x) && kvIntOf(*r, f, y)) return compareInts(x, y);
     }
     KvScriptValue v = eval(f);
     return v.t == KvVt::Bool ? v.b : KvSv::toBool(v);
@@ -352,7 +371,7 @@ struct KvIntBinExpr final : KvBinExpr {
     if constexpr (O == Op::Le) return x <= y;
     return x >= y;
   }
-  static KvScriptValue apply(qint64 x, qint64 y) {
+  KV_HOT static KvScriptValue apply(qint64 x, qint64 y) {
     qint64 r;
     // Past Int64 the variant rules give a Double (the slow path).
     if constexpr (O == Op::Add)
@@ -379,6 +398,15 @@ struct KvIntBinExpr final : KvBinExpr {
 }  // namespace
 
 std::unique_ptr<KvBinExpr> kvMakeBinExpr(Op op, KvExprP l, KvExprP r) {
+  auto simple = [](const KvExpr& e) { return e.localSlot >= 0 || e.constValue || e.pureInt; };
+  const bool pure = (op == Op::Add || op == Op::Sub || op == Op::Mul || op == Op::Mod || op == Op::IntDiv) &&
+                    simple(*l) && simple(*r);
+  std::unique_ptr<KvBinExpr> n = kvMakeBinExprOf(op, std::move(l), std::move(r));
+  n->pureInt = pure;
+  return n;
+}
+
+std::unique_ptr<KvBinExpr> kvMakeBinExprOf(Op op, KvExprP l, KvExprP r) {
   switch (op) {
     case Op::Add: return std::make_unique<KvIntBinExpr<Op::Add>>(std::move(l), std::move(r));
     case Op::Sub: return std::make_unique<KvIntBinExpr<Op::Sub>>(std::move(l), std::move(r));
@@ -635,8 +663,11 @@ KvScriptValue KvCallRoutineExpr::eval(KvFrame& f) {
   for (size_t i = 0; i < np; ++i) {
     const KvScriptParam& p = params[i];
     if (i < args.size()) {
+      KvExpr& a = *args[i];
+      qint64 v;
       if (p.mode == KvScriptParam::Mode::Out) cells[i] = KvTypes::initial(p.type);
-      else cells[i] = KvTypes::coerce(p.type, args[i]->eval(f));
+      else if (kvIntOf(a, f, v)) cells[i] = KvTypes::coerce(p.type, KvScriptValue::fromInt(v));
+      else cells[i] = KvTypes::coerce(p.type, a.eval(f));
     } else {
       cells[i] = p.defaultValue;
     }
@@ -1023,7 +1054,11 @@ KvScriptValue KvIntrinsicExpr::eval(KvFrame& f) {
 
 KvFlow KvAssignStmt::exec(KvFrame& f) {
   kvMark(f, this);
-  if (target->localSlot >= 0) f.cells[target->localSlot] = KvTypes::coerce(target->type, value->eval(f));
+  if (target->localSlot >= 0) {
+    qint64 v;
+    if (value->pureInt && value->evalInt(f, v)) f.cells[target->localSlot] = KvTypes::coerce(target->type, KvScriptValue::fromInt(v));
+    else f.cells[target->localSlot] = KvTypes::coerce(target->type, value->eval(f));
+  }
   else target->assign(f, value->eval(f));
   return KvFlow::Normal;
 }

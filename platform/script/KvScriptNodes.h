@@ -33,7 +33,10 @@ struct KvLocalExpr final : KvExpr {
 // A variable of an enclosing routine, `hops` static links up.
 struct KvOuterLocalExpr final : KvExpr {
   int hops, slot;
-  KvOuterLocalExpr(int h, int s, KvTypeP t) : hops(h), slot(s) { type = std::move(t); }
+  KvOuterLocalExpr(int h, int s, KvTypeP t) : hops(h), slot(s) {
+    type = std::move(t);
+    peekable = true;
+  }
   KvScriptValue& cell(KvFrame& f) const {
     KvFrame* fr = &f;
     for (int i = 0; i < hops; ++i) fr = fr->outer;
@@ -55,7 +58,10 @@ struct KvCellExpr final : KvExpr {
   std::weak_ptr<KvScriptEngineData> owner;  // the engine whose compile made the node
   QString upper;                            // the name, for the new lookup
   bool writable;
-  explicit KvCellExpr(std::shared_ptr<KvVarCell> c) : cell(std::move(c)), writable(!cell->readOnly) { type = cell->type; }
+  explicit KvCellExpr(std::shared_ptr<KvVarCell> c) : cell(std::move(c)), writable(!cell->readOnly) {
+    type = cell->type;
+    peekable = true;
+  }
   KvVarCell& live() {
     if (cell->stale) [[unlikely]] rebind();
     return *cell;

@@ -33,13 +33,23 @@ struct KvScriptValue {
   };
 
   KV_HOT KvScriptValue() : i(0) {}
-  KV_HOT KvScriptValue(const KvScriptValue& other) : t(other.t), objSet(other.objSet) {
-    if (t < KvVt::String) i = other.i;
-    else copyFrom(other);
+  // objSet is read only for objects: a scalar copy loads the tag byte and the
+  // payload alone, so it is never stalled behind separate byte stores.
+  KV_HOT KvScriptValue(const KvScriptValue& other) : t(other.t) {
+    if (t < KvVt::String) {
+      i = other.i;
+    } else {
+      objSet = other.objSet;
+      copyFrom(other);
+    }
   }
-  KV_HOT KvScriptValue(KvScriptValue&& other) noexcept : t(other.t), objSet(other.objSet) {
-    if (t < KvVt::String) i = other.i;
-    else moveFrom(other);
+  KV_HOT KvScriptValue(KvScriptValue&& other) noexcept : t(other.t) {
+    if (t < KvVt::String) {
+      i = other.i;
+    } else {
+      objSet = other.objSet;
+      moveFrom(other);
+    }
   }
   KV_HOT ~KvScriptValue() {
     if (t >= KvVt::String) destroy();
@@ -48,7 +58,6 @@ struct KvScriptValue {
     if (this == &other) return *this;
     if (t < KvVt::String && other.t < KvVt::String) {
       t = other.t;
-      objSet = other.objSet;
       i = other.i;
       return *this;
     }
@@ -62,7 +71,6 @@ struct KvScriptValue {
   KV_HOT KvScriptValue& operator=(KvScriptValue&& other) noexcept {
     if (t < KvVt::String && other.t < KvVt::String) {
       t = other.t;
-      objSet = other.objSet;
       i = other.i;
       return *this;
     }
