@@ -105,7 +105,7 @@ void installStream(KvScriptEngine& e) {
 }
 
 void installObjectList(KvScriptEngine& e) {
-  KvScriptClass* c = e.addClass(QStringLiteral("TObjectList"), QStringLiteral("TObject"), &KvScriptObjectList::staticMetaObject);
+  KvScriptClass* c = e.addClass(QStringLiteral("TObjectList"), QStringLiteral("TList"), &KvScriptObjectList::staticMetaObject);
   c->addConstructor(QStringLiteral("constructor Create(AOwnsObjects: Boolean = True)"), member([](QObject*, KvScriptCallArgs& a) {
                       return objectValue(new KvScriptObjectList(!a[0].isValid() || a[0].toBool()));
                     }));
