@@ -11,7 +11,7 @@ PACKAGES=(
   zlib1g-dev libboost-context-dev
   libhunspell-dev hunspell-pl
   libcurl4-openssl-dev libxlsxwriter-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev lua5.4
   fonts-dejavu-core poppler-utils unzip
 )
 
