@@ -1019,7 +1019,11 @@ void KvDataSet::edit() {
   checkBrowseMode();
   if (!canModify()) kvDatabaseError(QStringLiteral("Nie można modyfikować zbioru danych tylko do odczytu"));
   fire(BeforeEdit);
-  checkOperation([] {}, OnEditError);
+  checkOperation(
+      [this] {
+        if (m_updateHandler) m_updateHandler->startEdit(*this, m_view[static_cast<size_t>(m_cur)]);
+      },
+      OnEditError);
   if (m_editRow < 0) {
     m_editRow = m_store.appendRow();
     m_status.push_back(usUnmodified);
@@ -1135,6 +1139,7 @@ void KvDataSet::cancel() {
   fire(BeforeCancel);
   m_modified = false;
   setState(dsBrowse);
+  if (m_updateHandler) m_updateHandler->cancelEdit(*this);
   resync();
   fire(AfterCancel);
 }

@@ -9,7 +9,10 @@
 #include "platform/db/conn/KvDbError.h"
 #include "platform/db/dataset/KvDataSetError.h"
 
+#include <QtCore/QSet>
+
 #include <algorithm>
+#include <memory>
 
 using namespace KvAdapterUtil;
 
@@ -36,6 +39,11 @@ bool KvTableAdapter::applyStoreRow(int row, bool savepoint, Journal* journal) {
     } catch (const EKvAbort&) {
       if (savepoint && m_conn->inTransaction()) m_conn->rollback();
       throw;
+    } catch (const KvDbError& e) {
+      // Without the connection nothing more can be written, and retrying row by
+      // row would break all-or-nothing: the apply ends with every row pending.
+      if (e.isConnectionLost() || !m_conn->connected()) throw;
+      error = std::current_exception();
     } catch (const std::exception&) {
       error = std::current_exception();
     }
@@ -52,7 +60,6 @@ bool KvTableAdapter::applyStoreRow(int row, bool savepoint, Journal* journal) {
       std::rethrow_exception(error);
     } catch (const KvDbError& dbe) {
       e.sqlState = dbe.sqlState();
-      if (dbe.isConnectionLost()) throw;  // nothing more can be written
     } catch (...) {
     }
     m_errors.insert(row, e);
@@ -105,8 +112,11 @@ int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErro
   bool savepoints = maxErrors != 0;
   for (KvTableAdapter* a : adapters)
     if (a->OnUpdateError) savepoints = true;
-  Journal journal;
+  auto journal = std::make_shared<Journal>();
   int errors = 0;
+  // Inside a caller's transaction our commit is a savepoint only: what counts
+  // is the outermost commit.
+  const bool deferred = conn->transactionDepth() > 0;
   QHash<KvTableAdapter*, std::vector<int>> applied;
   bool stop = false;
   conn->startTransaction();
@@ -115,7 +125,7 @@ int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErro
     for (KvTableAdapter* a : adapters) {
       if (stop || !a->m_ds || !a->m_ds->active()) continue;
       for (int row : a->pendingRows(false)) {
-        if (a->applyStoreRow(row, savepoints, &journal)) {
+        if (a->applyStoreRow(row, savepoints, journal.get())) {
           applied[a].push_back(row);
         } else if (maxErrors >= 0 && ++errors > maxErrors) {
           stop = true;
@@ -129,7 +139,7 @@ int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErro
       KvTableAdapter* a = *it;
       if (!a->m_ds || !a->m_ds->active()) continue;
       for (int row : a->pendingRows(true)) {
-        if (a->applyStoreRow(row, savepoints, &journal)) {
+        if (a->applyStoreRow(row, savepoints, journal.get())) {
           applied[a].push_back(row);
         } else if (maxErrors >= 0 && ++errors > maxErrors) {
           stop = true;
@@ -141,7 +151,7 @@ int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErro
     }
     if (maxErrors >= 0 && errors > maxErrors) {
       conn->rollback();
-      journal.undo();
+      journal->undo();
       applied.clear();
     } else {
       conn->commit();
@@ -151,28 +161,42 @@ int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErro
       if (conn->inTransaction()) conn->rollback();
     } catch (...) {
     }
-    journal.undo();
+    journal->undo();
     for (KvTableAdapter* a : adapters)
       if (a->m_ds && a->m_ds->active()) KvDataSetRowAccess(*a->m_ds).rebuildView(cursors.value(a, -1));
     throw;
   }
-  // What was written is now the rows' state as read.
-  for (KvTableAdapter* a : adapters) {
-    if (!a->m_ds || !a->m_ds->active()) continue;
-    KvDataSetRowAccess acc(*a->m_ds);
-    const int keep = cursors.value(a, -1);
-    QSet<int> done;
-    for (int row : applied.value(a)) {
-      acc.acceptRow(row);
-      a->m_cascadeOf.remove(row);
-      a->m_parked.remove(row);
-      a->m_serverCascaded.remove(row);
-      done.insert(row);
+  if (!deferred) {
+    acceptApplied(applied, cursors);
+  } else if (!applied.isEmpty()) {
+    // Pending until the outermost transaction ends; not applied twice meanwhile.
+    std::vector<std::pair<QPointer<KvTableAdapter>, std::vector<int>>> rows;
+    for (auto it = applied.cbegin(); it != applied.cend(); ++it) {
+      for (int r : it.value()) it.key()->m_inFlight.insert(r);
+      rows.emplace_back(it.key(), it.value());
     }
-    a->m_log.erase(std::remove_if(a->m_log.begin(), a->m_log.end(), [&done](int r) { return done.contains(r); }),
-                   a->m_log.end());
-    a->repark();
-    acc.rebuildView(keep);
+    conn->whenTransactionEnds([rows, journal](bool committed) {
+      QHash<KvTableAdapter*, std::vector<int>> done;
+      QHash<KvTableAdapter*, int> where;
+      for (const auto& [a, list] : rows) {
+        if (!a) continue;
+        std::vector<int> still;  // rows the dataset still holds (a refresh forgets them)
+        for (int r : list)
+          if (a->m_inFlight.remove(r)) still.push_back(r);
+        if (still.empty()) continue;
+        done.insert(a, still);
+        where.insert(a, a->m_ds && a->m_ds->active() ? KvDataSetRowAccess(*a->m_ds).currentRow() : -1);
+      }
+      if (committed) {
+        acceptApplied(done, where);
+        return;
+      }
+      // Nothing reached the server: the rows stay pending, as they were before the apply.
+      journal->undo();
+      for (auto it = done.cbegin(); it != done.cend(); ++it)
+        if (it.key()->m_ds && it.key()->m_ds->active())
+          KvDataSetRowAccess(*it.key()->m_ds).rebuildView(where.value(it.key()));
+    });
   }
   // Rows that failed: the reconcile handler may skip, cancel or stop.
   bool abortReconcile = false;
@@ -196,3 +220,26 @@ int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErro
   return errors;
 }
 
+
+void KvTableAdapter::acceptApplied(const QHash<KvTableAdapter*, std::vector<int>>& applied,
+                                   const QHash<KvTableAdapter*, int>& cursors) {
+  // What was written is now the rows' state as read.
+  for (auto it = applied.cbegin(); it != applied.cend(); ++it) {
+    KvTableAdapter* a = it.key();
+    if (!a->m_ds || !a->m_ds->active()) continue;
+    KvDataSetRowAccess acc(*a->m_ds);
+    QSet<int> done;
+    for (int row : it.value()) {
+      if (row >= acc.rowCount()) continue;
+      acc.acceptRow(row);
+      a->m_cascadeOf.remove(row);
+      a->m_parked.remove(row);
+      a->m_serverCascaded.remove(row);
+      done.insert(row);
+    }
+    a->m_log.erase(std::remove_if(a->m_log.begin(), a->m_log.end(), [&done](int r) { return done.contains(r); }),
+                   a->m_log.end());
+    a->repark();
+    acc.rebuildView(cursors.value(a, -1));
+  }
+}
