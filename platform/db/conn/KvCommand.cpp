@@ -80,6 +80,12 @@ KvStatement KvCommand::statement() {
   return st;
 }
 
+KvStatement KvCommand::statementToRun() {
+  requireConnection();
+  if (!m_connection->connected()) m_connection->open();  // macros quote with the connection's settings
+  return statement();
+}
+
 KvStatementInfo KvCommand::describe() {
   requireConnection();
   if (!m_connection->connected()) m_connection->open();

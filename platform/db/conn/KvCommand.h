@@ -55,6 +55,8 @@ class KvCommand {
   KvResult open();             // all rows
   // Parameter types and result columns without running the statement.
   KvStatementInfo describe();
+  // The statement as it would run now (for KvConnection::runPipeline).
+  KvStatement statementToRun();
 
  private:
   void requireConnection() const;

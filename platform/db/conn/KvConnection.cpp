@@ -415,6 +415,107 @@ KvResult KvConnection::runOnce(const KvStatement& st, TFDStanAsyncMode mode) {
   return KvResult(result.release());
 }
 
+std::vector<KvResult> KvConnection::runPipeline(const std::vector<KvStatement>& sts, int* failedAt) {
+  InUse guard(*this);
+  ensureOpen();
+  if (failedAt) *failedAt = -1;
+  std::vector<KvResult> out;
+  out.reserve(sts.size());
+  // Batches keep both sides' socket buffers from filling while nobody reads.
+  constexpr size_t kBatch = 256;
+  for (size_t start = 0; start < sts.size(); start += kBatch) {
+    const size_t end = std::min(sts.size(), start + kBatch);
+    if (!PQenterPipelineMode(m_conn)) throw KvDbError::fromConnection(m_conn);
+    // Per statement: was a PREPARE sent ahead of it (its result comes first)?
+    std::vector<char> prepared;
+    prepared.reserve(end - start);
+    bool sendFailed = false;
+    for (size_t i = start; i < end && !sendFailed; ++i) {
+      const KvStatement& st = sts[i];
+      if (m_tracing) trace(QStringLiteral("SQL (pipeline): %1").arg(QString::fromUtf8(st.sql)));
+      std::vector<const char*> values(st.values.size());
+      std::vector<int> lengths(st.values.size());
+      for (size_t v = 0; v < st.values.size(); ++v) {
+        values[v] = st.nulls[v] ? nullptr : st.values[v].constData();
+        lengths[v] = static_cast<int>(st.values[v].size());
+      }
+      const int n = static_cast<int>(st.types.size());
+      bool prep = false;
+      int ok = 0;
+      if (st.prepared) {
+        const QByteArray name = st.preparedName();
+        if (!m_prepared.contains(name)) {
+          if (!PQsendPrepare(m_conn, name.constData(), st.sql.constData(), n, st.types.data())) {
+            sendFailed = true;
+            break;
+          }
+          m_prepared.insert(name);
+          prep = true;
+        }
+        ok = PQsendQueryPrepared(m_conn, name.constData(), n, values.data(), lengths.data(), st.formats.data(), 0);
+      } else {
+        ok = PQsendQueryParams(m_conn, st.sql.constData(), n, st.types.data(), values.data(), lengths.data(),
+                               st.formats.data(), 0);
+      }
+      if (!ok) sendFailed = true;
+      prepared.push_back(prep ? 1 : 0);
+    }
+    if (sendFailed || !PQpipelineSync(m_conn)) {
+      KvDbError e = KvDbError::fromConnection(m_conn);
+      PQexitPipelineMode(m_conn);
+      throw e;
+    }
+    // The answers in order: each statement's result and a null after it; then the sync.
+    std::unique_ptr<KvDbError> error;
+    int errorAt = -1;
+    auto next = [this]() { return ResultPtr(PQgetResult(m_conn)); };
+    for (size_t k = 0; k < prepared.size(); ++k) {
+      const size_t i = start + k;
+      if (prepared[k]) {
+        ResultPtr p = next();
+        const ExecStatusType ps = p ? PQresultStatus(p.get()) : PGRES_FATAL_ERROR;
+        if (ps != PGRES_COMMAND_OK) m_prepared.remove(sts[i].preparedName());
+        if (ps != PGRES_COMMAND_OK && !error) {
+          if (ps != PGRES_PIPELINE_ABORTED) {
+            error = std::make_unique<KvDbError>(KvDbError::fromResult(p.get(), m_conn));
+            errorAt = static_cast<int>(i);
+          }
+        }
+        if (p) next();  // the null closing it
+      }
+      ResultPtr r = next();
+      if (!r) {
+        if (!error) {
+          error = std::make_unique<KvDbError>(KvDbError::fromConnection(m_conn));
+          errorAt = static_cast<int>(i);
+        }
+        break;
+      }
+      const ExecStatusType rs = PQresultStatus(r.get());
+      if (rs == PGRES_COMMAND_OK || rs == PGRES_TUPLES_OK) {
+        if (!error) out.emplace_back(r.release());
+      } else if (rs != PGRES_PIPELINE_ABORTED && !error) {
+        error = std::make_unique<KvDbError>(KvDbError::fromResult(r.get(), m_conn));
+        errorAt = static_cast<int>(i);
+      }
+      next();  // the null closing this statement
+    }
+    // Up to the sync.
+    while (PQstatus(m_conn) == CONNECTION_OK) {
+      ResultPtr r = next();
+      if (r && PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
+    }
+    PQexitPipelineMode(m_conn);
+    if (error) {
+      if (failedAt) *failedAt = errorAt;
+      trace(QStringLiteral("error %1: %2").arg(error->sqlState(), error->text()));
+      if (PQstatus(m_conn) == CONNECTION_BAD) error->setKind(KvDbError::Kind::Connection);
+      throw *error;
+    }
+  }
+  return out;
+}
+
 // Waits for the statement sent last, pumping the wait window on the GUI thread.
 // Returns the last result (the first error wins).
 pg_result* KvConnection::waitForResult(bool abortable) {

@@ -145,6 +145,13 @@ class KvConnection : public QObject {
 
   // Runs a prepared statement in the given mode (the connection's when -1).
   KvResult run(const KvStatement& statement, int mode = -1);
+  // Runs statements one after another in libpq's pipeline mode (sent in
+  // batches without waiting for each answer; blocking, no wait window) and
+  // returns their results in order. At the first statement the server refuses
+  // the rest are not run: the error is raised and `failedAt` (when given)
+  // gets its index. Meant for writes inside a transaction (nothing is retried
+  // after a lost connection).
+  std::vector<KvResult> runPipeline(const std::vector<KvStatement>& statements, int* failedAt = nullptr);
   // Parameter types and result columns of a statement ($n form) without running it.
   KvStatementInfo describe(const QString& sql);
 

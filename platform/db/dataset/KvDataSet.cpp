@@ -391,6 +391,15 @@ int KvDataSet::appendFetchedRow() {
   return row;
 }
 
+int KvDataSet::appendFetchedRows(int count) {
+  const int first = m_store.appendRows(count);
+  const auto n = static_cast<size_t>(m_store.rowCount());
+  m_status.resize(n, usUnmodified);
+  m_original.resize(n, -1);
+  m_hidden.resize(n, 0);
+  return first;
+}
+
 void KvDataSet::finishFetchedRows(int firstRow) {
   const int n = m_store.rowCount();
   if (m_hasCalcFields)

@@ -313,6 +313,8 @@ class KvDataSet : public QObject {
   // the caller), then finishFetchedRows to compute calculated fields and
   // place the new rows in the view.
   int appendFetchedRow();
+  // `count` such rows at once; the index of the first.
+  int appendFetchedRows(int count);
   void finishFetchedRows(int firstRow);
   void setSourceEof(bool e) { m_sourceEof = e; }
   // A row added by appendFetchedRow that is not wanted after all.

@@ -106,17 +106,27 @@ int KvQueryDataSet::load(const KvResult& r, int limit) {
   pg_result* res = r.handle();
   const int n = limit < 0 ? r.rowCount() : std::min(limit, r.rowCount());
   const std::vector<int>& cols = defColumns();
-  const int first = storeRef().rowCount();
-  storeRef().reserve(first + n);
+  KvRowStore& store = storeRef();
+  const int nc = static_cast<int>(cols.size());
   std::vector<unsigned> types(cols.size());
-  for (size_t c = 0; c < cols.size(); ++c) types[c] = r.columnType(static_cast<int>(c));
-  for (int i = 0; i < n; ++i) {
-    const int row = appendFetchedRow();
-    for (size_t c = 0; c < cols.size(); ++c) {
-      const int col = cols[c];
-      if (col < 0 || PQgetisnull(res, i, static_cast<int>(c))) continue;  // a new row is all Null
-      storeRef().setFromText(row, col, PQgetvalue(res, i, static_cast<int>(c)), PQgetlength(res, i, static_cast<int>(c)),
-                             types[c]);
+  for (int c = 0; c < nc; ++c) {
+    types[static_cast<size_t>(c)] = r.columnType(c);
+    // Text columns: room for every value at once (a UTF-8 byte is at most one UTF-16 unit).
+    if (cols[static_cast<size_t>(c)] >= 0 && store.kind(cols[static_cast<size_t>(c)]) == KvStoreKind::String) {
+      qsizetype units = 0;
+      for (int i = 0; i < n; ++i) units += PQgetlength(res, i, c);
+      store.reserveText(cols[static_cast<size_t>(c)], units);
+    }
+  }
+  // The rows are made at once and filled column by column from the result's text.
+  const int first = n > 0 ? appendFetchedRows(n) : store.rowCount();
+  for (int c = 0; c < nc; ++c) {
+    const int col = cols[static_cast<size_t>(c)];
+    if (col < 0) continue;
+    const unsigned type = types[static_cast<size_t>(c)];
+    for (int i = 0; i < n; ++i) {
+      if (PQgetisnull(res, i, c)) continue;  // a new row is all Null
+      store.setFromText(first + i, col, PQgetvalue(res, i, c), PQgetlength(res, i, c), type);
     }
   }
   m_fetched += n;

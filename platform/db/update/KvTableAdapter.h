@@ -220,6 +220,9 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
   std::vector<int> pendingRows(bool deletes);
   // One row; false when it failed (error kept). Throws to stop the apply.
   bool applyStoreRow(int row, bool savepoint, Journal* journal);
+  // Rows applied as one pipeline (see canPipeline); false at the first failed row (error kept).
+  bool applyPipelined(const std::vector<int>& rows, Journal* journal, std::vector<int>& done);
+  bool canPipeline() const;
   void logChange(int row);
   void dropFromLog(int row);
   void newRecord();

@@ -5,7 +5,9 @@
 
 #include "platform/db/update/KvTableAdapterRows.h"
 
+#include "platform/db/conn/KvCommand.h"
 #include "platform/db/conn/KvConnection.h"
+#include "platform/db/update/KvSqlGenerator.h"
 #include "platform/db/conn/KvDbError.h"
 #include "platform/db/dataset/KvDataSetError.h"
 
@@ -124,6 +126,14 @@ int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErro
     // Masters' inserts and updates before their details'; details' deletes before their masters'.
     for (KvTableAdapter* a : adapters) {
       if (stop || !a->m_ds || !a->m_ds->active()) continue;
+      if (!savepoints && a->canPipeline()) {
+        // All or nothing without handlers: the rows go in one stream.
+        if (!a->applyPipelined(a->pendingRows(false), journal.get(), applied[a])) {
+          ++errors;
+          stop = true;
+        }
+        continue;
+      }
       for (int row : a->pendingRows(false)) {
         if (a->applyStoreRow(row, savepoints, journal.get())) {
           applied[a].push_back(row);
@@ -138,6 +148,13 @@ int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErro
     for (auto it = adapters.rbegin(); it != adapters.rend() && !stop; ++it) {
       KvTableAdapter* a = *it;
       if (!a->m_ds || !a->m_ds->active()) continue;
+      if (!savepoints && a->canPipeline()) {
+        if (!a->applyPipelined(a->pendingRows(true), journal.get(), applied[a])) {
+          ++errors;
+          stop = true;
+        }
+        continue;
+      }
       for (int row : a->pendingRows(true)) {
         if (a->applyStoreRow(row, savepoints, journal.get())) {
           applied[a].push_back(row);
@@ -242,4 +259,88 @@ void KvTableAdapter::acceptApplied(const QHash<KvTableAdapter*, std::vector<int>
     a->repark();
     acc.rebuildView(cursors.value(a, -1));
   }
+}
+
+bool KvTableAdapter::canPipeline() const {
+  // Each row's statement must not depend on what an earlier one answered, and
+  // nobody may want to look at or decide about a single row.
+  return !OnUpdateRecord && !OnUpdateError && details().isEmpty() && m_options.lockMode == lmNone &&
+         (m_options.refreshMode != rmAll || m_sql.fetchRowSQL.trimmed().isEmpty()) &&
+         m_sql.insertSQL.trimmed().isEmpty() && m_sql.modifySQL.trimmed().isEmpty() &&
+         m_sql.deleteSQL.trimmed().isEmpty() &&
+         (m_options.generatorName.trimmed().isEmpty() || m_options.fetchGeneratorsPoint == gpNone);
+}
+
+bool KvTableAdapter::applyPipelined(const std::vector<int>& rows, Journal* journal, std::vector<int>& done) {
+  struct Item {
+    int row;
+    TFDUpdateRequest request;
+    KvGeneratedSql sql;
+  };
+  requireConnection();
+  KvDataSetRowAccess acc(*m_ds);
+  const KvSqlGenerator gen(*m_ds, m_options, nullptr);
+  std::vector<Item> items;
+  std::vector<KvStatement> statements;
+  items.reserve(rows.size());
+  statements.reserve(rows.size());
+  for (int row : rows) {
+    const TFDUpdateRequest req = requestOf(acc.status(row));
+    if (req == arDelete && m_serverCascaded.contains(row)) {  // the server deleted it with its master
+      done.push_back(row);
+      continue;
+    }
+    StoreRow sr(*this, row, journal);
+    KvGeneratedSql g = req == arInsert ? gen.insert(sr) : req == arUpdate ? gen.update(sr) : gen.remove(sr);
+    if (g.isEmpty()) {  // nothing changed
+      done.push_back(row);
+      continue;
+    }
+    KvCommand& cmd = command(g.sql);
+    bindParams(cmd, sr, &g.bindings);
+    statements.push_back(cmd.statementToRun());
+    items.push_back({row, req, std::move(g)});
+  }
+  const auto fail = [this](const Item& item, const std::exception_ptr& error) {
+    KvRowError e;
+    e.message = kvErrorMessage(error);
+    e.request = item.request;
+    try {
+      std::rethrow_exception(error);
+    } catch (const KvDbError& dbe) {
+      e.sqlState = dbe.sqlState();
+    } catch (...) {
+    }
+    m_errors.insert(item.row, e);
+    return false;
+  };
+  int failedAt = -1;
+  std::vector<KvResult> results;
+  try {
+    results = m_conn->runPipeline(statements, &failedAt);
+  } catch (const KvDbError& e) {
+    if (e.isConnectionLost() || failedAt < 0) throw;
+    return fail(items[static_cast<size_t>(failedAt)], std::current_exception());
+  }
+  for (size_t i = 0; i < items.size() && i < results.size(); ++i) {
+    const Item& item = items[i];
+    const KvResult& r = results[i];
+    if (m_options.countUpdatedRecords && r.rowsAffected() != 1) {
+      try {
+        kvDatabaseError(QStringLiteral("Zapis rekordu do tabeli [%1] objął %2 wierszy zamiast 1")
+                            .arg(m_options.updateTableName.isEmpty() ? m_ds->objectName() : m_options.updateTableName)
+                            .arg(r.rowsAffected()));
+      } catch (...) {
+        return fail(item, std::current_exception());
+      }
+    }
+    if (r.rowCount() > 0 && !item.sql.returning.isEmpty()) {
+      StoreRow sr(*this, item.row, journal);
+      for (int c = 0; c < item.sql.returning.size() && c < r.columnCount(); ++c)
+        sr.setValue(item.sql.returning[c], r.value(0, c));
+    }
+    m_errors.remove(item.row);
+    done.push_back(item.row);
+  }
+  return true;
 }

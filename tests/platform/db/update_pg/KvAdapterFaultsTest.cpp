@@ -266,3 +266,48 @@ TEST_F(KvAdapterFaultsTest, AnErrorHandlerCannotRetryPastALostConnection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KvAdapterFaultsTest, AnAllOrNothingApplyStreamsItsRowsAndStopsAtTheFirstRefusal) {
+  exec("CREATE TABLE $s.n (id serial PRIMARY KEY, name text NOT NULL CHECK (name <> 'bad'))");
+  auto q = query("SELECT * FROM $s.n ORDER BY id");
+  key(*q, "id");
+  KvTableAdapter a(q.get(), &conn);
+  a.options().updateTableName = schema + ".n";
+  a.describeFields();  // id is numbered by the server
+  a.setCachedUpdates(true);
+  for (const char* name : {"a", "b", "bad", "d"}) {
+    q->append();
+    q->fieldByName("name")->setAsString(name);
+    q->post();
+  }
+  EXPECT_EQ(a.applyUpdates(0), 1);
+  EXPECT_EQ(scalar("SELECT count(*) FROM $s.n").toInt(), 0);  // nothing written
+  EXPECT_EQ(a.changeCount(), 4);
+  ASSERT_EQ(a.rowErrors().size(), 1);
+  EXPECT_EQ(a.rowErrors().begin().value().sqlState.toStdString(), "23514");
+  for (q->first(); !q->eof(); q->next()) EXPECT_LT(q->fieldByName("id")->asInteger(), 0);  // temporary keys back
+  // Put right, the whole stream goes in and the server's keys come back.
+  q->locate("name", "bad");
+  q->edit();
+  q->fieldByName("name")->setAsString("c");
+  q->post();
+  EXPECT_EQ(a.applyUpdates(0), 0);
+  EXPECT_EQ(scalar("SELECT string_agg(name, ',' ORDER BY id) FROM $s.n").toString(), "a,b,c,d");
+  for (q->first(); !q->eof(); q->next()) EXPECT_GT(q->fieldByName("id")->asInteger(), 0);
+  EXPECT_FALSE(a.updatesPending());
+  // Updates and deletes too; a row the server no longer has is an error, not a silent success.
+  q->first();
+  q->edit();
+  q->fieldByName("name")->setAsString("A");
+  q->post();
+  q->last();
+  q->deleteRecord();
+  other.execSQL(sql("DELETE FROM $s.n WHERE name = 'a'"), QVariantList{});
+  EXPECT_EQ(a.applyUpdates(0), 1);
+  EXPECT_NE(a.lastErrors().indexOf("objął 0 wierszy zamiast 1"), -1) << a.lastErrors().toStdString();
+  EXPECT_EQ(scalar("SELECT string_agg(name, ',' ORDER BY id) FROM $s.n").toString(), "b,c,d");
+}
+
+}  // namespace
