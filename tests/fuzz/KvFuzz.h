@@ -12,12 +12,15 @@
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
-// One QCoreApplication for the whole run.
+// One application object for the whole run: a QCoreApplication, or the
+// given kind (a QGuiApplication where the program has one and Qt needs it).
+template <typename App = QCoreApplication>
 inline void kvFuzzApplication() {
   static int argc = 1;
   static char name[] = "kavrin-fuzz";
   static char *argv[] = {name, nullptr};
-  static QCoreApplication *app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static App *app = QCoreApplication::instance() ? nullptr : new App(argc, argv);
   (void)app;
 }
 

@@ -1,7 +1,11 @@
 // The settings file as another program or a user may leave it: opened as the
 // user's settings tree, every key walked and every value read in each of the
-// forms the program reads, then one value written and the file synced. A
-// crash, an escaping exception or a sanitizer report is a fault.
+// forms the program reads, and a key looked up by a path. (Writing is left
+// out: each sync waits for the disk.) A crash, an escaping exception or a
+// sanitizer report is a fault.
+//
+// Qt reads "@Variant(...)" values of any registered type, GUI types too
+// (QPixmap, QImage), as the program does: it runs as a QGuiApplication here.
 
 #include "KvFuzz.h"
 
@@ -10,6 +14,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QGuiApplication>
 
 namespace {
 
@@ -32,12 +37,14 @@ void walk(KvSettingsKey key, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  kvFuzzApplication();
+  kvFuzzApplication<QGuiApplication>();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static QTemporaryDir dir;
+  // In memory where the system offers it: one file is written per input.
+  static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/kavrin-fuzz-XXXXXX")
+                                                                      : QDir::tempPath() + "/kavrin-fuzz-XXXXXX");
   static int n = 0;
   // A new name each time: QSettings keeps parsed files by name.
   const QString file = dir.filePath(QStringLiteral("Kavrin%1.ini").arg(++n));
@@ -49,9 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   {
     KvSettings settings(file);
     walk(settings.rootKey(), 0);
-    if (auto key = settings.openKey(QStringLiteral("Options\\Fuzz"), true)) key->writeString(QStringLiteral("x"), "y");
-    (void)settings.deleteKey(QStringLiteral("Forms"));
-    settings.sync();
+    (void)settings.keyExists(QStringLiteral("Options\\Fuzz"));
+    if (auto key = settings.openKey(QStringLiteral("Forms/Main"), false)) (void)key->readInteger(QStringLiteral("Left"));
   }
   QFile::remove(file);
   return 0;
