@@ -16,7 +16,7 @@
 namespace {
 
 bool mayLoop(const QString &text) {
-  static const QRegularExpression loop(QStringLiteral("(while|repeat|for|goto)"),
+  static const QRegularExpression loop(QStringLiteral("\\b(while|repeat|for|goto)\\b"),
                                        QRegularExpression::CaseInsensitiveOption);
   return loop.match(text).hasMatch();
 }
