@@ -79,6 +79,13 @@ bool isReserved(const KvExprToken &t) {
   return false;
 }
 
+// Nesting deeper than this (parentheses, function calls, NOT, signs, and the
+// levels of the tree an operator chain builds) is refused with a syntax
+// error: filters come from users, and the parser and the evaluation recurse.
+// AND and OR chains are built balanced, so a long list of alternatives costs
+// only a few levels.
+constexpr int MaxDepth = 256;
+
 class Parser {
 public:
   Parser(const QString &text, const KvExprFieldResolver *resolver, const KvExprOptions &options)
@@ -135,9 +142,40 @@ private:
     throw EKvExprError::syntax(QStringLiteral("nieoczekiwany element [%1]").arg(describe(t)), t.position);
   }
 
+  [[noreturn]] static void tooDeep(int position) {
+    throw EKvExprError::syntax(
+        QStringLiteral("wyrażenie jest zbyt głęboko zagnieżdżone (ponad %1 poziomów)").arg(MaxDepth), position);
+  }
+
+  // One more level of the parser's recursion while it lives.
+  class Nesting {
+  public:
+    Nesting(Parser &p, int position) : m_p(p) {
+      if (++m_p.m_depth > MaxDepth) tooDeep(position);
+    }
+    ~Nesting() { --m_p.m_depth; }
+    Nesting(const Nesting &) = delete;
+    Nesting &operator=(const Nesting &) = delete;
+
+  private:
+    Parser &m_p;
+  };
+
+  // Records the node's height above its children; refuses a tree too deep.
+  template <typename Children>
+  static void measure(KvExprNode &node, const Children &children) {
+    int h = 0;
+    for (const KvExprNode *c : children) {
+      if (c) h = std::max(h, c->height());
+    }
+    if (h + 1 > MaxDepth) tooDeep(node.position());
+    node.setHeight(h + 1);
+  }
+
   // A node whose children are all literals and that does not depend on the
   // row becomes a literal; an error it raises is left for the evaluation.
   static KvExprNodePtr fold(KvExprNodePtr node, std::initializer_list<const KvExprNode *> children) {
+    measure(*node, children);
     if (!node->pure()) return node;
     for (const KvExprNode *c : children) {
       if (c && !c->isLiteral()) return node;
@@ -177,31 +215,45 @@ private:
     }
   }
 
+  // a OR b OR c ... as a balanced tree: AND and OR are associative and the
+  // operands are still tried left to right, stopping at the first that decides.
+  static KvExprNodePtr joinLogical(KvExprLogical::Op op, std::vector<KvExprNodePtr> &operands,
+                                   const std::vector<int> &positions, size_t first, size_t last) {
+    if (last - first == 1) return std::move(operands[first]);
+    const size_t mid = first + (last - first) / 2;
+    KvExprNodePtr left = joinLogical(op, operands, positions, first, mid);
+    KvExprNodePtr right = joinLogical(op, operands, positions, mid, last);
+    const KvExprNode *l = left.get(), *r = right.get();
+    return fold(std::make_unique<KvExprLogical>(positions[mid - 1], op, std::move(left), std::move(right)), {l, r});
+  }
+
   KvExprNodePtr parseOr() {
-    KvExprNodePtr left = parseAnd();
+    const Nesting nesting(*this, peek().position);
+    std::vector<KvExprNodePtr> operands;
+    std::vector<int> positions;
+    operands.push_back(parseAnd());
     while (peek().isWord(u"OR")) {
-      const int pos = next().position;
-      KvExprNodePtr right = parseAnd();
-      const KvExprNode *l = left.get(), *r = right.get();
-      left = fold(std::make_unique<KvExprLogical>(pos, KvExprLogical::Or, std::move(left), std::move(right)), {l, r});
+      positions.push_back(next().position);
+      operands.push_back(parseAnd());
     }
-    return left;
+    return joinLogical(KvExprLogical::Or, operands, positions, 0, operands.size());
   }
 
   KvExprNodePtr parseAnd() {
-    KvExprNodePtr left = parseNot();
+    std::vector<KvExprNodePtr> operands;
+    std::vector<int> positions;
+    operands.push_back(parseNot());
     while (peek().isWord(u"AND")) {
-      const int pos = next().position;
-      KvExprNodePtr right = parseNot();
-      const KvExprNode *l = left.get(), *r = right.get();
-      left = fold(std::make_unique<KvExprLogical>(pos, KvExprLogical::And, std::move(left), std::move(right)), {l, r});
+      positions.push_back(next().position);
+      operands.push_back(parseNot());
     }
-    return left;
+    return joinLogical(KvExprLogical::And, operands, positions, 0, operands.size());
   }
 
   KvExprNodePtr parseNot() {
     if (peek().isWord(u"NOT")) {
       const int pos = next().position;
+      const Nesting nesting(*this, pos);
       KvExprNodePtr operand = parseNot();
       const KvExprNode *o = operand.get();
       return fold(std::make_unique<KvExprNot>(pos, std::move(operand)), {o});
@@ -267,7 +319,10 @@ private:
       expectSymbol(u")");
       bool literal = left->isLiteral();
       for (const auto &i : items) literal = literal && i->isLiteral();
+      std::vector<const KvExprNode *> children{left.get()};
+      for (const auto &i : items) children.push_back(i.get());
       auto node = std::make_unique<KvExprIn>(pos, std::move(left), std::move(items), negated, m_cs);
+      measure(*node, children);
       return literal ? fold(std::move(node), {}) : std::move(node);
     }
     if (acceptWord(u"BETWEEN")) {
@@ -320,11 +375,15 @@ private:
   KvExprNodePtr parseUnary() {
     if (peek().isSymbol(u"-")) {
       const int pos = next().position;
+      const Nesting nesting(*this, pos);
       KvExprNodePtr operand = parseUnary();
       const KvExprNode *o = operand.get();
       return fold(std::make_unique<KvExprNegate>(pos, std::move(operand)), {o});
     }
-    if (acceptSymbol(u"+")) return parseUnary();
+    if (peek().isSymbol(u"+")) {
+      const Nesting nesting(*this, next().position);
+      return parseUnary();
+    }
     return parsePrimary();
   }
 
@@ -444,6 +503,7 @@ private:
       clock = m_clock;
     }
     auto node = std::make_unique<KvExprBuiltinCall>(pos, info.fn, std::move(args), std::move(clock));
+    measure(*node, children);
     bool literal = true;
     for (const KvExprNode *c : children) literal = literal && c->isLiteral();
     return literal ? fold(std::move(node), {}) : KvExprNodePtr(std::move(node));
@@ -464,7 +524,11 @@ private:
         cache = std::make_shared<KvExprCallCache>();
       }
     }
-    return std::make_unique<KvExprRegisteredCall>(pos, std::move(fn), std::move(args), std::move(cache));
+    std::vector<const KvExprNode *> children;
+    for (const auto &a : args) children.push_back(a.get());
+    auto node = std::make_unique<KvExprRegisteredCall>(pos, std::move(fn), std::move(args), std::move(cache));
+    measure(*node, children);
+    return node;
   }
 
   // SUBSTRING(s FROM a [FOR b]) besides SUBSTRING(s, a [, b])
@@ -496,7 +560,10 @@ private:
       m_inAggregate = false;
     }
     expectSymbol(u")");
-    return std::make_unique<KvExprAggregate>(pos, kind, name.toUpper(), std::move(argument), m_cs);
+    const KvExprNode *a = argument.get();
+    auto node = std::make_unique<KvExprAggregate>(pos, kind, name.toUpper(), std::move(argument), m_cs);
+    measure(*node, std::initializer_list<const KvExprNode *>{a});
+    return node;
   }
 
   KvExprNodePtr parsePrimary() {
@@ -549,6 +616,7 @@ private:
   Qt::CaseSensitivity m_cs;
   bool m_hasAggregate = false;
   bool m_inAggregate = false;
+  int m_depth = 0;
   std::map<const KvExprFunction *, std::shared_ptr<KvExprCallCache>> m_callCaches;
   std::shared_ptr<KvExprCallCache> m_clock;
 };
