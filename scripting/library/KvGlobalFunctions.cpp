@@ -8,6 +8,9 @@
 #include "scripting/library/KvShellFunctions.h"
 #include "scripting/library/KvSystemFunctions.h"
 #include "scripting/library/KvTextFunctions.h"
+#include "scripting/library/members/KvConnectionMembers.h"
+#include "scripting/library/members/KvCoreMembers.h"
+#include "scripting/library/members/KvDataSetMembers.h"
 
 namespace {
 struct Group {
@@ -23,6 +26,10 @@ const Group kGroups[] = {
     {"Functions.ReportsAndMail", &KvReportMailFunctions::install},
     {"Functions.Data", &KvDataFunctions::install},
     {"Functions.Providers", &KvDataFunctions::installProviders},
+    // Members of the classes that exist below the scripting layer.
+    {"Members.Connection", &KvConnectionMembers::install},
+    {"Members.Core", &KvCoreMembers::install},
+    {"Members.DataSet", &KvDataSetMembers::install},
 };
 }  // namespace
 
