@@ -385,6 +385,7 @@ void KvConnection::recover(const KvDbError& error) {
       trace(QStringLiteral("connection restored"));
       HookScope hook(*this);
       connectionRestored();
+      emit restored();
       return;
     }
     current = KvDbError::fromConnection(m_conn);
