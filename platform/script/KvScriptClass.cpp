@@ -1,12 +1,27 @@
 #include "platform/script/KvScriptClass.h"
 
+#include "platform/script/KvScriptEngine.h"
 #include "platform/script/KvScriptSignature.h"
 #include "platform/script/KvScriptValue.h"
 
 QObject* KvScriptCallArgs::object(int i) const { return KvSv::toObject(KvSv::fromVariant(value(i))); }
 
+QVariant KvScriptCallArgs::adopt(QObject* object) {
+  if (object && !object->parent()) {
+    QObject* owner = m_owner ? m_owner : m_engine ? m_engine->objectHolder() : nullptr;
+    if (owner) object->setParent(owner);
+  }
+  return QVariant::fromValue(object);
+}
+
 KvScriptClass::KvScriptClass(QString name, QString parentName, const QMetaObject* meta)
     : m_name(std::move(name)), m_parentName(std::move(parentName)), m_meta(meta) {}
+
+KvScriptClass::KvScriptClass(const KvScriptClass& other)
+    : m_name(other.m_name), m_parentName(other.m_parentName), m_meta(other.m_meta),
+      m_defaultProperty(other.m_defaultProperty) {
+  for (const auto& m : other.m_members) m_members.push_back(std::make_unique<Member>(*m));
+}
 
 KvScriptClass::~KvScriptClass() = default;
 

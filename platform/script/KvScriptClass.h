@@ -22,10 +22,17 @@ struct KvScriptSignature;
 // variable after the handler returns).
 class KvScriptCallArgs {
  public:
-  explicit KvScriptCallArgs(QVariantList values, KvScriptEngine* engine = nullptr)
-      : m_values(std::move(values)), m_engine(engine) {}
-  // The engine whose script is running the call.
+  explicit KvScriptCallArgs(QVariantList values, KvScriptEngine* engine = nullptr, QObject* owner = nullptr)
+      : m_values(std::move(values)), m_engine(engine), m_owner(owner) {}
+  // The engine whose script is running the call (nullptr when a handler
+  // destroyed it meanwhile).
   KvScriptEngine* engine() const { return m_engine; }
+  // Hands a new parentless object to the script running the call and returns
+  // it as a value: the script owns it, so its `Free` deletes it, and what the
+  // script never frees goes with the engine. For a host function that makes
+  // an object for the script (a query, a list). An object that already has a
+  // parent is returned as it is and stays with its owner.
+  QVariant adopt(QObject* object);
   int count() const { return int(m_values.size()); }
   QVariant value(int i) const { return i >= 0 && i < m_values.size() ? m_values.at(i) : QVariant(); }
   QVariant operator[](int i) const { return value(i); }
@@ -40,6 +47,7 @@ class KvScriptCallArgs {
  private:
   QVariantList m_values;
   KvScriptEngine* m_engine = nullptr;
+  QObject* m_owner = nullptr;
 };
 
 // Method handler: the instance (nullptr for a global function), the class for
@@ -73,6 +81,9 @@ class KvScriptClass {
   };
 
   KvScriptClass(QString name, QString parentName, const QMetaObject* meta);
+  // A copy with every member (an engine's own extension of a shared class).
+  KvScriptClass(const KvScriptClass& other);
+  KvScriptClass& operator=(const KvScriptClass&) = delete;
   ~KvScriptClass();
 
   const QString& name() const { return m_name; }

@@ -48,6 +48,8 @@ class Compiler {
   Compiler(KvScriptEngineData& d, std::vector<KvToken> toks) : d(d), t(std::move(toks)) {}
 
   void program();
+  // The token being read (the position of an error raised outside the parser).
+  const KvToken& where() const { return t[p]; }
 
  private:
   KvScriptEngineData& d;
@@ -1189,10 +1191,13 @@ KvExprP Compiler::callRoutine(const std::shared_ptr<KvRoutine>& r, const KvToken
   auto c = at(std::make_unique<KvCallRoutineExpr>(), tk);
   c->routine = r.get();
   c->name = r->name;
+  c->isFunction = r->sig->isFunction;
   std::shared_ptr<KvUnit> owner = r->unit.lock();
   if (owner != d.unit) {
     c->foreign = true;
     c->foreignUnit = owner;
+    c->foreignItem = lookupItem(r->name.toUpper());
+    c->owner = d.self->sharedData();
   }
   if (is(KvTok::LParen)) c->args = argList();
   checkArgs(*r->sig, c->args, tk);
@@ -1206,6 +1211,8 @@ KvExprP Compiler::callRoutine(const std::shared_ptr<KvRoutine>& r, const KvToken
 KvExprP Compiler::callHost(const KvItemP& item, const KvToken& tk) {
   auto c = at(std::make_unique<KvCallHostExpr>(), tk);
   c->item = item;
+  c->owner = d.self->sharedData();
+  c->upper = item->name.toUpper();
   if (is(KvTok::LParen)) c->args = argList();
   checkArgs(*item->sig, c->args, tk);
   c->type = item->sig->isFunction ? classTypeOf(item->sig->resultTypeName) : KvTypes::basic(KvTk::Void);
@@ -1319,7 +1326,12 @@ KvExprP Compiler::identifier(bool statementStart) {
     item = lookupItem(upper);
   }
   if (!item) fail(QStringLiteral("Undeclared identifier: '%1'").arg(tk.text), tk);
-  if (item->cell) return at(std::make_unique<KvCellExpr>(item->cell), tk);
+  if (item->cell) {
+    auto c = at(std::make_unique<KvCellExpr>(item->cell), tk);
+    c->owner = d.self->sharedData();
+    c->upper = upper;
+    return c;
+  }
   if (item->routine) return callRoutine(item->routine, tk);
   if (item->handler || item->native) return callHost(item, tk);
   if (item->cls) {
@@ -1365,5 +1377,14 @@ void kvCompileScript(KvScriptEngineData& d) {
     throw KvCompileError{e.message, e.line, e.col};
   }
   Compiler c(d, std::move(toks));
-  c.program();
+  try {
+    c.program();
+  } catch (const KvCompileError&) {
+    throw;
+  } catch (const KvScriptError& e) {
+    // A value that does not fit where the text puts it (an initialiser, a default).
+    throw KvCompileError{e.message(), c.where().line, c.where().col};
+  } catch (const std::exception& e) {
+    throw KvCompileError{QString::fromUtf8(e.what()), c.where().line, c.where().col};
+  }
 }

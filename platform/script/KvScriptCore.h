@@ -24,6 +24,10 @@ struct KvVarCell {
   KvScriptValue v;
   KvTypeP type;
   bool readOnly = false;
+  // Set when the item holding the cell is replaced or removed (a recompile,
+  // clear, remove, a new registration of the name): code compiled against it
+  // looks the name up again.
+  bool stale = false;
 };
 
 struct KvScriptItem {
@@ -39,6 +43,12 @@ struct KvScriptItem {
   std::shared_ptr<KvRoutine> routine;             // script routines
   std::shared_ptr<KvScriptClass> cls;             // classes
   QString syntax;
+  bool stale = false;  // replaced or removed; see KvVarCell::stale
+  // Marks the item and what code may hold of it as replaced.
+  void retire() {
+    stale = true;
+    if (cell) cell->stale = true;
+  }
 };
 using KvItemP = std::shared_ptr<KvScriptItem>;
 
@@ -61,6 +71,9 @@ struct KvRoutine {
 // by plain pointer: whoever starts running a unit's code holds the unit.
 struct KvUnit {
   std::vector<std::shared_ptr<KvRoutine>> routines;
+  // Set when a new compile (or clear) replaces the unit; calls into it from
+  // other engines' code look the routine up again by name.
+  bool stale = false;
 };
 
 // Items of one table (registered or compiled), in the order of adding.
@@ -70,8 +83,17 @@ struct KvItemTable {
   KvItemP find(const QString& upperName) const { return byName.value(upperName); }
   void put(const KvItemP& item);
   bool remove(const QString& upperName);
-  void clear() { byName.clear(); order.clear(); }
+  // Drops every item; code holding one looks its name up again.
+  void clear() {
+    for (const auto& it : order) it->retire();
+    byName.clear();
+    order.clear();
+  }
 };
+
+// The parent of every object a script owns: freeing such an object deletes
+// it, and the engine's end deletes what is left.
+class KvScriptOwnedObjects final : public QObject {};
 
 struct KvScriptEngineData {
   KvScriptEngine* self = nullptr;  // nullptr once the engine is destroyed
@@ -80,6 +102,7 @@ struct KvScriptEngineData {
   KvItemTable registered;
   KvItemTable script;
   QString text;
+  QString compiledText;  // the text of the program in `unit` and `main`
   bool compiled = false;
   std::shared_ptr<KvUnit> unit;
   std::shared_ptr<KvRoutine> main;
@@ -88,6 +111,7 @@ struct KvScriptEngineData {
   int maxDepth = 1000;
   bool isStdLib = false;  // the built-in library ends every chain
   std::function<QString(const std::exception&)> classifier;
+  // Parent of the objects the script owns (see KvScriptEngine::adopt).
   std::unique_ptr<QObject> holder;
 
   // Lookup along the chain: own compiled script, own registrations, parents,
@@ -193,6 +217,10 @@ QString classNameOf(const QObject* obj);
 bool instanceIs(KvScriptCtx& ctx, const QObject* obj, const QString& className);
 // Frees an object the script owns; other objects are left alone.
 void freeObject(QObject* obj);
+// True for an object owned by a script (adopted or constructed by one).
+bool isScriptOwned(const QObject* obj);
+// Gives a parentless object to the scripts of `data`; false when it has an owner.
+bool adopt(KvScriptEngineData& data, QObject* obj);
 // The object of a value, raising a script error for nil when `member` is given.
 QObject* objectOf(const KvScriptValue& v, const QString& member);
 }  // namespace KvRt

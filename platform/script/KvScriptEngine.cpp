@@ -9,7 +9,10 @@
 
 void KvItemTable::put(const KvItemP& item) {
   const QString upper = item->name.toUpper();
-  if (auto old = byName.value(upper)) order.erase(std::remove(order.begin(), order.end(), old), order.end());
+  if (auto old = byName.value(upper)) {
+    old->retire();
+    order.erase(std::remove(order.begin(), order.end(), old), order.end());
+  }
   byName.insert(upper, item);
   order.push_back(item);
 }
@@ -17,6 +20,7 @@ void KvItemTable::put(const KvItemP& item) {
 bool KvItemTable::remove(const QString& upperName) {
   auto old = byName.take(upperName);
   if (!old) return false;
+  old->retire();
   order.erase(std::remove(order.begin(), order.end(), old), order.end());
   return true;
 }
@@ -131,7 +135,7 @@ void guarded(KvScriptCtx& ctx, Fn&& fn) {
 
 KvScriptEngine::KvScriptEngine() : d(std::make_shared<KvScriptEngineData>()) {
   d->self = this;
-  d->holder = std::make_unique<QObject>();
+  d->holder = std::make_unique<KvScriptOwnedObjects>();
 }
 
 KvScriptEngine::~KvScriptEngine() { d->self = nullptr; }
@@ -277,7 +281,26 @@ KvScriptClass* KvScriptEngine::addClass(const QString& name, const QString& pare
   return item->cls.get();
 }
 
-KvScriptClass* KvScriptEngine::findClass(const QString& name) const { return d->lookupClass(name).get(); }
+const KvScriptClass* KvScriptEngine::findClass(const QString& name) const { return d->lookupClass(name).get(); }
+
+KvScriptClass* KvScriptEngine::extendClass(const QString& name) {
+  if (d->isStdLib) return nullptr;
+  const QString upper = name.toUpper();
+  if (auto own = d->registered.find(upper); own && own->cls) return own->cls.get();
+  KvItemP found = d->lookup(upper);
+  if (!found || !found->cls) return nullptr;
+  auto item = std::make_shared<KvScriptItem>();
+  item->kind = ItemKind::Class;
+  item->name = found->name;
+  item->category = found->category;
+  item->description = found->description;
+  item->cls = std::make_shared<KvScriptClass>(*found->cls);
+  item->type = found->type;
+  d->registered.put(item);
+  return item->cls.get();
+}
+
+bool KvScriptEngine::adopt(QObject* object) { return KvRt::adopt(*d, object); }
 
 bool KvScriptEngine::remove(const QString& name) {
   const QString upper = name.toUpper();
@@ -332,18 +355,24 @@ QStringList KvScriptEngine::lines() const {
 void KvScriptEngine::clear() {
   d->registered.clear();
   d->script.clear();
+  if (d->unit) d->unit->stale = true;
   d->main.reset();
   d->unit.reset();
   d->text.clear();
+  d->compiledText.clear();
   d->compiled = false;
   d->errorMessage.clear();
   d->errorLine = d->errorCol = 0;
 }
 
 bool KvScriptEngine::compile() {
-  d->script.clear();
-  d->main.reset();
+  // The program in place stays until the new one compiles.
+  KvItemTable oldScript;
+  std::swap(oldScript, d->script);
+  std::shared_ptr<KvUnit> oldUnit = std::move(d->unit);
+  std::shared_ptr<KvRoutine> oldMain = std::move(d->main);
   d->unit.reset();
+  d->main.reset();
   d->compiled = false;
   d->errorMessage.clear();
   d->errorLine = d->errorCol = 0;
@@ -351,14 +380,23 @@ bool KvScriptEngine::compile() {
     kvCompileScript(*d);
   } catch (const KvCompileError& e) {
     d->script.clear();
-    d->main.reset();
-    d->unit.reset();
+    if (d->unit) d->unit->stale = true;
+    std::swap(oldScript, d->script);
+    d->unit = std::move(oldUnit);
+    d->main = std::move(oldMain);
+    if (d->main) {
+      d->compiled = true;
+      d->text = d->compiledText;
+    }
     d->errorMessage = e.message;
     d->errorLine = e.line;
     d->errorCol = e.col;
     return false;
   }
+  oldScript.clear();
+  if (oldUnit) oldUnit->stale = true;
   d->compiled = true;
+  d->compiledText = d->text;
   return true;
 }
 

@@ -71,8 +71,14 @@ class KvScriptEngine {
                          const QString& description = {});
   // A class entry; nullptr when the name is already known anywhere in the chain.
   KvScriptClass* addClass(const QString& name, const QString& parentName, const QMetaObject* meta = nullptr);
-  // The class entry named so, along the chain.
-  KvScriptClass* findClass(const QString& name) const;
+  // The class entry named so, along the chain; read-only, as the entries of
+  // parents and of the standard library are shared with other engines.
+  const KvScriptClass* findClass(const QString& name) const;
+  // This engine's own entry of the class named so, to add members to. A class
+  // registered further along the chain (a parent, the standard library) is
+  // first copied into this engine, so the additions stay here and in the
+  // engines below; nullptr when no class has the name.
+  KvScriptClass* extendClass(const QString& name);
   // Removes an item of this engine (registered or compiled); false when absent.
   bool remove(const QString& name);
 
@@ -128,8 +134,17 @@ class KvScriptEngine {
   // Objects the script constructs belong to the engine that runs the script
   // until the script frees them; engine destruction frees what is left.
   QObject* objectHolder() const;
+  // Makes a parentless object the script's own, like one it constructed: the
+  // script's `Free` deletes it, and the engine's end deletes it if the script
+  // never does. False (and no change) for nullptr or an object that has an
+  // owner. Host functions that return a new object call this (or
+  // KvScriptCallArgs::adopt); any other object a script sees stays with its
+  // owner and `Free` leaves it alone.
+  bool adopt(QObject* object);
 
-  // The built-in standard library at the end of every chain (frozen).
+  // The built-in standard library at the end of every chain. It is frozen:
+  // nothing can be added to it, and findClass gives its classes read-only, so
+  // no host changes what another engine sees.
   static const KvScriptEngine& standardLibrary();
 
   KvScriptEngineData& data() const { return *d; }

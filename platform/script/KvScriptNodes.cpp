@@ -155,7 +155,7 @@ KvScriptValue callRegisteredMethod(KvFrame& f, QObject* o, const KvMemberRef& m,
                                    std::vector<KvExprP>& args) {
   const KvScriptSignature* sig = m.member->signature.get();
   std::vector<KvScriptValue> vals = evalArgs(f, sig, args);
-  KvScriptCallArgs ca(toVariants(vals), f.ctx->engine());
+  KvScriptCallArgs ca(toVariants(vals), f.ctx->engine(), f.ctx->data->holder.get());
   QVariant r = m.member->method(o, m.cls, upper, ca);
   if (sig) {
     for (size_t i = 0; i < args.size() && i < sig->params.size(); ++i)
@@ -188,7 +188,7 @@ KvScriptValue indexGet(KvScriptCtx& ctx, const KvScriptValue& base, std::vector<
     KvMemberRef ref = defaultProperty(ctx, o);
     if (ref.kind != KvMemberRef::Kind::Registered || ref.member->kind != KvScriptClass::MemberKind::IndexedProperty)
       KvRt::error(QStringLiteral("Class %1 has no default property").arg(KvRt::classNameOf(o)));
-    KvScriptCallArgs ca(toVariants(idx), ctx.engine());
+    KvScriptCallArgs ca(toVariants(idx), ctx.engine(), ctx.data->holder.get());
     return KvSv::fromVariant(ref.member->method(o, ref.cls, ref.member->name.toUpper() + QStringLiteral(".GET"), ca));
   }
   KvScriptValue cur = base;
@@ -410,11 +410,58 @@ KvScriptValue KvCastExpr::eval(KvFrame& f) {
   return KvTypes::coerce(type, std::move(v));
 }
 
+namespace {
+
+// The item a replaced name stands for now, looked up from the engine that
+// compiled the node; nullptr when that engine is gone.
+KvItemP lookupAgain(const std::weak_ptr<KvScriptEngineData>& owner, const QString& upper) {
+  auto d = owner.lock();
+  return d ? d->lookup(upper) : nullptr;
+}
+
+// Whether code compiled for `old` can call `now` with `args`.
+bool callFits(const KvScriptSignature& now, const std::vector<KvExprP>& args) {
+  if (args.size() > now.params.size() || int(args.size()) < now.minArgs()) return false;
+  for (size_t i = 0; i < args.size(); ++i)
+    if (now.params[i].byRef() && !args[i]->assignable()) return false;
+  return true;
+}
+
+}  // namespace
+
+void KvCellExpr::rebind() {
+  KvItemP it = lookupAgain(owner, upper);
+  if (!it || !it->cell)
+    KvRt::error(QStringLiteral("Identyfikator '%1' już nie istnieje (skrypt został zmieniony)").arg(upper));
+  if (!it->cell->readOnly != writable && writable)
+    KvRt::error(QStringLiteral("Identyfikator '%1' nie jest już zmienną").arg(upper));
+  cell = it->cell;
+}
+
+void KvCellExpr::assign(KvFrame&, KvScriptValue v) {
+  KvVarCell& c = live();
+  if (c.readOnly) KvRt::error(QStringLiteral("Nie można przypisać wartości do stałej '%1'").arg(upper));
+  c.v = KvTypes::coerce(c.type, std::move(v));
+}
+
 KvScriptValue KvCallRoutineExpr::eval(KvFrame& f) {
   std::shared_ptr<KvUnit> keep;  // another engine's unit, alive for the time of the call
   if (foreign) {
     keep = foreignUnit.lock();
-    if (!keep) KvRt::error(QStringLiteral("Routine %1 no longer exists (its script was recompiled)").arg(name));
+    auto item = foreignItem.lock();
+    if (!keep || keep->stale || !item || item->stale) {
+      // The other script was recompiled: the routine of the same name, if any.
+      KvItemP now = lookupAgain(owner, name.toUpper());
+      std::shared_ptr<KvUnit> unit = now && now->routine ? now->routine->unit.lock() : nullptr;
+      if (!unit || !now->routine->defined)
+        KvRt::error(QStringLiteral("Procedura '%1' już nie istnieje (jej skrypt został zmieniony)").arg(name));
+      if (!callFits(*now->routine->sig, args) || now->routine->sig->isFunction != isFunction)
+        KvRt::error(QStringLiteral("Procedura '%1' ma teraz inne parametry (jej skrypt został zmieniony)").arg(name));
+      routine = now->routine.get();
+      foreignUnit = unit;
+      foreignItem = now;
+      keep = std::move(unit);
+    }
   }
   KvRoutine& r = *routine;
   const auto& params = r.sig->params;
@@ -442,6 +489,14 @@ KvScriptValue KvCallRoutineExpr::eval(KvFrame& f) {
 }
 
 KvScriptValue KvCallHostExpr::eval(KvFrame& f) {
+  if (item->stale) [[unlikely]] {
+    KvItemP now = lookupAgain(owner, upper);
+    if (!now || !(now->handler || now->native) || !now->sig)
+      KvRt::error(QStringLiteral("Funkcja '%1' już nie istnieje").arg(item->name));
+    if (!callFits(*now->sig, args))
+      KvRt::error(QStringLiteral("Funkcja '%1' ma teraz inne parametry").arg(item->name));
+    item = now;
+  }
   std::vector<KvScriptValue> vals = evalArgs(f, item->sig.get(), args);
   KvScriptValue r = KvRt::callFunction(*f.ctx, *item, vals);
   writeBack(f, item->sig.get(), args, vals);
@@ -592,7 +647,7 @@ KvScriptValue KvMemberIndexExpr::eval(KvFrame& f) {
   std::vector<KvScriptValue> idx;
   for (auto& e : index) idx.push_back(e->eval(f));
   if (m.kind == KvMemberRef::Kind::Registered && m.member->kind == KvScriptClass::MemberKind::IndexedProperty) {
-    KvScriptCallArgs ca(toVariants(idx), f.ctx->engine());
+    KvScriptCallArgs ca(toVariants(idx), f.ctx->engine(), f.ctx->data->holder.get());
     return KvSv::fromVariant(m.member->method(o, m.cls, upper + QStringLiteral(".GET"), ca));
   }
   KvScriptValue base;
@@ -618,7 +673,7 @@ void KvMemberIndexExpr::assign(KvFrame& f, KvScriptValue v) {
     if (m.member->readOnly) KvRt::error(QStringLiteral("Property %1 is read-only").arg(name));
     QVariantList list = toVariants(idx);
     list.append(KvSv::toVariant(v));
-    KvScriptCallArgs ca(std::move(list), f.ctx->engine());
+    KvScriptCallArgs ca(std::move(list), f.ctx->engine(), f.ctx->data->holder.get());
     m.member->method(o, m.cls, upper + QStringLiteral(".SET"), ca);
     return;
   }
@@ -634,7 +689,7 @@ void KvMemberIndexExpr::assign(KvFrame& f, KvScriptValue v) {
     KvRt::error(QStringLiteral("%1[] cannot be assigned to").arg(name));
   QVariantList list = toVariants(idx);
   list.append(KvSv::toVariant(v));
-  KvScriptCallArgs ca(std::move(list), f.ctx->engine());
+  KvScriptCallArgs ca(std::move(list), f.ctx->engine(), f.ctx->data->holder.get());
   def.member->method(inner, def.cls, def.member->name.toUpper() + QStringLiteral(".SET"), ca);
 }
 
@@ -701,7 +756,7 @@ void KvIndexExpr::assign(KvFrame& f, KvScriptValue v) {
   if (def.member->readOnly) KvRt::error(QStringLiteral("Property %1 is read-only").arg(def.member->name));
   QVariantList list = toVariants(idx);
   list.append(KvSv::toVariant(v));
-  KvScriptCallArgs ca(std::move(list), f.ctx->engine());
+  KvScriptCallArgs ca(std::move(list), f.ctx->engine(), f.ctx->data->holder.get());
   def.member->method(o, def.cls, def.member->name.toUpper() + QStringLiteral(".SET"), ca);
 }
 
@@ -720,7 +775,7 @@ KvScriptValue KvConstructExpr::eval(KvFrame& f) {
   if (ctor) {
     const KvScriptSignature* sig = ctor->signature.get();
     std::vector<KvScriptValue> vals = evalArgs(f, sig, args);
-    KvScriptCallArgs ca(toVariants(vals), f.ctx->engine());
+    KvScriptCallArgs ca(toVariants(vals), f.ctx->engine(), f.ctx->data->holder.get());
     // The handler gets the class the script named, so one constructor serves its descendants.
     QVariant r = ctor->method(nullptr, cls.get(), ctorName.toUpper(), ca);
     o = KvSv::toObject(KvSv::fromVariant(r));
@@ -729,10 +784,7 @@ KvScriptValue KvConstructExpr::eval(KvFrame& f) {
   } else {
     KvRt::error(QStringLiteral("Class %1 has no constructor %2").arg(className, ctorName));
   }
-  if (o && !o->parent()) {
-    o->setParent(f.ctx->data->holder.get());
-    o->setProperty("kvScriptOwned", true);
-  }
+  if (o && !o->parent()) KvRt::adopt(*f.ctx->data, o);
   return KvScriptValue::fromObject(o);
 }
 
@@ -932,7 +984,6 @@ KvFlow KvRaiseStmt::exec(KvFrame& f) {
   std::shared_ptr<KvScriptExceptionObject> sp = eo->weak_from_this().lock();
   if (!sp) {
     eo->setParent(nullptr);
-    eo->setProperty("kvScriptOwned", false);
     sp = std::shared_ptr<KvScriptExceptionObject>(eo);
   }
   throw KvScriptRaised(std::move(sp));
@@ -1022,7 +1073,7 @@ KvScriptValue callRoutine(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* args, i
 KvScriptValue callFunction(KvScriptCtx& ctx, const KvScriptItem& item, std::vector<KvScriptValue>& args) {
   if (item.native) return item.native(ctx, args.data(), int(args.size()));
   const KvScriptSignature* sig = item.sig.get();
-  KvScriptCallArgs ca(toVariants(args), ctx.engine());
+  KvScriptCallArgs ca(toVariants(args), ctx.engine(), ctx.data->holder.get());
   QVariant r = item.handler(nullptr, nullptr, sig ? sig->name.toUpper() : item.name.toUpper(), ca);
   if (sig)
     for (size_t i = 0; i < args.size() && i < sig->params.size(); ++i)
@@ -1060,8 +1111,18 @@ bool instanceIs(KvScriptCtx& ctx, const QObject* obj, const QString& className) 
   return false;
 }
 
+bool isScriptOwned(const QObject* obj) {
+  return obj && dynamic_cast<const KvScriptOwnedObjects*>(obj->parent()) != nullptr;
+}
+
+bool adopt(KvScriptEngineData& data, QObject* obj) {
+  if (!obj || obj->parent() || !data.holder) return false;
+  obj->setParent(data.holder.get());
+  return true;
+}
+
 void freeObject(QObject* obj) {
-  if (obj && obj->property("kvScriptOwned").toBool()) delete obj;
+  if (isScriptOwned(obj)) delete obj;
 }
 
 QObject* objectOf(const KvScriptValue& v, const QString& member) {

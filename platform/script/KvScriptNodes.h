@@ -43,14 +43,29 @@ struct KvOuterLocalExpr final : KvExpr {
   void assign(KvFrame& f, KvScriptValue v) override { cell(f) = KvTypes::coerce(type, std::move(v)); }
 };
 
+// A variable or constant of an engine (registered or a global of a script).
+// It is bound by name: when its item is replaced (the parent script was
+// recompiled, the host registered the name again) the name is looked up anew
+// from the engine that compiled the node.
 struct KvCellExpr final : KvExpr {
   std::shared_ptr<KvVarCell> cell;
-  explicit KvCellExpr(std::shared_ptr<KvVarCell> c) : cell(std::move(c)) { type = cell->type; }
-  KvScriptValue eval(KvFrame&) override { return cell->v; }
-  const KvScriptValue* peek(KvFrame&) override { return &cell->v; }
-  KvScriptValue* ref(KvFrame&) override { return cell->readOnly ? nullptr : &cell->v; }
-  bool assignable() const override { return !cell->readOnly; }
-  void assign(KvFrame&, KvScriptValue v) override { cell->v = KvTypes::coerce(cell->type, std::move(v)); }
+  std::weak_ptr<KvScriptEngineData> owner;  // the engine whose compile made the node
+  QString upper;                            // the name, for the new lookup
+  bool writable;
+  explicit KvCellExpr(std::shared_ptr<KvVarCell> c) : cell(std::move(c)), writable(!cell->readOnly) { type = cell->type; }
+  KvVarCell& live() {
+    if (cell->stale) [[unlikely]] rebind();
+    return *cell;
+  }
+  void rebind();
+  KvScriptValue eval(KvFrame&) override { return live().v; }
+  const KvScriptValue* peek(KvFrame&) override { return &live().v; }
+  KvScriptValue* ref(KvFrame&) override {
+    KvVarCell& c = live();
+    return c.readOnly ? nullptr : &c.v;
+  }
+  bool assignable() const override { return writable; }
+  void assign(KvFrame&, KvScriptValue v) override;
 };
 
 struct KvBinExpr : KvExpr {
@@ -111,18 +126,27 @@ struct KvCastExpr final : KvExpr {
 // A call of a script routine. A routine of the caller's own unit is reached by
 // plain pointer (its unit is held while the caller runs); one of another
 // engine's unit is held weakly, as a recompile of that engine drops it.
+// A routine of another engine (a parent's script) is bound by name: when that
+// script is recompiled the call finds the routine of the same name again, and
+// a routine that is gone is a script error.
 struct KvCallRoutineExpr final : KvExpr {
   KvRoutine* routine = nullptr;
   std::weak_ptr<KvUnit> foreignUnit;
+  std::weak_ptr<KvScriptItem> foreignItem;
+  std::weak_ptr<KvScriptEngineData> owner;  // the engine whose compile made the node
   bool foreign = false;
+  bool isFunction = false;
   int linkHops = -1;  // nested callee: static links from the caller's frame to the callee's parent
   QString name;
   std::vector<KvExprP> args;
   KvScriptValue eval(KvFrame& f) override;
 };
 
+// A host function, bound by name like a variable (see KvCellExpr).
 struct KvCallHostExpr final : KvExpr {
   KvItemP item;
+  std::weak_ptr<KvScriptEngineData> owner;
+  QString upper;
   std::vector<KvExprP> args;
   KvScriptValue eval(KvFrame& f) override;
 };

@@ -329,6 +329,7 @@ void KvDataSet::setActive(bool a) {
 void KvDataSet::openDataSet() {
   m_store.clear();
   m_status.clear();
+  m_changedRows = 0;
   m_original.clear();
   m_hidden.clear();
   m_view.clear();
@@ -351,6 +352,7 @@ void KvDataSet::closeDataSet() {
   closeCursor();
   m_store.clear();
   m_status.clear();
+  m_changedRows = 0;
   m_original.clear();
   m_hidden.clear();
   m_view.clear();
@@ -419,6 +421,7 @@ void KvDataSet::finishFetchedRows(int firstRow) {
 void KvDataSet::clearRows() {
   m_store.clearRows();
   m_status.clear();
+  m_changedRows = 0;
   m_original.clear();
   m_hidden.clear();
   m_view.clear();
@@ -915,13 +918,14 @@ bool KvDataSet::refreshRecord(bool clearRow) {
     if (clearRow)
       for (KvField* f : std::as_const(m_fields))
         if (f->fieldKind() != fkData && f->storeColumn() >= 0) m_store.setNull(row, f->storeColumn());
-    m_status[static_cast<size_t>(row)] = usUnmodified;
+    setRowStatus(row, usUnmodified);
     m_original[static_cast<size_t>(row)] = -1;
     calculateRow(row);
     const int at = placeRow(row, m_cur);
     if (at >= 0) m_cur = at;  // else the filter hides it now: the next row takes its place
   } else {
     m_hidden[static_cast<size_t>(row)] = 1;
+    setRowStatus(row, usUnmodified);  // gone from the server: nothing left to write
     m_view.erase(m_view.begin() + m_cur);
   }
   ++m_rowsVersion;
@@ -1109,7 +1113,7 @@ void KvDataSet::doPost() {
     m_newRow = -1;
     m_store.copyRow(m_editRow, row);
     m_hidden[static_cast<size_t>(row)] = 0;
-    m_status[static_cast<size_t>(row)] = usInserted;
+    setRowStatus(row, usInserted);
     const int idx = placeRow(row, -1);
     m_cur = idx >= 0 ? idx : std::min(m_insertAt, static_cast<int>(m_view.size()) - 1);
   } else {
@@ -1122,7 +1126,7 @@ void KvDataSet::doPost() {
       m_hidden.push_back(1);
       m_store.copyRow(row, orig);
       m_original[static_cast<size_t>(row)] = orig;
-      m_status[static_cast<size_t>(row)] = usModified;
+      setRowStatus(row, usModified);
     }
     m_store.copyRow(m_editRow, row);
     const int idx = placeRow(row, m_cur);
@@ -1158,12 +1162,11 @@ void KvDataSet::cancel() {
 void KvDataSet::doDelete() {
   const int row = m_view[static_cast<size_t>(m_cur)];
   applyRow(KvRowRequest::Delete, row);
-  auto& status = m_status[static_cast<size_t>(row)];
-  if (status == usInserted) {
+  if (m_status[static_cast<size_t>(row)] == usInserted) {
     m_hidden[static_cast<size_t>(row)] = 1;  // never reached the database: nothing to remember
+    setRowStatus(row, usUnmodified);
   } else {
-    if (m_original[static_cast<size_t>(row)] < 0 && status == usUnmodified) m_original[static_cast<size_t>(row)] = -1;
-    status = usDeleted;
+    setRowStatus(row, usDeleted);
   }
   m_view.erase(m_view.begin() + m_cur);
   if (m_filterChanges & rtDeleted && !m_hidden[static_cast<size_t>(row)]) placeRow(row, -1);
@@ -1228,6 +1231,12 @@ void KvDataSet::emptyDataSet() {
   dataEvent(deDataSetChange);
 }
 
+void KvDataSet::setRowStatus(int row, TUpdateStatus s) {
+  auto& cur = m_status[static_cast<size_t>(row)];
+  m_changedRows += (s != usUnmodified) - (cur != usUnmodified);
+  cur = static_cast<std::uint8_t>(s);
+}
+
 TUpdateStatus KvDataSet::updateStatus() const {
   if (m_state == dsInsert) return usInserted;
   if (m_cur < 0 || m_cur >= static_cast<int>(m_view.size())) return usUnmodified;
@@ -1237,9 +1246,8 @@ TUpdateStatus KvDataSet::updateStatus() const {
 void KvDataSet::commitUpdates() {
   checkBrowseMode();
   for (int r = 0; r < m_store.rowCount(); ++r) {
-    auto& s = m_status[static_cast<size_t>(r)];
-    if (s == usDeleted) m_hidden[static_cast<size_t>(r)] = 1;
-    s = usUnmodified;
+    if (m_status[static_cast<size_t>(r)] == usDeleted) m_hidden[static_cast<size_t>(r)] = 1;
+    setRowStatus(r, usUnmodified);
     m_original[static_cast<size_t>(r)] = -1;  // the copies stay as hidden rows until close
   }
   ++m_rowsVersion;

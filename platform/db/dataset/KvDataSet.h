@@ -165,6 +165,8 @@ class KvDataSet : public QObject {
   // Removes every row held (nothing is written anywhere).
   void emptyDataSet();
   TUpdateStatus updateStatus() const;
+  // Store rows whose update status is not unmodified (kept as a count).
+  int changedRowCount() const { return m_changedRows; }
   // Keeps the rows as they are now as the unchanged state: statuses go back
   // to unmodified, deleted rows are forgotten (after a successful apply).
   void commitUpdates();
@@ -352,6 +354,7 @@ class KvDataSet : public QObject {
   friend class KvAggregate;
   friend class KvField;
   class ControlsGuard;
+  void setRowStatus(int row, TUpdateStatus s);
   void openDataSet();
   void closeDataSet();
   void bindFields();
@@ -393,6 +396,7 @@ class KvDataSet : public QObject {
   std::vector<bool> m_defaultFields;  // per field: created at open (dropped at close)
   KvRowStore m_store;
   std::vector<std::uint8_t> m_status;  // per store row: TUpdateStatus
+  int m_changedRows = 0;               // store rows whose status is not usUnmodified
   std::vector<int> m_original;         // per store row: row holding the values as read, -1
   std::vector<std::uint8_t> m_hidden;  // per store row: not a data row (old values, edit buffer)
   std::vector<int> m_view;

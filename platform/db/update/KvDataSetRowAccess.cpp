@@ -13,7 +13,7 @@ int KvDataSetRowAccess::rowCount() const { return m_ds.m_store.rowCount(); }
 TUpdateStatus KvDataSetRowAccess::status(int row) const { return static_cast<TUpdateStatus>(m_ds.m_status[at(row)]); }
 
 void KvDataSetRowAccess::setStatus(int row, TUpdateStatus s) {
-  m_ds.m_status[at(row)] = static_cast<std::uint8_t>(s);
+  m_ds.setRowStatus(row, s);
   ++m_ds.m_rowsVersion;
 }
 
