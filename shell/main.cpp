@@ -11,6 +11,9 @@
 #include "framework/core/routines/KvUtils.h"
 #include "framework/core/session/TUser.h"
 #include "framework/core/session/TkvDataModule.h"
+#include "scripting/KvClipboard.h"
+#include "scripting/KvScripting.h"
+#include "shell/KvQtClipboard.h"
 #include "shell/KvShellLoginUi.h"
 #include "shell/ui/KvShellUiService.h"
 
@@ -62,6 +65,8 @@ int main(int argc, char** argv) {
   hidePasswordArgument(argc, argv);
 
   KvUiService::install(std::make_unique<KvShellUiService>());
+  TClipboard::install(std::make_unique<KvQtClipboard>());
+  KvScripting::install();
   KvShellLoginUi loginUi;
   TkvDataModule dataModule(switches, loginUi);
   if (!dataModule.run(ExePath() + QStringLiteral("ADConnectionDefs.ini"))) return 1;

@@ -10,6 +10,7 @@
 #include <QtCore/QStringList>
 
 class TKvCollectionItem;
+class IKvScriptingProvider;
 
 class IKvBusinessObjectGetter {
  public:
@@ -32,10 +33,13 @@ class IKvMainForm {
   virtual QObject* PageHostControl() = 0;
 };
 
+// An owner of a script (page form, query, variable); the provider is
+// framework/core/IKvScriptingProvider.h. The owner keeps its provider.
 class IKvScriptedObject {
  public:
   virtual ~IKvScriptedObject() = default;
-  virtual QObject* GetScriptingProvider() = 0;
+  // The owner's provider (an owner may make it on first use), or nullptr.
+  virtual IKvScriptingProvider* GetScriptingProvider() = 0;
   virtual bool IsScriptingProviderExists() = 0;
 };
 

@@ -1376,6 +1376,15 @@ void kvCompileScript(KvScriptEngineData& d) {
   } catch (const KvLexError& e) {
     throw KvCompileError{e.message, e.line, e.col};
   }
+  if (!d.identifierAliases.isEmpty()) {
+    for (KvToken& t : toks) {
+      if (t.kind != KvTok::Ident) continue;
+      auto alias = d.identifierAliases.constFind(t.upper);
+      if (alias == d.identifierAliases.constEnd()) continue;
+      t.text = *alias;
+      t.upper = alias->toUpper();
+    }
+  }
   Compiler c(d, std::move(toks));
   try {
     c.program();

@@ -113,6 +113,8 @@ struct KvScriptEngineData {
   std::function<QString(const std::exception&)> classifier;
   // Parent of the objects the script owns (see KvScriptEngine::adopt).
   std::unique_ptr<QObject> holder;
+  // Upper-case identifier -> the name it compiles as (KvScriptHostTools.h).
+  QHash<QString, QString> identifierAliases;
 
   // Lookup along the chain: own compiled script, own registrations, parents,
   // then the standard library.

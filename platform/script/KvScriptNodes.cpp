@@ -503,12 +503,28 @@ KvScriptValue KvCallHostExpr::eval(KvFrame& f) {
   return r;
 }
 
+namespace {
+// A typecast can name a class the object does not belong to: a member
+// registered on that class must not get it, as its handler would take the
+// object for what it is not. Checked at every use (objects of one Qt class can
+// stand for different script classes).
+void refuseOtherClass(KvScriptCtx& ctx, QObject* obj, const KvMemberRef& ref, const QString& name) {
+  if (ref.kind == KvMemberRef::Kind::Registered && ref.cls && !KvRt::instanceIs(ctx, obj, ref.cls->name()))
+    KvRt::error(QStringLiteral("Object of class %1 is not a %2 (member %3)")
+                    .arg(KvRt::classNameOf(obj), ref.cls->name(), name),
+                QStringLiteral("EInvalidCast"));
+}
+}  // namespace
+
 const KvMemberRef& KvMemberCache::resolve(KvScriptCtx& ctx, const KvTypeP& staticType, QObject* obj,
                                           const QString& name) {
   const QMetaObject* m = obj->metaObject();
   auto* eo = qobject_cast<KvScriptExceptionObject*>(obj);
   QString dyn = eo ? eo->className() : QString();
-  if (valid && meta == m && dyn == dynClass) return ref;
+  if (valid && meta == m && dyn == dynClass) {
+    refuseOtherClass(ctx, obj, ref, name);
+    return ref;
+  }
   valid = false;
   ref = KvMemberRef();
   meta = m;
@@ -567,6 +583,7 @@ const KvMemberRef& KvMemberCache::resolve(KvScriptCtx& ctx, const KvTypeP& stati
       ref.kind = KvMemberRef::Kind::ClassName;
   }
   valid = true;
+  refuseOtherClass(ctx, obj, ref, name);
   return ref;
 }
 

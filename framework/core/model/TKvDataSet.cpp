@@ -2,6 +2,7 @@
 
 #include "framework/core/persistence/KvDefinitionPersistence.h"
 
+#include "framework/core/IKvScriptingProvider.h"
 #include "framework/core/KvText.h"
 #include "framework/core/model/IKvBindTargets.h"
 #include "framework/core/model/KvDataSetOptions.h"
@@ -33,7 +34,6 @@ TKvDatasets::Loader& datasetLoader() {
   return l;
 }
 
-const QString kScriptTemplate = QStringLiteral("begin\r\n\r\nend.");
 const QString kFileFilter = QStringLiteral("(*.xml)|*.XML");
 
 // Delphi's Trim: blanks and control characters off both ends.
@@ -234,8 +234,7 @@ bool TKvDataSet::IsStored(const QMetaProperty& property) const {
   if (n == "Variables") return variables_->Count() > 0;
   if (n == "MasterDetailsOptions") return masterDetailsOptions_->HasLink();
   if (n == "ScriptCode") {
-    const QString text = KvStringsText(scriptCode_);
-    return text != kScriptTemplate && !trimControls(text).isEmpty();
+    return KvScriptIsPresent(KvStringsText(scriptCode_));
   }
   if (n == "SearchFields") return !searchFields_.isEmpty();
   if (n == "UpdateTableName") return !updateTableName_.isEmpty();
@@ -316,7 +315,7 @@ void TKvDataSet::Bind(IKvDataSetBindTarget* target, bool recreateFields) {
     const QString script = KvStringsText(scriptCode_);
     QString compact = trimControls(script);
     compact.remove(QStringLiteral("\r\n"));
-    if (script != kScriptTemplate && !trimControls(script).isEmpty() && compact != QLatin1String("beginend."))
+    if (KvScriptIsPresent(script) && compact != QLatin1String("beginend."))
       target->SetScript(script);
     KvBindUpdateOptions u;
     u.readOnly = readOnly_;

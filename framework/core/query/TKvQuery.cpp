@@ -66,13 +66,13 @@ QString TKvQuery::DBProviderGUID() const { return QUuid().toString(QUuid::WithBr
 
 IKvScriptingProvider* TKvQuery::ScriptingProvider() {
   if (!m_scripting) {
-    const auto& factory = KvDatasetScriptingProviderFactoryInstalled();
+    const auto& factory = KvDatasetScriptingProviderFactory();
     if (factory) m_scripting = factory(this);
   }
   return m_scripting.get();
 }
 
-QObject* TKvQuery::GetScriptingProvider() { return dynamic_cast<QObject*>(ScriptingProvider()); }
+IKvScriptingProvider* TKvQuery::GetScriptingProvider() { return ScriptingProvider(); }
 
 void TKvQuery::AcquireConnection(const QString& connectionName) {
   KvConnection* c = KvConnectionManager::instance().acquire(connectionName);

@@ -50,7 +50,7 @@ class TKvQuery : public TKvCustomQuery,
   // The scripting provider, made by the installed factory on first use
   // (nullptr when none is installed).
   IKvScriptingProvider* ScriptingProvider();
-  QObject* GetScriptingProvider() override;
+  IKvScriptingProvider* GetScriptingProvider() override;
   bool IsScriptingProviderExists() override { return m_scripting != nullptr; }
   QObject* Provider() const { return m_provider; }
   KvSchemaAdapter* InternalSchemaAdapter() const { return m_internalSchemaAdapter; }

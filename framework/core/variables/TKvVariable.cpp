@@ -1,12 +1,12 @@
 #include "framework/core/variables/TKvVariable.h"
 
+#include "framework/core/IKvScriptingProvider.h"
 #include "framework/core/KvExceptions.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/persistence/KvDefinitionTables.h"
 #include "framework/core/persistence/KvPersistenceContext.h"
 #include "framework/core/routines/KvUtils.h"
 #include "framework/core/variables/IKvVariableListeners.h"
-#include "framework/core/variables/IKvVariableScriptProvider.h"
 #include "platform/base/KvVariant.h"
 
 #include <QtCore/QPointer>
@@ -14,11 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-KvVariableScriptProviderFactory& factorySlot() {
-  static KvVariableScriptProviderFactory f;
-  return f;
-}
 
 // The platform comparison; values it cannot compare count as different.
 bool sameValue(const QVariant& a, const QVariant& b) {
@@ -37,16 +32,8 @@ const char* const kVarTypeNames[] = {"Empty",   "Null",    "Smallint", "Integer"
 
 }  // namespace
 
-KvVariableScriptProviderFactory KvSetVariableScriptProviderFactory(KvVariableScriptProviderFactory factory) {
-  auto previous = std::move(factorySlot());
-  factorySlot() = std::move(factory);
-  return previous;
-}
-
-const KvVariableScriptProviderFactory& KvVariableScriptProviderFactoryInstalled() { return factorySlot(); }
-
 TKvVariable::TKvVariable() : value_(kvNull()) {
-  if (factorySlot()) provider_ = factorySlot()(this);
+  if (const auto& factory = KvVariableScriptingProviderFactory()) provider_ = factory(this);
 }
 
 TKvVariable::~TKvVariable() = default;
@@ -89,7 +76,7 @@ void TKvVariable::SetDataset(const QString& value) {
 
 QVariant TKvVariable::DefaultValue() {
   if (!provider_) return QVariant();
-  return provider_->CallFunction(QStringLiteral("GETDEFAULTVALUE"), {kvNull()});
+  return provider_->CallFunction(QStringLiteral("GETDEFAULTVALUE"), kvNull());
 }
 
 QVariant TKvVariable::Value() {
@@ -111,7 +98,7 @@ void TKvVariable::SetValue(const QVariant& value) {
     bool& flag;
     ~Unlock() { flag = false; }
   } unlock{locked_};
-  if (provider_) provider_->CallFunction(QStringLiteral("ONCHANGE"), {QVariant::fromValue<QObject*>(this)});
+  if (provider_) provider_->CallFunction(QStringLiteral("ONCHANGE"), QVariantList{QVariant::fromValue<QObject*>(this)});
   NotifyValueChanged();
   if (params_.empty()) return;
   const QVariant current = Value();
@@ -144,8 +131,6 @@ bool TKvVariable::SaveToRDBMS() {
   modified_ = false;
   return true;
 }
-
-QObject* TKvVariable::GetScriptingProvider() { return dynamic_cast<QObject*>(provider_.get()); }
 
 // ----------------------------------------------------------------------------
 

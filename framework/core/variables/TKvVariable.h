@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-class IKvVariableScriptProvider;
+class IKvScriptingProvider;
 class IKvVariableChangeListener;
 class IKvVariableBoundParam;
 
@@ -52,7 +52,7 @@ class TKvVariable : public TKvListenersCollectionItem, public IKvScriptedObject 
   // Whether a value has been assigned since creation.
   bool Assigned() const { return assigned_; }
 
-  // "GETDEFAULTVALUE" with one argument, Null; empty without a provider.
+  // "GETDEFAULTVALUE" without arguments; empty without a provider.
   QVariant DefaultValue();
   void SetDefaultValue(const QVariant& value) { defaultValue_ = value; }
 
@@ -82,8 +82,8 @@ class TKvVariable : public TKvListenersCollectionItem, public IKvScriptedObject 
   // Database errors pass on and leave Idx and Modified as they were.
   bool SaveToRDBMS();
 
-  IKvVariableScriptProvider* ScriptingProvider() const { return provider_.get(); }
-  QObject* GetScriptingProvider() override;
+  IKvScriptingProvider* ScriptingProvider() const { return provider_.get(); }
+  IKvScriptingProvider* GetScriptingProvider() override { return provider_.get(); }
   bool IsScriptingProviderExists() override { return provider_ != nullptr; }
 
  private:
@@ -94,7 +94,7 @@ class TKvVariable : public TKvListenersCollectionItem, public IKvScriptedObject 
   std::vector<IKvVariableChangeListener*> listeners_;
   bool locked_ = false;
   QString varType_ = QStringLiteral("varString");
-  std::unique_ptr<IKvVariableScriptProvider> provider_;
+  std::unique_ptr<IKvScriptingProvider> provider_;
   QVariant value_;
   std::vector<IKvVariableBoundParam*> params_;
   bool globalScope_ = true;

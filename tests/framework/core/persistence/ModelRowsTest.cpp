@@ -9,7 +9,7 @@
 #include "framework/core/model/TKvParam.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/persistence/KvDefinitionPersistence.h"
-#include "framework/core/variables/IKvVariableScriptProvider.h"
+#include "framework/core/IKvScriptingProvider.h"
 #include "framework/core/variables/TKvVariable.h"
 #include "platform/base/KvVariant.h"
 
@@ -123,17 +123,24 @@ struct QueryParam : IKvParamTarget {
   void SetParamValue(const QVariant& v) override { value = v; }
 };
 
-class SevenProvider : public IKvVariableScriptProvider {
+class SevenProvider : public IKvScriptingProvider {
  public:
+  QString Script() const override { return {}; }
   void SetScript(const QString&) override {}
-  QVariant CallFunction(const QString& name, const QVariantList&) override {
+  bool Enabled() const override { return true; }
+  void SetEnabled(bool) override {}
+  bool FindLocal(const QString&) const override { return false; }
+  QVariant CallFunction(const QString& name, const QVariant&, KvScriptCallMode) override {
     return name == QLatin1String("GETDEFAULTVALUE") ? QVariant(7) : QVariant();
+  }
+  QVariant CallFunction1(const QString& name, QVariant& params, KvScriptCallMode mode) override {
+    return CallFunction(name, params, mode);
   }
 };
 
 TEST_P(ModelRows, ParameterFollowsAVariableLoadedFromTheDatabase) {
-  auto previous = KvSetVariableScriptProviderFactory(
-      [](TKvVariable*) { return std::unique_ptr<IKvVariableScriptProvider>(std::make_unique<SevenProvider>()); });
+  auto previous = KvSetVariableScriptingProviderFactory(
+      [](QObject*) { return std::unique_ptr<IKvScriptingProvider>(std::make_unique<SevenProvider>()); });
   {
     TKvVariables scratch;
     TKvVariable* v = scratch.Add();
@@ -177,7 +184,7 @@ TEST_P(ModelRows, ParameterFollowsAVariableLoadedFromTheDatabase) {
   delete p;
   EXPECT_EQ(rok->ParamCount(), 0);
   rok->SetValue(10);
-  KvSetVariableScriptProviderFactory(previous);
+  KvSetVariableScriptingProviderFactory(previous);
 }
 
 KV_BOTH_FLAVOURS(ModelRows);

@@ -65,5 +65,5 @@ class ScopedFakeScripting {
   FakeScripting* last = nullptr;
 
  private:
-  KvDatasetScriptingProviderFactory m_previous;
+  KvScriptingProviderFactory m_previous;
 };

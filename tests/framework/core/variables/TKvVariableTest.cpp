@@ -1,7 +1,7 @@
+#include "framework/core/IKvScriptingProvider.h"
 #include "framework/core/KvExceptions.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/variables/IKvVariableListeners.h"
-#include "framework/core/variables/IKvVariableScriptProvider.h"
 #include "framework/core/variables/KvVariableRoutines.h"
 #include "framework/core/variables/TKvVariable.h"
 #include "framework/core/xml/TKvXMLStreamer.h"
@@ -15,17 +15,24 @@
 namespace {
 
 // A script provider whose routines are C++ functions the test sets.
-class FakeProvider : public IKvVariableScriptProvider {
+class FakeProvider : public IKvScriptingProvider {
  public:
-  using Routine = std::function<QVariant(const QVariantList&)>;
+  using Routine = std::function<QVariant(const QVariant&)>;
   std::map<QString, Routine> routines;
   QStringList calls;
   QString script;
+  QString Script() const override { return script; }
   void SetScript(const QString& s) override { script = s; }
-  QVariant CallFunction(const QString& name, const QVariantList& args) override {
+  bool Enabled() const override { return true; }
+  void SetEnabled(bool) override {}
+  bool FindLocal(const QString& name) const override { return routines.count(name) > 0; }
+  QVariant CallFunction(const QString& name, const QVariant& params, KvScriptCallMode) override {
     calls << name;
     auto it = routines.find(name);
-    return it == routines.end() ? QVariant() : it->second(args);
+    return it == routines.end() ? QVariant() : it->second(params);
+  }
+  QVariant CallFunction1(const QString& name, QVariant& params, KvScriptCallMode mode) override {
+    return CallFunction(name, params, mode);
   }
   int count(const char* name) const { return static_cast<int>(calls.count(QLatin1String(name))); }
 };
@@ -33,27 +40,27 @@ class FakeProvider : public IKvVariableScriptProvider {
 class Variables : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous = KvSetVariableScriptProviderFactory([this](TKvVariable* v) {
+    previous = KvSetVariableScriptingProviderFactory([this](QObject* v) {
       auto p = std::make_unique<FakeProvider>();
-      providers[v] = p.get();
-      return std::unique_ptr<IKvVariableScriptProvider>(std::move(p));
+      providers[static_cast<TKvVariable*>(v)] = p.get();
+      return std::unique_ptr<IKvScriptingProvider>(std::move(p));
     });
   }
-  void TearDown() override { KvSetVariableScriptProviderFactory(previous); }
+  void TearDown() override { KvSetVariableScriptingProviderFactory(previous); }
 
   // A new variable whose provider answers "GETDEFAULTVALUE" with `defaultValue`.
   TKvVariable* withDefault(const QVariant& defaultValue) {
     TKvVariable* v = list.Add();
-    fake(v)->routines[QStringLiteral("GETDEFAULTVALUE")] = [defaultValue](const QVariantList& args) {
-      EXPECT_EQ(args.size(), 1);
-      EXPECT_TRUE(kvIsNull(args.value(0)));
+    fake(v)->routines[QStringLiteral("GETDEFAULTVALUE")] = [defaultValue](const QVariant& params) {
+      // No arguments: Null, not a list, so a parameterless function fits.
+      EXPECT_TRUE(kvIsNull(params));
       return defaultValue;
     };
     return v;
   }
   FakeProvider* fake(TKvVariable* v) { return providers.at(v); }
 
-  KvVariableScriptProviderFactory previous;
+  KvScriptingProviderFactory previous;
   std::map<TKvVariable*, FakeProvider*> providers;
   TKvVariables list;
 };
@@ -114,8 +121,8 @@ TEST_F(Variables, OnChangeReentranceIsLockedAndParamsGetTheHandlersValue) {
   TKvVariable* v = list.Add();
   v->SetVarType(QStringLiteral("varInteger"));
   QVariant handlerArgument;
-  fake(v)->routines[QStringLiteral("ONCHANGE")] = [v, &handlerArgument](const QVariantList& args) {
-    handlerArgument = args.value(0);
+  fake(v)->routines[QStringLiteral("ONCHANGE")] = [v, &handlerArgument](const QVariant& params) {
+    handlerArgument = params.toList().value(0);
     v->SetValue(20);  // stored, but no second ONCHANGE
     return QVariant();
   };
@@ -149,7 +156,7 @@ TEST_F(Variables, OnChangeReentranceIsLockedAndParamsGetTheHandlersValue) {
 TEST_F(Variables, FailingHandlerClearsTheLock) {
   TKvVariable* v = list.Add();
   bool fail = true;
-  fake(v)->routines[QStringLiteral("ONCHANGE")] = [&fail](const QVariantList&) -> QVariant {
+  fake(v)->routines[QStringLiteral("ONCHANGE")] = [&fail](const QVariant&) -> QVariant {
     if (fail) throw EKvException(QStringLiteral("błąd skryptu"));
     return QVariant();
   };
@@ -180,14 +187,14 @@ TEST_F(Variables, ConversionByVarType) {
 TEST_F(Variables, AddWithScriptAssignsTheDefaultAtOnce) {
   // The factory cannot know the routines before the variable exists, so the
   // fake reads them from the script text.
-  KvSetVariableScriptProviderFactory([this](TKvVariable* v) {
+  KvSetVariableScriptingProviderFactory([this](QObject* v) {
     auto p = std::make_unique<FakeProvider>();
     FakeProvider* raw = p.get();
-    p->routines[QStringLiteral("GETDEFAULTVALUE")] = [raw](const QVariantList&) {
+    p->routines[QStringLiteral("GETDEFAULTVALUE")] = [raw](const QVariant&) {
       return QVariant(raw->script.section(QLatin1Char('='), 1).toInt());
     };
-    providers[v] = raw;
-    return std::unique_ptr<IKvVariableScriptProvider>(std::move(p));
+    providers[static_cast<TKvVariable*>(v)] = raw;
+    return std::unique_ptr<IKvScriptingProvider>(std::move(p));
   });
   TKvVariable* v = list.Add(QStringLiteral("default=7"));
   EXPECT_EQ(v->Script(), "default=7");

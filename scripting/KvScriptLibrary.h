@@ -1,0 +1,32 @@
+#pragma once
+// The library engine: the system's vocabulary (types, constants,
+// enumerations, sets, classes, global functions) that every script sees
+// through the global engine. It is built on first use by running the library
+// modules in their order; a module added after that runs at once. Names
+// registered here hide the standard library's routines of the same names.
+//
+// Order: the vocabulary and the class table of the scripting layer, then the
+// global functions, then the modules that higher layers add at start-up for
+// their own classes (one module each).
+
+#include <QtCore/QString>
+
+#include <functional>
+
+class KvScriptEngine;
+
+class KvScriptLibrary {
+ public:
+  enum class Stage { Vocabulary = 0, Classes = 1, GlobalFunctions = 2, Owners = 3 };
+  using Module = std::function<void(KvScriptEngine& library)>;
+
+  // The library engine (built on first use).
+  static KvScriptEngine& engine();
+  // Whether the engine has been built.
+  static bool isBuilt();
+
+  // Adds a module; a module whose name is already listed is not added again
+  // (false). After the engine is built the module runs at once.
+  static bool addModule(Stage stage, const QString& name, Module module);
+  static bool hasModule(const QString& name);
+};
