@@ -207,6 +207,18 @@ TEST_F(Provider, AScriptThatReplacesItsOwnScriptFinishesItsCall) {
   kvSetReentryTarget(nullptr);
 }
 
+TEST_F(Provider, AFreedObjectIsAScriptErrorNotACrash) {
+  auto* query = new QObject;
+  query->setObjectName(QStringLiteral("q"));
+  TKvDatasetScriptingProvider q(query);
+  q.SetScript(QStringLiteral("function N: string;\r\nbegin\r\n  Result := DS.objectName;\r\nend;\r\nbegin\r\nend."));
+  EXPECT_EQ(q.CallFunction(QStringLiteral("N")).toString(), QStringLiteral("q"));
+  delete query;
+  EXPECT_FALSE(q.CallFunction(QStringLiteral("N")).isValid());
+  ASSERT_EQ(scope.ui().texts.size(), 1);
+  EXPECT_TRUE(scope.ui().texts[0].startsWith(QStringLiteral("W funkcji [N] wystąpił błąd")));
+}
+
 TEST_F(Provider, DatasetContextNames) {
   // Without a query DS is a nil TDataSet: dataset scripts compile for the designer.
   p.SetScript(QStringLiteral("function HasDs: Boolean;\r\nbegin\r\n  Result := DS <> nil;\r\nend;\r\nbegin\r\nend."));

@@ -123,4 +123,28 @@ TEST(ClassTable, AMemberOfNilIsAScriptErrorNotACrash) {
   EXPECT_TRUE(scope.ui().texts[0].startsWith(QStringLiteral("W funkcji [F] wystąpił błąd")));
 }
 
+TEST(Library, ModulesRunInStageOrderAndLateOnesAtOnce) {
+  KvScriptingTestScope scope;
+  KvScriptEngine& lib = KvScriptLibrary::engine();
+  ASSERT_TRUE(KvScriptLibrary::isBuilt());
+  // The vocabulary's own modules are listed once.
+  EXPECT_TRUE(KvScriptLibrary::hasModule(QStringLiteral("vocabulary")));
+  EXPECT_FALSE(KvScriptLibrary::addModule(KvScriptLibrary::Stage::Vocabulary, QStringLiteral("Vocabulary"),
+                                          [](KvScriptEngine&) { FAIL() << "ran twice"; }));
+  // A module added after the build runs at once; names it registers hide the
+  // standard library's.
+  const bool added = KvScriptLibrary::addModule(
+      KvScriptLibrary::Stage::Owners, QStringLiteral("TestOwnerModule"), [](KvScriptEngine& e) {
+        e.addFunction(QStringLiteral("function UpperCase(const S: string): string"),
+                      [](QObject*, const KvScriptClass*, const QString&, KvScriptCallArgs& a) -> QVariant {
+                        return QStringLiteral("own:") + a.value(0).toString();
+                      });
+      });
+  ASSERT_TRUE(added);
+  EXPECT_TRUE(lib.find(QStringLiteral("UpperCase")));
+  TKvDatasetScriptingProvider p;
+  p.SetScript(QStringLiteral("function F: string;\r\nbegin\r\n  Result := UpperCase('a');\r\nend;\r\nbegin\r\nend."));
+  EXPECT_EQ(p.CallFunction(QStringLiteral("F")).toString(), QStringLiteral("own:a"));
+}
+
 }  // namespace
