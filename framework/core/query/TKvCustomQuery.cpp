@@ -568,6 +568,13 @@ QString otherLocksWhere(const QString& keyParam) {
       .arg(keyParam);
 }
 
+// A parameter name for a column (statement parameters are plain identifiers).
+QString oldParam(const QString& column) {
+  QString name = QStringLiteral("OLD_");
+  for (QChar c : column) name += (c.isLetterOrNumber() && c.unicode() < 128) || c == QLatin1Char('_') ? c : QLatin1Char('_');
+  return name;
+}
+
 void setTyped(KvCommand& cmd, const QString& name, KvField* f) {
   if (!cmd.params().findParam(name)) return;
   KvParam& p = cmd.paramByName(name);
@@ -582,7 +589,7 @@ void TKvCustomQuery::CheckRowLock() {
   const bool checkLock = o->CheckLock(), checkVersion = o->CheckVersion();
   if (!checkLock && !checkVersion) return;
   const QString key = singleKeyField(false);
-  const QString keyParam = QStringLiteral("OLD_") + key;
+  const QString keyParam = oldParam(key);
   QString versionSql, version;
   if (checkVersion) {
     version = versionColumn();
@@ -593,7 +600,7 @@ void TKvCustomQuery::CheckRowLock() {
     (void)vf;
     versionSql = QStringLiteral("EXISTS(SELECT * FROM ") + quotedTable() + QStringLiteral(" WHERE ") +
                  quotedColumn(key) + QStringLiteral(" = :") + keyParam + QStringLiteral(" AND date_trunc('milliseconds', ") +
-                 quotedColumn(version) + QStringLiteral(") <> date_trunc('milliseconds', CAST(:OLD_") + version +
+                 quotedColumn(version) + QStringLiteral(") <> date_trunc('milliseconds', CAST(:") + oldParam(version) +
                  QStringLiteral(" AS ") + type + QStringLiteral("))) AS version");
   }
   QString sql = QStringLiteral("SELECT ");
@@ -606,7 +613,7 @@ void TKvCustomQuery::CheckRowLock() {
     KvCommand cmd(connection(), sql);
     if (cmd.params().findParam(QStringLiteral("P1"))) cmd.paramByName(QStringLiteral("P1")).setValue(quotedTable());
     setTyped(cmd, keyParam, fieldByName(key));
-    if (checkVersion) setTyped(cmd, QStringLiteral("OLD_") + version, fieldByName(version));
+    if (checkVersion) setTyped(cmd, oldParam(version), fieldByName(version));
     KvResult r = cmd.open();
     if (r.rowCount() > 0) {
       if (checkLock && r.value(0, QStringLiteral("lock")).toBool())
@@ -640,7 +647,7 @@ void TKvCustomQuery::askRefresh(const QString& reason) {
 
 int TKvCustomQuery::lockHolderPid() {
   const QString key = singleKeyField(false);
-  const QString keyParam = QStringLiteral("OLD_") + key;
+  const QString keyParam = oldParam(key);
   KvCommand cmd(connection(), QStringLiteral("SELECT pid FROM pg_locks WHERE ") + otherLocksWhere(keyParam) +
                                   QStringLiteral(" ORDER BY pid LIMIT 1"));
   cmd.paramByName(QStringLiteral("P1")).setValue(quotedTable());
