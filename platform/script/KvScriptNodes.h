@@ -280,7 +280,7 @@ struct KvAssignStmt final : KvStmt {
     if (target->localSlot >= 0) {
       qint64 v;
       KvScriptValue& cell = f.cells[target->localSlot];
-      if (value->pureInt && value->evalInt(f, v)) {
+      if (kvIntOf(*value, f, v)) {
         if (cell.t == KvVt::Int && target->type && target->type->kind == KvTk::Int) cell.i = v;
         else cell = KvTypes::coerce(target->type, KvScriptValue::fromInt(v));
       } else {
