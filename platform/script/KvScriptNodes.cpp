@@ -824,7 +824,9 @@ void KvMemberExpr::assign(KvFrame& f, KvScriptValue v) {
   QObject* o = KvRt::objectOf(ov, name);
   const KvMemberRef m = cache.resolve(*f.ctx, obj->type, o, name);
   if (m.kind == KvMemberRef::Kind::MetaProperty) {
-    if (!m.prop.isWritable()) KvRt::error(QStringLiteral("Właściwość %1 jest tylko do odczytu").arg(name));
+    // The object's name is the host's (lookups and streaming use it): read-only.
+    if (!m.prop.isWritable() || m.prop.enclosingMetaObject() == &QObject::staticMetaObject)
+      KvRt::error(QStringLiteral("Właściwość %1 jest tylko do odczytu").arg(name));
     const QMetaType pt = m.prop.metaType();
     if (v.t == KvVt::Array && ((pt.flags() & QMetaType::IsEnumeration) || pt.id() == QMetaType::Int ||
                                pt.id() == QMetaType::UInt || pt.id() == QMetaType::LongLong)) {
