@@ -11,6 +11,7 @@
 #include "scripting/library/members/KvConnectionMembers.h"
 #include "scripting/library/members/KvCoreMembers.h"
 #include "scripting/library/members/KvDataSetMembers.h"
+#include "scripting/library/members/KvManagerMembers.h"
 
 namespace {
 struct Group {
@@ -30,6 +31,7 @@ const Group kGroups[] = {
     {"Members.Connection", &KvConnectionMembers::install},
     {"Members.Core", &KvCoreMembers::install},
     {"Members.DataSet", &KvDataSetMembers::install},
+    {"Members.Manager", &KvManagerMembers::install},
 };
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "framework/core/KvExceptions.h"
 #include "framework/core/model/TKvStyle.h"
 #include "framework/core/variables/TKvVariable.h"
+#include "platform/db/conn/KvConnectionManager.h"
 #include "platform/script/KvScriptEngine.h"
 #include "scripting/TcxStyle.h"
 
@@ -87,6 +88,24 @@ TEST(CoreMembers, AppendFindByNameValueAndStyle) {
   EXPECT_ANY_THROW(runTestIn(wrong, QStringLiteral("Result := TKvVariable(ONE).Value;")));
   delete v;
   delete s;
+}
+
+TEST(ManagerMembers, ConnectionDefinitionsAddedForTheRun) {
+  LibraryScope scope;
+  const QString r = runTest(QStringLiteral(
+                                "L := TStringList.Create;\n"
+                                "L.Add('Database=baza_z_skryptu'); L.Add('Server=127.0.0.1');\n"
+                                "Result := BoolToStr(ADMANAGER.IsConnectionDef('DEF_ZE_SKRYPTU'), True);\n"
+                                "ADMANAGER.AddConnectionDef('DEF_ZE_SKRYPTU', 'PG', L);\n"
+                                "Result := Result + ',' + BoolToStr(ADMANAGER.IsConnectionDef('def_ze_skryptu'), True);\n"
+                                "L.Free;"),
+                            QStringLiteral("var L: TStringList;"))
+                        .toString();
+  EXPECT_EQ(r, QStringLiteral("False,True"));
+  const KvConnectionDef* def = KvConnectionManager::instance().definitions().find(QStringLiteral("DEF_ZE_SKRYPTU"));
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(def->driverId(), QStringLiteral("PG"));
+  EXPECT_EQ(def->value(QStringLiteral("Database")), QStringLiteral("baza_z_skryptu"));
 }
 
 TEST(DataFunctions, BeforeALoginThereIsNoConnection) {
