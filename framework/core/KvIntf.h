@@ -11,6 +11,7 @@
 
 class TKvCollectionItem;
 class IKvScriptingProvider;
+class KvDataSet;
 
 class IKvBusinessObjectGetter {
  public:
@@ -87,6 +88,19 @@ class IKvCustomizableGrid {
   virtual void ShowFilterDialog() = 0;
 };
 
+// What a page link needs of the provider of its source row: the row's data
+// set and the two refreshes its commands ask for after the page opened.
+class IKvLinkSourceProvider {
+ public:
+  virtual ~IKvLinkSourceProvider() = default;
+  // The provider's data set (its current row is the source row), or nullptr.
+  virtual KvDataSet* LinkDataSet() = 0;
+  // Reads the current row again.
+  virtual void LinkRefreshRecord() = 0;
+  // Reads every row again.
+  virtual void LinkRefresh() = 0;
+};
+
 // An object that refers to a definition item by name. Told only while the
 // schema is being designed.
 class IKvChangeListener {
@@ -113,5 +127,6 @@ Q_DECLARE_INTERFACE(IKvPage, "{18570C6E-51E0-47AA-9F4F-ED1B4EF56E2F}")
 Q_DECLARE_INTERFACE(IKvOWL, "{0975BD07-4AD3-42A6-815B-1CBC340B0E23}")
 Q_DECLARE_INTERFACE(IKvProviderGetter, "{3ED05FF4-3384-4C53-9B56-870BBAEB53A7}")
 Q_DECLARE_INTERFACE(IKvCustomizableGrid, "{A68D66C9-C95B-4B2C-A8AE-F9421DC1D456}")
+Q_DECLARE_INTERFACE(IKvLinkSourceProvider, "{2C41D6A9-5E0B-4F7C-9A51-7D3E8B6C1F24}")
 Q_DECLARE_INTERFACE(IKvChangeListener, "{8E15D0D2-DB4D-4425-8D25-09AC5A93B224}")
 Q_DECLARE_INTERFACE(IKvViewEditingChangedHandler, "{57B39591-E622-4636-AB84-7AB0D280B03B}")

@@ -22,7 +22,9 @@ constexpr QEvent::Type WM_KV_COLLECTION_DEFER_UPDATE = kvMessageEventType(1124);
 constexpr QEvent::Type WM_KV_COLLECTION_DEFER_UPDATE_APP = kvMessageEventType(32872);
 // To a grid view's control, wObject = the view: show the in-place editor on the first column.
 constexpr QEvent::Type WM_KV_SHOW_FIRST_EDITOR = kvMessageEventType(1126);
-// To the main window, wObject = the page link, lObject = the source provider (may be null).
+// Opens a page link later: the payload holds a copy of the link, wObject the
+// source form and lObject the source provider (both may be null; a stale event,
+// whose form or provider went meanwhile, is dropped). framework/ui/pagelinks/KvOpenPageLink.h.
 constexpr QEvent::Type WM_KV_OPEN_PAGE_LINK = kvMessageEventType(1226);
 // To a grid, vertical grid or page form, wObject = the view: re-evaluate editing.
 constexpr QEvent::Type WM_KV_EDITING_CHANGED = kvMessageEventType(1227);
