@@ -4,6 +4,7 @@
 #include "../ScriptingTestSupport.h"
 #include "framework/core/session/KvSessionTestSupport.h"
 
+#include "framework/core/persistence/KvSchemaRows.h"
 #include "framework/core/session/TKvConnection.h"
 #include "framework/core/session/TUser.h"
 #include "platform/db/conn/KvConnectionManager.h"
@@ -81,7 +82,24 @@ TEST_P(ScriptingSession, LoginRegistersUserAndMainConnectionAndAfterConnectRuns)
   EXPECT_EQ(global.variable(QStringLiteral("Connects")).toInt(), 1);
   EXPECT_EQ(global.variable(QStringLiteral("SeenClient")).toInt(), client);
 
-  // The next connect runs it again; its error reaches the code that connected.
+  // Stored with the whole-schema row and loaded back, it runs on the next connect.
+  TKvGlobalScript* gs = TKvGlobalScript::instance();
+  gs->SetGlobalScript(QStringLiteral(
+      "var Stored: Integer;\r\n"
+      "procedure AfterConnect(C: TKvConnection);\r\nbegin\r\n  Stored := Stored + KLIENTID;\r\nend;\r\n"
+      "begin\r\nend."));
+  ASSERT_TRUE(SaveSchemaToDatabase()) << scripting->ui().texts.join(QLatin1Char('|')).toStdString();
+  gs->SetGlobalScript(QStringLiteral("begin\r\nend."));
+  EXPECT_FALSE(global.findLocal(QStringLiteral("AfterConnect")));
+  LoadSchemaFromDatabase();
+  ASSERT_TRUE(global.findLocal(QStringLiteral("AfterConnect")));
+  {
+    KvAcquiredConnection again(QStringLiteral("ZNOWU_") + defName, defName);
+    again->open();
+  }
+  EXPECT_EQ(global.variable(QStringLiteral("Stored")).toInt(), client);
+
+  // Its error reaches the code that connected.
   TKvGlobalScript::instance()->SetGlobalScript(QStringLiteral(
       "procedure AfterConnect(C: TKvConnection);\r\nbegin\r\n  raise Exception.Create('po połączeniu');\r\nend;\r\n"
       "begin\r\nend."));
