@@ -12,6 +12,7 @@
 #include "framework/core/session/TUser.h"
 #include "framework/core/session/TkvDataModule.h"
 #include "scripting/KvClipboard.h"
+#include "reports/definitions/TKvReportManager.h"
 #include "scripting/KvScripting.h"
 #include "shell/KvQtClipboard.h"
 #include "shell/KvShellLoginUi.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
   KvUiService::install(std::make_unique<KvShellUiService>());
   TClipboard::install(std::make_unique<KvQtClipboard>());
   KvScripting::install();
+  KvRegisterReportClasses();
   KvShellLoginUi loginUi;
   TkvDataModule dataModule(switches, loginUi);
   if (!dataModule.run(ExePath() + QStringLiteral("ADConnectionDefs.ini"))) return 1;
