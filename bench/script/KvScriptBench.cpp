@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -148,4 +150,43 @@ BENCHMARK(Cpp_Arith1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(Script_Arith1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(Lua_Arith1M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-BENCHMARK_MAIN();
+namespace {
+
+// Keeps each row's time per iteration to print the ratios after the table.
+// The script rows count CPU time and the Lua rows the CPU time Lua measures
+// itself (os.clock), so a loaded machine skews neither side.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+  std::map<std::string, double> ms;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      std::string name = r.benchmark_name();
+      name = name.substr(0, name.find('/'));
+      ms[name] = r.run_name.function_name.rfind("Lua_", 0) == 0 ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
+    }
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;  // plain text, no colours
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  for (const char* row : {"Fib27", "StringBuild1M", "Arith1M"}) {
+    auto script = reporter.ms.find(std::string("Script_") + row);
+    auto lua = reporter.ms.find(std::string("Lua_") + row);
+    if (script == reporter.ms.end()) continue;
+    if (lua == reporter.ms.end() || lua->second <= 0) {
+      std::printf("%-14s script/Lua: no Lua row (is lua5.4 installed?)\n", row);
+      continue;
+    }
+    std::printf("%-14s script/Lua = %.2f (limit 1.50)\n", row, script->second / lua->second);
+  }
+  return 0;
+}

@@ -8,7 +8,8 @@ namespace {
 class SchemaVariableSource final : public IKvVariableSource {
  public:
   std::optional<QVariant> VariableValue(const QString& name) override {
-    if (TKvVariable* v = KvSchemaVariables()->FindVariable(name)) return v->Value();
+    TKvVariables* global = KvSchemaVariables();
+    if (TKvVariable* v = global ? global->FindVariable(name) : nullptr) return v->Value();
     return std::nullopt;
   }
 };

@@ -2,6 +2,7 @@
 
 #include "framework/core/model/TKvDataSet.h"
 #include "framework/core/model/TKvField.h"
+#include "framework/core/model/KvGuid.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/model/TKvStatement.h"
 #include "platform/base/KvError.h"
@@ -80,15 +81,9 @@ void TKvUpdateOptions::Assign(const QObject* source) {
 TKvBusinessObjectOptions::TKvBusinessObjectOptions(TKvDataSet* dataSet)
     : TKvDataSetOptions(dataSet), guid_(QUuid::createUuid()) {}
 
-QString TKvBusinessObjectOptions::GUID() const { return guid_.toString(QUuid::WithBraces).toUpper(); }
+QString TKvBusinessObjectOptions::GUID() const { return KvGUIDToString(guid_); }
 
-void TKvBusinessObjectOptions::SetGUID(const QString& value) {
-  const QString t = value.trimmed();
-  const QUuid parsed = QUuid::fromString(t);
-  if (t.size() != 38 || !t.startsWith(QLatin1Char('{')) || parsed.isNull())
-    throw EKvConvertError(QStringLiteral("'%1' nie jest poprawnym identyfikatorem GUID").arg(value));
-  guid_ = parsed;
-}
+void TKvBusinessObjectOptions::SetGUID(const QString& value) { guid_ = KvStringToGUID(value); }
 
 void TKvBusinessObjectOptions::Assign(const QObject* source) {
   auto* s = qobject_cast<const TKvBusinessObjectOptions*>(source);

@@ -191,7 +191,7 @@ void TKvDataSet::Assign(const QObject* source) {
     // source's own list.
     variables_->Clear();
     TKvVariables* global = KvSchemaVariables();
-    for (int i = 0; i < global->Count(); ++i) {
+    for (int i = 0; global && i < global->Count(); ++i) {
       TKvVariable* v = global->Items(i);
       if (!KvSameName(v->Dataset(), Name())) continue;
       TKvVariable* n = variables_->Add();
@@ -284,29 +284,23 @@ bool TKvDataSet::SaveToFile() {
 }
 
 bool TKvDataSet::LoadFromFile() {
-  TKvSchema* schema = SchemaInstance();
-  schema->StartLoading();
-  bool loaded = false;
-  try {
-    const QString file = KvUiService::instance().openFileName(QString(), kFileFilter);
-    if (!file.isEmpty()) {
-      QFile in(file);
-      if (!in.open(QIODevice::ReadOnly))
-        throw EKvError(QStringLiteral("Nie można otworzyć pliku %1: %2").arg(file, in.errorString()));
-      TKvXMLStreamer streamer(nullptr, {QStringLiteral("owner"), QStringLiteral("count")});
-      streamer.Deserialize(this, &in, KvStreamMode::WaitWindow);
-      loaded = true;
+  KvSchemaLoading loading;
+  // Whatever happens, the definition counts as a new, unsaved one.
+  struct MarkNew {
+    TKvDataSet* ds;
+    ~MarkNew() {
+      ds->idx_ = -1;
+      ds->modified_ = true;
     }
-  } catch (...) {
-    idx_ = -1;
-    modified_ = true;
-    schema->EndLoading();
-    throw;
-  }
-  idx_ = -1;
-  modified_ = true;
-  schema->EndLoading();
-  return loaded;
+  } markNew{this};
+  const QString file = KvUiService::instance().openFileName(QString(), kFileFilter);
+  if (file.isEmpty()) return false;
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly))
+    throw EKvError(QStringLiteral("Nie można otworzyć pliku %1: %2").arg(file, in.errorString()));
+  TKvXMLStreamer streamer(nullptr, {QStringLiteral("owner"), QStringLiteral("count")});
+  streamer.Deserialize(this, &in, KvStreamMode::WaitWindow);
+  return true;
 }
 
 void TKvDataSet::Bind(IKvDataSetBindTarget* target, bool recreateFields) {
@@ -350,17 +344,8 @@ TKvDatasets::TKvDatasets(QObject* owner)
 
 template <class F>
 TKvDataSet* TKvDatasets::load(F&& read) {
-  TKvSchema* schema = SchemaInstance();
-  schema->StartLoading();
-  TKvDataSet* loaded = nullptr;
-  try {
-    loaded = read();
-  } catch (...) {
-    schema->EndLoading();
-    throw;
-  }
-  schema->EndLoading();
-  return loaded;
+  KvSchemaLoading loading;
+  return read();
 }
 
 TKvCollectionItem* TKvDatasets::FindByName(const QString& name) {

@@ -227,17 +227,8 @@ TKvDDFields::TKvDDFields(QObject* owner)
 TKvCollectionItem* TKvDDFields::FindByName(const QString& name) {
   if (TKvCollectionItem* found = TKvCollection::FindByName(name)) return found;
   if (!ddLoader()) return nullptr;
-  TKvSchema* schema = SchemaInstance();
-  schema->StartLoading();
-  TKvDDField* loaded = nullptr;
-  try {
-    loaded = ddLoader()(*this, name);
-  } catch (...) {
-    schema->EndLoading();
-    throw;
-  }
-  schema->EndLoading();
-  return loaded;
+  KvSchemaLoading loading;
+  return ddLoader()(*this, name);
 }
 
 void TKvDDFields::SetLoader(Loader loader) { ddLoader() = std::move(loader); }

@@ -16,17 +16,8 @@ TKvLookups::TKvLookups(QObject* owner) : TKvCollection(owner, &TKvLookup::static
 TKvCollectionItem* TKvLookups::FindByName(const QString& name) {
   if (TKvCollectionItem* found = TKvCollection::FindByName(name)) return found;
   if (!loader()) return nullptr;
-  TKvSchema* schema = SchemaInstance();
-  schema->StartLoading();
-  TKvLookup* loaded = nullptr;
-  try {
-    loaded = loader()(*this, name);
-  } catch (...) {
-    schema->EndLoading();
-    throw;
-  }
-  schema->EndLoading();
-  return loaded;
+  KvSchemaLoading loading;
+  return loader()(*this, name);
 }
 
 void TKvLookups::SetLoader(Loader l) { loader() = std::move(l); }

@@ -40,7 +40,8 @@ void TKvParam::SetVariable(const QString& value) {
   if (value == variable_) return;
   unbind();
   if (!value.isEmpty()) {
-    TKvVariable* v = KvSchemaVariables()->FindVariable(value);
+    TKvVariables* global = KvSchemaVariables();
+    TKvVariable* v = global ? global->FindVariable(value) : nullptr;
     if (!v) throw EKvException(QStringLiteral("Nie znaleziono zmiennej [%1]").arg(value));
     if (!v->GlobalScope()) {
       // A variable of one definition: this definition's own of that name.
@@ -80,8 +81,20 @@ void TKvParam::SetValue(const QVariant& value) {
   }
   if (same) return;
   value_ = value;
-  if (param_) param_->SetParamValue(value);
+  if (IKvParamTarget* target = Param()) target->SetParamValue(value);
   Changed(false);
+}
+
+IKvParamTarget* TKvParam::Param() const {
+  const auto anchor = param_.lock();
+  return anchor ? *anchor : nullptr;
+}
+
+void TKvParam::SetParam(IKvParamTarget* param) {
+  if (param)
+    param_ = param->LinkAnchor();
+  else
+    param_.reset();
 }
 
 TKvParams::TKvParams(QObject* owner)

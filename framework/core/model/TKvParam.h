@@ -13,14 +13,29 @@
 
 #include <QtCore/QVariant>
 
+#include <memory>
+
 // A parameter of the data-access layer that a definition parameter feeds.
+// The queries that own these come and go; a definition parameter's link to
+// one clears itself when the target is destroyed (see TKvParam::Param).
 class IKvParamTarget {
  public:
+  IKvParamTarget() : anchor_(std::make_shared<IKvParamTarget*>(this)) {}
+  // A copy is another target: links to the original do not follow it.
+  IKvParamTarget(const IKvParamTarget&) : IKvParamTarget() {}
+  IKvParamTarget& operator=(const IKvParamTarget&) { return *this; }
   virtual ~IKvParamTarget() = default;
+
   virtual QString ParamName() const = 0;
   virtual void SetParamDataType(KvDef::TFieldType type) = 0;
   virtual void SetParamSize(int size) = 0;
   virtual void SetParamValue(const QVariant& value) = 0;
+
+  // What a link holds: expires with the target.
+  std::weak_ptr<IKvParamTarget* const> LinkAnchor() const { return anchor_; }
+
+ private:
+  std::shared_ptr<IKvParamTarget* const> anchor_;
 };
 
 class TKvVariable;
@@ -57,15 +72,16 @@ class TKvParam : public TKvCollectionItem, public IKvVariableBoundParam {
   // A different value is stored, copied into the linked parameter and signalled.
   void SetValue(const QVariant& value) override;
 
-  IKvParamTarget* Param() const { return param_; }
-  // Links the data-access parameter (nullptr drops the link, as when its
-  // dataset is freed).
-  void SetParam(IKvParamTarget* param) { param_ = param; }
+  // The linked data-access parameter; nullptr when none, or once it has
+  // been destroyed.
+  IKvParamTarget* Param() const;
+  // Links the data-access parameter (nullptr drops the link).
+  void SetParam(IKvParamTarget* param);
 
  private:
   void unbind();
 
-  IKvParamTarget* param_ = nullptr;
+  std::weak_ptr<IKvParamTarget* const> param_;
   QPointer<TKvVariable> bound_;
   QVariant value_;
   QString variable_;

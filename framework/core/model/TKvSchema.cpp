@@ -22,7 +22,8 @@ TKvSchema::TKvSchema()
     : TKvSingleton(nullptr),
       dataDictionary_(new TKvDataDictionary(this)),
       datasets_(new TKvDatasets(this)),
-      lookups_(new TKvLookups(this)) {
+      lookups_(new TKvLookups(this)),
+      variables_(new TKvVariables(this)) {
   g_schema = this;
 }
 
@@ -30,9 +31,9 @@ void TKvSchema::SetDatasets(TKvDatasets* value) { datasets_->Assign(value); }
 
 void TKvSchema::SetLookups(TKvLookups* value) { lookups_->Assign(value); }
 
-TKvVariables* TKvSchema::Variables() const { return released_ ? nullptr : KvSchemaVariables(); }
-
-void TKvSchema::SetVariables(TKvVariables* value) { KvSchemaVariables()->Assign(value); }
+void TKvSchema::SetVariables(TKvVariables* value) {
+  if (variables_) variables_->Assign(value);
+}
 
 TKvDataSet* TKvSchema::GetDatasetByName(const QString& name) {
   return qobject_cast<TKvDataSet*>(datasets_->FindByName(name));
@@ -90,8 +91,8 @@ void TKvSchema::Release() {
   released_ = true;
   // Nothing is marked or looked up from here on (csDestroying is set).
   delete dataDictionary_.data();
-  for (QObject* child : children())
-    if (auto* variables = qobject_cast<TKvVariables*>(child)) delete variables;
+  delete variables_;
+  variables_ = nullptr;
   delete lookups_;
   lookups_ = nullptr;
   delete datasets_;
@@ -100,9 +101,20 @@ void TKvSchema::Release() {
 
 TKvSchema* SchemaInstance() { return TKvSingleton::Instance<TKvSchema>(); }
 
+TKvVariables* KvSchemaVariables() {
+  TKvSchema* schema = SchemaInstance();
+  return schema ? schema->Variables() : nullptr;
+}
+
 TKvSchema* SchemaIfAlive() { return g_schema && !g_schema->IsDestroing() ? g_schema : nullptr; }
 
 bool KvSchemaDesigning() {
   const TKvSchema* s = SchemaIfAlive();
   return s && s->IsDesigning();
+}
+
+KvSchemaLoading::KvSchemaLoading() : schema_(SchemaInstance()) { schema_->StartLoading(); }
+
+KvSchemaLoading::~KvSchemaLoading() {
+  if (schema_) schema_->EndLoading();
 }

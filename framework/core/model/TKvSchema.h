@@ -38,8 +38,9 @@ class TKvSchema : public TKvSingleton {
   void SetDatasets(TKvDatasets* value);
   TKvLookups* Lookups() const { return lookups_; }
   void SetLookups(TKvLookups* value);
-  // The global variables (KvSchemaVariables); writing copies into them.
-  TKvVariables* Variables() const;
+  // The global variables, owned; nullptr once released. Writing copies
+  // into them.
+  TKvVariables* Variables() const { return variables_; }
   void SetVariables(TKvVariables* value);
 
   TKvDataSet* GetDatasetByName(const QString& name);
@@ -88,6 +89,7 @@ class TKvSchema : public TKvSingleton {
   QPointer<TKvDataDictionary> dataDictionary_;
   TKvDatasets* datasets_ = nullptr;
   TKvLookups* lookups_ = nullptr;
+  TKvVariables* variables_ = nullptr;
   int version_ = 0;
   int client_ = -1;
   QString history_;
@@ -103,3 +105,16 @@ TKvSchema* SchemaInstance();
 TKvSchema* SchemaIfAlive();
 // Designing according to the live schema (false when there is none).
 bool KvSchemaDesigning();
+
+// The schema's loading state for one scope: StartLoading on entry, EndLoading
+// on every way out (exceptions included).
+class KvSchemaLoading {
+ public:
+  KvSchemaLoading();
+  ~KvSchemaLoading();
+  KvSchemaLoading(const KvSchemaLoading&) = delete;
+  KvSchemaLoading& operator=(const KvSchemaLoading&) = delete;
+
+ private:
+  QPointer<TKvSchema> schema_;
+};

@@ -1,6 +1,7 @@
 #include "framework/core/model/TKvStatement.h"
 
 #include "framework/core/KvText.h"
+#include "framework/core/model/KvGuid.h"
 #include "framework/core/model/TKvSchema.h"
 #include "platform/base/KvError.h"
 #include "platform/base/KvUiService.h"
@@ -50,15 +51,9 @@ void TKvStatement::SetDefault(bool value) {
   notify();
 }
 
-QString TKvStatement::GUID() const { return guid_.toString(QUuid::WithBraces).toUpper(); }
+QString TKvStatement::GUID() const { return KvGUIDToString(guid_); }
 
-void TKvStatement::SetGUID(const QString& value) {
-  const QString t = value.trimmed();
-  const QUuid parsed = QUuid::fromString(t);
-  if (t.size() != 38 || !t.startsWith(QLatin1Char('{')) || parsed.isNull())
-    throw EKvConvertError(QStringLiteral("'%1' nie jest poprawnym identyfikatorem GUID").arg(value));
-  guid_ = parsed;
-}
+void TKvStatement::SetGUID(const QString& value) { guid_ = KvStringToGUID(value); }
 
 void TKvStatement::SetSQL(const QStringList& lines) {
   if (KvStringsText(lines) == KvStringsText(sql_)) return;

@@ -1,6 +1,7 @@
 #include "framework/core/persistence/KvBlob.h"
 
 #include "framework/core/KvExceptions.h"
+#include "framework/core/xml/KvXmlWriter.h"
 #include "framework/core/xml/TKvXMLStreamer.h"
 #include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvParam.h"
@@ -11,9 +12,9 @@ namespace {
 constexpr int kStep = 4096;
 constexpr unsigned kXmlOid = 142;
 
-QByteArray documentOf(const QObject* object) {
+QByteArray documentOf(const QObject* object, KvXmlChars chars = KvXmlChars::Exact) {
   TKvXMLStreamer streamer(nullptr, KvBlobWriteIgnore());
-  return streamer.ToXml(object);
+  return streamer.ToXml(object, chars);
 }
 
 [[noreturn]] void inflateFailed(const QString& why) {
@@ -81,14 +82,18 @@ QByteArray KvObjectPayload(const QObject* object, bool compress) {
 }
 
 void ObjectToParam(KvParam& param, const QObject* object, bool compress, int mode) {
+  if (mode == kpmXml) {
+    // The server's xml type takes XML 1.0 only: this copy cannot carry the
+    // control characters the payload keeps (they become U+FFFD here).
+    const QByteArray xml = documentOf(object, KvXmlChars::Xml10);
+    param.setServerType(kXmlOid);
+    param.setValue(QString::fromUtf8(compress ? KvCompressStream(xml) : xml));
+    return;
+  }
   const QByteArray payload = KvObjectPayload(object, compress);
   switch (mode) {
     case kpmBlob:
       param.setAsBlob(payload);
-      return;
-    case kpmXml:
-      param.setServerType(kXmlOid);
-      param.setValue(QString::fromUtf8(payload));
       return;
     default:
       throw EKvError(QStringLiteral("Niezaimplementowane"));

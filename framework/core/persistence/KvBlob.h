@@ -26,7 +26,8 @@ QByteArray KvDecompressStream(QByteArrayView data);
 // Payload modes of ObjectToParam.
 enum KvPayloadMode {
   kpmBlob = 0,  // the bytes as a binary value
-  kpmXml = 1,   // the document as XML-typed text (decoded from UTF-8)
+  kpmXml = 1,   // the document as XML-typed text (decoded from UTF-8); XML 1.0, so
+                //   characters it forbids are U+FFFD in this copy only
   kpmOther = 2  // not implemented ("Niezaimplementowane")
 };
 

@@ -7,7 +7,6 @@
 #include "framework/core/model/TKvLookup.h"
 #include "framework/core/persistence/KvDefinitionTables.h"
 #include "framework/core/persistence/KvPersistenceContext.h"
-#include "framework/core/variables/KvSchemaVariableSource.h"
 
 namespace {
 
@@ -52,7 +51,7 @@ void KvInstallDefinitionPersistence() {
   TKvDatasets::SetLoader({KvReadDataSetByName, KvReadDataSetById, KvReadDataSetByGuid});
   TKvLookups::SetLoader(KvReadLookupByName);
   TKvDDFields::SetLoader(KvReadDDFieldByName);
-  KvSetVariableSource(KvSchemaVariableSource());
+  KvSetVariableSource(nullptr);  // the schema's variables
 }
 
 bool KvSaveDataSet(TKvDataSet& dataset) {

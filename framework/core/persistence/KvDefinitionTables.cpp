@@ -49,15 +49,6 @@ class Transaction {
   bool open_ = true;
 };
 
-class LoadingBracket {
- public:
-  LoadingBracket() : schema_(SchemaInstance()) { schema_->StartLoading(); }
-  ~LoadingBracket() { schema_->EndLoading(); }
-
- private:
-  TKvSchema* schema_;
-};
-
 }  // namespace
 
 const KvDefinitionTable& KvDefinitionTableOf(KvDefinitionKind kind) {
@@ -172,7 +163,7 @@ std::optional<KvDefinitionRow> KvReadDefinitionRow(KvDefinitionKind kind, KvDefi
 
 QObject* KvLoadDefinition(KvDefinitionKind kind, KvDefinitionKey key, const QVariant& value,
                           const std::function<QObject*()>& add, bool setName) {
-  LoadingBracket loading;
+  KvSchemaLoading loading;
   const auto row = KvReadDefinitionRow(kind, key, value);
   if (!row) return nullptr;
   QObject* item = add();
@@ -192,7 +183,8 @@ void GetAllDatasetsNamesFromDatabase(QStringList& names) {
   const QString sql = ctx.Choose(
       QStringLiteral(
           "SELECT DISTINCT nazwa FROM kavrin.kavrin_obiekty_biznesowe WHERE aktywny AND kavrin_klient_id = :P1"),
-      QStringLiteral("SELECT DISTINCT nazwa FROM _kavrin.kavrin_obiekty_biznesowe WHERE kavrin_klient_id = :P1"));
+      QStringLiteral(
+          "SELECT DISTINCT nazwa FROM _kavrin.kavrin_obiekty_biznesowe WHERE aktywny AND kavrin_klient_id = :P1"));
   KvCommand cmd(&ctx.Connection(), sql);
   cmd.setExecMode(amBlocking);
   cmd.paramByName(QStringLiteral("P1")).setAsInteger(ctx.clientId);

@@ -5,42 +5,53 @@
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/model/TKvStyle.h"
 #include "framework/core/persistence/KvBlob.h"
+#include "framework/core/persistence/KvKeptPayload.h"
 #include "framework/core/persistence/KvPersistenceContext.h"
 #include "framework/core/xml/TKvXMLStreamer.h"
 #include "platform/base/KvUiService.h"
 #include "platform/db/conn/KvCommand.h"
 #include "platform/db/conn/KvConnection.h"
+#include "platform/db/conn/KvParam.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QObject>
+#include <QtCore/QSaveFile>
 
 namespace {
 
-// An object with nothing to store, standing in for a module not built yet.
+// Stands in for a module not installed: keeps the payload it was loaded with.
 QObject* standIn(const char* name) {
   static QObject holder;
-  QObject* o = holder.findChild<QObject*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+  QObject* o = holder.findChild<KvKeptPayload*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
   if (!o) {
-    o = new QObject(&holder);
+    o = new KvKeptPayload(&holder);
     o->setObjectName(QLatin1String(name));
   }
   return o;
+}
+
+// The payload of a part: a stand-in's kept bytes unchanged, else the part's
+// document compressed.
+void partToParam(KvParam& param, const QObject* part) {
+  const auto* kept = qobject_cast<const KvKeptPayload*>(part);
+  if (kept && kept->HasPayload())
+    param.setAsBlob(kept->Payload());
+  else
+    ObjectToParam(param, part, true, kpmBlob);
+}
+
+void loadPart(const QVariant& field, QObject* part) {
+  if (auto* kept = qobject_cast<KvKeptPayload*>(part))
+    kept->Keep(field);
+  else
+    LoadObjectFromBlobField(field, part);
 }
 
 QObject* partOr(const std::function<QObject*()>& f, const char* name) {
   QObject* o = f ? f() : nullptr;
   return o ? o : standIn(name);
 }
-
-class LoadingBracket {
- public:
-  LoadingBracket() : schema_(SchemaInstance()) { schema_->StartLoading(); }
-  ~LoadingBracket() { schema_->EndLoading(); }
-
- private:
-  TKvSchema* schema_;
-};
 
 }  // namespace
 
@@ -79,11 +90,11 @@ bool SaveSchemaToDatabase() {
                                           ":param_dd, :param_schm, :param_style, :PARAM_GLOBAL_SCRIPT, "
                                           ":PARAM_HISTORIA, :PARAM_KAVRIN_KLIENT_ID)")));
   // Payloads first: their errors reach the caller.
-  ObjectToParam(cmd.paramByName(QStringLiteral("PARAM_GLOBAL_SCRIPT")), parts.GlobalScript(), true, kpmBlob);
-  ObjectToParam(cmd.paramByName(QStringLiteral("PARAM_GUI")), parts.MenuRoot(), true, kpmBlob);
-  ObjectToParam(cmd.paramByName(QStringLiteral("PARAM_SCHM")), parts.Schema(), true, kpmBlob);
-  ObjectToParam(cmd.paramByName(QStringLiteral("PARAM_DD")), parts.DataDictionary(), true, kpmBlob);
-  ObjectToParam(cmd.paramByName(QStringLiteral("PARAM_STYLE")), parts.StyleManager(), true, kpmBlob);
+  partToParam(cmd.paramByName(QStringLiteral("PARAM_GLOBAL_SCRIPT")), parts.GlobalScript());
+  partToParam(cmd.paramByName(QStringLiteral("PARAM_GUI")), parts.MenuRoot());
+  partToParam(cmd.paramByName(QStringLiteral("PARAM_SCHM")), parts.Schema());
+  partToParam(cmd.paramByName(QStringLiteral("PARAM_DD")), parts.DataDictionary());
+  partToParam(cmd.paramByName(QStringLiteral("PARAM_STYLE")), parts.StyleManager());
   const TKvSchema* schema = SchemaInstance();
   cmd.paramByName(QStringLiteral("PARAM_HISTORIA")).setAsString(schema->History());
   cmd.paramByName(QStringLiteral("PARAM_SESJA_ID")).setAsInteger(ctx.sessionId);
@@ -99,7 +110,7 @@ bool SaveSchemaToDatabase() {
 }
 
 void LoadSchemaFromDatabase() {
-  LoadingBracket loading;
+  KvSchemaLoading loading;
   const auto& ctx = KvPersistenceContext::Current();
   const auto& parts = KvSchemaParts::Installed();
   KvCommand cmd(&ctx.Connection(),
@@ -112,10 +123,16 @@ void LoadSchemaFromDatabase() {
   cmd.setExecMode(amCancelDialog);
   cmd.paramByName(QStringLiteral("P1")).setAsInteger(ctx.clientId);
   const KvResult r = cmd.open();
-  if (r.rowCount() != 1) return;
-  LoadObjectFromBlobField(r.value(0, QStringLiteral("SKRYPT")), parts.GlobalScript());
-  LoadObjectFromBlobField(r.value(0, QStringLiteral("STYLE")), parts.StyleManager());
-  LoadObjectFromBlobField(r.value(0, QStringLiteral("GUI")), parts.MenuRoot());
+  if (r.rowCount() != 1) {
+    // A client without a row has no menu or global script: a stand-in must
+    // not carry another client's payload into this client's next row.
+    for (QObject* part : {parts.GlobalScript(), parts.MenuRoot()})
+      if (auto* kept = qobject_cast<KvKeptPayload*>(part)) kept->Clear();
+    return;
+  }
+  loadPart(r.value(0, QStringLiteral("SKRYPT")), parts.GlobalScript());
+  loadPart(r.value(0, QStringLiteral("STYLE")), parts.StyleManager());
+  loadPart(r.value(0, QStringLiteral("GUI")), parts.MenuRoot());
   TKvSchema* schema = SchemaInstance();
   schema->SetVersion(r.value(0, QStringLiteral("SCHEMAT_ID")).toInt());
   schema->SetHistory(r.text(0, r.columnIndex(QStringLiteral("HISTORIA"))));
@@ -141,18 +158,28 @@ bool SaveReportsToDatabase() {
 }
 
 void SaveObjectToFile(const QObject* object, const QString& fileName) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+  // Written aside and renamed on success: a document that fails to build (a
+  // getter raising) or to write leaves the previous file whole.
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly))
     RaiseKvError(QStringLiteral("Nie można utworzyć pliku %s: %s"), {fileName, file.errorString()});
-  TKvXMLStreamer streamer(nullptr, KvFileIgnore());
-  streamer.Serialize(object, &file, KvStreamMode::WaitWindow);
+  const auto* kept = qobject_cast<const KvKeptPayload*>(object);
+  if (kept && kept->HasPayload()) {
+    const QByteArray document = kept->Document();
+    if (file.write(document) != document.size())
+      RaiseKvError(QStringLiteral("Nie można zapisać pliku %s: %s"), {fileName, file.errorString()});
+  } else {
+    TKvXMLStreamer streamer(nullptr, KvFileIgnore());
+    streamer.Serialize(object, &file, KvStreamMode::WaitWindow);
+  }
+  if (!file.commit()) RaiseKvError(QStringLiteral("Nie można zapisać pliku %s: %s"), {fileName, file.errorString()});
 }
 
 void LoadObjectFromFile(QObject* object, const QString& fileName) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
     RaiseKvError(QStringLiteral("Nie można otworzyć pliku %s: %s"), {fileName, file.errorString()});
-  LoadingBracket loading;
+  KvSchemaLoading loading;
   TKvXMLStreamer streamer(nullptr, KvFileIgnore());
   streamer.Deserialize(object, &file, KvStreamMode::WaitWindow);
 }

@@ -6,7 +6,8 @@
 // The parts that other modules own are reached through KvSchemaParts: the style
 // manager and the data dictionary default to the model's (StyleManager(), the
 // schema's DataDictionary); the menu root, the global script and the report
-// manager, until their modules install them, to empty stand-in objects.
+// manager, until their modules install them, to stand-ins (KvKeptPayload) that
+// keep the payload last loaded and write it back unchanged.
 
 #include <QtCore/QString>
 

@@ -4,7 +4,8 @@
 #include "framework/core/variables/TKvVariable.h"
 
 TKvVariable* FindVariable(const QString& name) {
-  TKvVariable* v = KvSchemaVariables()->FindVariable(name);
+  TKvVariables* global = KvSchemaVariables();
+  TKvVariable* v = global ? global->FindVariable(name) : nullptr;
   if (!v) RaiseKvError(QStringLiteral("Nie znaleziono zmiennej [%s]"), {name});
   return v;
 }

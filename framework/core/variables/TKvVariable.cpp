@@ -9,8 +9,6 @@
 #include "framework/core/variables/IKvVariableListeners.h"
 #include "platform/base/KvVariant.h"
 
-#include <QtCore/QPointer>
-
 #include <algorithm>
 
 namespace {
@@ -80,16 +78,29 @@ QVariant TKvVariable::DefaultValue() {
 }
 
 QVariant TKvVariable::Value() {
-  // An assigned 0, '' or False is a value: recomputing the default over it
-  // would lose what was set (a Boolean set to False read back as its default
-  // True). Only "nothing yet" and Null take the default.
-  if (!assigned_ || kvIsEmptyOrNull(value_)) SetValue(DefaultValue());
+  // Only "nothing assigned yet" (or an assigned Unassigned) takes the default.
+  // An assigned 0, '' or False is a value, and so is Null: recomputing the
+  // default over it would lose what was set (a filter variable cleared to
+  // Null must stay cleared).
+  if (!assigned_ || kvIsUnassigned(value_)) SetValue(DefaultValue());
   if (varType_.isEmpty()) RaiseKvError(QStringLiteral("Zmienna [%s] nie ma określonego typu (VarType)"), {Name()});
   return CastVariant(value_, varType_);
 }
 
 void TKvVariable::SetValue(const QVariant& value) {
-  if (sameValue(value, value_)) return;
+  // A value that does not convert to the variable's type is refused before
+  // anything is stored or announced, so the variable keeps a readable value.
+  if (!varType_.isEmpty()) CastVariant(value, varType_);
+  if (sameValue(value, value_)) {
+    // Setting the value it holds still makes it assigned (Null over the
+    // initial Null: the default must not come back at the next read); a 0
+    // over Unassigned compares equal but is kept, quietly.
+    if (!kvIsUnassigned(value)) {
+      if (kvIsUnassigned(value_)) value_ = value;
+      assigned_ = true;
+    }
+    return;
+  }
   value_ = value;
   assigned_ = true;
   if (locked_) return;
@@ -155,8 +166,3 @@ TKvVariable* TKvVariables::LoadByName(const QString& name) {
                                                     [this] { return static_cast<QObject*>(Add()); }, false));
 }
 
-TKvVariables* KvSchemaVariables() {
-  static QPointer<TKvVariables> variables;
-  if (variables.isNull()) variables = new TKvVariables(SchemaInstance());
-  return variables.data();
-}

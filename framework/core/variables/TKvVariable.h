@@ -56,12 +56,13 @@ class TKvVariable : public TKvListenersCollectionItem, public IKvScriptedObject 
   QVariant DefaultValue();
   void SetDefaultValue(const QVariant& value) { defaultValue_ = value; }
 
-  // Reading: while nothing is assigned, or the stored value is Unassigned or
-  // Null, the default is computed and assigned first (an assigned 0, '' or
-  // False stays: it is the value that was set);
-  // the result is the stored value converted to VarType (CastVariant, which
-  // raises for a value that does not convert).
+  // Reading: while nothing is assigned (or Unassigned was), the default is
+  // computed and assigned first; an assigned Null, 0, '' or False stays: it
+  // is the value that was set. The result is the stored value converted to
+  // VarType (CastVariant).
   QVariant Value();
+  // A value that does not convert to VarType is refused first (EKvException
+  // "Błędna wartość zmiennej dla typu ..."): nothing is stored or announced.
   // Writing a different value stores it; outside the change lock it then runs
   // "ONCHANGE" (with the variable), tells the listeners and gives every bound
   // parameter the new Value, in that order, under the lock.
@@ -125,5 +126,6 @@ class TKvVariables : public TKvCollection {
   TKvVariable* LoadByName(const QString& name);
 };
 
-// The schema's global variables, created on first use as a child of the schema.
+// The schema's global variables (TKvSchema::Variables, owned by the schema);
+// nullptr once the schema has been released at program end.
 TKvVariables* KvSchemaVariables();

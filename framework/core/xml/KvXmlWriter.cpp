@@ -5,7 +5,7 @@ constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 constexpr int kVersionPos = 17;  // the "0" of "1.0"
 }  // namespace
 
-KvXmlWriter::KvXmlWriter() {
+KvXmlWriter::KvXmlWriter(KvXmlChars chars) : chars_(chars) {
   out_.reserve(4096);
   out_.append(kDeclaration);
 }
@@ -72,6 +72,8 @@ void KvXmlWriter::escaped(QStringView text, bool attribute) {
         ++i;
       } else if (QChar::isSurrogate(c)) {
         c = 0xFFFD;  // a lone surrogate has no UTF-8 form
+      } else if ((c == 0xFFFE || c == 0xFFFF) && chars_ == KvXmlChars::Xml10) {
+        c = 0xFFFD;  // not characters in XML 1.0
       }
       if (c < 0x800) {
         out_.append(static_cast<char>(0xC0 | (c >> 6)));
@@ -96,6 +98,7 @@ void KvXmlWriter::escaped(QStringView text, bool attribute) {
     else if (c == u'"' && attribute) rep = "&quot;";
     else if (c == u'\r') rep = "&#13;";
     else if ((c == u'\n' || c == u'\t') && attribute) rep = c == u'\n' ? "&#10;" : "&#9;";
+    else if (c < 0x20 && c != u'\n' && c != u'\t' && chars_ == KvXmlChars::Xml10) rep = "\xEF\xBF\xBD";  // U+FFFD
     else if ((c < 0x20 && c != u'\n' && c != u'\t') || (c >= 0x7F && c <= 0x9F)) {
       if (c < 0x20) needsXml11_ = true;
       qsnprintf(buf, sizeof buf, "&#%u;", static_cast<unsigned>(c));

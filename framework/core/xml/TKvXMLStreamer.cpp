@@ -3,7 +3,7 @@
 #include "framework/core/KvCoreClasses.h"
 #include "framework/core/KvExceptions.h"
 #include "framework/core/KvText.h"
-#include "framework/core/xml/IKvObjectList.h"
+#include "platform/base/meta/IKvObjectList.h"
 #include "framework/core/xml/KvXmlElement.h"
 #include "framework/core/xml/KvXmlWriter.h"
 #include "platform/base/KvUiService.h"
@@ -165,9 +165,11 @@ void TKvXMLStreamer::Serialize(const QObject* object, QIODevice* stream, KvStrea
     throw EKvException(QStringLiteral("Nie udało się zapisać dokumentu XML: %1").arg(stream->errorString()));
 }
 
-QByteArray TKvXMLStreamer::ToXml(const QObject* object) {
+QByteArray TKvXMLStreamer::ToXml(const QObject* object) { return ToXml(object, KvXmlChars::Exact); }
+
+QByteArray TKvXMLStreamer::ToXml(const QObject* object, KvXmlChars chars) {
   if (!object) throw EKvException(QStringLiteral("Brak obiektu do zapisania"));
-  KvXmlWriter w;
+  KvXmlWriter w(chars);
   w.StartElement("Root");
   WriteObject(object, w);
   w.EndElement();

@@ -18,6 +18,7 @@
 
 class QIODevice;
 class KvXmlWriter;
+enum class KvXmlChars;
 struct KvXmlElement;
 struct KvPropInfo;
 
@@ -46,6 +47,8 @@ class TKvXMLStreamer : public QObject {
   void Deserialize(QObject* object, QIODevice* stream, KvStreamMode mode = KvStreamMode::Blocking);
 
   QByteArray ToXml(const QObject* object);
+  // The document with the given character rule (KvXmlWriter).
+  QByteArray ToXml(const QObject* object, KvXmlChars chars);
   void FromXml(QObject* object, QByteArrayView xml);
 
   // The two recursive steps, for callers that embed objects in documents of

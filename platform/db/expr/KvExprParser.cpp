@@ -82,7 +82,7 @@ bool isReserved(const KvExprToken &t) {
 class Parser {
 public:
   Parser(const QString &text, const KvExprFieldResolver *resolver, const KvExprOptions &options)
-      : m_tokens(kvExprTokenize(text)), m_resolver(resolver), m_options(options),
+      : m_text(text), m_tokens(kvExprTokenize(text)), m_resolver(resolver), m_options(options),
         m_cs(options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) {}
 
   KvExprParseResult parse() {
@@ -373,6 +373,56 @@ private:
     return args;
   }
 
+  // DS.Field and DS."Field": a field of a named data set (a dot was an error
+  // before, so no expression changes meaning).
+  KvExprNodePtr qualifiedField(const QString &qualifier, int pos) {
+    next();  // the dot
+    const KvExprToken &f = next();
+    if (f.kind != KvExprToken::Name && f.kind != KvExprToken::QuotedName) unexpected(f);
+    const QString full = qualifier + u'.' + f.text;
+    const int index = m_resolver ? m_resolver->qualifiedFieldIndex(qualifier, f.text) : -1;
+    if (index < 0) throw EKvExprError::syntax(QStringLiteral("nieznane pole [%1]").arg(full), pos);
+    return std::make_unique<KvExprField>(pos, full, index, m_resolver->fieldType(index));
+  }
+
+  // SUM(argument [, extra...]) handed to the compile's hook, which answers
+  // the field index standing for the call. The argument is checked here and
+  // passed on as text.
+  KvExprNodePtr hookedAggregate(const QString &name, int pos) {
+    KvExprAggregateCall call;
+    call.function = name.toUpper();
+    call.position = pos;
+    if (call.function == u"COUNT" && peek().isSymbol(u"*")) {
+      next();
+      call.argument = QStringLiteral("*");
+    } else if (!peek().isSymbol(u")")) {
+      const int start = peek().position;
+      if (m_inAggregate)
+        throw EKvExprError::syntax(QStringLiteral("zagnieżdżona funkcja agregująca [%1]").arg(name), pos);
+      m_inAggregate = true;
+      KvExprNodePtr checked = parseOr();
+      m_inAggregate = false;
+      call.argument = m_text.mid(start, peek().position - start).trimmed();
+    }
+    while (acceptSymbol(u",")) {
+      const KvExprToken &a = next();
+      if (a.kind != KvExprToken::Name && a.kind != KvExprToken::QuotedName && a.kind != KvExprToken::String)
+        unexpected(a);
+      call.extra << a.text;
+    }
+    expectSymbol(u")");
+    const int index = m_options.aggregateHook(call);
+    if (index < 0) throw EKvExprError::syntax(QStringLiteral("nieznana funkcja [%1]").arg(name), pos);
+    return std::make_unique<KvExprField>(pos, call.function, index, KvExprType::Unknown);
+  }
+
+  // The compile's own functions first, then the process-wide ones.
+  std::shared_ptr<const KvExprFunction> findFunction(const QString &name) const {
+    if (m_options.functions)
+      if (auto fn = m_options.functions->find(name)) return fn;
+    return KvExprFunctionRegistry::instance().find(name);
+  }
+
   KvExprNodePtr field(const QString &name, int pos) {
     const int index = m_resolver ? m_resolver->fieldIndex(name) : -1;
     if (index < 0) throw EKvExprError::syntax(QStringLiteral("nieznane pole [%1]").arg(name), pos);
@@ -472,23 +522,26 @@ private:
     if (isReserved(t)) unexpected(t);
     const QString name = t.text;
     const int pos = t.position;
+    if (peek().isSymbol(u".")) return qualifiedField(name, pos);
     if (acceptSymbol(u"(")) {
+      if (m_options.aggregateHook && findAggregate(name)) return hookedAggregate(name, pos);
       if (const BuiltinInfo *b = findBuiltin(name)) {
         auto args = b->fn == KvExprBuiltin::Substring ? substringArguments() : arguments();
         return builtinCall(*b, name, pos, std::move(args));
       }
       if (auto kind = findAggregate(name)) return aggregate(*kind, name, pos);
-      if (auto fn = KvExprFunctionRegistry::instance().find(name)) return registeredCall(fn, name, pos, arguments());
+      if (auto fn = findFunction(name)) return registeredCall(fn, name, pos, arguments());
       throw EKvExprError::syntax(QStringLiteral("nieznana funkcja [%1]").arg(name), pos);
     }
     if (m_resolver && m_resolver->fieldIndex(name) >= 0) return field(name, pos);
     // Functions without arguments may be written without parentheses.
     if (const BuiltinInfo *b = findBuiltin(name); b && b->bare) return builtinCall(*b, name, pos, {});
-    if (auto fn = KvExprFunctionRegistry::instance().find(name); fn && fn->argumentKinds.isEmpty())
+    if (auto fn = findFunction(name); fn && fn->argumentKinds.isEmpty())
       return registeredCall(fn, name, pos, {});
     return field(name, pos);
   }
 
+  QString m_text;
   std::vector<KvExprToken> m_tokens;
   size_t m_pos = 0;
   const KvExprFieldResolver *m_resolver;

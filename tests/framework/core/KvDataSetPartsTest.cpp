@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 
 TEST(TKvMacros, BindTable) {
   FakeVariables vars;
@@ -162,6 +164,48 @@ TEST(TKvParams, ABoundParameterFollowsItsVariable) {
   EXPECT_EQ(p->PageParam(), QStringLiteral("Strona"));
   p->SetVariable("KURS");
   params.Clear();  // a freed parameter unregisters
+  EXPECT_EQ(kurs->ParamCount(), 0);
+  KvSchemaVariables()->Clear();
+}
+
+TEST(TKvParams, TheLinkToAQueryParameterClearsItselfWhenEitherSideGoes) {
+  TKvVariable* kurs = KvSchemaVariables()->Add();
+  kurs->SetName("KURS");
+  kurs->SetVarType("varInteger");
+  kurs->SetValue(1);
+  struct QueryParam : IKvParamTarget {
+    QVariant* sink;
+    explicit QueryParam(QVariant* s) : sink(s) {}
+    QString ParamName() const override { return QStringLiteral("P1"); }
+    void SetParamDataType(KvDef::TFieldType) override {}
+    void SetParamSize(int) override {}
+    void SetParamValue(const QVariant& v) override { *sink = v; }
+  };
+  TKvParams params;
+  TKvParam* p = params.Add();
+  p->SetName("P1");
+  p->SetVariable("KURS");
+  QVariant seen;
+  {
+    auto query = std::make_unique<QueryParam>(&seen);
+    params.Bind({query.get()});
+    EXPECT_EQ(p->Param(), query.get());
+    kurs->SetValue(2);
+    EXPECT_EQ(seen.toInt(), 2);
+  }  // the query (and its parameter) is freed
+  EXPECT_EQ(p->Param(), nullptr);
+  kurs->SetValue(3);  // reaches the item only
+  EXPECT_EQ(p->Value().toInt(), 3);
+  EXPECT_EQ(seen.toInt(), 2);
+
+  // Bound again to a new query; the item goes first, the query is untouched.
+  QVariant again;
+  QueryParam next(&again);
+  params.Bind({&next});
+  EXPECT_EQ(p->Param(), &next);
+  params.Clear();
+  kurs->SetValue(4);
+  EXPECT_EQ(again.toInt(), 3);
   EXPECT_EQ(kurs->ParamCount(), 0);
   KvSchemaVariables()->Clear();
 }

@@ -112,6 +112,7 @@ TEST(TKvSchema, ClientChangesOnlyWhileNobodyIsLoggedIn) {
 TEST(TKvSchema, ForceModifiedAlwaysFails) {
   try {
     SchemaInstance()->ForceModified();
+    ADD_FAILURE() << "ForceModified returned";
   } catch (const EKvError& e) {
     EXPECT_EQ(e.message(), QStringLiteral("ForceModified tylko w debug mode, usunąć z aplikacji produkcyjnej"));
   }

@@ -6,6 +6,7 @@
 #include "platform/base/KvVariant.h"
 #include "platform/base/meta/KvMetaErrors.h"
 #include "framework/core/xml/KvXmlElement.h"
+#include "framework/core/xml/KvXmlWriter.h"
 #include "framework/core/xml/TKvXMLStreamer.h"
 
 #include <QtCore/QBuffer>
@@ -184,6 +185,21 @@ TEST_F(TKvXMLStreamerTest, ControlCharactersSurviveARoundTrip) {
   EXPECT_EQ(r.Dataset(), QStringLiteral("\r"));
 }
 
+TEST_F(TKvXMLStreamerTest, AnXml10CopyReplacesWhatXml10Forbids) {
+  TKvSample s;
+  s.SetName(QStringLiteral("a\x01" "b\fc\td\r\ne\x7f") + QChar(0xFFFF));
+  const QByteArray xml = streamer.ToXml(&s, KvXmlChars::Xml10);
+  EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\""));
+  EXPECT_FALSE(xml.contains("&#1;"));
+  EXPECT_FALSE(xml.contains("&#12;"));
+  TKvSample r;
+  streamer.FromXml(&r, xml);
+  EXPECT_EQ(r.Name(), QStringLiteral("a\uFFFDb\uFFFDc\td\r\ne\x7f\uFFFD"));
+  // The exact document is untouched by the copy's rule.
+  streamer.FromXml(&r, streamer.ToXml(&s));
+  EXPECT_EQ(r.Name(), s.Name());
+}
+
 TEST_F(TKvXMLStreamerTest, DocumentsAreReadAsUtf8WhateverTheyDeclare) {
   TKvSample r;
   streamer.FromXml(&r, QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n"
@@ -266,7 +282,7 @@ TEST_F(TKvXMLStreamerTest, ObjectListsCarryTheEntryClass) {
   ScopedRecordingUi ui;
   TKvSampleHolder h;
   h.Elements()->AddStreamedObject("TKvSampleOptions");
-  qobject_cast<TKvSampleOptions*>(h.Elements()->AddStreamedObject("TKvSample"))->deleteLater();
+  ASSERT_NE(qobject_cast<TKvSample*>(h.Elements()->AddStreamedObject("TKvSample")), nullptr);
   qobject_cast<TKvSampleOptions*>(h.Elements()->ObjectAt(0))->SetHint("first");
   const QByteArray xml = streamer.ToXml(&h);
   EXPECT_TRUE(xml.startsWith(doc("<Root><Elements Type=\"TList\"><Item0 Type=\"TKvSampleOptions\"><Hint>first</Hint></Item0>"

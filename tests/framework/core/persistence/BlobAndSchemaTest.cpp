@@ -7,12 +7,14 @@
 #include "framework/core/model/TKvStyle.h"
 #include "framework/core/xml/TKvXMLStreamer.h"
 #include "framework/core/persistence/KvBlob.h"
+#include "framework/core/persistence/KvKeptPayload.h"
 #include "framework/core/persistence/KvSchemaRows.h"
 #include "framework/core/variables/TKvVariable.h"
 #include "platform/base/KvHeadlessUiService.h"
 #include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvParam.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 
 #include <memory>
@@ -54,6 +56,15 @@ class ScopedUi {
  private:
   RecordingUiService* ui_;
   std::unique_ptr<KvUiService> previous_;
+};
+
+// A part whose document cannot be built: reading one of its properties fails
+// (as a dictionary read failing would).
+class TKvFailingPart : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString Broken READ Broken)
+ public:
+  QString Broken() const { throw EKvException(QStringLiteral("Nie udało się odczytać słownika")); }
 };
 
 // A stand-in part with one stored property, so a load can be seen.
@@ -159,6 +170,39 @@ TEST(Blob, DefinitionFilesRoundTrip) {
   EXPECT_THROW(LoadObjectFromFile(copy, dir.filePath(QStringLiteral("brak.xml"))), EKvError);
 }
 
+TEST(Blob, FailedExportLeavesThePreviousFileWhole) {
+  QTemporaryDir dir;
+  ScopedUi ui;
+  const QString file = dir.filePath(QStringLiteral("gui.xml"));
+  TKvVariables list;
+  TKvVariable* v = list.Add();
+  v->SetDescription(QStringLiteral("poprzednia wersja"));
+  SaveObjectToFile(v, file);
+  QFile before(file);
+  ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+  const QByteArray previous = before.readAll();
+  before.close();
+  ASSERT_FALSE(previous.isEmpty());
+
+  TKvFailingPart broken;
+  EXPECT_THROW(SaveObjectToFile(&broken, file), EKvException);
+  QFile after(file);
+  ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+  EXPECT_EQ(after.readAll(), previous);
+  // No temporary file is left behind either.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"gui.xml"});
+
+  // Through the export dialog as well.
+  ui->fileNames = {file};
+  KvSchemaParts::Installed().menuRoot = [&broken] { return &broken; };
+  EXPECT_THROW(SaveObjectToXMLFile(KvSchemaParts::Installed().MenuRoot(), QStringLiteral("gui (*.xml)|*.XML")),
+               EKvException);
+  KvSchemaParts::Installed() = KvSchemaParts{};
+  QFile still(file);
+  ASSERT_TRUE(still.open(QIODevice::ReadOnly));
+  EXPECT_EQ(still.readAll(), previous);
+}
+
 // The schema, dictionary and style exports read back into the same state.
 TEST(Blob, SchemaExportsRoundTrip) {
   QTemporaryDir dir;
@@ -250,6 +294,50 @@ TEST_P(SchemaRows, TwoSavesThenTheNewestLoads) {
   schema->SetHistory(QString());
 }
 
+TEST_P(SchemaRows, MenuAndGlobalScriptOfNoInstalledModuleSurviveALoadAndSave) {
+  // No menu or script module installed: the row's payloads are carried over
+  // to the next row byte for byte (never replaced by empty ones).
+  KvSchemaParts::Installed() = KvSchemaParts{};
+  TKvVariables list;
+  TKvVariable* menu = list.Add();
+  menu->SetDescription(QStringLiteral("Menu klienta: Faktury, Kontrahenci"));
+  TKvVariable* script = list.Add();
+  script->SetScript(QStringLiteral("procedure Start; begin end;"));
+  const QByteArray gui = KvObjectPayload(menu), skrypt = KvObjectPayload(script);
+  conn->execSQL(QStringLiteral("INSERT INTO %1 (sesja_id, gui, %2, kavrin_klient_id) VALUES (:s, :g, :k, :c)")
+                    .arg(schemaTable(), vdq() ? QStringLiteral("global_script") : QStringLiteral("skrypt")),
+                {session, gui, skrypt, kClient});
+  const QString payloads = QStringLiteral("SELECT %1 FROM %2 WHERE kavrin_klient_id = :c ORDER BY schemat_id DESC LIMIT 1");
+  const QString scriptColumn = vdq() ? QStringLiteral("global_script") : QStringLiteral("skrypt");
+
+  LoadSchemaFromDatabase();
+  ASSERT_TRUE(SaveSchemaToDatabase());
+  EXPECT_EQ(conn->execSQLScalar(QStringLiteral("SELECT count(*) FROM %1 WHERE kavrin_klient_id = :c").arg(schemaTable()),
+                                {kClient})
+                .toInt(),
+            2);
+  EXPECT_EQ(conn->execSQLScalar(payloads.arg(QStringLiteral("gui"), schemaTable()), {kClient}).toByteArray(), gui);
+  EXPECT_EQ(conn->execSQLScalar(payloads.arg(scriptColumn, schemaTable()), {kClient}).toByteArray(), skrypt);
+
+  // The menu export writes the kept document.
+  QTemporaryDir dir;
+  SaveObjectToFile(KvSchemaParts::Installed().MenuRoot(), dir.filePath(QStringLiteral("gui.xml")));
+  TKvVariables other;
+  TKvVariable* copy = other.Add();
+  LoadObjectFromFile(copy, dir.filePath(QStringLiteral("gui.xml")));
+  EXPECT_EQ(copy->Description(), menu->Description());
+
+  // A client without rows starts without them: nothing of this client's
+  // menu reaches the other client's first row.
+  useClient(kOtherClient);
+  LoadSchemaFromDatabase();
+  ASSERT_TRUE(SaveSchemaToDatabase());
+  EXPECT_NE(conn->execSQLScalar(payloads.arg(QStringLiteral("gui"), schemaTable()), {kOtherClient}).toByteArray(), gui);
+  conn->execSQL(QStringLiteral("DELETE FROM %1 WHERE kavrin_klient_id = :c").arg(schemaTable()), {kOtherClient});
+  SchemaInstance()->SetVersion(0);
+  SchemaInstance()->SetHistory(QString());
+}
+
 TEST_P(SchemaRows, ClientWithoutRowsLoadsNothing) {
   Parts parts;
   parts.menuItem->SetDescription(QStringLiteral("zostaje"));
@@ -278,3 +366,5 @@ TEST_P(SchemaRows, FailedSaveIsShownAndReportedToTheCaller) {
 KV_BOTH_FLAVOURS(SchemaRows);
 
 }  // namespace
+
+#include "BlobAndSchemaTest.moc"

@@ -81,6 +81,42 @@ TEST_P(DefinitionTables, InsertThenUpdateOneRowOfEveryTable) {
   }
 }
 
+TEST_P(DefinitionTables, ControlCharactersSaveAndComeBackExactly) {
+  // A form feed pasted into a script, \x01 in a label, a character that is
+  // no XML character at all: the save goes through, the payload keeps every
+  // character, the xml copy (XML 1.0 only) shows U+FFFD in their place.
+  const QString typed = QStringLiteral("SELECT 1\f\x01 ż") + QChar(0xFFFF) + QStringLiteral("\tkoniec");
+  const QString plainText = QStringLiteral("SELECT 1\uFFFD\uFFFD ż\uFFFD\tkoniec");
+  TKvVariables list;
+  TKvVariable* item = makeItem(list, QStringLiteral("Sterujace"), typed);
+  item->SetScript(QStringLiteral("begin\fend."));
+  int id = -1;
+  ASSERT_NO_THROW(id = KvSaveDefinitionRow(KvDefinitionKind::BusinessObject, item, -1, item->Name(),
+                                           QUuid::createUuid().toString()));
+  ASSERT_GT(id, 0);
+  // Saved again (the update statement) as well.
+  ASSERT_NO_THROW(KvSaveDefinitionRow(KvDefinitionKind::BusinessObject, item, id, item->Name(),
+                                      QUuid::createUuid().toString()));
+  const QString plain = scalar(QStringLiteral("SELECT obiekt_biznesowy_plain::text FROM %1.kavrin_obiekty_biznesowe "
+                                              "WHERE obiekt_biznesowy_id = :id"),
+                               {id})
+                            .toString();
+  EXPECT_TRUE(plain.contains(plainText)) << plain.toStdString();
+  EXPECT_TRUE(plain.contains(QStringLiteral("begin\uFFFDend."))) << plain.toStdString();
+  EXPECT_TRUE(scalar(QStringLiteral("SELECT xmlserialize(DOCUMENT obiekt_biznesowy_plain AS text) LIKE '%<Root>%' "
+                                    "FROM %1.kavrin_obiekty_biznesowe WHERE obiekt_biznesowy_id = :id"),
+                     {id})
+                  .toBool());
+
+  const auto read = KvReadDefinitionRow(KvDefinitionKind::BusinessObject, KvDefinitionKey::Name, item->Name());
+  ASSERT_TRUE(read.has_value());
+  TKvVariables other;
+  TKvVariable* copy = other.Add();
+  LoadObjectFromBlobField(read->payload, copy);
+  EXPECT_EQ(copy->Description(), typed);
+  EXPECT_EQ(copy->Script(), QStringLiteral("begin\fend."));
+}
+
 TEST_P(DefinitionTables, UpdateOfAnotherClientsRowRaisesAndKeepsModified) {
   TKvVariables list;
   TKvVariable* v = makeItem(list, QStringLiteral("Cudza"));
@@ -230,6 +266,15 @@ TEST_P(DefinitionTables, DatasetNamesOfTheClientOnly) {
   TKvVariable* foreign = makeItem(list, QStringLiteral("Obce"));
   KvSaveDefinitionRow(KvDefinitionKind::BusinessObject, foreign, -1, foreign->Name(), QUuid::createUuid().toString());
   useClient(kClient);
+  // A withdrawn definition is not offered: it would load as nothing.
+  TKvVariable* withdrawn = makeItem(list, QStringLiteral("Wycofany"));
+  const int withdrawnId = KvSaveDefinitionRow(KvDefinitionKind::BusinessObject, withdrawn, -1, withdrawn->Name(),
+                                              QUuid::createUuid().toString());
+  conn->execSQL(QStringLiteral("UPDATE %1.kavrin_obiekty_biznesowe SET aktywny = false WHERE obiekt_biznesowy_id = :id")
+                    .arg(schema()),
+                {withdrawnId});
+  TKvDatasets datasets;
+  EXPECT_EQ(datasets.FindByName(QStringLiteral("Wycofany")), nullptr);
 
   QStringList names{QStringLiteral("istniejaca")};
   GetAllDatasetsNamesFromDatabase(names);

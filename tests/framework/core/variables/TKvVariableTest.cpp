@@ -103,10 +103,82 @@ TEST_F(Variables, AssignedEmptyValuesAreKept) {
   EXPECT_EQ(fake(zero)->count("GETDEFAULTVALUE"), 1);
   EXPECT_EQ(fake(zero)->count("ONCHANGE"), 1);
 
-  // Null is no value: the default is asked for again.
+  // Null is a value too: it stays, the default is not asked for again.
   zero->SetValue(kvNull());
+  EXPECT_TRUE(kvIsNull(zero->Value()));
+  EXPECT_EQ(fake(zero)->count("GETDEFAULTVALUE"), 1);
+  // Only Unassigned brings the default back.
+  zero->SetValue(QVariant());
   EXPECT_EQ(zero->Value().toInt(), 0);
   EXPECT_EQ(fake(zero)->count("GETDEFAULTVALUE"), 2);
+}
+
+TEST_F(Variables, NullClearsAVariableWithADefault) {
+  // A filter variable whose default is 5, cleared to Null by a script: the
+  // bound parameter and every later read see Null, not the default.
+  TKvVariable* v = withDefault(5);
+  v->SetVarType(QStringLiteral("varInteger"));
+  RecordingParam p;
+  v->RegisterParam(&p);
+  EXPECT_EQ(v->Value().toInt(), 5);
+  v->SetValue(kvNull());
+  ASSERT_EQ(p.values.size(), 2);
+  EXPECT_TRUE(kvIsNull(p.values.last()));
+  EXPECT_TRUE(kvIsNull(v->Value()));
+  EXPECT_TRUE(kvIsNull(v->Value()));
+  EXPECT_EQ(fake(v)->count("GETDEFAULTVALUE"), 1);
+
+  // Null before the first read: assigned as well, the default never runs.
+  TKvVariable* fresh = withDefault(5);
+  fresh->SetVarType(QStringLiteral("varInteger"));
+  fresh->SetValue(kvNull());
+  EXPECT_TRUE(kvIsNull(fresh->Value()));
+  EXPECT_EQ(fake(fresh)->count("GETDEFAULTVALUE"), 0);
+  EXPECT_TRUE(fresh->Assigned());
+
+  // By name, as scripts and expressions do.
+  TKvVariable* named = KvSchemaVariables()->Add();
+  named->SetName(QStringLiteral("FiltrKlienta"));
+  named->SetVarType(QStringLiteral("varInteger"));
+  SetVariableValue(QStringLiteral("FiltrKlienta"), 12);
+  SetVariableValue(QStringLiteral("FiltrKlienta"), kvNull());
+  EXPECT_TRUE(kvIsNull(GetVariableValue(QStringLiteral("FiltrKlienta"))));
+  delete named;
+}
+
+TEST_F(Variables, AValueThatDoesNotConvertIsRefusedBeforeAnythingHappens) {
+  const struct {
+    const char* varType;
+    QVariant good;
+    QVariant bad;
+  } cases[] = {{"varInteger", 7, QStringLiteral("abc")},
+               {"varDouble", 2.5, QStringLiteral("dwa i pół")},
+               {"varBoolean", true, QStringLiteral("może")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.varType);
+    TKvVariable* v = list.Add();
+    v->SetVarType(QLatin1String(c.varType));
+    RecordingParam p;
+    v->RegisterParam(&p);
+    QStringList log;
+    RecordingListener listener(&log, "told");
+    v->AddVariableListener(&listener);
+    v->SetValue(c.good);
+    const int changes = fake(v)->count("ONCHANGE");
+    try {
+      v->SetValue(c.bad);
+      ADD_FAILURE() << "accepted";
+    } catch (const EKvException& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("Błędna wartość zmiennej dla typu ") + QLatin1String(c.varType));
+    }
+    EXPECT_EQ(fake(v)->count("ONCHANGE"), changes);
+    EXPECT_EQ(log, QStringList{"told"});
+    EXPECT_EQ(p.values.size(), 1);
+    EXPECT_TRUE(kvVarEquals(v->StoredValue(), c.good));
+    EXPECT_TRUE(kvVarEquals(v->Value(), c.good));  // still readable
+    v->RemoveVariableListener(&listener);
+    v->UnregisterParam(&p);
+  }
 }
 
 TEST_F(Variables, SameValueTwiceRunsOnChangeOnce) {
@@ -178,8 +250,8 @@ TEST_F(Variables, ConversionByVarType) {
   v->SetVarType(QStringLiteral("varString"));  // outside the code table: VarType2 stays
   EXPECT_EQ(v->VarType2(), varInteger);
   v->SetVarType(QStringLiteral("varInteger"));
-  v->SetValue(QStringLiteral("dwanaście"));
-  EXPECT_THROW(v->Value(), EKvException);
+  EXPECT_THROW(v->SetValue(QStringLiteral("dwanaście")), EKvException);
+  EXPECT_EQ(v->Value().toInt(), 12);
   v->SetVarType(QString());
   EXPECT_THROW(v->Value(), EKvException);
 }
