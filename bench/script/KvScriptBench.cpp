@@ -1,12 +1,14 @@
 // The script engine against the same three programs in C++ (the floor) and in
 // Lua 5.4 (a mature interpreter, run as `lua5.4` and timed inside Lua):
 // recursive fib(27), a string-building loop and a 1,000,000-iteration
-// arithmetic loop.
+// arithmetic loop. After the table it prints script/Lua for each program
+// (the engine's goal: at most 1.5).
 
 #include "platform/script/KvScriptEngine.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -140,21 +142,25 @@ void Lua_Arith1M(benchmark::State& s) { luaRun(s, "arith"); }
 
 }  // namespace
 
+// Script and Lua rows run five times; the ratios use the fastest of each, so
+// a busy machine (other builds, a shared host) skews neither side.
+double fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
 BENCHMARK(Cpp_Fib27)->Unit(benchmark::kMillisecond);
-BENCHMARK(Script_Fib27)->Unit(benchmark::kMillisecond);
-BENCHMARK(Lua_Fib27)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(Script_Fib27)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true)->ComputeStatistics("min", fastest);
+BENCHMARK(Lua_Fib27)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5)->DisplayAggregatesOnly(true)->ComputeStatistics("min", fastest);
 BENCHMARK(Cpp_StringBuild1M)->Unit(benchmark::kMillisecond);
-BENCHMARK(Script_StringBuild1M)->Unit(benchmark::kMillisecond);
-BENCHMARK(Lua_StringBuild1M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(Script_StringBuild1M)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true)->ComputeStatistics("min", fastest);
+BENCHMARK(Lua_StringBuild1M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5)->DisplayAggregatesOnly(true)->ComputeStatistics("min", fastest);
 BENCHMARK(Cpp_Arith1M)->Unit(benchmark::kMillisecond);
-BENCHMARK(Script_Arith1M)->Unit(benchmark::kMillisecond);
-BENCHMARK(Lua_Arith1M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(Script_Arith1M)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true)->ComputeStatistics("min", fastest);
+BENCHMARK(Lua_Arith1M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5)->DisplayAggregatesOnly(true)->ComputeStatistics("min", fastest);
 
 namespace {
 
-// Keeps each row's time per iteration to print the ratios after the table.
-// The script rows count CPU time and the Lua rows the CPU time Lua measures
-// itself (os.clock), so a loaded machine skews neither side.
+// Keeps each row's time per iteration to print the ratios after the table:
+// the fastest repetition where there are several. The script rows count CPU
+// time and the Lua rows the CPU time Lua measures itself (os.clock).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   RatioReporter() : ConsoleReporter(OO_Tabular) {}
@@ -163,9 +169,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.error_occurred) continue;
-      std::string name = r.benchmark_name();
-      name = name.substr(0, name.find('/'));
-      ms[name] = r.run_name.function_name.rfind("Lua_", 0) == 0 ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
+      const bool fastest = r.run_type == Run::RT_Aggregate && r.aggregate_name == "min";
+      if (r.run_type == Run::RT_Aggregate && !fastest) continue;
+      const std::string name = r.run_name.function_name;
+      if (!fastest && ms.count(name)) continue;
+      ms[name] = name.rfind("Lua_", 0) == 0 ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
     }
   }
 };

@@ -230,6 +230,7 @@ KV_HOT bool kvIntOf(KvExpr& e, KvFrame& f, qint64& out) {
 
 struct KvStmt {
   int line = 0, col = 0;
+  bool isAssign = false;  // a KvAssignStmt: kvExec runs it without a virtual call
   virtual ~KvStmt() = default;
   virtual KvFlow exec(KvFrame& f) = 0;
 };

@@ -73,6 +73,9 @@ QMetaProperty kvScriptProperty(const QMetaObject* meta, const QString& name) {
   for (const KvPropInfo& p : KvMetaInfo::Properties(meta))
     if (name.compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0)
       return p.property.isScriptable() ? p.property : QMetaProperty();
+  // Every object's name can be read (writes are refused where it is assigned).
+  if (name.compare(QLatin1String("objectName"), Qt::CaseInsensitive) == 0)
+    return QObject::staticMetaObject.property(QObject::staticMetaObject.indexOfProperty("objectName"));
   return {};
 }
 

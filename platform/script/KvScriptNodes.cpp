@@ -630,7 +630,7 @@ KV_HOT KvScriptValue kvRunBody(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* ce
   for (int i = np; i < r.nSlots; ++i)
     if (!init[i].isEmpty()) cells[i] = init[i];
   KvFrame fr{cells, &ctx, outer};
-  r.body->exec(fr);
+  kvExec(*r.body, fr);
   ctx.line = line;
   ctx.col = col;
   return r.resultSlot >= 0 ? std::move(cells[r.resultSlot]) : KvScriptValue();
@@ -824,7 +824,9 @@ void KvMemberExpr::assign(KvFrame& f, KvScriptValue v) {
   QObject* o = KvRt::objectOf(ov, name);
   const KvMemberRef m = cache.resolve(*f.ctx, obj->type, o, name);
   if (m.kind == KvMemberRef::Kind::MetaProperty) {
-    if (!m.prop.isWritable()) KvRt::error(QStringLiteral("Właściwość %1 jest tylko do odczytu").arg(name));
+    // The object's name is the host's (lookups and streaming use it): read-only.
+    if (!m.prop.isWritable() || m.prop.enclosingMetaObject() == &QObject::staticMetaObject)
+      KvRt::error(QStringLiteral("Właściwość %1 jest tylko do odczytu").arg(name));
     const QMetaType pt = m.prop.metaType();
     if (v.t == KvVt::Array && ((pt.flags() & QMetaType::IsEnumeration) || pt.id() == QMetaType::Int ||
                                pt.id() == QMetaType::UInt || pt.id() == QMetaType::LongLong)) {
@@ -1069,17 +1071,6 @@ KvScriptValue KvIntrinsicExpr::eval(KvFrame& f) {
 
 // --- statements -------------------------------------------------------------
 
-KvFlow KvAssignStmt::exec(KvFrame& f) {
-  kvMark(f, this);
-  if (target->localSlot >= 0) {
-    qint64 v;
-    if (value->pureInt && value->evalInt(f, v)) f.cells[target->localSlot] = KvTypes::coerce(target->type, KvScriptValue::fromInt(v));
-    else f.cells[target->localSlot] = KvTypes::coerce(target->type, value->eval(f));
-  }
-  else target->assign(f, value->eval(f));
-  return KvFlow::Normal;
-}
-
 KvFlow KvAppendStmt::exec(KvFrame& f) {
   kvMark(f, this);
   KvScriptValue r = value->eval(f);
@@ -1101,8 +1092,8 @@ KvFlow KvAppendStmt::exec(KvFrame& f) {
 
 KvFlow KvIfStmt::exec(KvFrame& f) {
   kvMark(f, this);
-  if (cond->evalBool(f)) return then ? then->exec(f) : KvFlow::Normal;
-  return otherwise ? otherwise->exec(f) : KvFlow::Normal;
+  if (cond->evalBool(f)) return then ? kvExec(*then, f) : KvFlow::Normal;
+  return otherwise ? kvExec(*otherwise, f) : KvFlow::Normal;
 }
 
 KvFlow KvCaseStmt::exec(KvFrame& f) {
@@ -1140,7 +1131,7 @@ KvFlow KvForStmt::exec(KvFrame& f) {
     else if (bools) *p = KvScriptValue::fromBool(i != 0);
     else if (p->t == KvVt::Int) p->i = i;
     else *p = KvScriptValue::fromInt(i);
-    KvFlow fl = body ? body->exec(f) : KvFlow::Normal;
+    KvFlow fl = body ? kvExec(*body, f) : KvFlow::Normal;
     if (fl == KvFlow::Break) break;
     if (fl == KvFlow::Exit) return fl;
     if (i == y) break;
@@ -1151,7 +1142,7 @@ KvFlow KvForStmt::exec(KvFrame& f) {
 KvFlow KvWhileStmt::exec(KvFrame& f) {
   kvMark(f, this);
   while (cond->evalBool(f)) {
-    KvFlow fl = body ? body->exec(f) : KvFlow::Normal;
+    KvFlow fl = body ? kvExec(*body, f) : KvFlow::Normal;
     if (fl == KvFlow::Break) break;
     if (fl == KvFlow::Exit) return fl;
   }

@@ -273,8 +273,31 @@ struct KvExprStmt final : KvStmt {
 
 struct KvAssignStmt final : KvStmt {
   KvExprP target, value;
-  KvFlow exec(KvFrame& f) override;
+  KvAssignStmt() { isAssign = true; }
+  KvFlow exec(KvFrame& f) override { return run(f); }
+  KV_HOT KvFlow run(KvFrame& f) {
+    kvMark(f, this);
+    if (target->localSlot >= 0) {
+      qint64 v;
+      KvScriptValue& cell = f.cells[target->localSlot];
+      if (kvIntOf(*value, f, v)) {
+        if (cell.t == KvVt::Int && target->type && target->type->kind == KvTk::Int) cell.i = v;
+        else cell = KvTypes::coerce(target->type, KvScriptValue::fromInt(v));
+      } else {
+        cell = KvTypes::coerce(target->type, value->eval(f));
+      }
+    } else {
+      target->assign(f, value->eval(f));
+    }
+    return KvFlow::Normal;
+  }
 };
+
+// A statement, assignments without a virtual call.
+KV_HOT KvFlow kvExec(KvStmt& s, KvFrame& f) {
+  if (s.isAssign) return static_cast<KvAssignStmt&>(s).run(f);
+  return s.exec(f);
+}
 
 // s := s + x on a variable: appends in place instead of copying the text.
 struct KvAppendStmt final : KvStmt {
@@ -286,7 +309,7 @@ struct KvBlockStmt final : KvStmt {
   std::vector<KvStmtP> body;
   KvFlow exec(KvFrame& f) override {
     for (auto& s : body) {
-      KvFlow fl = s->exec(f);
+      KvFlow fl = kvExec(*s, f);
       if (fl != KvFlow::Normal) return fl;
     }
     return KvFlow::Normal;

@@ -565,6 +565,7 @@ void KvConnection::recover(const KvDbError& error) {
       resetCancel();
       trace(QStringLiteral("connection restored"));
       runRestoredHook();
+      emit restored();
       return;
     }
     current = KvDbError::fromConnection(m_conn);

@@ -174,6 +174,11 @@ class KvConnection : public QObject {
     bool m_owner = false;
   };
 
+ signals:
+  // The server session was replaced by a new one after a lost connection:
+  // what the old session held (locks, prepared statements) is gone.
+  void restored();
+
  protected:
   virtual void beforeConnect(KvConnectionDef& definition);
   virtual void afterPhysicalConnect();

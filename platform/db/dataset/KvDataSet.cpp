@@ -947,6 +947,26 @@ bool KvDataSet::refreshRecord(bool clearRow) {
 
 // --- editing -----------------------------------------------------------------------
 
+void KvDataSet::checkModifiable(KvDataSetEvent) {
+  if (!canModify()) kvDatabaseError(QStringLiteral("Nie można modyfikować zbioru danych tylko do odczytu"));
+}
+
+KvDataSetEvent KvDataSet::eventOf(const void* h) const {
+  using E = KvDataSetEvent;
+  const std::pair<const void*, E> table[] = {
+      {&BeforeOpen, E::BeforeOpen},     {&AfterOpen, E::AfterOpen},         {&BeforeClose, E::BeforeClose},
+      {&AfterClose, E::AfterClose},     {&BeforeInsert, E::BeforeInsert},   {&AfterInsert, E::AfterInsert},
+      {&BeforeEdit, E::BeforeEdit},     {&AfterEdit, E::AfterEdit},         {&BeforePost, E::BeforePost},
+      {&AfterPost, E::AfterPost},       {&BeforeCancel, E::BeforeCancel},   {&AfterCancel, E::AfterCancel},
+      {&BeforeDelete, E::BeforeDelete}, {&AfterDelete, E::AfterDelete},     {&BeforeScroll, E::BeforeScroll},
+      {&AfterScroll, E::AfterScroll},   {&BeforeRefresh, E::BeforeRefresh}, {&AfterRefresh, E::AfterRefresh},
+      {&OnNewRecord, E::OnNewRecord},   {&OnCalcFields, E::OnCalcFields},   {&OnPostError, E::OnPostError},
+      {&OnDeleteError, E::OnDeleteError}, {&OnEditError, E::OnEditError}};
+  for (const auto& [address, event] : table)
+    if (address == h) return event;
+  return E::Other;
+}
+
 void KvDataSet::checkOperation(const std::function<void()>& op, const TDataSetErrorEvent& errorEvent) {
   for (;;) {
     std::exception_ptr error;
@@ -960,7 +980,7 @@ void KvDataSet::checkOperation(const std::function<void()>& op, const TDataSetEr
     }
     // The handler may show a dialog: it runs outside the catch block.
     TDataAction action = daFail;
-    if (errorEvent) errorEvent(this, error, action);
+    this->errorEvent(eventOf(&errorEvent), error, action, errorEvent);
     if (action == daFail) std::rethrow_exception(error);
     if (action == daAbort) kvAbort();
   }
@@ -968,7 +988,7 @@ void KvDataSet::checkOperation(const std::function<void()>& op, const TDataSetEr
 
 void KvDataSet::beginInsertAppend(bool append) {
   checkBrowseMode();
-  if (!canModify()) kvDatabaseError(QStringLiteral("Nie można modyfikować zbioru danych tylko do odczytu"));
+  checkModifiable(KvDataSetEvent::BeforeInsert);
   fire(BeforeInsert);
   fire(BeforeScroll);
   if (append && fetchBatch() != 0) fetchAll();
@@ -1026,7 +1046,7 @@ void KvDataSet::edit() {
     return;
   }
   checkBrowseMode();
-  if (!canModify()) kvDatabaseError(QStringLiteral("Nie można modyfikować zbioru danych tylko do odczytu"));
+  checkModifiable(KvDataSetEvent::BeforeEdit);
   fire(BeforeEdit);
   checkOperation(
       [this] {
@@ -1176,7 +1196,7 @@ void KvDataSet::deleteRecord() {
     return;
   }
   if (m_view.empty()) kvDatabaseError(QStringLiteral("Operacja niedozwolona na pustym zbiorze danych"));
-  if (!canModify()) kvDatabaseError(QStringLiteral("Nie można modyfikować zbioru danych tylko do odczytu"));
+  checkModifiable(KvDataSetEvent::BeforeDelete);
   dataEvent(deCheckBrowseMode);
   fire(BeforeDelete);
   fire(BeforeScroll);

@@ -91,6 +91,13 @@ class KvUpdateHandler {
 
 using KvBookmark = QByteArray;
 
+// The notification and error events of a dataset, as the hooks below name them.
+enum class KvDataSetEvent {
+  BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert, AfterInsert, BeforeEdit, AfterEdit, BeforePost,
+  AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, BeforeScroll, AfterScroll, BeforeRefresh,
+  AfterRefresh, OnNewRecord, OnCalcFields, OnPostError, OnDeleteError, OnEditError, Other
+};
+
 class KvDataSet : public QObject {
   Q_OBJECT
   Q_PROPERTY(bool Active READ active WRITE setActive)
@@ -308,6 +315,23 @@ class KvDataSet : public QObject {
   virtual void applyRow(KvRowRequest request, int row);
   // Records for RecordCount by the descendant's count mode; -1 = the visible rows.
   virtual int sourceRecordCount() const { return -1; }
+  // Every notification event passes here when it fires; the default calls
+  // the handler assigned to it. A descendant adds its own behaviour around
+  // the call (raising aborts the operation as a handler would).
+  virtual void notifyEvent(KvDataSetEvent event, const TDataSetNotifyEvent& handler) {
+    (void)event;
+    if (handler) handler(this);
+  }
+  // Raises unless the operation (BeforeInsert, BeforeEdit, BeforeDelete) may
+  // change the rows; runs before the operation's events. Default: canModify.
+  virtual void checkModifiable(KvDataSetEvent operation);
+  // The error event of Post, Delete and Edit; the default calls the handler
+  // assigned to it. `action` starts as daFail.
+  virtual void errorEvent(KvDataSetEvent event, const std::exception_ptr& error, TDataAction& action,
+                          const TDataSetErrorEvent& handler) {
+    (void)event;
+    if (handler) handler(this, error, action);
+  }
 
   // Descendants add rows: a new store row (its data columns are filled by
   // the caller), then finishFetchedRows to compute calculated fields and
@@ -369,9 +393,8 @@ class KvDataSet : public QObject {
   void checkEditing(const KvField* f) const;
   bool ensureRow(int index);  // fetches until the view has `index`, if allowed
   void scrollTo(int index, bool changeEvent);
-  void fire(const TDataSetNotifyEvent& e) {
-    if (e) e(this);
-  }
+  void fire(const TDataSetNotifyEvent& e) { notifyEvent(eventOf(&e), e); }
+  KvDataSetEvent eventOf(const void* handler) const;
   void notifyDataSources(TDataEvent event, const QVariant& info);
   void invalidateAggregates();
   std::unique_ptr<KvDataSetExpr> compileExpr(const QString& text, bool caseInsensitive, bool partial,

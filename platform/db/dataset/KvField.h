@@ -114,6 +114,13 @@ class KvField : public QObject {
   TProviderFlags providerFlags() const { return m_providerFlags; }
   void setProviderFlags(TProviderFlags f) { m_providerFlags = f; }
   bool isKey() const { return (m_providerFlags & pfInKey) != 0; }
+  // Columns the server changes on its own when a row is inserted or updated
+  // (triggers, defaults): the generated statements read them back.
+  enum ServerChange { AfterInsert = 1, AfterUpdate = 2 };
+  bool serverChangedAfter(ServerChange when) const { return (m_serverChanged & when) != 0; }
+  void setServerChangedAfter(ServerChange when, bool on) {
+    m_serverChanged = on ? (m_serverChanged | when) : (m_serverChanged & ~when);
+  }
 
   // Lookup fields: the row of `lookupDataSet` whose LookupKeyFields equal this
   // dataset's KeyFields gives LookupResultField. With LookupCache the pairs are
@@ -222,5 +229,6 @@ class KvField : public QObject {
   TFieldKind m_fieldKind = fkData;
   TAutoRefreshFlag m_autoGenerateValue = arNone;
   TProviderFlags m_providerFlags = pfInUpdate | pfInWhere;
+  int m_serverChanged = 0;
   bool m_readOnly = false, m_required = false, m_visible = true, m_currency = false, m_lookupCache = false;
 };

@@ -174,7 +174,10 @@ void KvSqlGenerator::addReturning(KvGeneratedSql& g, bool insert) const {
     bool want = false;
     switch (m_options.refreshMode) {
       case rmAll: want = true; break;
-      case rmOnDemand: want = insert && f->autoGenerateValue() != arNone; break;
+      case rmOnDemand:
+        want = insert ? f->autoGenerateValue() != arNone || f->serverChangedAfter(KvField::AfterInsert)
+                      : f->serverChangedAfter(KvField::AfterUpdate);
+        break;
       case rmManual: want = insert && (f->autoGenerateValue() == arAutoInc || f->dataType() == ftAutoInc); break;
     }
     // The numbered key always comes back: details and the cursor need it.

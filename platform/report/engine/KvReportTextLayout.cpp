@@ -4,6 +4,10 @@
 #include <QtGui/QImage>
 #include <QtGui/QTextLayout>
 
+#include <QtCore/QHash>
+
+#include <memory>
+
 namespace {
 
 constexpr double kDpi = 720.0;
@@ -19,24 +23,33 @@ const QImage& device() {
 }
 
 double toMm(double px) { return px * 25.4 / kDpi; }
+
+// Metrics per font, built once (building them is the slow part).
+const QFontMetricsF& metrics(const QFont& font) {
+  static thread_local QHash<QString, std::shared_ptr<QFontMetricsF>> cache;
+  auto& m = cache[font.key()];
+  if (!m) m = std::make_shared<QFontMetricsF>(font, &device());
+  return *m;
+}
 double toPx(double mm) { return mm * kDpi / 25.4; }
 
 }  // namespace
 
 double KvReportTextLayout::lineWidth(const QString& line, const QFont& font) {
-  return toMm(QFontMetricsF(font, &device()).horizontalAdvance(line));
+  return toMm(metrics(font).horizontalAdvance(line));
 }
 
 KvTextLayoutResult KvReportTextLayout::layout(const QString& text, const QFont& font, double width, bool wordWrap) {
   KvTextLayoutResult r;
-  const QFontMetricsF fm(font, &device());
+  const QFontMetricsF& fm = metrics(font);
   r.lineHeight = toMm(fm.height());
   r.ascent = toMm(fm.ascent());
   QString normal = text;
   normal.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
   const QStringList paragraphs = normal.split(QLatin1Char('\n'));
   for (const QString& para : paragraphs) {
-    if (!wordWrap || para.isEmpty()) {
+    // Most texts fit on one line: no layout needed for them.
+    if (!wordWrap || para.isEmpty() || fm.horizontalAdvance(para) <= toPx(width)) {
       r.lines << para;
       continue;
     }

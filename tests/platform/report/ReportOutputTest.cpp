@@ -110,6 +110,7 @@ TEST(ReportOutput, XlsxSheetsTypedCellsNoEmptyRows) {
   EXPECT_TRUE(strings.contains(QLatin1String("FV/1<"))) << strings.left(300).toStdString();
   EXPECT_TRUE(strings.contains(QLatin1String("Zestawienie faktur")));
   EXPECT_TRUE(sheet.contains(QLatin1String("<v>1000.25</v>"))) << "numbers are numbers";
+  EXPECT_TRUE(sheet.contains(QLatin1String("<mergeCell ref=\"A1:C1\"/>"))) << "the title spans the columns";
   // Rows are consecutive: none left empty.
   QRegularExpression rowRe(QStringLiteral("<row r=\"(\\d+)\""));
   int expected = 1;

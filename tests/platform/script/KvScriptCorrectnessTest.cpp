@@ -102,7 +102,7 @@ TEST(ScriptCorrectness, OnlyPublishedMembersOfHostObjects) {
   };
   for (const Case& c : {Case{"PAGE.deleteLater", false}, Case{"PAGE.dangerous", false},
                         Case{"PAGE.objectName := 'x'", false}, Case{"PAGE.Hidden", false},
-                        Case{"PAGE.Caption := 'ok'", true}, Case{"PAGE.Free", true},
+                        Case{"PAGE.Caption := PAGE.objectName", true}, Case{"PAGE.Caption := 'ok'", true}, Case{"PAGE.Free", true},
                         Case{"PAGE.FindElementByName('none')", true}}) {
     e.setText(QStringLiteral("procedure Run; begin %1; end;\nbegin end.").arg(QString::fromLatin1(c.body)));
     ASSERT_TRUE(e.compile()) << c.body;

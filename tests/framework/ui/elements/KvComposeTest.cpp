@@ -4,6 +4,7 @@
 #include "framework/ui/elements/TKvLayoutGroup.h"
 #include "framework/ui/elements/TKvUILayoutGroup.h"
 #include "platform/widgets/layout/KvLayoutItems.h"
+#include "platform/widgets/layout/KvLayoutLook.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
@@ -106,6 +107,16 @@ TEST(ComposeTest, APageComposesItsGroupsWithTheirOptions) {
   EXPECT_FALSE(live(f.t3)->widget() && live(f.t3)->widget()->isVisible());
   ASSERT_TRUE(tabs->pageControl());
   EXPECT_GT(dane->widget()->width(), 0);
+}
+
+TEST(ComposeTest, GroupsTakeThePagesDefaultLook) {
+  Fixture f;
+  KvTestPageForm form("Klienci");
+  KvLayoutLook look(QStringLiteral("domyslny"));
+  form.defaultLook = &look;
+  f.page.Compose(form.layout->root());
+  EXPECT_EQ(live(f.dane)->look(), &look);
+  EXPECT_EQ(live(f.t2)->look(), &look);
 }
 
 TEST(ComposeTest, LiveSettersReachTheComposedGroup) {

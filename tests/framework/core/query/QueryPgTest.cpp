@@ -1,0 +1,372 @@
+// The query of a data source against the test server, in both database
+// flavours, with a second session where locks are concerned.
+
+#include "../session/KvSessionTestSupport.h"
+#include "FakeScripting.h"
+
+#include "framework/core/KvExceptions.h"
+#include "framework/core/model/TKvDataSet.h"
+#include "framework/core/model/TKvSchema.h"
+#include "framework/core/query/KvQueryRoutines.h"
+#include "framework/core/query/TKvQuery.h"
+#include "framework/core/session/TUser.h"
+#include "platform/db/conn/KvConnection.h"
+#include "platform/db/dataset/KvDataSetError.h"
+#include "platform/db/dataset/KvField.h"
+#include "platform/db/update/KvTableAdapter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class QueryPg : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    KV_REQUIRE_PG();
+    fixture = std::make_unique<KvSessionFixture>(GetParam());
+    table = QStringLiteral("Zamówienia %1\"x").arg(KvSessionFixture::uniqueName("T"));
+    quotedTable = QStringLiteral("\"") + QString(table).replace("\"", "\"\"") + QStringLiteral("\"");
+    fixture->admin().execSQL(QStringLiteral("CREATE TABLE public.%1 (\"Nr Id\" integer PRIMARY KEY, nazwa text, "
+                                            "kwota numeric(30,10), uzytkownik integer, dtak timestamp(6))")
+                                 .arg(quotedTable));
+    fixture->admin().execSQL(QStringLiteral("INSERT INTO public.%1 VALUES (1, 'jeden', 12345678901234567890.1234567890, "
+                                            "1, '2024-01-01 12:00:00.123456'), (2, 'dwa', 2.5000, 2, "
+                                            "'2024-01-01 12:00:00.5'), (3, 'trzy', 0, 2, '2024-01-01 12:00:00')")
+                                 .arg(quotedTable));
+    a = connect("QUERY_A");
+    b = connect("QUERY_B");
+    def = SchemaInstance()->Datasets()->Add();
+    def->SetName("Zamowienia");
+    TKvStatement* s = def->Statements()->Add(QStringLiteral("SELECT * FROM public.%1 ORDER BY 1").arg(quotedTable), false);
+    s->SetCommandType(arSelect);
+    s->SetDefault(true);
+    def->SetUpdateTableName(QStringLiteral("public.") + quotedTable);
+    def->BusinessObjectOptions()->SetBusinessObjectName("Zamówienie");
+    def->BusinessObjectOptions()->SetBusinessObjectIdentifier("<nazwa>");
+    previousCheck = TKvCustomQuery::SetPermissionCheck([this](const QString& p) { return granted.contains(p); });
+  }
+  void TearDown() override {
+    TKvCustomQuery::SetPermissionCheck(previousCheck);
+    query.reset();
+    SchemaInstance()->Datasets()->Clear();
+    if (fixture) fixture->admin().execSQL(QStringLiteral("DROP TABLE IF EXISTS public.%1").arg(quotedTable));
+  }
+  std::unique_ptr<KvConnection> connect(const QString& name) {
+    auto c = std::make_unique<KvConnection>();
+    c->setConnectionName(name);
+    const KvConnectionDef def = kvSessionDef(name, GetParam());
+    for (const auto& p : def.params()) c->params().setValue(p.first, p.second);
+    c->open();
+    return c;
+  }
+  TKvQuery& open(bool cached = false) {
+    def->SetCachedUpdates(cached);
+    query = std::make_unique<TKvQuery>(nullptr, "Zamowienia");
+    query->setConnection(a.get());
+    query->Initialize(nullptr, true, def, nullptr, {}, false);
+    query->fieldByName("Nr Id")->setProviderFlags(pfInKey | pfInWhere | pfInUpdate);
+    return *query;
+  }
+  void useLocks(bool checkLock, bool checkVersion) {
+    def->AdvisoryLockOptions()->SetActive(true);
+    def->AdvisoryLockOptions()->SetCheckLock(checkLock);
+    def->AdvisoryLockOptions()->SetCheckVersion(checkVersion);
+  }
+  // The advisory locks of the two-integer form that session A holds.
+  int locksOfA() {
+    return b->execSQLScalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 2 "
+                                           "AND pid = :P AND granted"),
+                            {a->pid()})
+        .toInt();
+  }
+  int tableOid() {
+    return b->execSQLScalar(QStringLiteral("SELECT CAST(CAST(:T AS regclass) AS integer)"),
+                            {QStringLiteral("public.") + quotedTable})
+        .toInt();
+  }
+  // A session row for B with a user, so that B's name can be found.
+  QString registerSessionOfB() {
+    const int user = fixture->addUser(KvSessionFixture::uniqueName("U"), "x");
+    if (fixture->flavour() == KvSqlFlavour::Vdq)
+      fixture->admin().execSQL("INSERT INTO ses(nprc, pid, aktw) VALUES (:U, :P, 'T')", {user, b->pid()});
+    else
+      fixture->admin().execSQL("INSERT INTO _kavrin.kavrin_sesje(uzytkownik_id, pid) VALUES (:U, :P)", {user, b->pid()});
+    return QStringLiteral("Jan Testowy");
+  }
+
+  std::unique_ptr<KvSessionFixture> fixture;
+  std::unique_ptr<KvConnection> a, b;
+  std::unique_ptr<TKvQuery> query;
+  TKvDataSet* def = nullptr;
+  QString table, quotedTable;
+  QSet<QString> granted;
+  TKvCustomQuery::PermissionCheck previousCheck;
+  KvSessionTestScope scope;
+};
+
+TEST_P(QueryPg, OpensWithItsStatementAndReadsDecimalsUnchanged) {
+  TKvQuery& qr = open();
+  EXPECT_EQ(qr.recordCount(), 3);
+  EXPECT_EQ(qr.fieldByName("kwota")->asString(), "12345678901234567890,1234567890");  // every digit
+  EXPECT_EQ(qr.objectName(), "Zamowienia");
+}
+
+TEST_P(QueryPg, OpenErrorNamesTheDataSource) {
+  def->Statements()->Items(0)->SetSQLText("SELECT * FROM public.nie_ma_takiej_tabeli");
+  query = std::make_unique<TKvQuery>(nullptr, "Zamowienia");
+  query->setConnection(a.get());
+  try {
+    query->Initialize(nullptr, true, def, nullptr, {}, false);
+    FAIL();
+  } catch (const EKvError& e) {
+    EXPECT_TRUE(e.message().startsWith("Podczas otwierania źródła danych [Zamowienia] wystąpił błąd [")) << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains("nie_ma_takiej_tabeli"));
+  }
+  EXPECT_FALSE(query->controlsDisabled());
+}
+
+TEST_P(QueryPg, PermissionsRefuseWithTheirWarnings) {
+  TKvQuery& qr = open();
+  struct Case {
+    std::function<void()> op;
+    QString text;
+  } cases[] = {
+      {[&] { qr.insert(); }, "System nie może dodać obiektu [Zamówienie].\r\nUżytkownik nie ma przypisanego uprawnienia [Zamowienia.insert]."},
+      {[&] { qr.edit(); }, "System nie może edytować obiektu [Zamówienie].\r\nUżytkownik nie ma przypisanego uprawnienia [Zamowienia.edit]."},
+      {[&] { qr.deleteRecord(); }, "System nie może usunąć obiektu [Zamówienie].\r\nUżytkownik nie ma przypisanego uprawnienia [Zamowienia.delete]."},
+  };
+  for (const auto& c : cases) {
+    scope.ui().messages.clear();
+    EXPECT_THROW(c.op(), EKvAbort);
+    ASSERT_EQ(scope.ui().texts(), QStringList{c.text});
+    EXPECT_EQ(scope.ui().messages[0].type, mtWarning);
+    EXPECT_EQ(qr.state(), dsBrowse);
+  }
+  granted = {"Zamowienia.all"};
+  scope.ui().messages.clear();
+  qr.edit();
+  EXPECT_EQ(qr.state(), dsEdit);
+  qr.cancel();
+  granted.clear();
+  def->SetUseStandardPermissions(false);
+  qr.edit();
+  EXPECT_EQ(qr.state(), dsEdit);
+  qr.cancel();
+  EXPECT_TRUE(scope.ui().messages.isEmpty());
+}
+
+TEST_P(QueryPg, CancelAsksOnlyForChangesAndForcedCancelNever) {
+  def->SetUseStandardPermissions(false);
+  TKvQuery& qr = open();
+  qr.edit();
+  qr.cancel();
+  EXPECT_TRUE(scope.ui().messages.isEmpty());
+  qr.edit();
+  qr.fieldByName("nazwa")->setValue("zmiana");
+  scope.ui().answers = {mrNo};
+  EXPECT_THROW(qr.cancel(), EKvAbort);
+  EXPECT_EQ(qr.state(), dsEdit);
+  EXPECT_EQ(scope.ui().texts(), QStringList{"Czy na pewno anulować zmiany?"});
+  scope.ui().answers = {mrYes};
+  qr.cancel();
+  EXPECT_EQ(qr.fieldByName("nazwa")->asString(), "jeden");
+  scope.ui().messages.clear();
+  qr.edit();
+  qr.fieldByName("nazwa")->setValue("zmiana");
+  qr.ForceCancel();
+  EXPECT_EQ(qr.state(), dsBrowse);
+  EXPECT_TRUE(scope.ui().messages.isEmpty());
+}
+
+TEST_P(QueryPg, DeleteAsksWithNoAsDefault) {
+  def->SetUseStandardPermissions(false);
+  TKvQuery& qr = open();
+  EXPECT_THROW(qr.deleteRecord(), EKvAbort);  // the recording UI answers the default button
+  EXPECT_EQ(scope.ui().texts(), QStringList{"Czy nieodwracalnie usunąć obiekt [Zamówienie : jeden] ?"});
+  EXPECT_EQ(qr.recordCount(), 3);
+  scope.ui().answers = {mrYes};
+  qr.deleteRecord();
+  EXPECT_EQ(qr.recordCount(), 2);
+  EXPECT_EQ(b->execSQLScalar(QStringLiteral("SELECT count(*) FROM public.%1").arg(quotedTable)).toInt(), 2);
+  def->BusinessObjectOptions()->SetBusinessObjectName("");
+  scope.ui().messages.clear();
+  EXPECT_THROW(qr.deleteRecord(), EKvAbort);
+  EXPECT_EQ(scope.ui().texts(), QStringList{"Czy nieodwracalnie usunąć obiekt ?"});
+}
+
+TEST_P(QueryPg, FailedPostShowsTheDatabaseTextAndKeepsTheRowInInsert) {
+  def->SetUseStandardPermissions(false);
+  TKvQuery& qr = open();
+  qr.append();
+  qr.fieldByName("Nr Id")->setValue(1);
+  EXPECT_THROW(qr.post(), EKvAbort);
+  EXPECT_EQ(qr.state(), dsInsert);
+  ASSERT_EQ(scope.ui().messages.size(), 1);
+  EXPECT_TRUE(scope.ui().messages[0].text.startsWith("Obiekt narusza więzy unikalności.") ||
+              scope.ui().messages[0].text.contains("duplicate key") ||
+              scope.ui().messages[0].text.contains("unikal"))
+      << scope.ui().messages[0].text.toStdString();
+  scope.ui().messages.clear();
+  EXPECT_THROW(qr.SilentPost(), EKvAbort);
+  EXPECT_TRUE(scope.ui().messages.isEmpty());
+  EXPECT_EQ(qr.state(), dsInsert);
+  qr.fieldByName("Nr Id")->setValue(10);
+  qr.SilentPost();
+  EXPECT_EQ(qr.state(), dsBrowse);
+}
+
+TEST_P(QueryPg, RefreshIsRefusedWithPendingCachedUpdates) {
+  def->SetUseStandardPermissions(false);
+  TKvQuery& qr = open(true);
+  qr.edit();
+  qr.fieldByName("nazwa")->setValue("zmiana");
+  qr.post();
+  EXPECT_THROW(qr.refresh(), EKvAbort);
+  EXPECT_EQ(scope.ui().texts(), QStringList{"System nie może odświeżyć danych. Zapisz lub anuluj wprowadzone zmiany."});
+}
+
+TEST_P(QueryPg, ScriptCallsOfAnEditPostCycle) {
+  ScopedFakeScripting scripting;
+  def->SetUseStandardPermissions(false);
+  def->SetScriptCode({"procedure BeforePost;", "begin", "end;", "begin", "end."});
+  TKvQuery& qr = open();
+  scripting.last->calls.clear();
+  qr.edit();
+  qr.fieldByName("nazwa")->setValue("nowa");
+  qr.post();
+  EXPECT_EQ(scripting.last->calls, QStringList({"BeforeEdit!", "AfterEdit", "BeforePost!", "AfterPost"}));
+  EXPECT_EQ(b->execSQLScalar(QStringLiteral("SELECT nazwa FROM public.%1 WHERE \"Nr Id\" = 1").arg(quotedTable)).toString(),
+            "nowa");
+}
+
+TEST_P(QueryPg, UserIdInAFilterKeepsTheUsersRows) {
+  RegisterADFunctions();
+  def->SetUseStandardPermissions(false);
+  TKvQuery& qr = open();
+  CurrentUser()->SetUzytkownikID(2);
+  qr.setFilter("uzytkownik = USERID()");
+  qr.setFiltered(true);
+  EXPECT_EQ(qr.recordCount(), 2);
+  CurrentUser()->SetUzytkownikID(0);
+}
+
+// ---- row locks ----------------------------------------------------------------
+
+TEST_P(QueryPg, ARowLockedByAnotherSessionAsksWithItsHolder) {
+  def->SetUseStandardPermissions(false);
+  useLocks(true, false);
+  const QString name = registerSessionOfB();
+  TKvQuery& qr = open();
+  b->execSQL(QStringLiteral("SELECT pg_advisory_lock(:T, 1)"), {tableOid()});
+  scope.ui().answers = {mrNo};
+  EXPECT_THROW(qr.edit(), EKvAbort);
+  EXPECT_EQ(qr.state(), dsBrowse);
+  EXPECT_EQ(scope.ui().texts(),
+            QStringList{"Odświeżyć dane?\r\nSystem nie może edytować wybranego rekordu.\r\nRekord zablokowany przez "
+                        "innego użytkownika [ " + name + " ] z komputera o adresie IP [ 127.0.0.1 ]."});
+  EXPECT_EQ(locksOfA(), 0);
+  // Without the check the refused lock still refuses.
+  useLocks(false, false);
+  scope.ui().messages.clear();
+  scope.ui().answers = {mrNo};
+  EXPECT_THROW(qr.edit(), EKvAbort);
+  EXPECT_EQ(qr.state(), dsBrowse);
+  ASSERT_EQ(scope.ui().messages.size(), 1);
+  EXPECT_TRUE(scope.ui().messages[0].text.startsWith("Odświeżyć dane?\r\nSystem nie może edytować wybranego rekordu."));
+  // A lock of another kind (one bigint) is no conflict.
+  b->execSQL(QStringLiteral("SELECT pg_advisory_unlock_all()"));
+  b->execSQL(QStringLiteral("SELECT pg_advisory_lock(CAST(:T AS bigint) * 4294967296 + 1)"), {tableOid()});
+  useLocks(true, false);
+  qr.edit();
+  EXPECT_EQ(qr.state(), dsEdit);
+  EXPECT_EQ(locksOfA(), 1);
+  qr.cancel();
+  EXPECT_EQ(locksOfA(), 0);
+}
+
+TEST_P(QueryPg, LockCountsPerStep) {
+  def->SetUseStandardPermissions(false);
+  useLocks(true, false);
+  TKvQuery& qr = open();
+  qr.edit();
+  EXPECT_EQ(locksOfA(), 1);
+  qr.cancel();
+  EXPECT_EQ(locksOfA(), 0);
+  qr.edit();
+  qr.fieldByName("nazwa")->setValue("x");
+  qr.post();
+  EXPECT_EQ(locksOfA(), 0);
+  EXPECT_THROW(qr.deleteRecord(), EKvAbort);  // declined
+  EXPECT_EQ(locksOfA(), 0);
+  qr.edit();
+  qr.close();
+  EXPECT_EQ(locksOfA(), 0);
+}
+
+TEST_P(QueryPg, CachedChangesStayLockedUntilAppliedOrCancelled) {
+  def->SetUseStandardPermissions(false);
+  useLocks(true, false);
+  TKvQuery& qr = open(true);
+  qr.edit();
+  qr.fieldByName("nazwa")->setValue("x");
+  qr.post();
+  EXPECT_EQ(locksOfA(), 1);
+  qr.next();
+  qr.edit();
+  qr.fieldByName("nazwa")->setValue("y");
+  qr.post();
+  EXPECT_EQ(locksOfA(), 2);
+  EXPECT_EQ(qr.ApplyUpdates(), 0);
+  EXPECT_EQ(locksOfA(), 0);
+  qr.edit();
+  qr.fieldByName("nazwa")->setValue("z");
+  qr.post();
+  EXPECT_EQ(locksOfA(), 1);
+  qr.CancelUpdates();
+  EXPECT_EQ(locksOfA(), 0);
+}
+
+TEST_P(QueryPg, VersionIsComparedToTheMillisecond) {
+  def->SetUseStandardPermissions(false);
+  useLocks(false, true);
+  TKvField* f = def->Fields()->Add();
+  f->SetName("dtak");
+  f->SetInFieldDefs(false);
+  TKvQuery& qr = open();
+  b->execSQL(QStringLiteral("UPDATE public.%1 SET dtak = '2024-01-01 12:00:00.123999' WHERE \"Nr Id\" = 1").arg(quotedTable));
+  qr.edit();  // the same millisecond
+  EXPECT_EQ(qr.state(), dsEdit);
+  qr.cancel();
+  b->execSQL(QStringLiteral("UPDATE public.%1 SET dtak = '2024-01-01 12:00:00.124' WHERE \"Nr Id\" = 1").arg(quotedTable));
+  scope.ui().answers = {mrYes};
+  EXPECT_THROW(qr.edit(), EKvAbort);
+  EXPECT_EQ(scope.ui().texts(), QStringList{"Odświeżyć dane?\r\nRekord zmieniony przez innego użytkownika"});
+  // Yes read the row again: now it may be edited.
+  scope.ui().messages.clear();
+  qr.edit();
+  EXPECT_EQ(qr.state(), dsEdit);
+  qr.cancel();
+}
+
+TEST_P(QueryPg, KeyRuleAndMissingVersionColumn) {
+  def->SetUseStandardPermissions(false);
+  useLocks(false, true);
+  TKvQuery& qr = open();
+  try {
+    qr.edit();
+    FAIL();
+  } catch (const EKvError& e) {
+    EXPECT_EQ(e.message(), "Brak kolumny z datą aktualizacji rekordu dla źródła [ Zamowienia ]");
+  }
+  qr.fieldByName("nazwa")->setProviderFlags(pfInKey);
+  try {
+    qr.edit();
+    FAIL();
+  } catch (const EKvError& e) {
+    EXPECT_EQ(e.message(), "Klucz główny nie może być złożony z kilku kolumn");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flavours, QueryPg, ::testing::Values("vdq", "kavrin_test"));
+
+}  // namespace
