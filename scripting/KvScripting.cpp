@@ -10,6 +10,7 @@
 #include "scripting/KvScriptingSessionHost.h"
 #include "scripting/TKvGlobalScript.h"
 #include "scripting/TKvScriptingProviders.h"
+#include "scripting/library/KvGlobalFunctions.h"
 
 namespace {
 bool g_installed = false;
@@ -22,6 +23,7 @@ void KvScripting::install() {
                              &KvScriptVocabulary::install);
   KvScriptLibrary::addModule(KvScriptLibrary::Stage::Classes, QStringLiteral("Classes"),
                              &KvScriptClassTable::install);
+  KvGlobalFunctions::install();
   KvSetVariableScriptingProviderFactory([](QObject* owner) -> std::unique_ptr<IKvScriptingProvider> {
     return std::make_unique<TKvVariableScriptingProvider>(qobject_cast<TKvVariable*>(owner));
   });

@@ -10,9 +10,9 @@ PACKAGES=(
   libpq-dev postgresql postgresql-client
   zlib1g-dev libboost-context-dev
   libhunspell-dev hunspell-pl
-  libcurl4-openssl-dev libxlsxwriter-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core
+  libcurl4-openssl-dev libxlsxwriter-dev libsodium-dev
+  libgtest-dev libgmock-dev libbenchmark-dev lua5.4
+  fonts-dejavu-core poppler-utils unzip
 )
 
 missing=()

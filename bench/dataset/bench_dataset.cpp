@@ -25,6 +25,13 @@ const char* kSql =
     "SELECT g AS id, 'name ' || g AS name, (g * 1.25)::numeric(12,2) AS amount, "
     "timestamp '2024-01-01' + g * interval '1 minute' AS ts FROM generate_series(1, 100000) g";
 
+// Ten mixed columns (as bench/db reads them through the command layer).
+const char* kSqlMixed =
+    "SELECT g AS id, g::bigint * 1000 AS big, 'name ' || g AS name, (g * 1.25)::numeric(12,2) AS amount, "
+    "timestamp '2024-01-01' + g * interval '1 minute' AS ts, date '2024-01-01' + (g % 365) AS d, "
+    "g % 2 = 0 AS flag, g / 3.0::float8 AS ratio, md5(g::text)::varchar(32) AS code, "
+    "CASE WHEN g % 10 = 0 THEN NULL ELSE g END AS maybe FROM generate_series(1, 100000) g";
+
 KvConnectionDef definition() { return kvBenchConnectionDef(); }
 
 std::unique_ptr<KvConnection> connect(benchmark::State& state) {
@@ -39,12 +46,12 @@ std::unique_ptr<KvConnection> connect(benchmark::State& state) {
   return conn;
 }
 
-void BM_RawLibpq(benchmark::State& state) {
+void rawLibpq(benchmark::State& state, const char* sql) {
   auto conn = connect(state);
   if (!conn) return;
   double rawBytes = 0;
   for (auto _ : state) {
-    PGresult* r = PQexec(conn->handle(), kSql);
+    PGresult* r = PQexec(conn->handle(), sql);
     size_t total = 0, bytes = 0;
     const int rows = PQntuples(r), cols = PQnfields(r);
     for (int i = 0; i < rows; ++i)
@@ -61,7 +68,7 @@ void BM_RawLibpq(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_DataSetOpenAndRead(benchmark::State& state) {
+void dataSetOpenAndRead(benchmark::State& state, const char* sql) {
   auto conn = connect(state);
   if (!conn) return;
   double bytesPerRow = 0;
@@ -69,7 +76,7 @@ void BM_DataSetOpenAndRead(benchmark::State& state) {
     KvQueryDataSet ds;
     ds.setConnection(conn.get());
     ds.fetchOptions().mode = fmAll;
-    ds.setSQL(kSql);
+    ds.setSQL(QString::fromLatin1(sql));
     ds.open();
     const QList<KvField*> fields = ds.fields();
     size_t total = 0;
@@ -81,6 +88,12 @@ void BM_DataSetOpenAndRead(benchmark::State& state) {
   state.counters["held_bytes_per_row"] = bytesPerRow;
   state.SetItemsProcessed(state.iterations() * kRows);
 }
+
+void BM_RawLibpq(benchmark::State& state) { rawLibpq(state, kSql); }
+void BM_DataSetOpenAndRead(benchmark::State& state) { dataSetOpenAndRead(state, kSql); }
+// The ratio the data layer is held to: ten mixed columns, open and read every value.
+void BM_RawLibpqMixed10(benchmark::State& state) { rawLibpq(state, kSqlMixed); }
+void BM_DataSetOpenAndReadMixed10(benchmark::State& state) { dataSetOpenAndRead(state, kSqlMixed); }
 
 void BM_DataSetOnDemandAndRead(benchmark::State& state) {
   auto conn = connect(state);
@@ -158,6 +171,8 @@ void BM_DataSetLocateLastRow(benchmark::State& state) {
 
 BENCHMARK(BM_RawLibpq)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSetOpenAndRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawLibpqMixed10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataSetOpenAndReadMixed10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSetOnDemandAndRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSetSortTwoColumns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSetFilterExpression)->Unit(benchmark::kMillisecond);

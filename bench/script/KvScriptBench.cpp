@@ -1,16 +1,20 @@
 // The script engine against the same three programs in C++ (the floor) and in
 // Lua 5.4 (a mature interpreter, run as `lua5.4` and timed inside Lua):
 // recursive fib(27), a string-building loop and a 1,000,000-iteration
-// arithmetic loop.
+// arithmetic loop. After the table it prints script/Lua for each program
+// (the engine's goal: at most 1.5).
 
 #include "platform/script/KvScriptEngine.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -138,14 +142,59 @@ void Lua_Arith1M(benchmark::State& s) { luaRun(s, "arith"); }
 
 }  // namespace
 
-BENCHMARK(Cpp_Fib27)->Unit(benchmark::kMillisecond);
-BENCHMARK(Script_Fib27)->Unit(benchmark::kMillisecond);
-BENCHMARK(Lua_Fib27)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(Cpp_StringBuild1M)->Unit(benchmark::kMillisecond);
-BENCHMARK(Script_StringBuild1M)->Unit(benchmark::kMillisecond);
-BENCHMARK(Lua_StringBuild1M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(Cpp_Arith1M)->Unit(benchmark::kMillisecond);
-BENCHMARK(Script_Arith1M)->Unit(benchmark::kMillisecond);
-BENCHMARK(Lua_Arith1M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+// Script and Lua rows run five times; the ratios use the fastest of each, so
+// a busy machine (other builds, a shared host) skews neither side.
+double fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
-BENCHMARK_MAIN();
+BENCHMARK(Cpp_Fib27)->Unit(benchmark::kMillisecond);
+BENCHMARK(Script_Fib27)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true)->ComputeStatistics("min", fastest);
+BENCHMARK(Lua_Fib27)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5)->DisplayAggregatesOnly(true)->ComputeStatistics("min", fastest);
+BENCHMARK(Cpp_StringBuild1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(Script_StringBuild1M)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true)->ComputeStatistics("min", fastest);
+BENCHMARK(Lua_StringBuild1M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5)->DisplayAggregatesOnly(true)->ComputeStatistics("min", fastest);
+BENCHMARK(Cpp_Arith1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(Script_Arith1M)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true)->ComputeStatistics("min", fastest);
+BENCHMARK(Lua_Arith1M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5)->DisplayAggregatesOnly(true)->ComputeStatistics("min", fastest);
+
+namespace {
+
+// Keeps each row's time per iteration to print the ratios after the table:
+// the fastest repetition where there are several. The script rows count CPU
+// time and the Lua rows the CPU time Lua measures itself (os.clock).
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+  std::map<std::string, double> ms;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      const bool fastest = r.run_type == Run::RT_Aggregate && r.aggregate_name == "min";
+      if (r.run_type == Run::RT_Aggregate && !fastest) continue;
+      const std::string name = r.run_name.function_name;
+      if (!fastest && ms.count(name)) continue;
+      ms[name] = name.rfind("Lua_", 0) == 0 ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
+    }
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;  // plain text, no colours
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  for (const char* row : {"Fib27", "StringBuild1M", "Arith1M"}) {
+    auto script = reporter.ms.find(std::string("Script_") + row);
+    auto lua = reporter.ms.find(std::string("Lua_") + row);
+    if (script == reporter.ms.end()) continue;
+    if (lua == reporter.ms.end() || lua->second <= 0) {
+      std::printf("%-14s script/Lua: no Lua row (is lua5.4 installed?)\n", row);
+      continue;
+    }
+    std::printf("%-14s script/Lua = %.2f (limit 1.50)\n", row, script->second / lua->second);
+  }
+  return 0;
+}

@@ -113,3 +113,5 @@ bool KvHeadlessUiService::waitPump(int, int ms) {
   return false;
 }
 void KvHeadlessUiService::waitEnd(int) {}
+
+std::optional<QString> KvUiService::inputText(const QString&, const QString&, const QString& value) { return value; }

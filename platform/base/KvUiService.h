@@ -72,6 +72,10 @@ class KvUiService {
   // The chosen date; an invalid date when OK was pressed on an empty editor;
   // nullopt when the dialog was cancelled.
   virtual std::optional<QDate> inputDate(const QString& caption, const QString& prompt, const QDate& initial) = 0;
+  // One line of text (a script's InputBox and InputQuery): the text entered,
+  // or nullopt when cancelled. The base answers as a headless service does,
+  // with OK and the text unchanged; an interactive service asks the user.
+  virtual std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& value);
   // Filters are Delphi filter strings ("Pliki XLSX|*.xlsx|Wszystkie|*.*"); empty result = cancelled.
   virtual QString openFileName(const QString& caption, const QString& filter, const QString& initialDir = {}) = 0;
   virtual QString saveFileName(const QString& caption, const QString& filter, const QString& fileName = {}) = 0;

@@ -5,6 +5,7 @@
 
 #include <QtCore/QRegularExpression>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -56,11 +57,17 @@ class Compiler {
   std::vector<KvToken> t;
   size_t p = 0;
   RoutineScope* scope = nullptr;
-  int nesting = 0;  // bounds the recursion of the parser on hostile input
+  // One bound for every recursive path of the parser (statements, expressions,
+  // types, routines, initialisers), so hostile text cannot exhaust the stack.
+  static constexpr int kMaxNesting = 400;
+  int nesting = 0;
   struct Nest {
     Compiler& c;
     explicit Nest(Compiler& x) : c(x) {
-      if (++c.nesting > 400) c.fail(QStringLiteral("Nesting too deep"));
+      if (++c.nesting > kMaxNesting) {
+        --c.nesting;
+        c.fail(QStringLiteral("Zbyt głębokie zagnieżdżenie"));
+      }
     }
     ~Nest() { --c.nesting; }
   };
@@ -83,14 +90,14 @@ class Compiler {
   [[noreturn]] void fail(const QString& msg, const KvToken& at) const { throw KvCompileError{msg, at.line, at.col}; }
   [[noreturn]] void fail(const QString& msg) const { fail(msg, cur()); }
   void expect(KvTok k) {
-    if (!accept(k)) fail(QStringLiteral("%1 expected but %2 found").arg(kvTokenText(k), describe(cur())));
+    if (!accept(k)) fail(QStringLiteral("Oczekiwano %1, a znaleziono %2").arg(kvTokenText(k), describe(cur())));
   }
   static QString describe(const KvToken& tk) {
     if (tk.kind == KvTok::Ident) return QLatin1Char('\'') + tk.text + QLatin1Char('\'');
     return kvTokenText(tk.kind);
   }
   QString ident() {
-    if (!is(KvTok::Ident)) fail(QStringLiteral("Identifier expected but %1 found").arg(describe(cur())));
+    if (!is(KvTok::Ident)) fail(QStringLiteral("Oczekiwano identyfikatora, a znaleziono %1").arg(describe(cur())));
     QString s = cur().text;
     next();
     return s;
@@ -131,6 +138,8 @@ class Compiler {
   // The initial value of a constant or variable of the type: an expression, or
   // for an array type a list in parentheses, ('a', 'b', 'c').
   KvScriptValue initialiser(const KvTypeP& type);
+  // A constant value converted to the type a declaration gives it.
+  KvScriptValue coerceConst(const KvTypeP& type, KvScriptValue v, const KvToken& tk);
 
   // --- statements ---
   KvStmtP statement();
@@ -148,17 +157,24 @@ class Compiler {
 
   // --- expressions ---
   KvExprP expression();
+  KvExprP binary(KvSv::Op op, KvExprP l, KvExprP r, const KvToken& tk);
   KvExprP simpleExpr();
   KvExprP term();
   KvExprP factor();
   KvExprP primary();
   KvExprP postfix(KvExprP e);
   KvExprP identifier(bool statementStart);
+  // A name declared outside every routine (the script's, the chain's, the library's).
+  KvExprP globalName(const KvToken& tk, const QString& upper);
+  bool isDynamicWith(const KvTypeP& type) const;
   std::vector<KvExprP> argList();
   std::unique_ptr<KvSetCtorExpr> setCtor();
   KvExprP callRoutine(const std::shared_ptr<KvRoutine>& r, const KvToken& tk);
   KvExprP callHost(const KvItemP& item, const KvToken& tk);
   KvExprP intrinsic(const QString& upper, const KvToken& tk, bool& handled);
+  // The ordinal type of that name (an enumeration, Boolean, Char, a sized integer), or nullptr.
+  KvTypeP ordinalTypeNamed(const QString& name);
+  static std::optional<KvScriptValue> ordinalBound(const KvTypeP& t, bool high);
   void checkArgs(const KvScriptSignature& sig, const std::vector<KvExprP>& args, const KvToken& tk);
 };
 
@@ -170,17 +186,18 @@ KvTypeP Compiler::typeByName(const QString& name, const KvToken& tk) {
     if (it->cls) return KvTypes::objectOf(it->cls->name());
     if (it->type) return it->type;
   }
-  fail(QStringLiteral("Unknown type: '%1'").arg(name), tk);
+  fail(QStringLiteral("Nieznany typ: '%1'").arg(name), tk);
 }
 
 bool Compiler::classHasMember(const KvTypeP& type, const QString& name) {
   if (!type || type->kind != KvTk::Object || type->name.isEmpty()) return false;
+  // Members every object has.
+  for (const char* common : {"Free", "Destroy", "ClassName"})
+    if (name.compare(QLatin1String(common), Qt::CaseInsensitive) == 0) return true;
   auto c = d.lookupClass(type->name);
   for (int guard = 0; c && guard < 64; ++guard) {
-    if (const QMetaObject* m = c->metaObject()) {
-      for (int i = 0; i < m->propertyCount(); ++i)
-        if (name.compare(QLatin1String(m->property(i).name()), Qt::CaseInsensitive) == 0) return true;
-    }
+    if (const QMetaObject* m = c->metaObject())
+      if (kvScriptProperty(m, name).isValid()) return true;
     if (c->findMember(name)) return true;
     if (c->parentName().compare(c->name(), Qt::CaseInsensitive) == 0) break;
     c = d.lookupClass(c->parentName());
@@ -226,7 +243,7 @@ void Compiler::program() {
     next();
     next();
   }
-  if (!is(KvTok::End)) fail(QStringLiteral("Unexpected %1 after the end of the script").arg(describe(cur())));
+  if (!is(KvTok::End)) fail(QStringLiteral("Nieoczekiwane %1 po końcu skryptu").arg(describe(cur())));
   // Globals with an initial value got it at compile time; nothing to run for them.
   main->body = std::move(block);
   main->nSlots = ms.nSlots;
@@ -235,7 +252,7 @@ void Compiler::program() {
   main->defined = true;
   for (const auto& item : d.script.order)
     if (item->routine && !item->routine->defined)
-      fail(QStringLiteral("Unsatisfied forward declaration: '%1'").arg(item->name), t[0]);
+      fail(QStringLiteral("Brak treści zapowiedzianej procedury: '%1'").arg(item->name), t[0]);
   d.main = std::move(main);
   scope = nullptr;
 }
@@ -245,6 +262,10 @@ void Compiler::program() {
 // main pass.
 void Compiler::prescanRoutines() {
   const size_t save = p;
+  // Headers are read outside any routine: defaults see only global names.
+  RoutineScope outside;
+  RoutineScope* const savedScope = scope;
+  scope = &outside;
   int depth = 0;
   int pending = 0;  // routine headers whose bodies are still to come
   while (!is(KvTok::End)) {
@@ -294,6 +315,7 @@ void Compiler::prescanRoutines() {
     next();
   }
   p = save;
+  scope = savedScope;
 }
 
 bool Compiler::isDirective(const QString& upper) {
@@ -324,20 +346,21 @@ bool isConstantExpr(KvExpr* e) {
 }
 
 KvScriptValue Compiler::constValue(KvExpr& e, const KvToken& tk) {
-  if (!isConstantExpr(&e)) fail(QStringLiteral("Constant expression expected"), tk);
+  if (!isConstantExpr(&e)) fail(QStringLiteral("Oczekiwano wyrażenia stałego"), tk);
   KvScriptCtx ctx;
   ctx.data = d.self->sharedData();
   KvFrame f{nullptr, &ctx};
   try {
     return e.eval(f);
   } catch (const KvScriptError& err) {
-    fail(QStringLiteral("Constant expression expected: %1").arg(err.message()), tk);
+    fail(QStringLiteral("Oczekiwano wyrażenia stałego: %1").arg(err.message()), tk);
   } catch (const std::exception& err) {
-    fail(QStringLiteral("Constant expression expected: %1").arg(QString::fromUtf8(err.what())), tk);
+    fail(QStringLiteral("Oczekiwano wyrażenia stałego: %1").arg(QString::fromUtf8(err.what())), tk);
   }
 }
 
 KvScriptValue Compiler::initialiser(const KvTypeP& type) {
+  Nest nest(*this);
   const KvToken tk = cur();
   if (type && type->kind == KvTk::Array && is(KvTok::LParen)) {
     next();
@@ -348,7 +371,7 @@ KvScriptValue Compiler::initialiser(const KvTypeP& type) {
     }
     expect(KvTok::RParen);
     if (type->isStatic && qint64(items.size()) != type->high - type->low + 1)
-      fail(QStringLiteral("Number of elements (%1) differs from declaration (%2)")
+      fail(QStringLiteral("Liczba elementów (%1) różni się od deklaracji (%2)")
                .arg(items.size())
                .arg(type->high - type->low + 1),
            tk);
@@ -356,7 +379,15 @@ KvScriptValue Compiler::initialiser(const KvTypeP& type) {
   }
   KvExprP e = expression();
   KvScriptValue v = constValue(*e, tk);
-  return type ? KvTypes::coerce(type, std::move(v)) : v;
+  return type ? coerceConst(type, std::move(v), tk) : v;
+}
+
+KvScriptValue Compiler::coerceConst(const KvTypeP& type, KvScriptValue v, const KvToken& tk) {
+  try {
+    return KvTypes::coerce(type, std::move(v));
+  } catch (const KvScriptError& err) {
+    fail(QStringLiteral("Niezgodne typy: %1").arg(err.message()), tk);
+  }
 }
 
 void Compiler::constSection(bool global) {
@@ -442,10 +473,13 @@ void Compiler::typeSection() {
         d.script.put(c);
       } while (accept(KvTok::Comma));
       expect(KvTok::RParen);
+      et->hasRange = true;
+      et->low = 0;
+      et->high = k - 1;
       item->kind = KvScriptEngine::ItemKind::Enumeration;
       item->type = et;
     } else if (is(KvTok::Class) || is(KvTok::Record)) {
-      fail(QStringLiteral("Class and record declarations are not supported in scripts"));
+      fail(QStringLiteral("Skrypty nie obsługują deklaracji klas i rekordów"));
     } else {
       item->kind = KvScriptEngine::ItemKind::Type;
       item->type = parseType();
@@ -456,6 +490,7 @@ void Compiler::typeSection() {
 }
 
 KvTypeP Compiler::parseType() {
+  Nest nest(*this);
   const KvToken tk = cur();
   if (accept(KvTok::Array)) {
     std::vector<std::pair<qint64, qint64>> dims;
@@ -485,8 +520,10 @@ KvTypeP Compiler::parseType() {
   }
   if (accept(KvTok::Set)) {
     expect(KvTok::Of);
-    parseType();
-    return KvTypes::basic(KvTk::Set);
+    KvTypeP elem = parseType();
+    // A set of a host set type is the host set itself (a bit mask).
+    if (elem && elem->kind == KvTk::Set) return elem;
+    return KvTypes::setOf(elem);
   }
   if (is(KvTok::Ident) && cur().upper == QLatin1String("STRING")) {
     next();
@@ -504,7 +541,7 @@ std::shared_ptr<KvScriptSignature> Compiler::header(bool isFunction) {
   auto sig = std::make_shared<KvScriptSignature>();
   sig->isFunction = isFunction;
   sig->name = ident();
-  if (is(KvTok::Dot)) fail(QStringLiteral("Methods cannot be declared in scripts"));
+  if (is(KvTok::Dot)) fail(QStringLiteral("W skryptach nie można deklarować metod"));
   if (accept(KvTok::LParen)) {
     while (!is(KvTok::RParen)) {
       KvScriptParam::Mode mode = KvScriptParam::Mode::Value;
@@ -528,7 +565,7 @@ std::shared_ptr<KvScriptSignature> Compiler::header(bool isFunction) {
       if (accept(KvTok::Eq)) {
         const KvToken tk = cur();
         KvExprP e = expression();
-        def = KvTypes::coerce(type, constValue(*e, tk));
+        def = coerceConst(type, constValue(*e, tk), tk);
         hasDef = true;
       }
       for (const QString& n : names) {
@@ -554,10 +591,12 @@ std::shared_ptr<KvScriptSignature> Compiler::header(bool isFunction) {
     }
   }
   expect(KvTok::Semi);
+  sig->finish();
   return sig;
 }
 
 void Compiler::routineDecl() {
+  Nest nest(*this);
   bool fn = is(KvTok::Function);
   const KvToken tk = cur();
   next();
@@ -573,16 +612,16 @@ void Compiler::routineDecl() {
   std::shared_ptr<KvRoutine> r;
   if (nested) {
     // Local to the enclosing routine: visible in its body and in routines nested after it.
-    if (forward) fail(QStringLiteral("Forward declarations of nested routines are not supported"), tk);
+    if (forward) fail(QStringLiteral("Zagnieżdżone procedury nie mogą być zapowiadane"), tk);
     for (const auto& [name, existing] : scope->nested)
-      if (name == upper) fail(QStringLiteral("Identifier redeclared: '%1'").arg(sig->name), tk);
+      if (name == upper) fail(QStringLiteral("Ponowna deklaracja identyfikatora: '%1'").arg(sig->name), tk);
     r = std::make_shared<KvRoutine>();
     r->unit = d.unit;
     d.unit->routines.push_back(r);
     scope->nested.emplace_back(upper, r);
   } else if (auto existing = d.script.find(upper)) {
-    if (!existing->routine) fail(QStringLiteral("Identifier redeclared: '%1'").arg(sig->name), tk);
-    if (existing->routine->defined) fail(QStringLiteral("Identifier redeclared: '%1'").arg(sig->name), tk);
+    if (!existing->routine) fail(QStringLiteral("Ponowna deklaracja identyfikatora: '%1'").arg(sig->name), tk);
+    if (existing->routine->defined) fail(QStringLiteral("Ponowna deklaracja identyfikatora: '%1'").arg(sig->name), tk);
     r = existing->routine;
   } else {
     r = std::make_shared<KvRoutine>();
@@ -632,7 +671,9 @@ void Compiler::routineBody(const std::shared_ptr<KvRoutine>& r, RoutineScope* pa
   expect(KvTok::EndKw);
   expect(KvTok::Semi);
   scope = outer;
-  r->body = std::move(block);
+  // A body of one statement runs without its block.
+  if (block->body.size() == 1) r->body = std::move(block->body.front());
+  else r->body = std::move(block);
   r->nSlots = rs.nSlots;
   r->resultSlot = rs.resultSlot;
   r->slotTypes = rs.extraTypes;
@@ -656,7 +697,7 @@ std::vector<KvStmtP> Compiler::statementList(std::initializer_list<KvTok> enders
     if (s) out.push_back(std::move(s));
     if (atEnd()) break;
     if (!accept(KvTok::Semi))
-      fail(QStringLiteral("';' expected but %1 found").arg(describe(cur())));
+      fail(QStringLiteral("Oczekiwano ';', a znaleziono %1").arg(describe(cur())));
   }
   return out;
 }
@@ -735,7 +776,7 @@ KvStmtP Compiler::forStmt() {
   const KvToken vt = cur();
   s->var = identifier(false);
   if (!s->var->assignable() || (!dynamic_cast<KvLocalExpr*>(s->var.get()) && !dynamic_cast<KvCellExpr*>(s->var.get())))
-    fail(QStringLiteral("For loop control variable must be a simple variable"), vt);
+    fail(QStringLiteral("Zmienna sterująca pętli for musi być zwykłą zmienną"), vt);
   expect(KvTok::Assign);
   s->from = expression();
   if (accept(KvTok::Downto)) s->down = true;
@@ -800,7 +841,7 @@ KvStmtP Compiler::tryStmt() {
         h.className = first;
       }
       if (!d.lookupClass(h.className))
-        fail(QStringLiteral("Unknown exception class: '%1'").arg(h.className), classTok);
+        fail(QStringLiteral("Nieznana klasa wyjątku: '%1'").arg(h.className), classTok);
       expect(KvTok::Do);
       size_t mark = scope->vars.size();
       if (!varName.isEmpty()) {
@@ -852,7 +893,7 @@ KvStmtP Compiler::simpleStatement() {
   if (is(KvTok::Ident)) {
     const QString& u = cur().upper;
     if (u == QLatin1String("BREAK") || u == QLatin1String("CONTINUE")) {
-      if (!scope->loops) fail(QStringLiteral("%1 outside a loop").arg(cur().text));
+      if (!scope->loops) fail(QStringLiteral("%1 poza pętlą").arg(cur().text));
       next();
       return at(std::make_unique<KvJumpStmt>(u == QLatin1String("BREAK") ? KvFlow::Break : KvFlow::Continue), tk);
     }
@@ -861,7 +902,7 @@ KvStmtP Compiler::simpleStatement() {
       auto s = at(std::make_unique<KvJumpStmt>(KvFlow::Exit), tk);
       if (accept(KvTok::LParen)) {
         if (!is(KvTok::RParen)) {
-          if (scope->resultSlot < 0) fail(QStringLiteral("Exit with a value in a procedure"));
+          if (scope->resultSlot < 0) fail(QStringLiteral("Exit z wartością w procedurze"));
           s->value = expression();
           s->resultSlot = scope->resultSlot;
           s->resultType = scope->resultType;
@@ -876,8 +917,21 @@ KvStmtP Compiler::simpleStatement() {
       auto s = at(std::make_unique<KvIncStmt>(), tk);
       s->dec = u == QLatin1String("DEC");
       s->target = expression();
-      if (!s->target->assignable()) fail(QStringLiteral("Variable required"), tk);
+      if (!s->target->assignable()) fail(QStringLiteral("Wymagana zmienna"), tk);
       if (accept(KvTok::Comma)) s->delta = expression();
+      expect(KvTok::RParen);
+      return s;
+    }
+    if ((u == QLatin1String("INCLUDE") || u == QLatin1String("EXCLUDE")) && peekTok().kind == KvTok::LParen &&
+        !d.script.find(u)) {
+      next();
+      next();
+      auto s = at(std::make_unique<KvIncludeStmt>(), tk);
+      s->exclude = u == QLatin1String("EXCLUDE");
+      s->target = expression();
+      if (!s->target->assignable()) fail(QStringLiteral("Wymagana zmienna"), tk);
+      expect(KvTok::Comma);
+      s->elem = expression();
       expect(KvTok::RParen);
       return s;
     }
@@ -886,7 +940,7 @@ KvStmtP Compiler::simpleStatement() {
       next();
       auto s = at(std::make_unique<KvSetLengthStmt>(), tk);
       s->target = expression();
-      if (!s->target->assignable()) fail(QStringLiteral("Variable required"), tk);
+      if (!s->target->assignable()) fail(QStringLiteral("Wymagana zmienna"), tk);
       expect(KvTok::Comma);
       s->length = expression();
       expect(KvTok::RParen);
@@ -896,9 +950,9 @@ KvStmtP Compiler::simpleStatement() {
   KvExprP e;
   if (is(KvTok::Ident)) e = postfix(identifier(true));
   else if (is(KvTok::LParen)) e = postfix(primary());
-  else fail(QStringLiteral("Statement expected but %1 found").arg(describe(cur())));
+  else fail(QStringLiteral("Oczekiwano instrukcji, a znaleziono %1").arg(describe(cur())));
   if (accept(KvTok::Assign)) {
-    if (!e->assignable()) fail(QStringLiteral("Left side cannot be assigned to"), tk);
+    if (!e->assignable()) fail(QStringLiteral("Nie można przypisać wartości do lewej strony"), tk);
     KvExprP v = expression();
     auto sameVar = [](const KvExpr* a, const KvExpr* b) {
       auto* la = dynamic_cast<const KvLocalExpr*>(a);
@@ -925,6 +979,36 @@ KvStmtP Compiler::simpleStatement() {
 }
 
 // --- expressions -------------------------------------------------------------
+
+namespace {
+
+bool isSetLiteral(const KvExpr& e) { return dynamic_cast<const KvSetCtorExpr*>(&e) != nullptr; }
+bool isSetTyped(const KvExpr& e) { return e.type && e.type->kind == KvTk::Set; }
+
+}  // namespace
+
+// The binary operator node; set operands get set semantics.
+KvExprP Compiler::binary(Op op, KvExprP l, KvExprP r, const KvToken& tk) {
+  const bool setOp = op == Op::Add || op == Op::Sub || op == Op::Mul || op == Op::Eq || op == Op::Ne ||
+                     op == Op::Le || op == Op::Ge;
+  // A set written in brackets, or two set-typed operands (a host set constant
+  // beside a number stays a number, as hosts compute with them).
+  if (setOp && (isSetLiteral(*l) || isSetLiteral(*r) || (isSetTyped(*l) && isSetTyped(*r)))) {
+    auto n = at(std::make_unique<KvSetBinExpr>(), tk);
+    n->op = op;
+    if (op == Op::Add || op == Op::Sub || op == Op::Mul) {
+      const KvTypeP& lt = l->type;
+      const KvTypeP& rt = r->type;
+      n->type = lt && lt->kind == KvTk::Set ? lt : rt && rt->kind == KvTk::Set ? rt : KvTypes::arrayOf(KvTypes::variant());
+    } else {
+      n->type = KvTypes::basic(KvTk::Bool);
+    }
+    n->l = std::move(l);
+    n->r = std::move(r);
+    return n;
+  }
+  return at(kvMakeBinExpr(op, std::move(l), std::move(r)), tk);
+}
 
 KvExprP Compiler::expression() {
   KvExprP l = simpleExpr();
@@ -960,7 +1044,7 @@ KvExprP Compiler::expression() {
         const KvToken ct = cur();
         QString cn = ident();
         if (!d.lookupClass(cn) && cn.compare(QLatin1String("TObject"), Qt::CaseInsensitive) != 0)
-          fail(QStringLiteral("Unknown class: '%1'").arg(cn), ct);
+          fail(QStringLiteral("Nieznana klasa: '%1'").arg(cn), ct);
         auto n = at(std::make_unique<KvIsExpr>(), tk);
         n->e = std::move(l);
         n->className = cn;
@@ -972,7 +1056,7 @@ KvExprP Compiler::expression() {
     }
     next();
     KvExprP r = simpleExpr();
-    auto b = at(kvMakeBinExpr(op, std::move(l), std::move(r)), tk);
+    KvExprP b = binary(op, std::move(l), std::move(r), tk);
     b->type = KvTypes::basic(KvTk::Bool);
     l = std::move(b);
   }
@@ -993,7 +1077,7 @@ KvExprP Compiler::simpleExpr() {
     next();
     KvExprP r = term();
     KvTypeP lt = l->type, rt = r->type;
-    auto b = at(kvMakeBinExpr(op, std::move(l), std::move(r)), tk);
+    KvExprP b = binary(op, std::move(l), std::move(r), tk);
     if (lt && rt && lt->kind == rt->kind && (lt->kind == KvTk::String || lt->kind == KvTk::Int)) b->type = lt;
     l = std::move(b);
   }
@@ -1017,7 +1101,7 @@ KvExprP Compiler::term() {
         const KvToken ct = cur();
         QString cn = ident();
         if (!d.lookupClass(cn) && cn.compare(QLatin1String("TObject"), Qt::CaseInsensitive) != 0)
-          fail(QStringLiteral("Unknown class: '%1'").arg(cn), ct);
+          fail(QStringLiteral("Nieznana klasa: '%1'").arg(cn), ct);
         auto n = at(std::make_unique<KvIsExpr>(), tk);
         n->e = std::move(l);
         n->className = cn;
@@ -1030,7 +1114,7 @@ KvExprP Compiler::term() {
     }
     next();
     KvExprP r = factor();
-    auto b = at(kvMakeBinExpr(op, std::move(l), std::move(r)), tk);
+    KvExprP b = binary(op, std::move(l), std::move(r), tk);
     if (op == Op::IntDiv || op == Op::Mod) b->type = KvTypes::basic(KvTk::Int);
     l = std::move(b);
   }
@@ -1090,13 +1174,13 @@ KvExprP Compiler::primary() {
     }
     case KvTok::LBrack: {
       auto s = setCtor();
-      s->type = KvTypes::arrayOf(KvTypes::variant());
+      if (!s->bits) s->type = KvTypes::arrayOf(KvTypes::variant());
       return s;
     }
     case KvTok::Ident: return identifier(false);
     default: break;
   }
-  fail(QStringLiteral("Expression expected but %1 found").arg(describe(tk)));
+  fail(QStringLiteral("Oczekiwano wyrażenia, a znaleziono %1").arg(describe(tk)));
 }
 
 KvExprP Compiler::postfix(KvExprP e) {
@@ -1105,7 +1189,7 @@ KvExprP Compiler::postfix(KvExprP e) {
       next();
       const KvToken tk = cur();
       if (tk.text.isEmpty() || tk.kind == KvTok::Str)
-        fail(QStringLiteral("Identifier expected but %1 found").arg(describe(tk)));
+        fail(QStringLiteral("Oczekiwano identyfikatora, a znaleziono %1").arg(describe(tk)));
       next();
       if (is(KvTok::LBrack)) {
         auto m = at(std::make_unique<KvMemberIndexExpr>(), tk);
@@ -1177,14 +1261,22 @@ std::unique_ptr<KvSetCtorExpr> Compiler::setCtor() {
     } while (accept(KvTok::Comma));
   }
   expect(KvTok::RBrack);
+  // Host set constants (their type is a set without element type) make a bit mask.
+  bool bits = !s->elems.empty();
+  for (const auto& el : s->elems)
+    if (el.hi || !el.lo->type || el.lo->type->kind != KvTk::Set || el.lo->type->elem) bits = false;
+  if (bits) {
+    s->bits = true;
+    s->type = s->elems.front().lo->type;
+  }
   return s;
 }
 
 void Compiler::checkArgs(const KvScriptSignature& sig, const std::vector<KvExprP>& args, const KvToken& tk) {
   if (args.size() > sig.params.size())
-    fail(QStringLiteral("Too many actual parameters in the call of '%1'").arg(sig.name), tk);
+    fail(QStringLiteral("Zbyt wiele parametrów w wywołaniu '%1'").arg(sig.name), tk);
   if (int(args.size()) < sig.minArgs())
-    fail(QStringLiteral("Not enough actual parameters in the call of '%1'").arg(sig.name), tk);
+    fail(QStringLiteral("Za mało parametrów w wywołaniu '%1'").arg(sig.name), tk);
 }
 
 KvExprP Compiler::callRoutine(const std::shared_ptr<KvRoutine>& r, const KvToken& tk) {
@@ -1203,7 +1295,7 @@ KvExprP Compiler::callRoutine(const std::shared_ptr<KvRoutine>& r, const KvToken
   checkArgs(*r->sig, c->args, tk);
   for (size_t i = 0; i < c->args.size(); ++i)
     if (r->sig->params[i].byRef() && !c->args[i]->assignable())
-      fail(QStringLiteral("Variable required for parameter '%1'").arg(r->sig->params[i].name), tk);
+      fail(QStringLiteral("Parametr '%1' wymaga zmiennej").arg(r->sig->params[i].name), tk);
   c->type = r->sig->isFunction ? r->sig->resultType : KvTypes::basic(KvTk::Void);
   return c;
 }
@@ -1219,6 +1311,39 @@ KvExprP Compiler::callHost(const KvItemP& item, const KvToken& tk) {
   return c;
 }
 
+KvTypeP Compiler::ordinalTypeNamed(const QString& name) {
+  if (KvTypeP b = KvTypes::builtin(name)) return b;
+  auto item = lookupItem(name.toUpper());
+  if (item && item->type && !item->cell && !item->cls && item->type->kind == KvTk::Enum) return item->type;
+  return nullptr;
+}
+
+std::optional<KvScriptValue> Compiler::ordinalBound(const KvTypeP& t, bool high) {
+  if (!t) return std::nullopt;
+  switch (t->kind) {
+    case KvTk::Bool: return KvScriptValue::fromBool(high);
+    case KvTk::Char: return KvScriptValue::fromString(QString(QChar(char16_t(high ? 0xFFFF : 0))));
+    case KvTk::Enum:
+      if (!t->hasRange) return std::nullopt;
+      return KvScriptValue::fromInt(high ? t->high : t->low);
+    case KvTk::Int: {
+      static const QHash<QString, std::pair<qint64, qint64>> ranges = {
+          {QStringLiteral("INTEGER"), {-2147483647 - 1, 2147483647}}, {QStringLiteral("LONGINT"), {-2147483647 - 1, 2147483647}},
+          {QStringLiteral("CARDINAL"), {0, 4294967295LL}},         {QStringLiteral("LONGWORD"), {0, 4294967295LL}},
+          {QStringLiteral("DWORD"), {0, 4294967295LL}},            {QStringLiteral("WORD"), {0, 65535}},
+          {QStringLiteral("BYTE"), {0, 255}},                      {QStringLiteral("SHORTINT"), {-128, 127}},
+          {QStringLiteral("SMALLINT"), {-32768, 32767}},
+          {QStringLiteral("INT64"), {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}},
+          {QStringLiteral("NATIVEINT"), {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}},
+      };
+      auto r = ranges.constFind(t->name.toUpper());
+      if (r == ranges.constEnd()) return std::nullopt;
+      return KvScriptValue::fromInt(high ? r->second : r->first);
+    }
+    default: return std::nullopt;
+  }
+}
+
 KvExprP Compiler::intrinsic(const QString& upper, const KvToken& tk, bool& handled) {
   handled = false;
   if (!is(KvTok::LParen)) return nullptr;
@@ -1229,6 +1354,31 @@ KvExprP Compiler::intrinsic(const QString& upper, const KvToken& tk, bool& handl
       {QStringLiteral("SUCC"), KvIntrinsicExpr::Fn::Succ},     {QStringLiteral("PRED"), KvIntrinsicExpr::Fn::Pred},
   };
   auto it = fns.constFind(upper);
+  if (it != fns.constEnd() && (*it == KvIntrinsicExpr::Fn::Low || *it == KvIntrinsicExpr::Fn::High)) {
+    // Low(T) and High(T) of an ordinal type, or of a value of one: a constant.
+    const bool high = *it == KvIntrinsicExpr::Fn::High;
+    const KvToken& arg = peekTok();
+    if (arg.kind == KvTok::Ident && peekTok(2).kind == KvTok::RParen) {
+      KvTypeP t = ordinalTypeNamed(arg.text);
+      if (!t) {
+        for (auto v = scope->vars.rbegin(); v != scope->vars.rend() && !t; ++v)
+          if (v->upper == arg.upper) t = v->type;
+        if (!t)
+          if (auto item = lookupItem(arg.upper); item && item->cell && !item->cell->readOnly) t = item->cell->type;
+      }
+      if (std::optional<KvScriptValue> bound = ordinalBound(t, high)) {
+        handled = true;
+        next();
+        next();
+        next();
+        auto c = at(std::make_unique<KvConstExpr>(*bound), tk);
+        c->type = t->kind == KvTk::Enum ? t : KvTypes::basic(bound->t == KvVt::Bool ? KvTk::Bool : bound->t == KvVt::String ? KvTk::Char : KvTk::Int);
+        return c;
+      }
+      if (ordinalTypeNamed(arg.text) == nullptr && !lookupItem(arg.upper) && KvTypes::builtin(arg.text))
+        fail(QStringLiteral("Low i High wymagają typu porządkowego"), tk);
+    }
+  }
   if (it != fns.constEnd()) {
     handled = true;
     next();
@@ -1313,6 +1463,48 @@ KvExprP Compiler::identifier(bool statementStart) {
       return at(std::make_unique<KvOuterLocalExpr>(hops, it->slot, it->type), tk);
     }
   }
+  // Members of `with` objects whose class is known only at run time: looked
+  // up on the object when the statement runs, before the names outside.
+  std::vector<const WithScope*> dynamicWiths;
+  for (auto it = scope->withs.rbegin(); it != scope->withs.rend(); ++it)
+    if (isDynamicWith(it->type)) dynamicWiths.push_back(&*it);
+  if (!dynamicWiths.empty() && upper != QLatin1String("TRUE") && upper != QLatin1String("FALSE")) {
+    const size_t start = p;
+    auto node = at(std::make_unique<KvWithMemberExpr>(), tk);
+    node->name = tk.text;
+    for (const WithScope* w : dynamicWiths) {
+      p = start;
+      auto m = at(std::make_unique<KvMemberExpr>(), tk);
+      m->obj = std::make_unique<KvLocalExpr>(w->slot, w->type);
+      m->name = tk.text;
+      m->upper = upper;
+      if (is(KvTok::LParen)) {
+        m->hasArgs = true;
+        m->args = argList();
+      }
+      node->members.push_back(std::move(m));
+    }
+    const size_t end = p;
+    p = start;
+    try {
+      // The name as declared outside, when it reads the same text.
+      KvExprP outside = globalName(tk, upper);
+      if (p == end) node->outside = std::move(outside);
+    } catch (const KvCompileError&) {
+    }
+    p = end;
+    return node;
+  }
+  return globalName(tk, upper);
+}
+
+bool Compiler::isDynamicWith(const KvTypeP& type) const {
+  if (!type || type->kind == KvTk::Variant) return true;
+  if (type->kind != KvTk::Object) return false;
+  return type->name.isEmpty() || !d.lookupClass(type->name);
+}
+
+KvExprP Compiler::globalName(const KvToken& tk, const QString& upper) {
   if (upper == QLatin1String("TRUE") || upper == QLatin1String("FALSE")) {
     auto c = at(std::make_unique<KvConstExpr>(KvScriptValue::fromBool(upper == QLatin1String("TRUE"))), tk);
     c->type = KvTypes::basic(KvTk::Bool);
@@ -1325,7 +1517,7 @@ KvExprP Compiler::identifier(bool statementStart) {
     if (handled) return e;
     item = lookupItem(upper);
   }
-  if (!item) fail(QStringLiteral("Undeclared identifier: '%1'").arg(tk.text), tk);
+  if (!item) fail(QStringLiteral("Niezadeklarowany identyfikator: '%1'").arg(tk.text), tk);
   if (item->cell) {
     auto c = at(std::make_unique<KvCellExpr>(item->cell), tk);
     c->owner = d.self->sharedData();
@@ -1351,7 +1543,7 @@ KvExprP Compiler::identifier(bool statementStart) {
       c->type = KvTypes::objectOf(cname);
       return c;
     }
-    fail(QStringLiteral("Class reference '%1' cannot be used as a value").arg(tk.text), tk);
+    fail(QStringLiteral("Odwołania do klasy '%1' nie można użyć jako wartości").arg(tk.text), tk);
   }
   if (item->type) {
     if (accept(KvTok::LParen)) {
@@ -1361,9 +1553,9 @@ KvExprP Compiler::identifier(bool statementStart) {
       c->type = item->type;
       return c;
     }
-    fail(QStringLiteral("Type '%1' cannot be used as a value").arg(tk.text), tk);
+    fail(QStringLiteral("Typu '%1' nie można użyć jako wartości").arg(tk.text), tk);
   }
-  fail(QStringLiteral("Undeclared identifier: '%1'").arg(tk.text), tk);
+  fail(QStringLiteral("Niezadeklarowany identyfikator: '%1'").arg(tk.text), tk);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/script/KvScriptValue.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QMetaProperty>
 #include <QtCore/QObject>
 
 #include <exception>
@@ -147,7 +148,7 @@ struct KvScriptCtx {
 // The cells of one call: on the C++ stack for small routines.
 class KvFrameStorage {
  public:
-  explicit KvFrameStorage(int count) : m_count(count) {
+  KV_HOT explicit KvFrameStorage(int count) : m_count(count) {
     if (count <= kInline) {
       m_cells = reinterpret_cast<KvScriptValue*>(m_inline);
       for (int i = 0; i < count; ++i) new (&m_cells[i]) KvScriptValue();
@@ -156,7 +157,7 @@ class KvFrameStorage {
       m_cells = m_heap.get();
     }
   }
-  ~KvFrameStorage() {
+  KV_HOT ~KvFrameStorage() {
     if (!m_heap)
       for (int i = 0; i < m_count; ++i) m_cells[i].~KvScriptValue();
   }
@@ -178,13 +179,27 @@ struct KvFrame {
   KvFrame* outer = nullptr;  // frame of the enclosing routine (nested routines)
 };
 
+
 enum class KvFlow : std::uint8_t { Normal, Break, Continue, Exit };
 
 struct KvExpr {
   KvTypeP type;  // static type, Variant when unknown
   int line = 0, col = 0;
+  // Shortcuts for the hot paths: the frame slot of a plain local variable,
+  // the value of a constant (so operators read them without a virtual call).
+  int localSlot = -1;
+  const KvScriptValue* constValue = nullptr;
+  bool peekable = false;  // peek() may give a value
+  // An integer expression without side effects (+, -, *, div, mod of locals
+  // and constants): evalInt may compute it without making values.
+  bool pureInt = false;
   virtual ~KvExpr() = default;
   virtual KvScriptValue eval(KvFrame& f) = 0;
+  // The value as a condition (comparisons answer without making a value).
+  virtual bool evalBool(KvFrame& f);
+  // For pureInt nodes: the value when every operand is an integer and nothing
+  // overflows, else false (then eval() decides; no side effects are repeated).
+  virtual bool evalInt(KvFrame&, qint64&) { return false; }
   // The value in place when the node holds one (variables, constants), else nullptr.
   virtual const KvScriptValue* peek(KvFrame&) { return nullptr; }
   // Storage of the value when it has one (variables, array elements).
@@ -195,12 +210,35 @@ struct KvExpr {
 };
 using KvExprP = std::unique_ptr<KvExpr>;
 
+// The value in place of a local variable or constant, else what peek() gives.
+KV_HOT const KvScriptValue* kvPeekFast(KvExpr& e, KvFrame& f) {
+  if (e.localSlot >= 0) return &f.cells[e.localSlot];
+  if (e.constValue) return e.constValue;
+  return e.peekable ? e.peek(f) : nullptr;
+}
+
+// The integer value of a local, a constant or a pure integer expression.
+KV_HOT bool kvIntOf(KvExpr& e, KvFrame& f, qint64& out) {
+  const KvScriptValue* v = e.localSlot >= 0 ? &f.cells[e.localSlot] : e.constValue;
+  if (v) {
+    if (v->t != KvVt::Int) return false;
+    out = v->i;
+    return true;
+  }
+  return e.pureInt && e.evalInt(f, out);
+}
+
 struct KvStmt {
   int line = 0, col = 0;
+  bool isAssign = false;  // a KvAssignStmt: kvExec runs it without a virtual call
   virtual ~KvStmt() = default;
   virtual KvFlow exec(KvFrame& f) = 0;
 };
 using KvStmtP = std::unique_ptr<KvStmt>;
+
+// The published property of a Qt class that scripts see under `name`
+// (case-insensitive), or an invalid one.
+QMetaProperty kvScriptProperty(const QMetaObject* meta, const QString& name);
 
 // --- run-time services shared by the nodes and the library ---------------
 namespace KvRt {

@@ -1,6 +1,7 @@
 #include "platform/script/KvScriptEngine.h"
 
 #include "platform/base/KvError.h"
+#include "platform/base/meta/KvMetaInfo.h"
 #include "platform/script/KvScriptCompiler.h"
 #include "platform/script/KvScriptCore.h"
 #include "platform/script/KvScriptStdLib.h"
@@ -67,6 +68,17 @@ QString KvScriptEngineData::classify(const std::exception& ex) const {
   return {};
 }
 
+QMetaProperty kvScriptProperty(const QMetaObject* meta, const QString& name) {
+  if (!meta) return {};
+  for (const KvPropInfo& p : KvMetaInfo::Properties(meta))
+    if (name.compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0)
+      return p.property.isScriptable() ? p.property : QMetaProperty();
+  // Every object's name can be read (writes are refused where it is assigned).
+  if (name.compare(QLatin1String("objectName"), Qt::CaseInsensitive) == 0)
+    return QObject::staticMetaObject.property(QObject::staticMetaObject.indexOfProperty("objectName"));
+  return {};
+}
+
 std::shared_ptr<KvScriptClass> KvScriptCtx::classOf(const QObject* obj) const {
   if (!obj) return nullptr;
   const KvScriptEngineData& d = *data;
@@ -128,6 +140,13 @@ void guarded(KvScriptCtx& ctx, Fn&& fn) {
   } catch (KvScriptError& e) {
     if (!e.hasPosition()) e.setPosition(ctx.line, ctx.col);
     throw;
+  } catch (const EKvDivByZero& e) {
+    // The platform's conversions leave as the engine's own run-time errors.
+    throw KvScriptError(e.message(), QStringLiteral("EDivByZero"), ctx.line, ctx.col);
+  } catch (const EKvConvertError& e) {
+    throw KvScriptError(e.message(), QStringLiteral("EConvertError"), ctx.line, ctx.col);
+  } catch (const EKvVariantError& e) {
+    throw KvScriptError(e.message(), QStringLiteral("EVariantError"), ctx.line, ctx.col);
   }
 }
 
@@ -142,7 +161,7 @@ KvScriptEngine::~KvScriptEngine() { d->self = nullptr; }
 
 void KvScriptEngine::setParent(KvScriptEngine* parent) {
   for (KvScriptEngine* e = parent; e; e = e->parent())
-    if (e == this) throw KvScriptError(QStringLiteral("Script engine parent loop"));
+    if (e == this) throw KvScriptError(QStringLiteral("Pętla w łańcuchu silników skryptów"));
   d->parent = parent ? parent->d : std::weak_ptr<KvScriptEngineData>();
 }
 
@@ -212,6 +231,11 @@ static void addOrdinals(KvScriptEngineData& d, const QString& typeName, const QS
     c->cell = std::make_shared<KvVarCell>(KvVarCell{KvScriptValue::fromInt(isSet ? (qint64(1) << k) : k), t, true});
     d.registered.put(c);
     ++k;
+  }
+  if (!isSet) {
+    t->hasRange = true;
+    t->low = 0;
+    t->high = k - 1;
   }
 }
 
@@ -407,7 +431,7 @@ bool KvScriptEngine::run() {
 }
 
 void KvScriptEngine::execute() {
-  if (!d->compiled || !d->main) throw KvScriptError(QStringLiteral("The script is not compiled"));
+  if (!d->compiled || !d->main) throw KvScriptError(QStringLiteral("Skrypt nie jest skompilowany"));
   std::shared_ptr<KvUnit> unit = d->unit;  // the running code survives a recompile from inside it
   std::shared_ptr<KvRoutine> main = d->main;
   KvScriptCtx ctx;
@@ -432,7 +456,7 @@ QVariant KvScriptEngine::callFunction(const QString& name, QVariantList& args) {
   std::shared_ptr<KvRoutine> r = item->routine;
   const auto& params = r->sig->params;
   if (args.size() > qsizetype(params.size()))
-    throw KvScriptError(QStringLiteral("Too many arguments for %1: %2 given, %3 declared")
+    throw KvScriptError(QStringLiteral("Zbyt wiele argumentów dla %1: podano %2, zadeklarowano %3")
                             .arg(r->name)
                             .arg(args.size())
                             .arg(params.size()),

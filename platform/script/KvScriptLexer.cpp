@@ -99,7 +99,7 @@ std::vector<KvToken> kvTokenize(const QString& src) {
           if (!brace && src[p] == u'*' && at(p + 1) == u')') { p += 2; closed = true; break; }
           ++p;
         }
-        if (!closed) throw KvLexError{QStringLiteral("Unterminated comment"), sl, sc};
+        if (!closed) throw KvLexError{QStringLiteral("Niezakończony komentarz"), sl, sc};
         continue;
       }
       break;
@@ -129,7 +129,7 @@ std::vector<KvToken> kvTokenize(const QString& src) {
         while (p < n && (src[p].isDigit() || (src[p].toLower() >= u'a' && src[p].toLower() <= u'f'))) ++p;
         bool ok = false;
         t.i = qint64(src.mid(b + 1, p - b - 1).toULongLong(&ok, 16));
-        if (!ok) throw KvLexError{QStringLiteral("Invalid number"), t.line, t.col};
+        if (!ok) throw KvLexError{QStringLiteral("Nieprawidłowa liczba"), t.line, t.col};
         t.kind = KvTok::Int;
         out.push_back(std::move(t));
         continue;
@@ -157,7 +157,7 @@ std::vector<KvToken> kvTokenize(const QString& src) {
         t.i = num.toLongLong(&ok);
         if (!ok) { t.kind = KvTok::Float; t.d = num.toDouble(&ok); }
       }
-      if (!ok) throw KvLexError{QStringLiteral("Invalid number"), t.line, t.col};
+      if (!ok) throw KvLexError{QStringLiteral("Nieprawidłowa liczba"), t.line, t.col};
       out.push_back(std::move(t));
       continue;
     }
@@ -173,7 +173,7 @@ std::vector<KvToken> kvTokenize(const QString& src) {
           while (p < n && (base == 16 ? src[p].isLetterOrNumber() : src[p].isDigit())) ++p;
           bool ok = false;
           uint code = src.mid(b, p - b).toUInt(&ok, base);
-          if (!ok) throw KvLexError{QStringLiteral("Invalid character code"), t.line, t.col};
+          if (!ok) throw KvLexError{QStringLiteral("Nieprawidłowy kod znaku"), t.line, t.col};
           s += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
         } else {
           ++p;
@@ -188,7 +188,7 @@ std::vector<KvToken> kvTokenize(const QString& src) {
             if (src[p] == u'\n') break;
             s += src[p++];
           }
-          if (!closed) throw KvLexError{QStringLiteral("Unterminated string"), t.line, t.col};
+          if (!closed) throw KvLexError{QStringLiteral("Niezakończony tekst"), t.line, t.col};
         }
       }
       t.kind = KvTok::Str;
@@ -228,7 +228,7 @@ std::vector<KvToken> kvTokenize(const QString& src) {
       case ']': t.kind = KvTok::RBrack; break;
       case '^': t.kind = KvTok::Caret; break;
       case '@': t.kind = KvTok::At; break;
-      default: throw KvLexError{QStringLiteral("Invalid character '%1'").arg(c), t.line, t.col};
+      default: throw KvLexError{QStringLiteral("Nieprawidłowy znak '%1'").arg(c), t.line, t.col};
     }
     out.push_back(std::move(t));
   }

@@ -6,7 +6,7 @@
 
 void KvScriptStringList::check(int index) const {
   if (index < 0 || index >= count())
-    throw KvScriptError(QStringLiteral("List index out of bounds (%1)").arg(index), QStringLiteral("EStringListError"));
+    throw KvScriptError(QStringLiteral("Indeks listy poza zakresem (%1)").arg(index), QStringLiteral("EStringListError"));
 }
 
 int KvScriptStringList::compare(const QString& a, const QString& b) const {
@@ -107,7 +107,7 @@ int KvScriptStringList::add(const QString& s, QObject* obj) {
   if (it != m_items.end() && compare(it->text, s) == 0) {
     if (m_duplicates == dupIgnore) return -1;
     if (m_duplicates == dupError)
-      throw KvScriptError(QStringLiteral("String list does not allow duplicates"), QStringLiteral("EStringListError"));
+      throw KvScriptError(QStringLiteral("Lista nie dopuszcza duplikatów"), QStringLiteral("EStringListError"));
   }
   int idx = int(it - m_items.begin());
   m_items.insert(it, Entry{s, obj});
@@ -115,9 +115,9 @@ int KvScriptStringList::add(const QString& s, QObject* obj) {
 }
 
 void KvScriptStringList::insert(int index, const QString& s, QObject* obj) {
-  if (m_sorted) throw KvScriptError(QStringLiteral("Operation not allowed on sorted list"), QStringLiteral("EStringListError"));
+  if (m_sorted) throw KvScriptError(QStringLiteral("Operacja niedozwolona na liście posortowanej"), QStringLiteral("EStringListError"));
   if (index < 0 || index > count())
-    throw KvScriptError(QStringLiteral("List index out of bounds (%1)").arg(index), QStringLiteral("EStringListError"));
+    throw KvScriptError(QStringLiteral("Indeks listy poza zakresem (%1)").arg(index), QStringLiteral("EStringListError"));
   m_items.insert(m_items.begin() + index, Entry{s, obj});
 }
 
@@ -206,5 +206,5 @@ QStringList KvScriptStringList::toStringList() const {
 
 void KvScriptList::check(int index) const {
   if (index < 0 || index >= count())
-    throw KvScriptError(QStringLiteral("List index out of bounds (%1)").arg(index), QStringLiteral("EListError"));
+    throw KvScriptError(QStringLiteral("Indeks listy poza zakresem (%1)").arg(index), QStringLiteral("EListError"));
 }

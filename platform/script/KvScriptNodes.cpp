@@ -6,13 +6,17 @@
 
 using Op = KvSv::Op;
 
+bool KvExpr::evalBool(KvFrame& f) {
+  KvScriptValue v = eval(f);
+  return v.t == KvVt::Bool ? v.b : KvSv::toBool(v);
+}
+
 void KvExpr::assign(KvFrame&, KvScriptValue) {
-  KvRt::error(QStringLiteral("Left side cannot be assigned to"));
+  KvRt::error(QStringLiteral("Nie można przypisać wartości do lewej strony"));
 }
 
 namespace {
 
-bool truthy(const KvScriptValue& v) { return v.t == KvVt::Bool ? v.b : KvSv::toBool(v); }
 
 // Detaches a shared array before it is changed in place (value semantics).
 void detach(KvScriptValue& v) {
@@ -90,18 +94,21 @@ QVariantList toVariants(const std::vector<KvScriptValue>& vals) {
   return list;
 }
 
-int findPropertyCi(const QMetaObject* m, const QString& name) {
-  for (int i = 0; i < m->propertyCount(); ++i)
-    if (name.compare(QLatin1String(m->property(i).name()), Qt::CaseInsensitive) == 0) return i;
-  return -1;
+// A published property (through the metadata layer: objectName and properties
+// declared SCRIPTABLE false are not), or an invalid one.
+QMetaProperty findPropertyCi(const QMetaObject* m, const QString& name) { return kvScriptProperty(m, name); }
+
+bool scriptCallable(const QMetaMethod& mm) {
+  // Q_INVOKABLE methods of our own classes only: no slots (deleteLater and the
+  // like destroy what the host owns), nothing QObject itself declares.
+  return mm.access() == QMetaMethod::Public && mm.methodType() == QMetaMethod::Method &&
+         mm.methodIndex() >= QObject::staticMetaObject.methodCount();
 }
 
 bool hasInvokableCi(const QMetaObject* m, const QString& name) {
   for (int i = 0; i < m->methodCount(); ++i) {
     QMetaMethod mm = m->method(i);
-    if (mm.access() == QMetaMethod::Public && mm.methodType() != QMetaMethod::Signal &&
-        name.compare(QLatin1String(mm.name()), Qt::CaseInsensitive) == 0)
-      return true;
+    if (scriptCallable(mm) && name.compare(QLatin1String(mm.name()), Qt::CaseInsensitive) == 0) return true;
   }
   return false;
 }
@@ -111,7 +118,7 @@ KvScriptValue invokeMeta(QObject* o, const QString& name, std::vector<KvScriptVa
   const QMetaObject* m = o->metaObject();
   for (int i = m->methodCount() - 1; i >= 0; --i) {
     QMetaMethod mm = m->method(i);
-    if (mm.access() != QMetaMethod::Public || mm.methodType() == QMetaMethod::Signal) continue;
+    if (!scriptCallable(mm)) continue;
     if (name.compare(QLatin1String(mm.name()), Qt::CaseInsensitive) != 0) continue;
     if (mm.parameterCount() != int(vals.size()) || vals.size() > 10) continue;
     QVariantList conv;
@@ -121,12 +128,12 @@ KvScriptValue invokeMeta(QObject* o, const QString& name, std::vector<KvScriptVa
       if (pt.flags() & QMetaType::PointerToQObject) {
         QObject* target = KvSv::toObject(vals[size_t(k)]);
         if (target && pt.metaObject() && !target->metaObject()->inherits(pt.metaObject()))
-          KvRt::error(QStringLiteral("Incompatible argument %1 of %2").arg(k + 1).arg(name), QStringLiteral("EInvalidCast"));
+          KvRt::error(QStringLiteral("Niezgodny argument %1 wywołania %2").arg(k + 1).arg(name), QStringLiteral("EInvalidCast"));
         conv.append(QVariant(pt, &target));
         continue;
       }
       if (pt.id() != QMetaType::QVariant && v.metaType() != pt && !v.convert(pt))
-        KvRt::error(QStringLiteral("Incompatible argument %1 of %2").arg(k + 1).arg(name),
+        KvRt::error(QStringLiteral("Niezgodny argument %1 wywołania %2").arg(k + 1).arg(name),
                     QStringLiteral("EVariantTypeCastError"));
       conv.append(v);
     }
@@ -145,16 +152,27 @@ KvScriptValue invokeMeta(QObject* o, const QString& name, std::vector<KvScriptVa
                                            : QGenericReturnArgument(rt.name(), ret.data());
     }
     if (!mm.invoke(o, Qt::DirectConnection, gr, ga[0], ga[1], ga[2], ga[3], ga[4], ga[5], ga[6], ga[7], ga[8], ga[9]))
-      KvRt::error(QStringLiteral("Call of %1 failed").arg(name));
+      KvRt::error(QStringLiteral("Wywołanie %1 nie powiodło się").arg(name));
     return KvSv::fromVariant(ret);
   }
-  KvRt::error(QStringLiteral("No method %1 with %2 arguments").arg(name).arg(vals.size()));
+  KvRt::error(QStringLiteral("Brak metody %1 o liczbie argumentów %2").arg(name).arg(vals.size()));
+}
+
+// The receiver of a member call after its arguments or index were evaluated:
+// they may have run code that freed it.
+QObject* stillAlive(const QPointer<QObject>& guard, const QString& member) {
+  if (!guard)
+    KvRt::error(QStringLiteral("Obiekt został zwolniony podczas wywołania %1").arg(member),
+                QStringLiteral("EAccessViolation"));
+  return guard.data();
 }
 
 KvScriptValue callRegisteredMethod(KvFrame& f, QObject* o, const KvMemberRef& m, const QString& upper,
                                    std::vector<KvExprP>& args) {
   const KvScriptSignature* sig = m.member->signature.get();
+  const QPointer<QObject> guard(o);
   std::vector<KvScriptValue> vals = evalArgs(f, sig, args);
+  o = stillAlive(guard, m.member->name);
   KvScriptCallArgs ca(toVariants(vals), f.ctx->engine(), f.ctx->data->holder.get());
   QVariant r = m.member->method(o, m.cls, upper, ca);
   if (sig) {
@@ -187,7 +205,7 @@ KvScriptValue indexGet(KvScriptCtx& ctx, const KvScriptValue& base, std::vector<
     QObject* o = KvRt::objectOf(base, QStringLiteral("[]"));
     KvMemberRef ref = defaultProperty(ctx, o);
     if (ref.kind != KvMemberRef::Kind::Registered || ref.member->kind != KvScriptClass::MemberKind::IndexedProperty)
-      KvRt::error(QStringLiteral("Class %1 has no default property").arg(KvRt::classNameOf(o)));
+      KvRt::error(QStringLiteral("Klasa %1 nie ma właściwości domyślnej").arg(KvRt::classNameOf(o)));
     KvScriptCallArgs ca(toVariants(idx), ctx.engine(), ctx.data->holder.get());
     return KvSv::fromVariant(ref.member->method(o, ref.cls, ref.member->name.toUpper() + QStringLiteral(".GET"), ca));
   }
@@ -199,17 +217,17 @@ KvScriptValue indexGet(KvScriptCtx& ctx, const KvScriptValue& base, std::vector<
 KvScriptValue elementOf(const KvScriptValue& base, const KvScriptValue& idx) {
   qint64 i = KvSv::toInt(idx);
   if (base.t == KvVt::String) {
-    if (i < 1 || i > base.s.size()) KvRt::error(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
+    if (i < 1 || i > base.s.size()) KvRt::error(QStringLiteral("Błąd sprawdzania zakresu"), QStringLiteral("ERangeError"));
     return KvScriptValue::fromString(QString(base.s[qsizetype(i - 1)]));
   }
   if (base.t == KvVt::Array && base.a) {
     qint64 k = i - base.a->low;
     if (k < 0 || k >= qint64(base.a->items.size()))
-      KvRt::error(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
+      KvRt::error(QStringLiteral("Błąd sprawdzania zakresu"), QStringLiteral("ERangeError"));
     return base.a->items[size_t(k)];
   }
-  if (base.t == KvVt::Array) KvRt::error(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
-  KvRt::error(QStringLiteral("Array type required"), QStringLiteral("EVariantInvalidArgError"));
+  if (base.t == KvVt::Array) KvRt::error(QStringLiteral("Błąd sprawdzania zakresu"), QStringLiteral("ERangeError"));
+  KvRt::error(QStringLiteral("Wymagany typ tablicowy"), QStringLiteral("EVariantInvalidArgError"));
 }
 
 struct HandlingGuard {
@@ -221,6 +239,18 @@ struct HandlingGuard {
 }  // namespace
 
 // --- expressions ------------------------------------------------------------
+
+// Integer +, - and * without wrapping: past Int64 the variant rules decide.
+std::unique_ptr<KvBinExpr> kvMakeBinExprOf(Op op, KvExprP l, KvExprP r);
+
+static KvScriptValue KvIntBinExprApply(Op op, qint64 x, qint64 y) {
+  qint64 r = 0;
+  const bool over = op == Op::Add ? __builtin_add_overflow(x, y, &r)
+                    : op == Op::Sub ? __builtin_sub_overflow(x, y, &r)
+                                    : __builtin_mul_overflow(x, y, &r);
+  if (!over) return KvScriptValue::fromInt(r);
+  return KvSv::binary(op, KvScriptValue::fromInt(x), KvScriptValue::fromInt(y));
+}
 
 KvScriptValue KvBinExpr::eval(KvFrame& f) {
   if (op == Op::And || op == Op::Or) {
@@ -235,12 +265,12 @@ KvScriptValue KvBinExpr::eval(KvFrame& f) {
   }
   // Integers straight from variables and constants, without copies.
   KvScriptValue ta, tb;
-  const KvScriptValue* pa = l->peek(f);
+  const KvScriptValue* pa = kvPeekFast(*l, f);
   if (!pa) {
     ta = l->eval(f);
     pa = &ta;
   }
-  const KvScriptValue* pb = r->peek(f);
+  const KvScriptValue* pb = kvPeekFast(*r, f);
   if (!pb) {
     tb = r->eval(f);
     pb = &tb;
@@ -252,9 +282,9 @@ KvScriptValue KvBinExpr::combine(Op op, KvScriptValue a, const KvScriptValue& b)
   if (a.t == KvVt::Int && b.t == KvVt::Int) {
     qint64 x = a.i, y = b.i;
     switch (op) {
-      case Op::Add: return KvScriptValue::fromInt(qint64(quint64(x) + quint64(y)));
-      case Op::Sub: return KvScriptValue::fromInt(qint64(quint64(x) - quint64(y)));
-      case Op::Mul: return KvScriptValue::fromInt(qint64(quint64(x) * quint64(y)));
+      case Op::Add:
+      case Op::Sub:
+      case Op::Mul: return KvIntBinExprApply(op, x, y);
       case Op::Eq: return KvScriptValue::fromBool(x == y);
       case Op::Ne: return KvScriptValue::fromBool(x != y);
       case Op::Lt: return KvScriptValue::fromBool(x < y);
@@ -280,10 +310,14 @@ template <Op O>
 struct KvIntBinExpr final : KvBinExpr {
   KvIntBinExpr(KvExprP a, KvExprP b) : KvBinExpr(O, std::move(a), std::move(b)) {}
   KvScriptValue eval(KvFrame& f) override {
+    if (pureInt) {
+      qint64 v;
+      if (evalInt(f, v)) return KvScriptValue::fromInt(v);
+    }
     // Variables and constants are read in place; the left operand's value is
     // taken before the right operand is evaluated.
-    const KvScriptValue* pa = l->peek(f);
-    const KvScriptValue* pb = r->peek(f);
+    const KvScriptValue* pa = kvPeekFast(*l, f);
+    const KvScriptValue* pb = kvPeekFast(*r, f);
     if (pa && pb) {
       if (pa->t == KvVt::Int && pb->t == KvVt::Int) return apply(pa->i, pb->i);
       return combine(O, *pa, *pb);
@@ -307,10 +341,45 @@ struct KvIntBinExpr final : KvBinExpr {
     if (a.t == KvVt::Int && b.t == KvVt::Int) return apply(a.i, b.i);
     return combine(O, std::move(a), b);
   }
-  static KvScriptValue apply(qint64 x, qint64 y) {
-    if constexpr (O == Op::Add) return KvScriptValue::fromInt(qint64(quint64(x) + quint64(y)));
-    if constexpr (O == Op::Sub) return KvScriptValue::fromInt(qint64(quint64(x) - quint64(y)));
-    if constexpr (O == Op::Mul) return KvScriptValue::fromInt(qint64(quint64(x) * quint64(y)));
+  bool evalInt(KvFrame& f, qint64& out) override {
+    qint64 x, y;
+    if (!kvIntOf(*l, f, x) || !kvIntOf(*r, f, y)) return false;
+    if constexpr (O == Op::Add) return !__builtin_add_overflow(x, y, &out);
+    if constexpr (O == Op::Sub) return !__builtin_sub_overflow(x, y, &out);
+    if constexpr (O == Op::Mul) return !__builtin_mul_overflow(x, y, &out);
+    if constexpr (O == Op::Mod || O == Op::IntDiv) {
+      if (y == 0) KvRt::error(QStringLiteral("Dzielenie przez zero"), QStringLiteral("EDivByZero"));
+      if (y == -1) out = O == Op::Mod ? 0 : qint64(0 - quint64(x));
+      else out = O == Op::Mod ? x % y : x / y;
+      return true;
+    }
+    return false;
+  }
+  bool evalBool(KvFrame& f) override {
+    if constexpr (O == Op::Eq || O == Op::Ne || O == Op::Lt || O == Op::Gt || O == Op::Le || O == Op::Ge) {
+      qint64 x, y;
+      if (kvIntOf(*l, f, x) && kvIntOf(*r, f, y)) return compareInts(x, y);
+    }
+    KvScriptValue v = eval(f);
+    return v.t == KvVt::Bool ? v.b : KvSv::toBool(v);
+  }
+  static bool compareInts(qint64 x, qint64 y) {
+    if constexpr (O == Op::Eq) return x == y;
+    if constexpr (O == Op::Ne) return x != y;
+    if constexpr (O == Op::Lt) return x < y;
+    if constexpr (O == Op::Gt) return x > y;
+    if constexpr (O == Op::Le) return x <= y;
+    return x >= y;
+  }
+  KV_HOT static KvScriptValue apply(qint64 x, qint64 y) {
+    qint64 r;
+    // Past Int64 the variant rules give a Double (the slow path).
+    if constexpr (O == Op::Add)
+      if (!__builtin_add_overflow(x, y, &r)) [[likely]] return KvScriptValue::fromInt(r);
+    if constexpr (O == Op::Sub)
+      if (!__builtin_sub_overflow(x, y, &r)) [[likely]] return KvScriptValue::fromInt(r);
+    if constexpr (O == Op::Mul)
+      if (!__builtin_mul_overflow(x, y, &r)) [[likely]] return KvScriptValue::fromInt(r);
     if constexpr (O == Op::Eq) return KvScriptValue::fromBool(x == y);
     if constexpr (O == Op::Ne) return KvScriptValue::fromBool(x != y);
     if constexpr (O == Op::Lt) return KvScriptValue::fromBool(x < y);
@@ -329,6 +398,15 @@ struct KvIntBinExpr final : KvBinExpr {
 }  // namespace
 
 std::unique_ptr<KvBinExpr> kvMakeBinExpr(Op op, KvExprP l, KvExprP r) {
+  auto simple = [](const KvExpr& e) { return e.localSlot >= 0 || e.constValue || e.pureInt; };
+  const bool pure = (op == Op::Add || op == Op::Sub || op == Op::Mul || op == Op::Mod || op == Op::IntDiv) &&
+                    simple(*l) && simple(*r);
+  std::unique_ptr<KvBinExpr> n = kvMakeBinExprOf(op, std::move(l), std::move(r));
+  n->pureInt = pure;
+  return n;
+}
+
+std::unique_ptr<KvBinExpr> kvMakeBinExprOf(Op op, KvExprP l, KvExprP r) {
   switch (op) {
     case Op::Add: return std::make_unique<KvIntBinExpr<Op::Add>>(std::move(l), std::move(r));
     case Op::Sub: return std::make_unique<KvIntBinExpr<Op::Sub>>(std::move(l), std::move(r));
@@ -346,6 +424,11 @@ std::unique_ptr<KvBinExpr> kvMakeBinExpr(Op op, KvExprP l, KvExprP r) {
 }
 
 KvScriptValue KvSetCtorExpr::eval(KvFrame& f) {
+  if (bits) {
+    qint64 mask = 0;
+    for (auto& e : elems) mask |= KvSv::toInt(e.lo->eval(f));
+    return KvScriptValue::fromInt(mask);
+  }
   std::vector<KvScriptValue> out;
   for (auto& e : elems) {
     KvScriptValue lo = e.lo->eval(f);
@@ -357,11 +440,96 @@ KvScriptValue KvSetCtorExpr::eval(KvFrame& f) {
     bool chars = lo.t == KvVt::String;
     qint64 a = chars ? (lo.s.isEmpty() ? 0 : lo.s[0].unicode()) : KvSv::toInt(lo);
     qint64 b = chars ? (hi.text().isEmpty() ? 0 : hi.text()[0].unicode()) : KvSv::toInt(hi);
-    if (b - a > 65535) KvRt::error(QStringLiteral("Set range too large"), QStringLiteral("ERangeError"));
-    for (qint64 k = a; k <= b; ++k)
+    if (b < a) continue;
+    if (quint64(b) - quint64(a) > 65535) KvRt::error(QStringLiteral("Zbyt duży zakres zbioru"), QStringLiteral("ERangeError"));
+    for (qint64 k = a;; ++k) {
       out.push_back(chars ? KvScriptValue::fromString(QString(QChar(char16_t(k)))) : KvScriptValue::fromInt(k));
+      if (k == b) break;
+    }
   }
   return KvScriptValue::fromArray(std::move(out));
+}
+
+namespace {
+
+bool setHas(const KvScriptValue& set, const KvScriptValue& e) {
+  if (set.t == KvVt::Array && set.a)
+    for (const auto& x : set.a->items)
+      if (KvSv::equals(x, e)) return true;
+  return false;
+}
+
+// The members of a set value: an array as it is, nothing for Empty or Null, one member otherwise.
+std::vector<KvScriptValue> membersOf(const KvScriptValue& v) {
+  if (v.t == KvVt::Array) return v.a ? v.a->items : std::vector<KvScriptValue>();
+  if (v.isEmpty() || v.isNull()) return {};
+  return {v};
+}
+
+// A set value as a bit mask: a host set as it is, an array of member bits OR-ed.
+qint64 maskOf(const KvScriptValue& v) {
+  if (v.t == KvVt::Array) {
+    qint64 r = 0;
+    if (v.a)
+      for (const auto& e : v.a->items) r |= KvSv::toInt(e);
+    return r;
+  }
+  return KvSv::toInt(v);
+}
+
+}  // namespace
+
+KvScriptValue KvSetBinExpr::apply(Op op, const KvScriptValue& a, const KvScriptValue& b) {
+  const bool arrays = (a.t == KvVt::Array || a.isEmpty()) && (b.t == KvVt::Array || b.isEmpty());
+  if (!arrays) {
+    const qint64 x = maskOf(a), y = maskOf(b);
+    switch (op) {
+      case Op::Add: return KvScriptValue::fromInt(x | y);
+      case Op::Sub: return KvScriptValue::fromInt(x & ~y);
+      case Op::Mul: return KvScriptValue::fromInt(x & y);
+      case Op::Eq: return KvScriptValue::fromBool(x == y);
+      case Op::Ne: return KvScriptValue::fromBool(x != y);
+      case Op::Le: return KvScriptValue::fromBool((x & ~y) == 0);
+      case Op::Ge: return KvScriptValue::fromBool((y & ~x) == 0);
+      default: break;
+    }
+    KvRt::error(QStringLiteral("Nieprawidłowa operacja na zbiorze"), QStringLiteral("EVariantInvalidOpError"));
+  }
+  const std::vector<KvScriptValue> xs = membersOf(a), ys = membersOf(b);
+  auto within = [](const std::vector<KvScriptValue>& inner, const KvScriptValue& outer) {
+    for (const auto& e : inner)
+      if (!setHas(outer, e)) return false;
+    return true;
+  };
+  switch (op) {
+    case Op::Add: {
+      std::vector<KvScriptValue> out = xs;
+      for (const auto& e : ys)
+        if (!setHas(a, e)) out.push_back(e);
+      return KvScriptValue::fromArray(std::move(out));
+    }
+    case Op::Sub:
+    case Op::Mul: {
+      std::vector<KvScriptValue> out;
+      for (const auto& e : xs)
+        if (setHas(b, e) == (op == Op::Mul)) out.push_back(e);
+      return KvScriptValue::fromArray(std::move(out));
+    }
+    case Op::Eq: return KvScriptValue::fromBool(within(xs, b) && within(ys, a));
+    case Op::Ne: return KvScriptValue::fromBool(!(within(xs, b) && within(ys, a)));
+    case Op::Le: return KvScriptValue::fromBool(within(xs, b));
+    case Op::Ge: return KvScriptValue::fromBool(within(ys, a));
+    default: break;
+  }
+  KvRt::error(QStringLiteral("Nieprawidłowa operacja na zbiorze"), QStringLiteral("EVariantInvalidOpError"));
+}
+
+KvScriptValue KvSetBinExpr::eval(KvFrame& f) {
+  KvScriptValue a = l->eval(f);
+  KvScriptValue b = r->eval(f);
+  KvScriptValue res = apply(op, a, b);
+  if (res.t == KvVt::Array && type && type->kind == KvTk::Set) return KvTypes::coerce(type, std::move(res));
+  return res;
 }
 
 KvScriptValue KvInListExpr::eval(KvFrame& f) {
@@ -395,7 +563,7 @@ KvScriptValue KvIsExpr::eval(KvFrame& f) {
   QObject* o = KvSv::toObject(v);
   if (!isAs) return KvScriptValue::fromBool(o && KvRt::instanceIs(*f.ctx, o, className));
   if (o && !KvRt::instanceIs(*f.ctx, o, className))
-    KvRt::error(QStringLiteral("Invalid class typecast"), QStringLiteral("EInvalidCast"));
+    KvRt::error(QStringLiteral("Nieprawidłowe rzutowanie klasy"), QStringLiteral("EInvalidCast"));
   return KvScriptValue::fromObject(o);
 }
 
@@ -444,6 +612,30 @@ void KvCellExpr::assign(KvFrame&, KvScriptValue v) {
   c.v = KvTypes::coerce(c.type, std::move(v));
 }
 
+// The body of a routine on a frame whose parameters are in place; shared by
+// calls from script code (inlined there) and calls from the host.
+KV_HOT KvScriptValue kvRunBody(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* cells, KvFrame* outer) {
+  if (!r.defined || !r.body) [[unlikely]]
+    KvRt::error(QStringLiteral("Procedura %1 nie ma treści").arg(r.name));
+  if (ctx.depth >= ctx.maxDepth) [[unlikely]]
+    KvRt::error(QStringLiteral("Przepełnienie stosu"), QStringLiteral("EStackOverflow"));
+  struct DepthGuard {
+    KvScriptCtx& c;
+    explicit DepthGuard(KvScriptCtx& x) : c(x) { ++c.depth; }
+    ~DepthGuard() { --c.depth; }
+  } guard(ctx);
+  const int line = ctx.line, col = ctx.col;
+  const int np = int(r.sig->params.size());
+  const KvScriptValue* init = r.slotInit.data() - np;
+  for (int i = np; i < r.nSlots; ++i)
+    if (!init[i].isEmpty()) cells[i] = init[i];
+  KvFrame fr{cells, &ctx, outer};
+  kvExec(*r.body, fr);
+  ctx.line = line;
+  ctx.col = col;
+  return r.resultSlot >= 0 ? std::move(cells[r.resultSlot]) : KvScriptValue();
+}
+
 KvScriptValue KvCallRoutineExpr::eval(KvFrame& f) {
   std::shared_ptr<KvUnit> keep;  // another engine's unit, alive for the time of the call
   if (foreign) {
@@ -471,8 +663,11 @@ KvScriptValue KvCallRoutineExpr::eval(KvFrame& f) {
   for (size_t i = 0; i < np; ++i) {
     const KvScriptParam& p = params[i];
     if (i < args.size()) {
+      KvExpr& a = *args[i];
+      qint64 v;
       if (p.mode == KvScriptParam::Mode::Out) cells[i] = KvTypes::initial(p.type);
-      else cells[i] = KvTypes::coerce(p.type, args[i]->eval(f));
+      else if (kvIntOf(a, f, v)) cells[i] = KvTypes::coerce(p.type, KvScriptValue::fromInt(v));
+      else cells[i] = KvTypes::coerce(p.type, a.eval(f));
     } else {
       cells[i] = p.defaultValue;
     }
@@ -482,9 +677,10 @@ KvScriptValue KvCallRoutineExpr::eval(KvFrame& f) {
     link = &f;
     for (int i = 0; i < linkHops; ++i) link = link->outer;
   }
-  KvScriptValue res = KvRt::runFrame(*f.ctx, r, cells, link);
-  for (size_t i = 0; i < args.size() && i < np; ++i)
-    if (params[i].byRef()) args[i]->assign(f, std::move(cells[i]));
+  KvScriptValue res = kvRunBody(*f.ctx, r, cells, link);
+  if (r.sig->hasByRef) [[unlikely]]
+    for (size_t i = 0; i < args.size() && i < np; ++i)
+      if (params[i].byRef()) args[i]->assign(f, std::move(cells[i]));
   return res;
 }
 
@@ -510,7 +706,7 @@ namespace {
 // stand for different script classes).
 void refuseOtherClass(KvScriptCtx& ctx, QObject* obj, const KvMemberRef& ref, const QString& name) {
   if (ref.kind == KvMemberRef::Kind::Registered && ref.cls && !KvRt::instanceIs(ctx, obj, ref.cls->name()))
-    KvRt::error(QStringLiteral("Object of class %1 is not a %2 (member %3)")
+    KvRt::error(QStringLiteral("Obiekt klasy %1 nie jest klasy %2 (składowa %3)")
                     .arg(KvRt::classNameOf(obj), ref.cls->name(), name),
                 QStringLiteral("EInvalidCast"));
 }
@@ -534,10 +730,10 @@ const KvMemberRef& KvMemberCache::resolve(KvScriptCtx& ctx, const KvTypeP& stati
     for (int guard = 0; c && guard < 64; ++guard) {
       const QMetaObject* cm = c->metaObject();
       if (cm && m->inherits(cm)) {
-        int idx = findPropertyCi(cm, name);
-        if (idx >= 0) {
+        QMetaProperty prop = findPropertyCi(cm, name);
+        if (prop.isValid()) {
           ref.kind = KvMemberRef::Kind::MetaProperty;
-          ref.prop = cm->property(idx);
+          ref.prop = prop;
           return true;
         }
       }
@@ -564,10 +760,10 @@ const KvMemberRef& KvMemberCache::resolve(KvScriptCtx& ctx, const KvTypeP& stati
     found = searchChain(ctx.findClass(staticType->name));
   if (!found) found = searchChain(ctx.classOf(obj));
   if (!found) {
-    int idx = findPropertyCi(m, name);
-    if (idx >= 0) {
+    QMetaProperty prop = findPropertyCi(m, name);
+    if (prop.isValid()) {
       ref.kind = KvMemberRef::Kind::MetaProperty;
-      ref.prop = m->property(idx);
+      ref.prop = prop;
       found = true;
     } else if (hasInvokableCi(m, name)) {
       ref.kind = KvMemberRef::Kind::MetaMethod;
@@ -594,32 +790,33 @@ KvScriptValue KvMemberExpr::eval(KvFrame& f) {
   const KvMemberRef m = cache.resolve(*f.ctx, obj->type, o, name);
   switch (m.kind) {
     case KvMemberRef::Kind::MetaProperty:
-      if (!args.empty()) KvRt::error(QStringLiteral("%1 is a property, not a method").arg(name));
+      if (!args.empty()) KvRt::error(QStringLiteral("%1 jest właściwością, nie metodą").arg(name));
       return KvSv::fromVariant(m.prop.read(o));
     case KvMemberRef::Kind::MetaMethod: {
+      const QPointer<QObject> guard(o);
       std::vector<KvScriptValue> vals;
       for (auto& a : args) vals.push_back(a->eval(f));
-      return invokeMeta(o, name, vals);
+      return invokeMeta(stillAlive(guard, name), name, vals);
     }
     case KvMemberRef::Kind::Registered:
       switch (m.member->kind) {
         case KvScriptClass::MemberKind::Property:
-          if (!args.empty()) KvRt::error(QStringLiteral("%1 is a property, not a method").arg(name));
+          if (!args.empty()) KvRt::error(QStringLiteral("%1 jest właściwością, nie metodą").arg(name));
           return m.member->getter ? KvTypes::coerce(KvTypes::builtin(m.member->typeName),
                                                     KvSv::fromVariant(m.member->getter(o, m.cls, upper)))
                                   : KvScriptValue();
         case KvScriptClass::MemberKind::Method: return callRegisteredMethod(f, o, m, upper, args);
         case KvScriptClass::MemberKind::IndexedProperty:
-          KvRt::error(QStringLiteral("Property %1 needs an index").arg(name));
+          KvRt::error(QStringLiteral("Właściwość %1 wymaga indeksu").arg(name));
         case KvScriptClass::MemberKind::Constructor:
-          KvRt::error(QStringLiteral("Constructor %1 called on an instance").arg(name));
+          KvRt::error(QStringLiteral("Konstruktor %1 wywołany na obiekcie").arg(name));
       }
       break;
     case KvMemberRef::Kind::Free: KvRt::freeObject(o); return {};
     case KvMemberRef::Kind::ClassName: return KvScriptValue::fromString(KvRt::classNameOf(o));
     case KvMemberRef::Kind::None: break;
   }
-  KvRt::error(QStringLiteral("Unknown member '%1' of class %2").arg(name, KvRt::classNameOf(o)));
+  KvRt::error(QStringLiteral("Nieznana składowa '%1' klasy %2").arg(name, KvRt::classNameOf(o)));
 }
 
 void KvMemberExpr::assign(KvFrame& f, KvScriptValue v) {
@@ -627,9 +824,23 @@ void KvMemberExpr::assign(KvFrame& f, KvScriptValue v) {
   QObject* o = KvRt::objectOf(ov, name);
   const KvMemberRef m = cache.resolve(*f.ctx, obj->type, o, name);
   if (m.kind == KvMemberRef::Kind::MetaProperty) {
-    if (!m.prop.isWritable()) KvRt::error(QStringLiteral("Property %1 is read-only").arg(name));
-    QVariant qv = KvSv::toVariant(v);
+    // The object's name is the host's (lookups and streaming use it): read-only.
+    if (!m.prop.isWritable() || m.prop.enclosingMetaObject() == &QObject::staticMetaObject)
+      KvRt::error(QStringLiteral("Właściwość %1 jest tylko do odczytu").arg(name));
     const QMetaType pt = m.prop.metaType();
+    if (v.t == KvVt::Array && ((pt.flags() & QMetaType::IsEnumeration) || pt.id() == QMetaType::Int ||
+                               pt.id() == QMetaType::UInt || pt.id() == QMetaType::LongLong)) {
+      // A set of ordinals for a host set property: bit k for the member of ordinal k.
+      quint64 mask = 0;
+      if (v.a)
+        for (const auto& e : v.a->items) {
+          const qint64 k = KvSv::toInt(e);
+          if (k < 0 || k > 63) KvRt::error(QStringLiteral("Przekroczenie zakresu"), QStringLiteral("ERangeError"));
+          mask |= quint64(1) << k;
+        }
+      v = KvScriptValue::fromInt(qint64(mask));
+    }
+    QVariant qv = KvSv::toVariant(v);
     if (pt.id() == QMetaType::QVariant) {
       qv = QVariant::fromValue(qv);
     } else if (pt.flags() & QMetaType::PointerToQObject) {
@@ -637,32 +848,44 @@ void KvMemberExpr::assign(KvFrame& f, KvScriptValue v) {
       // passed as a pointer of the property's own type.
       QObject* target = KvSv::toObject(v);
       if (target && pt.metaObject() && !target->metaObject()->inherits(pt.metaObject()))
-        KvRt::error(QStringLiteral("Incompatible types: %1 expected but %2 found")
+        KvRt::error(QStringLiteral("Incompatible types: Oczekiwano %1, a znaleziono %2")
                         .arg(QString::fromLatin1(pt.metaObject()->className()), KvRt::classNameOf(target)),
                     QStringLiteral("EInvalidCast"));
       qv = QVariant(pt, &target);
     }
     if (!m.prop.write(o, qv))
-      KvRt::error(QStringLiteral("Cannot assign %1 to property %2").arg(KvSv::typeName(v), name),
+      KvRt::error(QStringLiteral("Nie można przypisać %1 do właściwości %2").arg(KvSv::typeName(v), name),
                   QStringLiteral("EVariantTypeCastError"));
     return;
   }
   if (m.kind == KvMemberRef::Kind::Registered && m.member->kind == KvScriptClass::MemberKind::Property) {
-    if (!m.member->setter) KvRt::error(QStringLiteral("Property %1 is read-only").arg(name));
+    if (!m.member->setter) KvRt::error(QStringLiteral("Właściwość %1 jest tylko do odczytu").arg(name));
     m.member->setter(o, m.cls, upper, KvSv::toVariant(v));
     return;
   }
   if (m.kind == KvMemberRef::Kind::None)
-    KvRt::error(QStringLiteral("Unknown member '%1' of class %2").arg(name, KvRt::classNameOf(o)));
-  KvRt::error(QStringLiteral("%1 cannot be assigned to").arg(name));
+    KvRt::error(QStringLiteral("Nieznana składowa '%1' klasy %2").arg(name, KvRt::classNameOf(o)));
+  KvRt::error(QStringLiteral("Nie można przypisać wartości do %1").arg(name));
+}
+
+KvExpr* KvWithMemberExpr::pick(KvFrame& f) {
+  for (auto& m : members) {
+    const KvScriptValue* v = m->obj->peek(f);
+    QObject* o = v ? KvSv::toObject(*v) : nullptr;
+    if (o && m->servedBy(*f.ctx, o)) return m.get();
+  }
+  if (outside) return outside.get();
+  KvRt::error(QStringLiteral("Nieznany identyfikator: '%1'").arg(name));
 }
 
 KvScriptValue KvMemberIndexExpr::eval(KvFrame& f) {
   KvScriptValue ov = obj->eval(f);
   QObject* o = KvRt::objectOf(ov, name);
   const KvMemberRef m = cache.resolve(*f.ctx, obj->type, o, name);
+  const QPointer<QObject> guard(o);
   std::vector<KvScriptValue> idx;
   for (auto& e : index) idx.push_back(e->eval(f));
+  o = stillAlive(guard, name);
   if (m.kind == KvMemberRef::Kind::Registered && m.member->kind == KvScriptClass::MemberKind::IndexedProperty) {
     KvScriptCallArgs ca(toVariants(idx), f.ctx->engine(), f.ctx->data->holder.get());
     return KvSv::fromVariant(m.member->method(o, m.cls, upper + QStringLiteral(".GET"), ca));
@@ -676,7 +899,7 @@ KvScriptValue KvMemberIndexExpr::eval(KvFrame& f) {
     std::vector<KvExprP> none;
     base = callRegisteredMethod(f, o, m, upper, none);
   } else
-    KvRt::error(QStringLiteral("Unknown member '%1' of class %2").arg(name, KvRt::classNameOf(o)));
+    KvRt::error(QStringLiteral("Nieznana składowa '%1' klasy %2").arg(name, KvRt::classNameOf(o)));
   return indexGet(*f.ctx, base, idx);
 }
 
@@ -684,10 +907,12 @@ void KvMemberIndexExpr::assign(KvFrame& f, KvScriptValue v) {
   KvScriptValue ov = obj->eval(f);
   QObject* o = KvRt::objectOf(ov, name);
   const KvMemberRef m = cache.resolve(*f.ctx, obj->type, o, name);
+  const QPointer<QObject> guard(o);
   std::vector<KvScriptValue> idx;
   for (auto& e : index) idx.push_back(e->eval(f));
+  o = stillAlive(guard, name);
   if (m.kind == KvMemberRef::Kind::Registered && m.member->kind == KvScriptClass::MemberKind::IndexedProperty) {
-    if (m.member->readOnly) KvRt::error(QStringLiteral("Property %1 is read-only").arg(name));
+    if (m.member->readOnly) KvRt::error(QStringLiteral("Właściwość %1 jest tylko do odczytu").arg(name));
     QVariantList list = toVariants(idx);
     list.append(KvSv::toVariant(v));
     KvScriptCallArgs ca(std::move(list), f.ctx->engine(), f.ctx->data->holder.get());
@@ -699,11 +924,11 @@ void KvMemberIndexExpr::assign(KvFrame& f, KvScriptValue v) {
   else if (m.kind == KvMemberRef::Kind::Registered && m.member->kind == KvScriptClass::MemberKind::Property &&
            m.member->getter)
     base = KvSv::fromVariant(m.member->getter(o, m.cls, upper));
-  if (base.t != KvVt::Object) KvRt::error(QStringLiteral("%1[] cannot be assigned to").arg(name));
+  if (base.t != KvVt::Object) KvRt::error(QStringLiteral("Nie można przypisać wartości do %1[]").arg(name));
   QObject* inner = KvRt::objectOf(base, name);
   KvMemberRef def = defaultProperty(*f.ctx, inner);
   if (def.kind != KvMemberRef::Kind::Registered || def.member->readOnly)
-    KvRt::error(QStringLiteral("%1[] cannot be assigned to").arg(name));
+    KvRt::error(QStringLiteral("Nie można przypisać wartości do %1[]").arg(name));
   QVariantList list = toVariants(idx);
   list.append(KvSv::toVariant(v));
   KvScriptCallArgs ca(std::move(list), f.ctx->engine(), f.ctx->data->holder.get());
@@ -729,7 +954,7 @@ KvScriptValue* walkElements(KvScriptValue* cur, const std::vector<KvScriptValue>
     detach(*cur);
     qint64 k = i - cur->a->low;
     if (k < 0 || k >= qint64(cur->a->items.size()))
-      KvRt::error(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
+      KvRt::error(QStringLiteral("Błąd sprawdzania zakresu"), QStringLiteral("ERangeError"));
     cur = &cur->a->items[size_t(k)];
   }
   return cur;
@@ -753,24 +978,24 @@ void KvIndexExpr::assign(KvFrame& f, KvScriptValue v) {
   KvScriptValue* b = base->ref(f);
   if (b && b->t == KvVt::Array) {
     KvScriptValue* cell = walkElements(b, idx);
-    if (!cell) KvRt::error(QStringLiteral("Array type required"));
+    if (!cell) KvRt::error(QStringLiteral("Wymagany typ tablicowy"));
     *cell = KvTypes::coerce(type, std::move(v));
     return;
   }
   if (b && b->t == KvVt::String && idx.size() == 1) {
     qint64 i = KvSv::toInt(idx[0]);
-    if (i < 1 || i > b->s.size()) KvRt::error(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
+    if (i < 1 || i > b->s.size()) KvRt::error(QStringLiteral("Błąd sprawdzania zakresu"), QStringLiteral("ERangeError"));
     QString c = KvSv::toStr(v);
     b->s[qsizetype(i - 1)] = c.isEmpty() ? QChar() : c[0];
     return;
   }
   KvScriptValue bv = b ? *b : base->eval(f);
-  if (bv.t != KvVt::Object) KvRt::error(QStringLiteral("Left side cannot be assigned to"));
+  if (bv.t != KvVt::Object) KvRt::error(QStringLiteral("Nie można przypisać wartości do lewej strony"));
   QObject* o = KvRt::objectOf(bv, QStringLiteral("[]"));
   KvMemberRef def = defaultProperty(*f.ctx, o);
   if (def.kind != KvMemberRef::Kind::Registered || def.member->kind != KvScriptClass::MemberKind::IndexedProperty)
-    KvRt::error(QStringLiteral("Class %1 has no default property").arg(KvRt::classNameOf(o)));
-  if (def.member->readOnly) KvRt::error(QStringLiteral("Property %1 is read-only").arg(def.member->name));
+    KvRt::error(QStringLiteral("Klasa %1 nie ma właściwości domyślnej").arg(KvRt::classNameOf(o)));
+  if (def.member->readOnly) KvRt::error(QStringLiteral("Właściwość %1 jest tylko do odczytu").arg(def.member->name));
   QVariantList list = toVariants(idx);
   list.append(KvSv::toVariant(v));
   KvScriptCallArgs ca(std::move(list), f.ctx->engine(), f.ctx->data->holder.get());
@@ -779,7 +1004,7 @@ void KvIndexExpr::assign(KvFrame& f, KvScriptValue v) {
 
 KvScriptValue KvConstructExpr::eval(KvFrame& f) {
   auto cls = f.ctx->findClass(className);
-  if (!cls) KvRt::error(QStringLiteral("Unknown class %1").arg(className));
+  if (!cls) KvRt::error(QStringLiteral("Nieznana klasa %1").arg(className));
   const KvScriptClass::Member* ctor = nullptr;
   auto c = cls;
   for (int guard = 0; c && guard < 64 && !ctor; ++guard) {
@@ -799,7 +1024,7 @@ KvScriptValue KvConstructExpr::eval(KvFrame& f) {
   } else if (cls->metaObject() && cls->metaObject()->constructorCount() > 0 && args.empty()) {
     o = cls->metaObject()->newInstance();
   } else {
-    KvRt::error(QStringLiteral("Class %1 has no constructor %2").arg(className, ctorName));
+    KvRt::error(QStringLiteral("Klasa %1 nie ma konstruktora %2").arg(className, ctorName));
   }
   if (o && !o->parent()) KvRt::adopt(*f.ctx->data, o);
   return KvScriptValue::fromObject(o);
@@ -816,11 +1041,11 @@ KvScriptValue KvIntrinsicExpr::eval(KvFrame& f) {
     case Fn::High:
       if (v.t == KvVt::Array) return KvScriptValue::fromInt(v.a ? v.a->low + qint64(v.a->items.size()) - 1 : -1);
       if (v.t == KvVt::String) return KvScriptValue::fromInt(v.s.size());
-      KvRt::error(QStringLiteral("Array type required"));
+      KvRt::error(QStringLiteral("Wymagany typ tablicowy"));
     case Fn::Low:
       if (v.t == KvVt::Array) return KvScriptValue::fromInt(v.a ? v.a->low : 0);
       if (v.t == KvVt::String) return KvScriptValue::fromInt(1);
-      KvRt::error(QStringLiteral("Array type required"));
+      KvRt::error(QStringLiteral("Wymagany typ tablicowy"));
     case Fn::Ord:
       if (v.t == KvVt::String) return KvScriptValue::fromInt(v.s.isEmpty() ? 0 : v.s[0].unicode());
       if (v.t == KvVt::Bool) return KvScriptValue::fromInt(v.b ? 1 : 0);
@@ -834,19 +1059,17 @@ KvScriptValue KvIntrinsicExpr::eval(KvFrame& f) {
     case Fn::Pred: {
       qint64 d = fn == Fn::Succ ? 1 : -1;
       if (v.t == KvVt::String && v.s.size() == 1) return KvScriptValue::fromString(QString(QChar(char16_t(v.s[0].unicode() + d))));
-      return KvScriptValue::fromInt(KvSv::toInt(v) + d);
+      if (v.t == KvVt::Bool) {
+        if (v.b == (d > 0)) KvRt::error(QStringLiteral("Przekroczenie zakresu"), QStringLiteral("ERangeError"));
+        return KvScriptValue::fromBool(d > 0);
+      }
+      return KvScriptValue::fromInt(qint64(quint64(KvSv::toInt(v)) + quint64(d)));
     }
   }
   return {};
 }
 
 // --- statements -------------------------------------------------------------
-
-KvFlow KvAssignStmt::exec(KvFrame& f) {
-  kvMark(f, this);
-  target->assign(f, value->eval(f));
-  return KvFlow::Normal;
-}
 
 KvFlow KvAppendStmt::exec(KvFrame& f) {
   kvMark(f, this);
@@ -856,8 +1079,9 @@ KvFlow KvAppendStmt::exec(KvFrame& f) {
     p->s += r.s;
     return KvFlow::Normal;
   }
-  if (p && p->t == KvVt::Int && r.t == KvVt::Int) {
-    p->i = qint64(quint64(p->i) + quint64(r.i));
+  qint64 added = 0;
+  if (p && p->t == KvVt::Int && r.t == KvVt::Int && !__builtin_add_overflow(p->i, r.i, &added)) {
+    p->i = added;
     return KvFlow::Normal;
   }
   KvScriptValue cur = p ? *p : target->eval(f);
@@ -868,8 +1092,8 @@ KvFlow KvAppendStmt::exec(KvFrame& f) {
 
 KvFlow KvIfStmt::exec(KvFrame& f) {
   kvMark(f, this);
-  if (truthy(cond->eval(f))) return then ? then->exec(f) : KvFlow::Normal;
-  return otherwise ? otherwise->exec(f) : KvFlow::Normal;
+  if (cond->evalBool(f)) return then ? kvExec(*then, f) : KvFlow::Normal;
+  return otherwise ? kvExec(*otherwise, f) : KvFlow::Normal;
 }
 
 KvFlow KvCaseStmt::exec(KvFrame& f) {
@@ -891,25 +1115,34 @@ KvFlow KvForStmt::exec(KvFrame& f) {
   KvScriptValue a = from->eval(f);
   KvScriptValue b = to->eval(f);
   bool chars = a.t == KvVt::String && a.s.size() == 1;
-  qint64 x = chars ? a.s[0].unicode() : KvSv::toInt(a);
-  qint64 y = chars ? (b.text().isEmpty() ? 0 : b.text()[0].unicode()) : KvSv::toInt(b);
+  const bool bools = a.t == KvVt::Bool || (var->type && var->type->kind == KvTk::Bool);
+  auto ordinal = [&](const KvScriptValue& v) -> qint64 {
+    if (chars) return v.text().isEmpty() ? 0 : v.text()[0].unicode();
+    if (bools) return v.t == KvVt::Bool ? (v.b ? 1 : 0) : (KvSv::toBool(v) ? 1 : 0);  // False < True
+    return KvSv::toInt(v);
+  };
+  qint64 x = ordinal(a);
+  qint64 y = ordinal(b);
   KvScriptValue* p = var->ref(f);
-  if (!p) KvRt::error(QStringLiteral("Invalid loop variable"));
-  for (qint64 i = x; down ? i >= y : i <= y; down ? --i : ++i) {
+  if (!p) KvRt::error(QStringLiteral("Nieprawidłowa zmienna pętli"));
+  if (down ? x < y : x > y) return KvFlow::Normal;
+  for (qint64 i = x;; down ? --i : ++i) {  // stops at y itself, so y = High(Int64) cannot overflow
     if (chars) *p = KvScriptValue::fromString(QString(QChar(char16_t(i))));
+    else if (bools) *p = KvScriptValue::fromBool(i != 0);
     else if (p->t == KvVt::Int) p->i = i;
     else *p = KvScriptValue::fromInt(i);
-    KvFlow fl = body ? body->exec(f) : KvFlow::Normal;
+    KvFlow fl = body ? kvExec(*body, f) : KvFlow::Normal;
     if (fl == KvFlow::Break) break;
     if (fl == KvFlow::Exit) return fl;
+    if (i == y) break;
   }
   return KvFlow::Normal;
 }
 
 KvFlow KvWhileStmt::exec(KvFrame& f) {
   kvMark(f, this);
-  while (truthy(cond->eval(f))) {
-    KvFlow fl = body ? body->exec(f) : KvFlow::Normal;
+  while (cond->evalBool(f)) {
+    KvFlow fl = body ? kvExec(*body, f) : KvFlow::Normal;
     if (fl == KvFlow::Break) break;
     if (fl == KvFlow::Exit) return fl;
   }
@@ -925,7 +1158,7 @@ KvFlow KvRepeatStmt::exec(KvFrame& f) {
       if (fl == KvFlow::Exit) return fl;
       if (fl == KvFlow::Continue) break;
     }
-    if (truthy(cond->eval(f))) break;
+    if (cond->evalBool(f)) break;
   }
   return KvFlow::Normal;
 }
@@ -991,13 +1224,13 @@ KvFlow KvTryFinallyStmt::exec(KvFrame& f) {
 KvFlow KvRaiseStmt::exec(KvFrame& f) {
   kvMark(f, this);
   if (!e) {
-    if (f.ctx->handling.empty()) KvRt::error(QStringLiteral("Re-raise outside of an exception handler"));
+    if (f.ctx->handling.empty()) KvRt::error(QStringLiteral("Ponowne zgłoszenie wyjątku poza jego obsługą"));
     std::rethrow_exception(f.ctx->handling.back());
   }
   KvScriptValue v = e->eval(f);
   QObject* o = KvSv::toObject(v);
   auto* eo = qobject_cast<KvScriptExceptionObject*>(o);
-  if (!eo) KvRt::error(QStringLiteral("Only exception objects can be raised"));
+  if (!eo) KvRt::error(QStringLiteral("Zgłosić można tylko obiekt wyjątku"));
   std::shared_ptr<KvScriptExceptionObject> sp = eo->weak_from_this().lock();
   if (!sp) {
     eo->setParent(nullptr);
@@ -1029,13 +1262,24 @@ KvFlow KvIncStmt::exec(KvFrame& f) {
   return KvFlow::Normal;
 }
 
+KvFlow KvIncludeStmt::exec(KvFrame& f) {
+  kvMark(f, this);
+  KvScriptValue e = elem->eval(f);
+  KvScriptValue cur = target->eval(f);
+  const KvTypeP& t = target->type;
+  const bool members = cur.t == KvVt::Array || (t && t->kind == KvTk::Set && t->elem);
+  KvScriptValue one = members ? KvScriptValue::fromArray({e}) : e;  // a host set's member is its bit
+  target->assign(f, KvSetBinExpr::apply(exclude ? Op::Sub : Op::Add, cur, one));
+  return KvFlow::Normal;
+}
+
 KvFlow KvSetLengthStmt::exec(KvFrame& f) {
   kvMark(f, this);
   qint64 n = KvSv::toInt(length->eval(f));
   if (n < 0) n = 0;
-  if (n > (qint64(1) << 26)) KvRt::error(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
+  if (n > (qint64(1) << 26)) KvRt::error(QStringLiteral("Błąd sprawdzania zakresu"), QStringLiteral("ERangeError"));
   KvScriptValue* p = target->ref(f);
-  if (!p) KvRt::error(QStringLiteral("Variable required"));
+  if (!p) KvRt::error(QStringLiteral("Wymagana zmienna"));
   KvTypeP t = target->type;
   if (p->t == KvVt::String || (t && (t->kind == KvTk::String || t->kind == KvTk::Char))) {
     QString s = p->t == KvVt::String ? p->s : QString();
@@ -1057,24 +1301,7 @@ namespace KvRt {
 void error(const QString& message, const QString& className) { throw KvScriptError(message, className); }
 
 KvScriptValue runFrame(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* cells, KvFrame* outer) {
-  if (!r.defined || !r.body) error(QStringLiteral("Routine %1 has no body").arg(r.name));
-  if (ctx.depth >= ctx.maxDepth) error(QStringLiteral("Stack overflow"), QStringLiteral("EStackOverflow"));
-  struct DepthGuard {
-    KvScriptCtx& c;
-    explicit DepthGuard(KvScriptCtx& x) : c(x) { ++c.depth; }
-    ~DepthGuard() { --c.depth; }
-  } guard(ctx);
-  const int line = ctx.line, col = ctx.col;
-  const int np = int(r.sig->params.size());
-  for (int i = np; i < r.nSlots; ++i) {
-    const KvScriptValue& init = r.slotInit[size_t(i - np)];
-    if (!init.isEmpty()) cells[i] = init;
-  }
-  KvFrame fr{cells, &ctx, outer};
-  r.body->exec(fr);
-  ctx.line = line;
-  ctx.col = col;
-  return r.resultSlot >= 0 ? std::move(cells[r.resultSlot]) : KvScriptValue();
+  return kvRunBody(ctx, r, cells, outer);
 }
 
 KvScriptValue callRoutine(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* args, int count) {
@@ -1144,7 +1371,7 @@ void freeObject(QObject* obj) {
 
 QObject* objectOf(const KvScriptValue& v, const QString& member) {
   QObject* o = KvSv::toObject(v);
-  if (!o) error(QStringLiteral("Object is nil (%1)").arg(member), QStringLiteral("EAccessViolation"));
+  if (!o) error(QStringLiteral("Obiekt jest nil (%1)").arg(member), QStringLiteral("EAccessViolation"));
   return o;
 }
 
@@ -1163,7 +1390,7 @@ std::shared_ptr<KvScriptExceptionObject> exceptionObject(KvScriptCtx& ctx, const
     obj = std::make_shared<KvScriptExceptionObject>(cls.isEmpty() ? QStringLiteral("Exception") : cls,
                                                     QString::fromUtf8(e.what()));
   } catch (...) {
-    obj = std::make_shared<KvScriptExceptionObject>(QStringLiteral("Exception"), QStringLiteral("Unknown exception"));
+    obj = std::make_shared<KvScriptExceptionObject>(QStringLiteral("Exception"), QStringLiteral("Nieznany wyjątek"));
   }
   return obj;
 }

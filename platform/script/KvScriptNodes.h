@@ -11,7 +11,7 @@
 
 struct KvConstExpr final : KvExpr {
   KvScriptValue value;
-  explicit KvConstExpr(KvScriptValue v) : value(std::move(v)) {}
+  explicit KvConstExpr(KvScriptValue v) : value(std::move(v)) { constValue = &value; }
   KvScriptValue eval(KvFrame&) override { return value; }
   const KvScriptValue* peek(KvFrame&) override { return &value; }
   bool isConstant() const override { return true; }
@@ -19,7 +19,10 @@ struct KvConstExpr final : KvExpr {
 
 struct KvLocalExpr final : KvExpr {
   int slot;
-  explicit KvLocalExpr(int s, KvTypeP t) : slot(s) { type = std::move(t); }
+  explicit KvLocalExpr(int s, KvTypeP t) : slot(s) {
+    type = std::move(t);
+    localSlot = s;
+  }
   KvScriptValue eval(KvFrame& f) override { return f.cells[slot]; }
   const KvScriptValue* peek(KvFrame& f) override { return &f.cells[slot]; }
   KvScriptValue* ref(KvFrame& f) override { return &f.cells[slot]; }
@@ -30,7 +33,10 @@ struct KvLocalExpr final : KvExpr {
 // A variable of an enclosing routine, `hops` static links up.
 struct KvOuterLocalExpr final : KvExpr {
   int hops, slot;
-  KvOuterLocalExpr(int h, int s, KvTypeP t) : hops(h), slot(s) { type = std::move(t); }
+  KvOuterLocalExpr(int h, int s, KvTypeP t) : hops(h), slot(s) {
+    type = std::move(t);
+    peekable = true;
+  }
   KvScriptValue& cell(KvFrame& f) const {
     KvFrame* fr = &f;
     for (int i = 0; i < hops; ++i) fr = fr->outer;
@@ -52,7 +58,10 @@ struct KvCellExpr final : KvExpr {
   std::weak_ptr<KvScriptEngineData> owner;  // the engine whose compile made the node
   QString upper;                            // the name, for the new lookup
   bool writable;
-  explicit KvCellExpr(std::shared_ptr<KvVarCell> c) : cell(std::move(c)), writable(!cell->readOnly) { type = cell->type; }
+  explicit KvCellExpr(std::shared_ptr<KvVarCell> c) : cell(std::move(c)), writable(!cell->readOnly) {
+    type = cell->type;
+    peekable = true;
+  }
   KvVarCell& live() {
     if (cell->stale) [[unlikely]] rebind();
     return *cell;
@@ -91,10 +100,21 @@ struct KvUnaryExpr final : KvExpr {
 };
 
 // [a, b..c] as a value: a variant array of the members (ranges spelled out).
+// A set written of host set constants (each already a bit, 1 << ordinal) is
+// their bit mask instead, the form host set properties take.
 struct KvSetCtorExpr final : KvExpr {
   struct Elem { KvExprP lo, hi; };
   std::vector<Elem> elems;
+  bool bits = false;
   KvScriptValue eval(KvFrame& f) override;
+};
+
+// +, -, *, =, <>, <=, >= on sets: arrays of members, or bit masks of host sets.
+struct KvSetBinExpr final : KvExpr {
+  KvSv::Op op;
+  KvExprP l, r;
+  KvScriptValue eval(KvFrame& f) override;
+  static KvScriptValue apply(KvSv::Op op, const KvScriptValue& a, const KvScriptValue& b);
 };
 
 // x in [..] with a written set: membership without building the array.
@@ -180,6 +200,22 @@ struct KvMemberExpr final : KvExpr {
   KvScriptValue eval(KvFrame& f) override;
   bool assignable() const override { return !hasArgs; }
   void assign(KvFrame& f, KvScriptValue v) override;
+  // Whether the object has the member.
+  bool servedBy(KvScriptCtx& ctx, QObject* o) {
+    return cache.resolve(ctx, obj->type, o, name).kind != KvMemberRef::Kind::None;
+  }
+};
+
+// A name inside `with` objects whose class is known only at run time: the
+// member of the first such object that has it, else the name declared outside.
+struct KvWithMemberExpr final : KvExpr {
+  QString name;
+  std::vector<std::unique_ptr<KvMemberExpr>> members;  // one per object, innermost first
+  KvExprP outside;                                      // nullptr when nothing outside has the name
+  KvExpr* pick(KvFrame& f);
+  KvScriptValue eval(KvFrame& f) override { return pick(f)->eval(f); }
+  bool assignable() const override { return true; }
+  void assign(KvFrame& f, KvScriptValue v) override { pick(f)->assign(f, std::move(v)); }
 };
 
 // obj.Name[i, j]: an indexed property, or an index into the property's value.
@@ -237,8 +273,31 @@ struct KvExprStmt final : KvStmt {
 
 struct KvAssignStmt final : KvStmt {
   KvExprP target, value;
-  KvFlow exec(KvFrame& f) override;
+  KvAssignStmt() { isAssign = true; }
+  KvFlow exec(KvFrame& f) override { return run(f); }
+  KV_HOT KvFlow run(KvFrame& f) {
+    kvMark(f, this);
+    if (target->localSlot >= 0) {
+      qint64 v;
+      KvScriptValue& cell = f.cells[target->localSlot];
+      if (kvIntOf(*value, f, v)) {
+        if (cell.t == KvVt::Int && target->type && target->type->kind == KvTk::Int) cell.i = v;
+        else cell = KvTypes::coerce(target->type, KvScriptValue::fromInt(v));
+      } else {
+        cell = KvTypes::coerce(target->type, value->eval(f));
+      }
+    } else {
+      target->assign(f, value->eval(f));
+    }
+    return KvFlow::Normal;
+  }
 };
+
+// A statement, assignments without a virtual call.
+KV_HOT KvFlow kvExec(KvStmt& s, KvFrame& f) {
+  if (s.isAssign) return static_cast<KvAssignStmt&>(s).run(f);
+  return s.exec(f);
+}
 
 // s := s + x on a variable: appends in place instead of copying the text.
 struct KvAppendStmt final : KvStmt {
@@ -250,7 +309,7 @@ struct KvBlockStmt final : KvStmt {
   std::vector<KvStmtP> body;
   KvFlow exec(KvFrame& f) override {
     for (auto& s : body) {
-      KvFlow fl = s->exec(f);
+      KvFlow fl = kvExec(*s, f);
       if (fl != KvFlow::Normal) return fl;
     }
     return KvFlow::Normal;
@@ -332,6 +391,13 @@ struct KvWithStmt final : KvStmt {
 struct KvIncStmt final : KvStmt {
   KvExprP target, delta;
   bool dec = false;
+  KvFlow exec(KvFrame& f) override;
+};
+
+// Include(S, E) and Exclude(S, E).
+struct KvIncludeStmt final : KvStmt {
+  KvExprP target, elem;
+  bool exclude = false;
   KvFlow exec(KvFrame& f) override;
 };
 

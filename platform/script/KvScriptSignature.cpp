@@ -75,9 +75,11 @@ KvTypeP arrayOf(KvTypeP elem) {
 KvScriptValue initial(const KvTypeP& t) {
   if (!t) return {};
   switch (t->kind) {
+    case KvTk::Set:
+      if (t->elem) return KvScriptValue::fromArray({});
+      return KvScriptValue::fromInt(0);
     case KvTk::Int:
-    case KvTk::Enum:
-    case KvTk::Set: return KvScriptValue::fromInt(0);
+    case KvTk::Enum: return KvScriptValue::fromInt(0);
     case KvTk::Double: return KvScriptValue::fromDouble(0);
     case KvTk::Currency: return KvScriptValue::fromCurrency(0);
     case KvTk::Date: return KvScriptValue::fromDate(0);
@@ -94,6 +96,35 @@ KvScriptValue initial(const KvTypeP& t) {
   }
 }
 
+KvTypeP setOf(KvTypeP elem) {
+  auto t = std::make_shared<KvScriptType>();
+  t->kind = KvTk::Set;
+  t->name = QStringLiteral("set of ") + (elem ? elem->name : QString());
+  t->elem = std::move(elem);
+  return t;
+}
+
+KvScriptValue setOfMembers(const KvTypeP& t, const KvScriptValue& v) {
+  std::vector<KvScriptValue> out;
+  auto add = [&](KvScriptValue e) {
+    e = coerce(t->elem, std::move(e));
+    auto pos = std::lower_bound(out.begin(), out.end(), e,
+                                [](const KvScriptValue& a, const KvScriptValue& b) { return KvSv::compare(a, b) < 0; });
+    if (pos == out.end() || !KvSv::equals(*pos, e)) out.insert(pos, std::move(e));
+  };
+  if (v.t == KvVt::Array) {
+    if (v.a)
+      for (const auto& e : v.a->items) add(e);
+  } else if (v.t == KvVt::Int) {
+    // A host set value: bit k stands for the member of ordinal k.
+    for (int k = 0; k < 64; ++k)
+      if (quint64(v.i) & (quint64(1) << k)) add(KvScriptValue::fromInt(k));
+  } else if (!v.isEmpty() && !v.isNull()) {
+    add(v);
+  }
+  return KvScriptValue::fromArray(std::move(out));
+}
+
 KvScriptValue coerceSlow(const KvTypeP& t, KvScriptValue v) {
   if (!t) return v;
   switch (t->kind) {
@@ -104,6 +135,7 @@ KvScriptValue coerceSlow(const KvTypeP& t, KvScriptValue v) {
       if (v.t == KvVt::Int) return v;
       return KvScriptValue::fromInt(KvSv::toInt(v));
     case KvTk::Set:
+      if (t->elem) return setOfMembers(t, v);
       if (v.t == KvVt::Array) {
         qint64 bits = 0;
         if (v.a)
@@ -142,7 +174,7 @@ KvScriptValue coerceSlow(const KvTypeP& t, KvScriptValue v) {
         return v;
       }
       if (v.isEmpty()) return initial(t);
-      throw KvScriptError(QStringLiteral("Incompatible types: array expected"), QStringLiteral("EVariantTypeCastError"));
+      throw KvScriptError(QStringLiteral("Niezgodne typy: oczekiwano tablicy"), QStringLiteral("EVariantTypeCastError"));
   }
   return v;
 }
@@ -268,7 +300,7 @@ std::shared_ptr<KvScriptSignature> KvScriptSignature::parse(const QString& text)
   else r.eatWord("procedure");
   sig->name = r.ident();
   if (sig->name.isEmpty())
-    throw KvScriptError(QStringLiteral("Invalid registration text: %1").arg(text), QStringLiteral("Exception"));
+    throw KvScriptError(QStringLiteral("Nieprawidłowy tekst rejestracji: %1").arg(text), QStringLiteral("Exception"));
   if (r.eat(u'(')) {
     while (!r.atEnd() && !r.eat(u')')) {
       KvScriptParam::Mode mode = KvScriptParam::Mode::Value;
@@ -307,5 +339,6 @@ std::shared_ptr<KvScriptSignature> KvScriptSignature::parse(const QString& text)
     sig->isFunction = true;
   }
   if (sig->isFunction && !sig->isConstructor) sig->resultType = typeFor(sig->resultTypeName);
+  sig->finish();
   return sig;
 }

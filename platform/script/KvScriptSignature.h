@@ -17,7 +17,10 @@ struct KvScriptType {
   QString name;       // as declared (class name for Object)
   bool isStatic = false;  // array[lo..hi]
   qint64 low = 0, high = -1;
-  std::shared_ptr<const KvScriptType> elem;  // arrays
+  std::shared_ptr<const KvScriptType> elem;  // arrays, sets of script types
+  // Ordinal types (enumerations, Boolean, Char, sized integers) also carry
+  // low and high: their first and last value, when known.
+  bool hasRange = false;
 };
 using KvTypeP = std::shared_ptr<const KvScriptType>;
 
@@ -28,11 +31,15 @@ KvTypeP basic(KvTk kind);
 KvTypeP builtin(const QString& name);
 KvTypeP objectOf(const QString& className);
 KvTypeP arrayOf(KvTypeP elem);
+// `set of elem`: its values are sorted arrays of distinct members. A set type
+// without an element type (a host set) holds a bit mask instead.
+KvTypeP setOf(KvTypeP elem);
+KvScriptValue setOfMembers(const KvTypeP& t, const KvScriptValue& v);
 // The value a variable of the type starts with.
 KvScriptValue initial(const KvTypeP& t);
 // `v` converted for storage in a variable of the type.
 KvScriptValue coerceSlow(const KvTypeP& t, KvScriptValue v);
-inline KvScriptValue coerce(const KvTypeP& t, KvScriptValue v) {
+KV_HOT KvScriptValue coerce(const KvTypeP& t, KvScriptValue v) {
   if (!t || t->kind == KvTk::Variant || (t->kind == KvTk::Int && v.t == KvVt::Int) ||
       (t->kind == KvTk::String && v.t == KvVt::String))
     return v;
@@ -58,6 +65,12 @@ struct KvScriptSignature {
   std::vector<KvScriptParam> params;
   QString resultTypeName;
   KvTypeP resultType;
+  bool hasByRef = false;  // some parameter is var or out (kept by finish())
+  void finish() {
+    hasByRef = false;
+    for (const auto& p : params)
+      if (p.byRef()) hasByRef = true;
+  }
   int minArgs() const {
     int n = 0;
     for (const auto& p : params)

@@ -22,6 +22,8 @@
 // EVariantTypeCastError, EVariantInvalidOpError, EVariantBadIndexError,
 // EAccessViolation, EStackOverflow, EListError, EStringListError, EInvalidCast,
 // ERangeError; TStrings, TStringList, TList.
+// Modules (KvScriptMod*.cpp): dialogs, graphics, streams and object lists,
+// ini files, data sets.
 
 #include "platform/script/KvScriptStdLib.h"
 
@@ -31,6 +33,7 @@
 #include "platform/base/KvUiService.h"
 #include "platform/script/KvScriptCore.h"
 #include "platform/script/KvScriptLists.h"
+#include "platform/script/KvScriptModules.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QRandomGenerator>
@@ -115,7 +118,11 @@ V fCopy(Ctx&, V* a, int) {
   if (cnt <= 0 || idx > s.size()) return S(QString());
   return S(s.mid(qsizetype(idx - 1), qsizetype(std::min<qint64>(cnt, s.size()))));
 }
-V fPos(Ctx&, V* a, int) { return I(str(a[1]).indexOf(str(a[0])) + 1); }
+V fPos(Ctx&, V* a, int) {
+  const QString sub = str(a[0]);
+  if (sub.isEmpty()) return I(0);  // an empty text is found nowhere
+  return I(str(a[1]).indexOf(sub) + 1);
+}
 V fDelete(Ctx&, V* a, int) {
   QString s = str(a[0]);
   qint64 idx = num(a[1]), cnt = num(a[2]);
@@ -215,7 +222,7 @@ V fDayOfWeek(Ctx&, V* a, int) { return I(kvDayOfWeek(dbl(a[0]))); }  // Sunday =
 V fYearOf(Ctx&, V* a, int) { return I(qdate(a[0]).year()); }
 V fMonthOf(Ctx&, V* a, int) { return I(qdate(a[0]).month()); }
 V fDayOf(Ctx&, V* a, int) { return I(qdate(a[0]).day()); }
-V fDaysBetween(Ctx&, V* a, int) { return I(qint64(std::trunc(std::fabs(dbl(a[0]) - dbl(a[1])) + 1e-9))); }
+V fDaysBetween(Ctx&, V* a, int) { return I(KvSv::truncToInt(std::fabs(dbl(a[0]) - dbl(a[1])) + 1e-9)); }
 V fDateToStr(Ctx&, V* a, int) { return S(kvDateToStr(dbl(a[0]))); }
 V fTimeToStr(Ctx&, V* a, int) { return S(kvTimeToStr(dbl(a[0]))); }
 V fDateTimeToStr(Ctx&, V* a, int) { return S(kvDateTimeToStr(dbl(a[0]))); }
@@ -227,25 +234,25 @@ V fStrToDate(Ctx& c, V* a, int n) {
 }
 
 // --- math ---
-V fRound(Ctx&, V* a, int) { return I(kvRound(dbl(a[0]))); }
-V fTrunc(Ctx&, V* a, int) { return I(qint64(std::trunc(dbl(a[0])))); }
+V fRound(Ctx&, V* a, int) { return I(KvSv::roundToInt(dbl(a[0]))); }
+V fTrunc(Ctx&, V* a, int) { return I(KvSv::truncToInt(dbl(a[0]))); }
 V fInt(Ctx&, V* a, int) { return D(std::trunc(dbl(a[0]))); }
 V fFrac(Ctx&, V* a, int) {
   double d = dbl(a[0]);
   return D(d - std::trunc(d));
 }
 V fAbs(Ctx&, V* a, int) {
-  if (a[0].t == KvVt::Int) return I(a[0].i < 0 ? -a[0].i : a[0].i);
-  if (a[0].t == KvVt::Currency) return V::fromCurrency(a[0].i < 0 ? -a[0].i : a[0].i);
+  if (a[0].t == KvVt::Int) return I(a[0].i < 0 ? qint64(0 - quint64(a[0].i)) : a[0].i);
+  if (a[0].t == KvVt::Currency) return V::fromCurrency(a[0].i < 0 ? qint64(0 - quint64(a[0].i)) : a[0].i);
   return D(std::fabs(dbl(a[0])));
 }
 V fSqrt(Ctx&, V* a, int) {
   double d = dbl(a[0]);
-  if (d < 0) KvRt::error(QStringLiteral("Invalid floating point operation"), QStringLiteral("EInvalidOp"));
+  if (d < 0) KvRt::error(QStringLiteral("Nieprawidłowa operacja zmiennoprzecinkowa"), QStringLiteral("EInvalidOp"));
   return D(std::sqrt(d));
 }
 V fSqr(Ctx&, V* a, int) {
-  if (a[0].t == KvVt::Int) return I(a[0].i * a[0].i);
+  if (a[0].t == KvVt::Int) return I(qint64(quint64(a[0].i) * quint64(a[0].i)));
   double d = dbl(a[0]);
   return D(d * d);
 }
@@ -253,13 +260,13 @@ V fPower(Ctx&, V* a, int) { return D(std::pow(dbl(a[0]), dbl(a[1]))); }
 V fExp(Ctx&, V* a, int) { return D(std::exp(dbl(a[0]))); }
 V fLn(Ctx&, V* a, int) {
   double d = dbl(a[0]);
-  if (d <= 0) KvRt::error(QStringLiteral("Invalid floating point operation"), QStringLiteral("EInvalidOp"));
+  if (d <= 0) KvRt::error(QStringLiteral("Nieprawidłowa operacja zmiennoprzecinkowa"), QStringLiteral("EInvalidOp"));
   return D(std::log(d));
 }
 V fMin(Ctx&, V* a, int) { return KvSv::compare(a[0], a[1]) <= 0 ? a[0] : a[1]; }
 V fMax(Ctx&, V* a, int) { return KvSv::compare(a[0], a[1]) >= 0 ? a[0] : a[1]; }
-V fCeil(Ctx&, V* a, int) { return I(qint64(std::ceil(dbl(a[0])))); }
-V fFloor(Ctx&, V* a, int) { return I(qint64(std::floor(dbl(a[0])))); }
+V fCeil(Ctx&, V* a, int) { return I(KvSv::truncToInt(std::ceil(dbl(a[0])))); }
+V fFloor(Ctx&, V* a, int) { return I(KvSv::truncToInt(std::floor(dbl(a[0])))); }
 V fRandom(Ctx&, V* a, int) {
   if (a[0].isEmpty()) return D(QRandomGenerator::global()->generateDouble());
   qint64 n = num(a[0]);
@@ -296,9 +303,9 @@ V fVarType(Ctx&, V* a, int) {
 }
 V fVarArrayCreate(Ctx&, V* a, int) {
   if (a[0].t != KvVt::Array || !a[0].a || a[0].a->items.size() < 2)
-    KvRt::error(QStringLiteral("Variant array bounds expected"), QStringLiteral("EVariantBadIndexError"));
+    KvRt::error(QStringLiteral("Oczekiwano granic tablicy wariantów"), QStringLiteral("EVariantBadIndexError"));
   qint64 lo = num(a[0].a->items[0]), hi = num(a[0].a->items[1]);
-  if (hi - lo > (1 << 24)) KvRt::error(QStringLiteral("Variant array too large"), QStringLiteral("EVariantBadIndexError"));
+  if (hi - lo > (1 << 24)) KvRt::error(QStringLiteral("Zbyt duża tablica wariantów"), QStringLiteral("EVariantBadIndexError"));
   std::vector<V> items(size_t(std::max<qint64>(0, hi - lo + 1)));
   return V::fromArray(std::move(items), lo);
 }
@@ -307,11 +314,11 @@ V fVarArrayOf(Ctx&, V* a, int) {
   return V::fromArray({a[0]});
 }
 V fVarArrayLowBound(Ctx&, V* a, int) {
-  if (a[0].t != KvVt::Array) KvRt::error(QStringLiteral("Variant is not an array"), QStringLiteral("EVariantInvalidArgError"));
+  if (a[0].t != KvVt::Array) KvRt::error(QStringLiteral("Wariant nie jest tablicą"), QStringLiteral("EVariantInvalidArgError"));
   return I(a[0].a ? a[0].a->low : 0);
 }
 V fVarArrayHighBound(Ctx&, V* a, int) {
-  if (a[0].t != KvVt::Array) KvRt::error(QStringLiteral("Variant is not an array"), QStringLiteral("EVariantInvalidArgError"));
+  if (a[0].t != KvVt::Array) KvRt::error(QStringLiteral("Wariant nie jest tablicą"), QStringLiteral("EVariantInvalidArgError"));
   return I(a[0].a ? a[0].a->low + qint64(a[0].a->items.size()) - 1 : -1);
 }
 V fNull(Ctx&, V*, int) { return V::null(); }
@@ -426,7 +433,7 @@ const Fn kFunctions[] = {
 template <class T>
 T* self(QObject* o, const char* cls) {
   auto* t = qobject_cast<T*>(o);
-  if (!t) KvRt::error(QStringLiteral("Object is not a %1").arg(QLatin1String(cls)), QStringLiteral("EInvalidCast"));
+  if (!t) KvRt::error(QStringLiteral("Obiekt nie jest klasy %1").arg(QLatin1String(cls)), QStringLiteral("EInvalidCast"));
   return t;
 }
 
@@ -635,7 +642,7 @@ void kvInstallStandardLibrary(KvScriptEngine& e) {
   obj->addConstructor(QStringLiteral("constructor Create"),
                       [](QObject*, const KvScriptClass* cls, const QString&, KvScriptCallArgs&) -> QVariant {
                         if (cls->name().compare(QLatin1String("TObject"), Qt::CaseInsensitive) != 0)
-                          KvRt::error(QStringLiteral("Class %1 cannot be created by a script").arg(cls->name()));
+                          KvRt::error(QStringLiteral("Skrypt nie może utworzyć obiektu klasy %1").arg(cls->name()));
                         auto* o = new QObject;
                         o->setProperty("kvScriptClass", QStringLiteral("TObject"));
                         return QVariant::fromValue(o);
@@ -646,4 +653,9 @@ void kvInstallStandardLibrary(KvScriptEngine& e) {
   installExceptions(e);
   installStringList(e);
   installList(e);
+  kvInstallDialogsModule(e);
+  kvInstallGraphicsModule(e);
+  kvInstallStreamsModule(e);
+  kvInstallIniModule(e);
+  kvInstallDataModule(e);
 }

@@ -3,6 +3,7 @@
 #include "platform/script/KvScriptErrors.h"
 #include "platform/base/KvCurrency.h"
 #include "platform/base/KvDateTime.h"
+#include "platform/base/KvError.h"
 #include "platform/base/KvFormat.h"
 #include "platform/base/KvVariant.h"
 
@@ -34,6 +35,27 @@ const QString& KvScriptValue::text() const {
 }
 
 namespace KvSv {
+
+void rangeError() { throw KvScriptError(QStringLiteral("Przekroczenie zakresu"), QStringLiteral("ERangeError")); }
+
+namespace {
+// Doubles whose integer part fits a qint64: [-2^63, 2^63).
+bool fitsInt64(double d) { return d >= -9223372036854775808.0 && d < 9223372036854775808.0; }
+}  // namespace
+
+// Rounding to the nearest, ties to even, as the Delphi conversions do.
+qint64 roundToInt(double d) {
+  double r = std::nearbyint(d);  // default rounding mode is to-nearest-even
+  if (!fitsInt64(r)) rangeError();
+  return qint64(r);
+}
+
+qint64 truncToInt(double d) {
+  double r = std::trunc(d);
+  if (!fitsInt64(r)) rangeError();
+  return qint64(r);
+}
+
 namespace {
 
 [[noreturn]] void castError(const KvScriptValue& v, const char* to) {
@@ -46,11 +68,44 @@ bool parseInt(const QString& text, qint64& out) { return kvTryStrToInt64(text, &
 
 bool parseFloat(const QString& text, double& out) { return kvTryStrToFloat(text, &out); }
 
-// Rounding to the nearest, ties to even, as the Delphi conversions do.
-qint64 bankersRound(double d) {
-  double r = std::nearbyint(d);  // default rounding mode is to-nearest-even
-  return qint64(r);
+qint64 bankersRound(double d) { return roundToInt(d); }
+
+// The platform's variant rules, for every case the fast paths below do not
+// cover, so scripts and the rest of the system agree on one set of rules.
+template <class F>
+auto viaPlatform(F f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const EKvDivByZero& e) {
+    throw KvScriptError(e.message(), QStringLiteral("EDivByZero"));
+  } catch (const EKvConvertError& e) {
+    throw KvScriptError(e.message(), QStringLiteral("EConvertError"));
+  } catch (const EKvVariantError& e) {
+    throw KvScriptError(e.message(), QStringLiteral("EVariantTypeCastError"));
+  }
 }
+
+KvVarOp platformOp(Op op) {
+  switch (op) {
+    case Op::Add: return KvVarOp::Add;
+    case Op::Sub: return KvVarOp::Subtract;
+    case Op::Mul: return KvVarOp::Multiply;
+    case Op::Div: return KvVarOp::Divide;
+    case Op::IntDiv: return KvVarOp::IntDivide;
+    case Op::Mod: return KvVarOp::Modulus;
+    case Op::And: return KvVarOp::And;
+    case Op::Or: return KvVarOp::Or;
+    case Op::Xor: return KvVarOp::Xor;
+    case Op::Shl: return KvVarOp::Shl;
+    default: return KvVarOp::Shr;
+  }
+}
+
+KvScriptValue platformArith(Op op, const KvScriptValue& a, const KvScriptValue& b) {
+  return viaPlatform([&] { return fromVariant(kvVarOp(platformOp(op), toVariant(a), toVariant(b))); });
+}
+
+bool plainNumber(const KvScriptValue& v) { return v.t == KvVt::Int || v.t == KvVt::Double; }
 
 enum class Num { Int, Currency, Double, Date };
 
@@ -68,10 +123,9 @@ Num numClass(const KvScriptValue& v) {
 }
 
 KvScriptValue arith(Op op, const KvScriptValue& a, const KvScriptValue& b) {
-  Num ca = numClass(a), cb = numClass(b);
-  if (op == Op::IntDiv || op == Op::Mod || op == Op::Shl || op == Op::Shr || op == Op::And || op == Op::Or ||
-      op == Op::Xor) {
-    qint64 x = toInt(a), y = toInt(b);
+  if (a.t == KvVt::Int && b.t == KvVt::Int) {
+    const qint64 x = a.i, y = b.i;
+    qint64 r = 0;
     switch (op) {
       case Op::IntDiv:
         if (y == 0) throw KvScriptError(QStringLiteral("Dzielenie przez zero"), QStringLiteral("EDivByZero"));
@@ -85,39 +139,38 @@ KvScriptValue arith(Op op, const KvScriptValue& a, const KvScriptValue& b) {
       case Op::Shr: return KvScriptValue::fromInt(qint64(quint64(x) >> (y & 63)));
       case Op::And: return KvScriptValue::fromInt(x & y);
       case Op::Or: return KvScriptValue::fromInt(x | y);
-      default: return KvScriptValue::fromInt(x ^ y);
+      case Op::Xor: return KvScriptValue::fromInt(x ^ y);
+      case Op::Add:
+        if (!__builtin_add_overflow(x, y, &r)) return KvScriptValue::fromInt(r);
+        break;  // past Int64 the platform gives a Double
+      case Op::Sub:
+        if (!__builtin_sub_overflow(x, y, &r)) return KvScriptValue::fromInt(r);
+        break;
+      case Op::Mul:
+        if (!__builtin_mul_overflow(x, y, &r)) return KvScriptValue::fromInt(r);
+        break;
+      default: break;
     }
+    return platformArith(op, a, b);
   }
-  if (op == Op::Div) {
-    double y = toDouble(b);
-    if (y == 0) {
-      double x = toDouble(a);
-      if (x == 0) throw KvScriptError(QStringLiteral("Nieprawidłowa operacja zmiennoprzecinkowa"), QStringLiteral("EInvalidOp"));
-      throw KvScriptError(QStringLiteral("Dzielenie zmiennoprzecinkowe przez zero"), QStringLiteral("EZeroDivide"));
+  if (plainNumber(a) && plainNumber(b) && (op == Op::Add || op == Op::Sub || op == Op::Mul || op == Op::Div)) {
+    const double x = toDouble(a), y = toDouble(b);
+    if (op == Op::Div) {
+      if (y == 0) {
+        if (x == 0) throw KvScriptError(QStringLiteral("Nieprawidłowa operacja zmiennoprzecinkowa"), QStringLiteral("EInvalidOp"));
+        throw KvScriptError(QStringLiteral("Dzielenie zmiennoprzecinkowe przez zero"), QStringLiteral("EZeroDivide"));
+      }
+      return KvScriptValue::fromDouble(x / y);
     }
-    return KvScriptValue::fromDouble(toDouble(a) / y);
+    return KvScriptValue::fromDouble(op == Op::Add ? x + y : op == Op::Sub ? x - y : x * y);
   }
-  if (ca == Num::Int && cb == Num::Int) {
-    qint64 x = toInt(a), y = toInt(b);
-    switch (op) {
-      case Op::Add: return KvScriptValue::fromInt(qint64(quint64(x) + quint64(y)));
-      case Op::Sub: return KvScriptValue::fromInt(qint64(quint64(x) - quint64(y)));
-      default: return KvScriptValue::fromInt(qint64(quint64(x) * quint64(y)));
-    }
+  if (op == Op::IntDiv || op == Op::Mod || op == Op::Shl || op == Op::Shr || op == Op::And || op == Op::Or ||
+      op == Op::Xor) {
+    // Integer operators on other values: as integers (a float out of range is a range error).
+    if (numClass(a) != Num::Int || numClass(b) != Num::Int || a.t == KvVt::Double || b.t == KvVt::Double)
+      return arith(op, KvScriptValue::fromInt(toInt(a)), KvScriptValue::fromInt(toInt(b)));
   }
-  if ((ca == Num::Currency || ca == Num::Int) && (cb == Num::Currency || cb == Num::Int)) {
-    qint64 x = toCurrency(a), y = toCurrency(b);
-    switch (op) {
-      case Op::Add: return KvScriptValue::fromCurrency(x + y);
-      case Op::Sub: return KvScriptValue::fromCurrency(x - y);
-      default: return KvScriptValue::fromCurrency(bankersRound(double(x) * double(y) / 10000.0));
-    }
-  }
-  double x = toDouble(a), y = toDouble(b);
-  double r = op == Op::Add ? x + y : op == Op::Sub ? x - y : x * y;
-  bool dateA = ca == Num::Date, dateB = cb == Num::Date;
-  if ((op == Op::Add && (dateA != dateB)) || (op == Op::Sub && dateA && !dateB)) return KvScriptValue::fromDate(r);
-  return KvScriptValue::fromDouble(r);
+  return platformArith(op, a, b);
 }
 
 }  // namespace
@@ -178,7 +231,11 @@ double toDouble(const KvScriptValue& v) {
 
 qint64 toCurrency(const KvScriptValue& v) {
   if (v.t == KvVt::Currency) return v.i;
-  if (v.t == KvVt::Int) return v.i * 10000;
+  qint64 r = 0;
+  if (v.t == KvVt::Int) {
+    if (__builtin_mul_overflow(v.i, qint64(10000), &r)) rangeError();
+    return r;
+  }
   return bankersRound(toDouble(v) * 10000.0);
 }
 
@@ -227,13 +284,13 @@ QObject* toObject(const KvScriptValue& v) {
   switch (v.t) {
     case KvVt::Object:
       if (!v.o && v.objSet)
-        throw KvScriptError(QStringLiteral("Access to a freed object"), QStringLiteral("EAccessViolation"));
+        throw KvScriptError(QStringLiteral("Odwołanie do zwolnionego obiektu"), QStringLiteral("EAccessViolation"));
       return v.o.data();
     case KvVt::Empty:
     case KvVt::Null: return nullptr;
     case KvVt::Int:
       if (v.i == 0) return nullptr;
-      throw KvScriptError(QStringLiteral("Invalid object reference"), QStringLiteral("EAccessViolation"));
+      throw KvScriptError(QStringLiteral("Nieprawidłowe odwołanie do obiektu"), QStringLiteral("EAccessViolation"));
     default: castError(v, "Object");
   }
 }
@@ -366,7 +423,7 @@ KvScriptValue negate(const KvScriptValue& a) {
     case KvVt::Date: return KvScriptValue::fromDate(-a.d);
     case KvVt::Null: return a;
     default: {
-      if (numClass(a) == Num::Int) return KvScriptValue::fromInt(-toInt(a));
+      if (numClass(a) == Num::Int) return KvScriptValue::fromInt(qint64(0 - quint64(toInt(a))));
       return KvScriptValue::fromDouble(-toDouble(a));
     }
   }
@@ -402,7 +459,9 @@ bool equals(const KvScriptValue& a, const KvScriptValue& b) {
       if (!equals(a.a->items[k], b.a->items[k])) return false;
     return true;
   }
-  return compare(a, b) == 0;
+  if (a.t == KvVt::String && b.t == KvVt::String) return a.s == b.s;
+  if (plainNumber(a) && plainNumber(b)) return toDouble(a) == toDouble(b);
+  return viaPlatform([&] { return kvVarEquals(toVariant(a), toVariant(b)); });
 }
 
 int compare(const KvScriptValue& a, const KvScriptValue& b) {
@@ -411,25 +470,18 @@ int compare(const KvScriptValue& a, const KvScriptValue& b) {
     return a.isNull() ? -1 : 1;
   }
   if (a.t == KvVt::Int && b.t == KvVt::Int) return a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
-  bool sa = a.t == KvVt::String || a.t == KvVt::Empty;
-  bool sb = b.t == KvVt::String || b.t == KvVt::Empty;
-  if (sa && sb) {
-    int c = QString::compare(a.text(), b.text(), Qt::CaseSensitive);
+  if (a.t == KvVt::String && b.t == KvVt::String) {
+    int c = QString::compare(a.s, b.s, Qt::CaseSensitive);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
   }
+  if (plainNumber(a) && plainNumber(b)) {
+    double x = toDouble(a), y = toDouble(b);
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
   if (a.t == KvVt::Bool && b.t == KvVt::Bool) return int(a.b) - int(b.b);
-  if (a.t == KvVt::Bool || b.t == KvVt::Bool) {
-    // A Boolean beside a number compares as the number Delphi gives it (True = -1).
-    qint64 x = toInt(a), y = toInt(b);
-    return x < y ? -1 : x > y ? 1 : 0;
-  }
-  if (numClass(a) == Num::Int && numClass(b) == Num::Int) {
-    qint64 x = toInt(a), y = toInt(b);
-    return x < y ? -1 : x > y ? 1 : 0;
-  }
-  if (a.t == KvVt::Currency && b.t == KvVt::Currency) return a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
-  double x = toDouble(a), y = toDouble(b);
-  return x < y ? -1 : x > y ? 1 : 0;
+  if (a.t == KvVt::Object || b.t == KvVt::Object || a.t == KvVt::Array || b.t == KvVt::Array)
+    throw KvScriptError(QStringLiteral("Nieprawidłowa operacja na wariancie"), QStringLiteral("EVariantInvalidOpError"));
+  return viaPlatform([&] { return int(kvVarCompare(toVariant(a), toVariant(b))); });
 }
 
 }  // namespace KvSv

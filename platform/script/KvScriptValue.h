@@ -16,6 +16,8 @@ enum class KvVt : std::uint8_t { Empty, Null, Int, Double, Currency, Date, Bool,
 
 struct KvScriptArray;
 
+#define KV_HOT [[gnu::always_inline]] inline
+
 // Scalars live in the union and copy as plain bytes; a text, an array or an
 // object is constructed in the same storage only when the tag says so.
 struct KvScriptValue {
@@ -30,23 +32,32 @@ struct KvScriptValue {
     QPointer<QObject> o;                // Object
   };
 
-  KvScriptValue() : i(0) {}
-  KvScriptValue(const KvScriptValue& other) : t(other.t), objSet(other.objSet) {
-    if (t < KvVt::String) i = other.i;
-    else copyFrom(other);
+  KV_HOT KvScriptValue() : i(0) {}
+  // objSet is read only for objects: a scalar copy loads the tag byte and the
+  // payload alone, so it is never stalled behind separate byte stores.
+  KV_HOT KvScriptValue(const KvScriptValue& other) : t(other.t) {
+    if (t < KvVt::String) {
+      i = other.i;
+    } else {
+      objSet = other.objSet;
+      copyFrom(other);
+    }
   }
-  KvScriptValue(KvScriptValue&& other) noexcept : t(other.t), objSet(other.objSet) {
-    if (t < KvVt::String) i = other.i;
-    else moveFrom(other);
+  KV_HOT KvScriptValue(KvScriptValue&& other) noexcept : t(other.t) {
+    if (t < KvVt::String) {
+      i = other.i;
+    } else {
+      objSet = other.objSet;
+      moveFrom(other);
+    }
   }
-  ~KvScriptValue() {
+  KV_HOT ~KvScriptValue() {
     if (t >= KvVt::String) destroy();
   }
-  KvScriptValue& operator=(const KvScriptValue& other) {
+  KV_HOT KvScriptValue& operator=(const KvScriptValue& other) {
     if (this == &other) return *this;
     if (t < KvVt::String && other.t < KvVt::String) {
       t = other.t;
-      objSet = other.objSet;
       i = other.i;
       return *this;
     }
@@ -57,7 +68,12 @@ struct KvScriptValue {
     copyFrom(other);
     return *this;
   }
-  KvScriptValue& operator=(KvScriptValue&& other) noexcept {
+  KV_HOT KvScriptValue& operator=(KvScriptValue&& other) noexcept {
+    if (t < KvVt::String && other.t < KvVt::String) {
+      t = other.t;
+      i = other.i;
+      return *this;
+    }
     if (this == &other) return *this;
     if (t >= KvVt::String) destroy();
     t = other.t;
@@ -67,11 +83,11 @@ struct KvScriptValue {
   }
 
   static KvScriptValue null() { KvScriptValue v; v.t = KvVt::Null; return v; }
-  static KvScriptValue fromInt(qint64 x) { KvScriptValue v; v.t = KvVt::Int; v.i = x; return v; }
+  KV_HOT static KvScriptValue fromInt(qint64 x) { KvScriptValue v; v.t = KvVt::Int; v.i = x; return v; }
   static KvScriptValue fromDouble(double x) { KvScriptValue v; v.t = KvVt::Double; v.d = x; return v; }
   static KvScriptValue fromDate(double x) { KvScriptValue v; v.t = KvVt::Date; v.d = x; return v; }
   static KvScriptValue fromCurrency(qint64 scaled) { KvScriptValue v; v.t = KvVt::Currency; v.i = scaled; return v; }
-  static KvScriptValue fromBool(bool x) { KvScriptValue v; v.t = KvVt::Bool; v.i = 0; v.b = x; return v; }
+  KV_HOT static KvScriptValue fromBool(bool x) { KvScriptValue v; v.t = KvVt::Bool; v.i = 0; v.b = x; return v; }
   static KvScriptValue fromString(QString x) {
     KvScriptValue v;
     v.t = KvVt::String;
@@ -90,7 +106,7 @@ struct KvScriptValue {
   const QString& text() const;
 
  private:
-  void copyFrom(const KvScriptValue& other) {
+  [[gnu::noinline]] void copyFrom(const KvScriptValue& other) {
     switch (t) {
       case KvVt::String: new (&s) QString(other.s); break;
       case KvVt::Array: new (&a) std::shared_ptr<KvScriptArray>(other.a); break;
@@ -98,7 +114,7 @@ struct KvScriptValue {
       default: i = other.i; break;
     }
   }
-  void moveFrom(KvScriptValue& other) {
+  [[gnu::noinline]] void moveFrom(KvScriptValue& other) {
     switch (t) {
       case KvVt::String: new (&s) QString(std::move(other.s)); break;
       case KvVt::Array: new (&a) std::shared_ptr<KvScriptArray>(std::move(other.a)); break;
@@ -106,7 +122,7 @@ struct KvScriptValue {
       default: i = other.i; break;
     }
   }
-  void destroy() {
+  [[gnu::noinline]] void destroy() {
     switch (t) {
       case KvVt::String: s.~QString(); break;
       case KvVt::Array: a.~shared_ptr(); break;
@@ -133,6 +149,11 @@ qint64 toCurrency(const KvScriptValue& v);  // scaled by 10000
 // object or a value that is no object.
 QObject* toObject(const KvScriptValue& v);
 QString floatToStr(double d);
+// A float as an integer: rounded half to even, or truncated towards zero;
+// a value outside Int64 (or not a number) raises ERangeError.
+qint64 roundToInt(double d);
+qint64 truncToInt(double d);
+[[noreturn]] void rangeError();
 QString dateTimeToStr(double d);
 double dateTimeFromQt(const QDateTime& dt);
 QDateTime dateTimeToQt(double d);

@@ -1,6 +1,7 @@
 // Owner providers: when a script is recompiled, what Enabled becomes, legacy
 // names, compile errors, and calls by name with their error rules.
 
+#include <QTimer>
 #include "ScriptingTestSupport.h"
 
 #include "framework/core/KvExceptions.h"
@@ -208,11 +209,11 @@ TEST_F(Provider, AScriptThatReplacesItsOwnScriptFinishesItsCall) {
 }
 
 TEST_F(Provider, AFreedObjectIsAScriptErrorNotACrash) {
-  auto* query = new QObject;
-  query->setObjectName(QStringLiteral("q"));
+  auto* query = new QTimer;  // any object with a published property
+  query->setInterval(42);
   TKvDatasetScriptingProvider q(query);
-  q.SetScript(QStringLiteral("function N: string;\r\nbegin\r\n  Result := DS.objectName;\r\nend;\r\nbegin\r\nend."));
-  EXPECT_EQ(q.CallFunction(QStringLiteral("N")).toString(), QStringLiteral("q"));
+  q.SetScript(QStringLiteral("function N: string;\r\nbegin\r\n  Result := IntToStr(DS.Interval);\r\nend;\r\nbegin\r\nend."));
+  EXPECT_EQ(q.CallFunction(QStringLiteral("N")).toString(), QStringLiteral("42"));
   delete query;
   EXPECT_FALSE(q.CallFunction(QStringLiteral("N")).isValid());
   ASSERT_EQ(scope.ui().texts.size(), 1);

@@ -39,10 +39,10 @@ TEST(Vocabulary, Counts) {
     if (it.kind == Kind::Constant && !ordinalTypes.contains(it.typeName)) ++constants;
   EXPECT_EQ(types, 8);
   EXPECT_EQ(constants, 57);
-  // 11 enumerations and 5 sets, plus TFieldType and TLocateOptions that the
-  // data-access layer's names add.
+  // 11 enumerations and 5 sets, plus TFieldType that the data-access layer's
+  // names add (TLocateOptions is the engine's own, from its data-set module).
   EXPECT_EQ(enums, 11 + 1);
-  EXPECT_EQ(sets, 5 + 1);
+  EXPECT_EQ(sets, 5);
 }
 
 TEST(Vocabulary, ValuesAndQuirks) {

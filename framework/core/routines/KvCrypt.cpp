@@ -5,58 +5,40 @@
 
 #include <QtCore/QCryptographicHash>
 
+#include <sodium.h>
+
 #include <array>
 #include <cstring>
 
 namespace {
 
-inline quint32 rotl(quint32 v, int n) { return (v << n) | (v >> (32 - n)); }
+// The value written now: "KV2:" and hex digits of a random nonce, the
+// ciphertext and its tag (XChaCha20-Poly1305). The key is BLAKE2b-256 of a
+// label and the installation key.
+const QLatin1String kPrefix("KV2:");
+constexpr char kLabel[] = "Kavrin connection password v2\n";
 
-inline void quarterRound(quint32& a, quint32& b, quint32& c, quint32& d) {
-  a += b; d ^= a; d = rotl(d, 16);
-  c += d; b ^= c; b = rotl(b, 12);
-  a += b; d ^= a; d = rotl(d, 8);
-  c += d; b ^= c; b = rotl(b, 7);
+void requireSodium() {
+  if (sodium_init() < 0) throw EKvError(QStringLiteral("Nie można uruchomić biblioteki szyfrującej (libsodium)"));
 }
 
-inline quint32 load32(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
-}
-
-// One 64-byte key-stream block.
-void block(const std::array<quint32, 16>& input, unsigned char out[64]) {
-  std::array<quint32, 16> x = input;
-  for (int i = 0; i < 10; ++i) {
-    quarterRound(x[0], x[4], x[8], x[12]);
-    quarterRound(x[1], x[5], x[9], x[13]);
-    quarterRound(x[2], x[6], x[10], x[14]);
-    quarterRound(x[3], x[7], x[11], x[15]);
-    quarterRound(x[0], x[5], x[10], x[15]);
-    quarterRound(x[1], x[6], x[11], x[12]);
-    quarterRound(x[2], x[7], x[8], x[13]);
-    quarterRound(x[3], x[4], x[9], x[14]);
-  }
-  for (int i = 0; i < 16; ++i) {
-    const quint32 v = x[static_cast<size_t>(i)] + input[static_cast<size_t>(i)];
-    out[4 * i] = static_cast<unsigned char>(v);
-    out[4 * i + 1] = static_cast<unsigned char>(v >> 8);
-    out[4 * i + 2] = static_cast<unsigned char>(v >> 16);
-    out[4 * i + 3] = static_cast<unsigned char>(v >> 24);
-  }
-}
-
-QByteArray cipherKey(const QString& key) {
+std::array<unsigned char, crypto_aead_xchacha20poly1305_ietf_KEYBYTES> aeadKey(const QString& key) {
   if (key.isEmpty()) throw EKvError(QStringLiteral("Brak klucza instalacji do odczytania hasła połączenia"));
-  QCryptographicHash h(QCryptographicHash::Sha256);
-  h.addData(QByteArrayLiteral("Kavrin connection password\n"));
-  h.addData(key.toUtf8());
-  return h.result();
+  const QByteArray material = QByteArray(kLabel) + key.toUtf8();
+  std::array<unsigned char, crypto_aead_xchacha20poly1305_ietf_KEYBYTES> out{};
+  crypto_generichash(out.data(), out.size(), reinterpret_cast<const unsigned char*>(material.constData()),
+                     static_cast<unsigned long long>(material.size()), nullptr, 0);
+  return out;
 }
 
-const QByteArray& cipherNonce() {
-  static const QByteArray nonce = QByteArrayLiteral("KavrinPasswd");  // 12 bytes
-  return nonce;
+// The key of values written before (SHA-256 of the old label and the key).
+QByteArray legacyKey(const QString& key) {
+  if (key.isEmpty()) throw EKvError(QStringLiteral("Brak klucza instalacji do odczytania hasła połączenia"));
+  const QByteArray material = QByteArrayLiteral("Kavrin connection password\n") + key.toUtf8();
+  QByteArray out(crypto_hash_sha256_BYTES, Qt::Uninitialized);
+  crypto_hash_sha256(reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<const unsigned char*>(material.constData()),
+                     static_cast<unsigned long long>(material.size()));
+  return out;
 }
 
 int hexValue(QChar c) {
@@ -67,41 +49,28 @@ int hexValue(QChar c) {
   return -1;
 }
 
-}  // namespace
-
-QByteArray kvChaCha20(const QByteArray& key, const QByteArray& nonce, quint32 counter, const QByteArray& data) {
-  if (key.size() != 32 || nonce.size() != 12)
-    throw EKvError(QStringLiteral("ChaCha20: klucz musi mieć 32 bajty, a jednorazowy ciąg 12 bajtów"));
-  std::array<quint32, 16> state{0x61707865u, 0x3320646eu, 0x79622d32u, 0x6b206574u};
-  for (int i = 0; i < 8; ++i) state[static_cast<size_t>(4 + i)] = load32(key.constData() + 4 * i);
-  state[12] = counter;
-  for (int i = 0; i < 3; ++i) state[static_cast<size_t>(13 + i)] = load32(nonce.constData() + 4 * i);
-
-  QByteArray out = data;
-  unsigned char stream[64];
-  for (qsizetype pos = 0; pos < out.size(); pos += 64) {
-    block(state, stream);
-    ++state[12];
-    const qsizetype n = std::min<qsizetype>(64, out.size() - pos);
-    for (qsizetype i = 0; i < n; ++i) out[pos + i] = static_cast<char>(out[pos + i] ^ static_cast<char>(stream[i]));
-  }
-  return out;
-}
-
-QString MD5Hex(const QString& text) {
-  return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
-
-QString DecryptHexString(const QString& hex, const QString& key) {
-  const qsizetype used = hex.size() / 4 * 4;
+QByteArray fromHex(QStringView hex) {
   QByteArray bytes;
-  bytes.reserve(used / 2);
-  for (qsizetype i = 0; i < used; i += 2) {
+  bytes.reserve(hex.size() / 2);
+  for (qsizetype i = 0; i + 1 < hex.size(); i += 2) {
     const int hi = hexValue(hex[i]), lo = hexValue(hex[i + 1]);
     if (hi < 0 || lo < 0) throw EKvError(QStringLiteral("Błędny zapis szesnastkowy zaszyfrowanego hasła"));
     bytes.append(static_cast<char>(hi * 16 + lo));
   }
-  const QByteArray plain = kvChaCha20(cipherKey(key), cipherNonce(), 0, bytes);
+  return bytes;
+}
+
+QByteArray utf16le(const QString& text) {
+  QByteArray bytes;
+  bytes.reserve(text.size() * 2);
+  for (QChar c : text) {
+    bytes.append(static_cast<char>(c.unicode() & 0xff));
+    bytes.append(static_cast<char>(c.unicode() >> 8));
+  }
+  return bytes;
+}
+
+QString fromUtf16le(const QByteArray& plain) {
   QString result;
   result.reserve(plain.size() / 2);
   for (qsizetype i = 0; i + 1 < plain.size(); i += 2)
@@ -110,14 +79,67 @@ QString DecryptHexString(const QString& hex, const QString& key) {
   return result;
 }
 
-QString EncryptHexString(const QString& text, const QString& key) {
-  QByteArray bytes;
-  bytes.reserve(text.size() * 2);
-  for (QChar c : text) {
-    bytes.append(static_cast<char>(c.unicode() & 0xff));
-    bytes.append(static_cast<char>(c.unicode() >> 8));
+}  // namespace
+
+QByteArray kvChaCha20(const QByteArray& key, const QByteArray& nonce, quint32 counter, const QByteArray& data) {
+  if (key.size() != crypto_stream_chacha20_ietf_KEYBYTES || nonce.size() != crypto_stream_chacha20_ietf_NONCEBYTES)
+    throw EKvError(QStringLiteral("ChaCha20: klucz musi mieć 32 bajty, a jednorazowy ciąg 12 bajtów"));
+  requireSodium();
+  QByteArray out(data.size(), Qt::Uninitialized);
+  crypto_stream_chacha20_ietf_xor_ic(reinterpret_cast<unsigned char*>(out.data()),
+                                     reinterpret_cast<const unsigned char*>(data.constData()),
+                                     static_cast<unsigned long long>(data.size()),
+                                     reinterpret_cast<const unsigned char*>(nonce.constData()), counter,
+                                     reinterpret_cast<const unsigned char*>(key.constData()));
+  return out;
+}
+
+QString MD5Hex(const QString& text) {
+  return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+bool kvIsCurrentPasswordFormat(const QString& value) { return value.trimmed().startsWith(kPrefix, Qt::CaseInsensitive); }
+
+QString DecryptHexString(const QString& value, const QString& key) {
+  requireSodium();
+  const QString hex = value.trimmed();
+  if (kvIsCurrentPasswordFormat(hex)) {
+    const QByteArray bytes = fromHex(QStringView(hex).mid(kPrefix.size()));
+    const qsizetype npub = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES, tag = crypto_aead_xchacha20poly1305_ietf_ABYTES;
+    if (bytes.size() < npub + tag || (bytes.size() - npub - tag) % 2 != 0)
+      throw EKvError(QStringLiteral("Zaszyfrowane hasło jest niepełne"));
+    const auto k = aeadKey(key);
+    QByteArray plain(bytes.size() - npub - tag, Qt::Uninitialized);
+    unsigned long long plainLength = 0;
+    const auto* c = reinterpret_cast<const unsigned char*>(bytes.constData());
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plain.data()), &plainLength,
+                                                   nullptr, c + npub, static_cast<unsigned long long>(bytes.size() - npub),
+                                                   reinterpret_cast<const unsigned char*>(kPrefix.data()),
+                                                   static_cast<unsigned long long>(kPrefix.size()), c, k.data()) != 0)
+      throw EKvError(QStringLiteral("Nie można odszyfrować hasła połączenia (inny klucz instalacji lub zmieniona wartość)"));
+    plain.resize(static_cast<qsizetype>(plainLength));
+    return fromUtf16le(plain);
   }
-  return QString::fromLatin1(kvChaCha20(cipherKey(key), cipherNonce(), 0, bytes).toHex().toUpper());
+  // Written before: ChaCha20 with a fixed nonce, four digits a character.
+  const QByteArray bytes = fromHex(QStringView(hex).left(hex.size() / 4 * 4));
+  return fromUtf16le(kvChaCha20(legacyKey(key), QByteArrayLiteral("KavrinPasswd"), 0, bytes));
+}
+
+QString EncryptHexString(const QString& text, const QString& key) {
+  requireSodium();
+  const auto k = aeadKey(key);
+  const QByteArray plain = utf16le(text);
+  const qsizetype npub = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES, tag = crypto_aead_xchacha20poly1305_ietf_ABYTES;
+  QByteArray out(npub + plain.size() + tag, Qt::Uninitialized);
+  auto* o = reinterpret_cast<unsigned char*>(out.data());
+  randombytes_buf(o, static_cast<size_t>(npub));
+  unsigned long long written = 0;
+  crypto_aead_xchacha20poly1305_ietf_encrypt(o + npub, &written, reinterpret_cast<const unsigned char*>(plain.constData()),
+                                             static_cast<unsigned long long>(plain.size()),
+                                             reinterpret_cast<const unsigned char*>(kPrefix.data()),
+                                             static_cast<unsigned long long>(kPrefix.size()), nullptr, o, k.data());
+  out.resize(npub + static_cast<qsizetype>(written));
+  return kPrefix + QString::fromLatin1(out.toHex().toUpper());
 }
 
 QString kvInstallationKey() {

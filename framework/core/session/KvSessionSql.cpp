@@ -62,6 +62,20 @@ QString sessionRow(KvSqlFlavour f) {
   return {};
 }
 
+QString connectionPid(KvSqlFlavour f) {
+  switch (f) {
+    case KvSqlFlavour::Vdq:
+      return QStringLiteral(
+          "INSERT INTO ses_pid(nrss, pid) VALUES(:P1, pg_backend_pid()) ON CONFLICT (nrss, pid) DO UPDATE SET dtpl = now()");
+    case KvSqlFlavour::Kavrin:
+      return QStringLiteral(
+          "INSERT INTO _kavrin.kavrin_sesje_polaczenia(sesja_id, pid) VALUES(:P1, pg_backend_pid()) "
+          "ON CONFLICT (sesja_id, pid) DO UPDATE SET data_polaczenia = now()");
+    case KvSqlFlavour::None: break;
+  }
+  return {};
+}
+
 QString personalParameters(KvSqlFlavour f) {
   QString schema;
   switch (f) {

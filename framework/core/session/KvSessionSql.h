@@ -21,6 +21,9 @@ QString userIdAtConnect(KvSqlFlavour f);
 // The session row of a login. P1 = user id, P2 = program, P3 = client id.
 // Returns the new id and the server process id (columns sesja_id, pid).
 QString sessionRow(KvSqlFlavour f);
+// The server process of one more connection of a session (P1 = session id):
+// every connection of the session records its pid (see db/*/090_session_connections.sql).
+QString connectionPid(KvSqlFlavour f);
 // Personal parameters of a user (P2 = user id); columns parametr, typ,
 // wartosc, wartosc_domyslna, wartosc2.
 QString personalParameters(KvSqlFlavour f);

@@ -11,6 +11,10 @@
 #include "platform/db/conn/KvConnectionDef.h"
 #include "platform/db/conn/KvConnectionManager.h"
 #include "platform/db/conn/KvDbError.h"
+#include "platform/db/conn/KvDbTrace.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 
 TKvConnection::TKvConnection(QObject* parent) : KvConnection(parent) {
   setConnectionDefName(CurrentUser()->ConnectionDefName());
@@ -64,7 +68,25 @@ void TKvConnection::afterPhysicalConnect() {
   setTracing(user->Tracing());
 }
 
+void TKvConnection::recordPid() {
+  // The main connection's pid goes with its session row (WriteSessionRow).
+  TUser* user = CurrentUser();
+  if (m_main || !user->CzyZalogowany() || user->SesjaID() <= 0) return;
+  const KvSqlFlavour flavour = kvSqlFlavourOf(database());
+  if (flavour == KvSqlFlavour::None) return;
+  try {
+    KvCommand cmd(this, KvSessionSql::connectionPid(flavour));
+    cmd.setExecMode(amBlocking);
+    cmd.paramByName(QStringLiteral("P1")).setAsInteger(user->SesjaID());
+    cmd.execute();
+  } catch (const KvDbError& e) {
+    // A database without the table still works; the holder of a lock then reads as unknown.
+    if (tracing()) KvDbTrace::write(connectionName(), QStringLiteral("pid not recorded: ") + e.text());
+  }
+}
+
 void TKvConnection::afterConnect() {
+  recordPid();
   if (silent()) return;
   if (KvSessionScriptHost* host = KvSessionScriptHost::instance())
     host->callGlobalFunction(QStringLiteral("AfterConnect"), this);
@@ -72,18 +94,27 @@ void TKvConnection::afterConnect() {
 
 KvRecoverAction TKvConnection::connectionLost(const KvDbError&) {
   if (silent()) return KvRecoverAction::Default;
+  // Nobody to ask: without an application, or off its thread, no dialog is
+  // shown and the answer is to give up.
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread()) return KvRecoverAction::Abort;
   try {
     const TModalResult answer = KvUiService::instance().messageDialog(
         QStringLiteral("Brak połączenia z bazą danych\r\nPonowić próbę połączenia?"), mtWarning,
         kvButtons({mbAbort, mbRetry}), mbRetry);
-    return answer == mrAbort ? KvRecoverAction::Abort : KvRecoverAction::Retry;
+    // The number of reconnects after "Ponów" is bounded by the connection.
+    return answer == mrRetry ? KvRecoverAction::Retry : KvRecoverAction::Abort;
   } catch (...) {
-    return KvRecoverAction::Retry;
+    return KvRecoverAction::Abort;
   }
 }
 
 void TKvConnection::connectionRestored() {
   TUser* user = CurrentUser();
-  if (!m_main || !user->CzyZalogowany() || user->Connection() != this) return;
+  if (!m_main) {
+    recordPid();
+    return;
+  }
+  if (!user->CzyZalogowany() || user->Connection() != this) return;
   user->WriteSessionRow();
 }

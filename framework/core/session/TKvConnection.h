@@ -6,7 +6,11 @@
 // the installation key), the "Baza testowa" warning ("TestDatabase"), a check
 // that the logged-in user is active with interactive login allowed, the
 // reconnect question and the global script's "AfterConnect". After an
-// automatic reconnect the main connection writes a new session row.
+// automatic reconnect the main connection writes a new session row. Every
+// other connection of a logged-in session records its server process with the
+// session (after each connect and reconnect), so a row lock's holder can be
+// found from pg_locks. The reconnect question is asked only on the
+// application's thread with a user interface; elsewhere the answer is Abort.
 
 #include "platform/db/conn/KvConnection.h"
 
@@ -38,5 +42,6 @@ class TKvConnection : public KvConnection {
   void connectionRestored() override;
 
  private:
+  void recordPid();
   bool m_main = false;
 };

@@ -13,6 +13,7 @@
 #include "platform/db/conn/KvCommand.h"
 #include "platform/db/conn/KvConnectionManager.h"
 #include "platform/db/conn/KvDbError.h"
+#include "platform/db/dataset/KvDataSetError.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
@@ -123,6 +124,9 @@ bool TUser::Zaloguj(const TKvDaneLogowania& data, bool, const Gate& gate) {
     dropConnection();
     ui.showError(e.message());
     return false;
+  } catch (const EKvAbort&) {
+    dropConnection();  // a silent abort (the AfterConnect script): nothing is shown
+    return false;
   } catch (const std::exception& e) {
     dropConnection();
     const auto* db = dynamic_cast<const KvDbError*>(&e);
@@ -222,6 +226,12 @@ void TUser::WriteSessionRow() {
                            amBlocking);  // also inside a reconnect: no wait window there
   if (r.rowCount() != 1) throw EKvError(QStringLiteral("Nie dodano sesji"));
   m_sesjaID = r.value(0, QStringLiteral("sesja_id")).toInt();
+  // The main connection is one of the session's connections too (a database
+  // without the table still logs in; a lock's holder then reads as unknown).
+  try {
+    query(m_connection, KvSessionSql::connectionPid(flavour), {{"P1", m_sesjaID}}, amBlocking);
+  } catch (const KvDbError&) {
+  }
 }
 
 bool TUser::loadPermissions() {
@@ -329,7 +339,7 @@ bool TUser::ChangePass(const QString& password) {
     KvCommand cmd(m_connection, sql);
     cmd.paramByName(QStringLiteral("P1")).setAsString(MD5Hex(password));
     cmd.paramByName(QStringLiteral("P2")).setAsInteger(m_uzytkownikID);
-    cmd.execute();
+    if (cmd.execute() != 1) throw EKvError(QStringLiteral("Nie zmieniono hasła: nie znaleziono użytkownika"));
     return true;
   } catch (const std::exception& e) {
     KvUiService::instance().showError(errorText(e));

@@ -3,7 +3,7 @@
 #include "framework/core/KvCoreClasses.h"
 #include "framework/core/KvExceptions.h"
 #include "framework/core/KvText.h"
-#include "framework/core/xml/IKvObjectList.h"
+#include "platform/base/meta/IKvObjectList.h"
 #include "framework/core/xml/KvXmlElement.h"
 #include "framework/core/xml/KvXmlWriter.h"
 #include "platform/base/KvUiService.h"

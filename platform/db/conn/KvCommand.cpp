@@ -12,12 +12,15 @@ KvCommand::KvCommand(KvConnection* connection, const QString& sql) : m_connectio
 
 void KvCommand::setSQL(const QString& sql) {
   m_sql = sql;
+  m_bound = false;
   m_macros.addMissing(KvSqlPreprocessor::macroNames(sql));
   preparedSQL();
 }
 
 QString KvCommand::preparedSQL() {
   pg_conn* conn = m_connection ? m_connection->handle() : nullptr;
+  // Without macros the text is the same every run: parse it once.
+  if (m_bound && m_boundConn == conn && m_macros.count() == 0 && m_params.count() == m_boundParamCount) return m_boundSql;
   const auto expanded = KvSqlPreprocessor::expandMacros(
       m_sql,
       [this, conn](const QString& name) {
@@ -27,6 +30,10 @@ QString KvCommand::preparedSQL() {
       conn);
   auto bound = KvSqlPreprocessor::bindParams(expanded.sql);
   m_params.rebuild(bound.params);
+  m_bound = m_macros.count() == 0;
+  m_boundConn = conn;
+  m_boundSql = bound.sql;
+  m_boundParamCount = m_params.count();
   return bound.sql;
 }
 
@@ -61,7 +68,22 @@ KvStatement KvCommand::statement() {
   const QString sql = preparedSQL();
   KvStatement st = KvStatement::build(sql, m_params.names(), m_params);
   st.prepared = m_prepared;
+  if (m_prepared) {
+    // The server-side name hashes text and types: the same as last time, the same name.
+    if (m_nameSql != st.sql || m_nameTypes != st.types) {
+      m_nameSql = st.sql;
+      m_nameTypes = st.types;
+      m_name = st.preparedName();
+    }
+    st.name = m_name;
+  }
   return st;
+}
+
+KvStatement KvCommand::statementToRun() {
+  requireConnection();
+  if (!m_connection->connected()) m_connection->open();  // macros quote with the connection's settings
+  return statement();
 }
 
 KvStatementInfo KvCommand::describe() {

@@ -14,8 +14,11 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 
+#include <vector>
+
 class KvConnection;
 struct KvStatement;
+struct pg_conn;
 
 
 class KvCommand {
@@ -52,12 +55,21 @@ class KvCommand {
   KvResult open();             // all rows
   // Parameter types and result columns without running the statement.
   KvStatementInfo describe();
+  // The statement as it would run now (for KvConnection::runPipeline).
+  KvStatement statementToRun();
 
  private:
   void requireConnection() const;
   KvStatement statement();
   QPointer<KvConnection> m_connection;
   QString m_sql;
+  // The text after macros and parameters, kept while there are no macros.
+  bool m_bound = false;
+  pg_conn* m_boundConn = nullptr;
+  QString m_boundSql;
+  int m_boundParamCount = 0;
+  QByteArray m_nameSql, m_name;
+  std::vector<unsigned> m_nameTypes;
   KvParams m_params;
   KvMacros m_macros;
   int m_mode = -1;

@@ -31,10 +31,7 @@ bool onGuiThread() {
   return app && QThread::currentThread() == app->thread();
 }
 
-void noticeToTrace(void* arg, const char* message) {
-  auto* c = static_cast<KvConnection*>(arg);
-  if (c->tracing()) KvDbTrace::write(c->connectionName(), QStringLiteral("notice: ") + QString::fromUtf8(message).trimmed());
-}
+
 
 // Ends the wait window on every way out.
 class WaitWindow {
@@ -78,6 +75,7 @@ KvStatement KvStatement::build(const QString& sql, const QStringList& names, con
 }
 
 QByteArray KvStatement::preparedName() const {
+  if (!name.isEmpty()) return name;
   QCryptographicHash h(QCryptographicHash::Sha1);
   h.addData(sql);
   for (unsigned t : types) h.addData(QByteArray::number(t) + ',');
@@ -124,6 +122,16 @@ void KvConnection::afterConnect() {}
 KvRecoverAction KvConnection::connectionLost(const KvDbError&) { return KvRecoverAction::Default; }
 void KvConnection::connectionRestored() {}
 
+void KvConnection::noticeReceived(void* arg, const pg_result* result) {
+  auto* c = static_cast<KvConnection*>(arg);
+  const QString message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+  const char* severity = PQresultErrorField(result, PG_DIAG_SEVERITY_NONLOCALIZED);
+  // The server ends the session (terminated, shutting down): what is sent now is never run.
+  if (severity && (qstrcmp(severity, "FATAL") == 0 || qstrcmp(severity, "PANIC") == 0))
+    c->m_serverEnded = KvDbError::cleanText(message);
+  if (c->tracing()) KvDbTrace::write(c->connectionName(), QStringLiteral("notice: ") + message);
+}
+
 void KvConnection::trace(const QString& text) const {
   if (m_tracing) KvDbTrace::write(m_name, text);
 }
@@ -141,8 +149,19 @@ QString KvConnection::database() const {
 QString KvConnection::connectionString() const {
   QStringList parts;
   if (!m_defName.isEmpty()) parts << QStringLiteral("ConnectionDef=") + m_defName;
-  for (const auto& p : m_params.params())
-    if (!p.first.contains(QLatin1String("password"), Qt::CaseInsensitive)) parts << p.first + QLatin1Char('=') + p.second;
+  for (const auto& p : m_params.params()) {
+    if (p.first.contains(QLatin1String("password"), Qt::CaseInsensitive)) continue;
+    QString value = p.second;
+    if (p.first.compare(QLatin1String("PGAdvanced"), Qt::CaseInsensitive) == 0) {
+      // libpq keywords inside: a password there is a secret too.
+      QStringList kept;
+      for (const QString& item : value.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!item.section(QLatin1Char('='), 0, 0).contains(QLatin1String("password"), Qt::CaseInsensitive)) kept << item;
+      if (kept.isEmpty()) continue;
+      value = kept.join(QLatin1Char(';'));
+    }
+    parts << p.first + QLatin1Char('=') + value;
+  }
   return parts.join(QLatin1Char(';'));
 }
 
@@ -164,7 +183,30 @@ void KvConnection::setConnectionString(const QString& text) {
 
 void KvConnection::open() {
   InUse guard(*this);
+  ensureOpen();
+}
+
+void KvConnection::ensureOpen() {
+  if (connected()) return;
+  const bool reconnect = m_lost;
   openLocked();
+  if (reconnect) {
+    trace(QStringLiteral("connection restored"));
+    runRestoredHook();
+  }
+}
+
+void KvConnection::runRestoredHook() {
+  m_lost = false;
+  try {
+    HookScope hook(*this);
+    connectionRestored();
+  } catch (...) {
+    // A reconnect whose session is not set up again (no session row, ...) is not used.
+    closeLocked();
+    m_lost = true;
+    throw;
+  }
 }
 
 void KvConnection::openLocked() {
@@ -202,8 +244,10 @@ void KvConnection::openLocked() {
   }
   m_active = def;
   m_txDepth = 0;
+  ++m_epoch;
+  m_serverEnded.clear();
   m_prepared.clear();
-  PQsetNoticeProcessor(m_conn, &noticeToTrace, this);
+  PQsetNoticeReceiver(m_conn, &KvConnection::noticeReceived, this);
   resetCancel();
   try {
     HookScope hook(*this);
@@ -219,6 +263,7 @@ void KvConnection::openLocked() {
 void KvConnection::close() {
   InUse guard(*this);
   closeLocked();
+  m_lost = false;
 }
 
 void KvConnection::closeLocked() {
@@ -235,6 +280,7 @@ void KvConnection::closeLocked() {
   m_pid = 0;
   m_txDepth = 0;
   m_prepared.clear();
+  endTransaction(false);
 }
 
 void KvConnection::resetCancel() {
@@ -255,22 +301,31 @@ void KvConnection::cancel() {
 
 KvResult KvConnection::run(const KvStatement& st, int mode) {
   InUse guard(*this);
-  openLocked();
+  ensureOpen();
   const TFDStanAsyncMode m = mode < 0 ? m_execMode : static_cast<TFDStanAsyncMode>(mode);
   for (int attempt = 0;; ++attempt) {
     const PGTransactionStatusType txBefore = PQtransactionStatus(m_conn);
     try {
       return runOnce(st, m);
     } catch (const KvDbError& e) {
-      if (!e.isConnectionLost() || !m_conn || PQstatus(m_conn) != CONNECTION_BAD || attempt > 0) throw;
+      if (!e.isConnectionLost() || !m_conn || (PQstatus(m_conn) != CONNECTION_BAD && !m_notSent) || attempt > 0)
+        throw;
       const bool inTransaction = txBefore == PQTRANS_INTRANS || txBefore == PQTRANS_INERROR || m_txDepth > 0;
       recover(e);
       if (inTransaction) {
-        m_txDepth = 0;
         KvDbError lost(KvDbError::Kind::Connection,
                        QStringLiteral("Połączenie z bazą danych zostało odnowione, transakcja została wycofana: ") +
                            e.text());
         throw lost;
+      }
+      if (!m_notSent && !isReadOnlyStatement(st.sql)) {
+        // It may have reached the server before the connection broke: sending it
+        // again could apply it twice.
+        trace(QStringLiteral("statement not retried after reconnect: it may have changed data"));
+        throw KvDbError(KvDbError::Kind::Connection,
+                        QStringLiteral("Połączenie z bazą danych zostało przerwane w trakcie zapisu i odnowione. "
+                                       "Nie wiadomo, czy zmiana została zapisana: sprawdź dane przed ponowieniem. (") +
+                            e.text() + QLatin1Char(')'));
       }
       trace(QStringLiteral("statement retried after reconnect"));
     }
@@ -295,6 +350,25 @@ KvResult KvConnection::runOnce(const KvStatement& st, TFDStanAsyncMode mode) {
   }
   const int n = static_cast<int>(st.types.size());
   const bool waiting = mode != amBlocking && onGuiThread();
+  // A server that ended the session has said so on the socket already: then
+  // the statement is never sent (and may safely be sent again after a reconnect).
+  m_notSent = false;
+  {
+    // (What came while idle is parsed: the server's goodbye is a FATAL message.)
+    for (int i = 0; i < 4 && PQstatus(m_conn) == CONNECTION_OK && m_serverEnded.isEmpty(); ++i) {
+      pollfd p{PQsocket(m_conn), POLLIN, 0};
+      if (p.fd < 0 || ::poll(&p, 1, 0) <= 0) break;
+      PQconsumeInput(m_conn);
+      PQisBusy(m_conn);
+    }
+    if (PQstatus(m_conn) == CONNECTION_BAD || !m_serverEnded.isEmpty()) {
+      m_notSent = true;
+      KvDbError e = PQstatus(m_conn) == CONNECTION_BAD ? KvDbError::fromConnection(m_conn)
+                                                       : KvDbError(KvDbError::Kind::Connection, m_serverEnded);
+      e.setKind(KvDbError::Kind::Connection);
+      throw e;
+    }
+  }
   QByteArray name;
   if (st.prepared) {
     name = st.preparedName();
@@ -341,6 +415,107 @@ KvResult KvConnection::runOnce(const KvStatement& st, TFDStanAsyncMode mode) {
   return KvResult(result.release());
 }
 
+std::vector<KvResult> KvConnection::runPipeline(const std::vector<KvStatement>& sts, int* failedAt) {
+  InUse guard(*this);
+  ensureOpen();
+  if (failedAt) *failedAt = -1;
+  std::vector<KvResult> out;
+  out.reserve(sts.size());
+  // Batches keep both sides' socket buffers from filling while nobody reads.
+  constexpr size_t kBatch = 256;
+  for (size_t start = 0; start < sts.size(); start += kBatch) {
+    const size_t end = std::min(sts.size(), start + kBatch);
+    if (!PQenterPipelineMode(m_conn)) throw KvDbError::fromConnection(m_conn);
+    // Per statement: was a PREPARE sent ahead of it (its result comes first)?
+    std::vector<char> prepared;
+    prepared.reserve(end - start);
+    bool sendFailed = false;
+    for (size_t i = start; i < end && !sendFailed; ++i) {
+      const KvStatement& st = sts[i];
+      if (m_tracing) trace(QStringLiteral("SQL (pipeline): %1").arg(QString::fromUtf8(st.sql)));
+      std::vector<const char*> values(st.values.size());
+      std::vector<int> lengths(st.values.size());
+      for (size_t v = 0; v < st.values.size(); ++v) {
+        values[v] = st.nulls[v] ? nullptr : st.values[v].constData();
+        lengths[v] = static_cast<int>(st.values[v].size());
+      }
+      const int n = static_cast<int>(st.types.size());
+      bool prep = false;
+      int ok = 0;
+      if (st.prepared) {
+        const QByteArray name = st.preparedName();
+        if (!m_prepared.contains(name)) {
+          if (!PQsendPrepare(m_conn, name.constData(), st.sql.constData(), n, st.types.data())) {
+            sendFailed = true;
+            break;
+          }
+          m_prepared.insert(name);
+          prep = true;
+        }
+        ok = PQsendQueryPrepared(m_conn, name.constData(), n, values.data(), lengths.data(), st.formats.data(), 0);
+      } else {
+        ok = PQsendQueryParams(m_conn, st.sql.constData(), n, st.types.data(), values.data(), lengths.data(),
+                               st.formats.data(), 0);
+      }
+      if (!ok) sendFailed = true;
+      prepared.push_back(prep ? 1 : 0);
+    }
+    if (sendFailed || !PQpipelineSync(m_conn)) {
+      KvDbError e = KvDbError::fromConnection(m_conn);
+      PQexitPipelineMode(m_conn);
+      throw e;
+    }
+    // The answers in order: each statement's result and a null after it; then the sync.
+    std::unique_ptr<KvDbError> error;
+    int errorAt = -1;
+    auto next = [this]() { return ResultPtr(PQgetResult(m_conn)); };
+    for (size_t k = 0; k < prepared.size(); ++k) {
+      const size_t i = start + k;
+      if (prepared[k]) {
+        ResultPtr p = next();
+        const ExecStatusType ps = p ? PQresultStatus(p.get()) : PGRES_FATAL_ERROR;
+        if (ps != PGRES_COMMAND_OK) m_prepared.remove(sts[i].preparedName());
+        if (ps != PGRES_COMMAND_OK && !error) {
+          if (ps != PGRES_PIPELINE_ABORTED) {
+            error = std::make_unique<KvDbError>(KvDbError::fromResult(p.get(), m_conn));
+            errorAt = static_cast<int>(i);
+          }
+        }
+        if (p) next();  // the null closing it
+      }
+      ResultPtr r = next();
+      if (!r) {
+        if (!error) {
+          error = std::make_unique<KvDbError>(KvDbError::fromConnection(m_conn));
+          errorAt = static_cast<int>(i);
+        }
+        break;
+      }
+      const ExecStatusType rs = PQresultStatus(r.get());
+      if (rs == PGRES_COMMAND_OK || rs == PGRES_TUPLES_OK) {
+        if (!error) out.emplace_back(r.release());
+      } else if (rs != PGRES_PIPELINE_ABORTED && !error) {
+        error = std::make_unique<KvDbError>(KvDbError::fromResult(r.get(), m_conn));
+        errorAt = static_cast<int>(i);
+      }
+      next();  // the null closing this statement
+    }
+    // Up to the sync.
+    while (PQstatus(m_conn) == CONNECTION_OK) {
+      ResultPtr r = next();
+      if (r && PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
+    }
+    PQexitPipelineMode(m_conn);
+    if (error) {
+      if (failedAt) *failedAt = errorAt;
+      trace(QStringLiteral("error %1: %2").arg(error->sqlState(), error->text()));
+      if (PQstatus(m_conn) == CONNECTION_BAD) error->setKind(KvDbError::Kind::Connection);
+      throw *error;
+    }
+  }
+  return out;
+}
+
 // Waits for the statement sent last, pumping the wait window on the GUI thread.
 // Returns the last result (the first error wins).
 pg_result* KvConnection::waitForResult(bool abortable) {
@@ -371,30 +546,83 @@ pg_result* KvConnection::waitForResult(bool abortable) {
 void KvConnection::recover(const KvDbError& error) {
   KvDbError current = error;
   trace(QStringLiteral("connection lost: ") + error.text());
-  while (true) {
+  // The transaction died with the server session.
+  m_txDepth = 0;
+  endTransaction(false);
+  for (int attempt = 1;; ++attempt) {
     const KvRecoverAction action = connectionLost(current);
     if (action == KvRecoverAction::Abort) {
       closeLocked();
+      m_lost = true;
       throw current;
     }
     PQreset(m_conn);
     if (PQstatus(m_conn) == CONNECTION_OK) {
       m_txDepth = 0;
+      ++m_epoch;
+      m_serverEnded.clear();
       m_prepared.clear();
       resetCancel();
       trace(QStringLiteral("connection restored"));
-      HookScope hook(*this);
-      connectionRestored();
+      runRestoredHook();
       emit restored();
       return;
     }
     current = KvDbError::fromConnection(m_conn);
     current.redact(m_active.password());
-    if (action == KvRecoverAction::Default) {
+    if (action == KvRecoverAction::Default || attempt >= maxReconnectAttempts) {
       closeLocked();
+      m_lost = true;
+      if (attempt >= maxReconnectAttempts && action != KvRecoverAction::Default)
+        current = KvDbError(KvDbError::Kind::Connection,
+                            QStringLiteral("Nie udało się odnowić połączenia z bazą danych (prób: %1): %2")
+                                .arg(attempt)
+                                .arg(current.text()));
       throw current;
     }
   }
+}
+
+bool KvConnection::isReadOnlyStatement(const QByteArray& sql) {
+  // The words of the text outside comments and quotes, upper-cased.
+  QList<QByteArray> words;
+  QByteArray word;
+  const int n = static_cast<int>(sql.size());
+  auto flush = [&] {
+    if (!word.isEmpty()) words << word.toUpper();
+    word.clear();
+  };
+  for (int i = 0; i < n; ++i) {
+    const char c = sql[i];
+    if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+      flush();
+      while (i < n && sql[i] != '\n') ++i;
+    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+      flush();
+      i += 2;
+      while (i + 1 < n && !(sql[i] == '*' && sql[i + 1] == '/')) ++i;
+      ++i;
+    } else if (c == '\'' || c == '"') {
+      flush();
+      ++i;
+      while (i < n && sql[i] != c) ++i;
+    } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= '0' && c <= '9')) {
+      word += c;
+    } else {
+      flush();
+      if (c == ';') words << QByteArray(";");
+    }
+  }
+  flush();
+  if (words.isEmpty()) return false;
+  static const QList<QByteArray> reading = {"SELECT", "WITH", "SHOW", "VALUES", "TABLE"};
+  if (!reading.contains(words.first())) return false;
+  // Anything that writes, locks or makes objects anywhere in the text.
+  static const QList<QByteArray> writing = {"INSERT", "UPDATE", "DELETE", "MERGE", "INTO", "FOR",
+                                            "NEXTVAL", "SETVAL", "CALL", ";"};
+  for (const QByteArray& w : std::as_const(words))
+    if (writing.contains(w)) return false;
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -402,6 +630,7 @@ void KvConnection::recover(const KvDbError& error) {
 qint64 KvConnection::execSQL(const QString& sql) {
   KvStatement st;
   st.sql = KvSqlPreprocessor::expandMacros(sql, {}, m_conn).sql.toUtf8();
+  st.script = true;
   return run(st).rowsAffected();
 }
 
@@ -444,10 +673,14 @@ void KvConnection::commit() {
   try {
     run(st, amBlocking);
   } catch (...) {
-    if (depth == 1) m_txDepth = 0;  // a failed COMMIT ends the transaction
+    if (depth == 1) {
+      m_txDepth = 0;  // a failed COMMIT ends the transaction
+      endTransaction(false);
+    }
     throw;
   }
   m_txDepth = depth - 1;
+  if (depth == 1) endTransaction(true);
 }
 
 void KvConnection::rollback() {
@@ -456,13 +689,39 @@ void KvConnection::rollback() {
   KvStatement st;
   const QByteArray sp = "kv_sp_" + QByteArray::number(m_txDepth - 1);
   st.sql = m_txDepth == 1 ? QByteArrayLiteral("ROLLBACK") : "ROLLBACK TO SAVEPOINT " + sp + "; RELEASE SAVEPOINT " + sp;
+  st.script = m_txDepth > 1;
   const int depth = m_txDepth;
   m_txDepth = depth - 1;
   try {
     run(st, amBlocking);
   } catch (...) {
-    if (depth == 1) m_txDepth = 0;
+    if (depth == 1) {
+      m_txDepth = 0;
+      endTransaction(false);
+    }
     throw;
+  }
+  if (depth == 1) endTransaction(false);
+}
+
+void KvConnection::whenTransactionEnds(std::function<void(bool)> done) {
+  if (!done) return;
+  if (m_txDepth == 0) {
+    done(true);
+    return;
+  }
+  m_txEnd.push_back(std::move(done));
+}
+
+void KvConnection::endTransaction(bool committed) {
+  std::vector<std::function<void(bool)>> pending;
+  pending.swap(m_txEnd);
+  for (auto& f : pending) {
+    try {
+      f(committed);
+    } catch (...) {
+      trace(QStringLiteral("an end-of-transaction handler failed"));
+    }
   }
 }
 
@@ -479,7 +738,7 @@ QString KvConnection::quoteIdentifier(const QString& name) const { return KvSqlQ
 
 KvStatementInfo KvConnection::describe(const QString& sql) {
   InUse guard(*this);
-  openLocked();
+  ensureOpen();
   const QByteArray text = sql.toUtf8();
   ResultPtr prep(PQprepare(m_conn, "", text.constData(), 0, nullptr));
   if (PQresultStatus(prep.get()) != PGRES_COMMAND_OK) throw KvDbError::fromResult(prep.get(), m_conn);

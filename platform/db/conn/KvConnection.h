@@ -6,10 +6,26 @@
 //   afterPhysicalConnect may raise: the connection then fails and closes;
 //   afterConnect         after every successful connect;
 //   connectionLost       a statement found the connection gone: retry, abort or
-//                        default (one reconnect); after PQreset connectionRestored
-//                        runs and the failed statement is run once more, unless it
-//                        ran inside a transaction (that is gone with the server
-//                        session, so the error is raised instead).
+//                        default (one reconnect); at most maxReconnectAttempts
+//                        reconnects are tried for one loss. After PQreset
+//                        connectionRestored runs and the failed statement is run
+//                        once more when that is safe: it is read-only (SELECT,
+//                        SHOW, VALUES, ...) or was never sent (the server had
+//                        ended the session before), and did not run inside a transaction
+//                        (that is gone with the server session). A statement that
+//                        may have changed data is not sent again: its outcome is
+//                        unknown, and the error says so.
+//   connectionRestored   after every reconnect that follows a lost connection:
+//                        after PQreset, and when a statement reopens a connection
+//                        closed by an aborted recovery. If it raises, the
+//                        connection is closed again.
+// Every connect and reconnect starts a new server session (sessionEpoch counts
+// them): what lived in the old one (server cursors, row locks, prepared
+// statements, the transaction) is gone, and holders compare the epoch they saw.
+// Work that must wait for the outermost transaction's end (rows that count as
+// written only once it commits) registers with whenTransactionEnds.
+// Statements go through the extended protocol, one statement each; only
+// execSQL(text) (a script) runs several statements in one text.
 // A connection runs one statement at a time: while one waits (the wait window
 // pumps events), another statement on it, from a timer or another thread,
 // raises a KvDbError (Usage) instead of breaking the protocol. Statements run by
@@ -25,6 +41,7 @@
 #include <QtCore/QVariant>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -44,10 +61,13 @@ struct KvStatement {
   QStringList paramNames;  // for the trace (never the values)
   // Run as a statement prepared on the server (kept per connection, by text and types).
   bool prepared = false;
-  // Without parameters the simple protocol is used, which allows several statements.
-  bool simple() const { return types.empty() && !prepared; }
-  // The server-side name of a prepared statement: derived from text and types.
+  // A script of several statements (the simple protocol; never with parameters).
+  bool script = false;
+  bool simple() const { return script && types.empty() && !prepared; }
+  // The server-side name of a prepared statement: derived from text and types
+  // (`name` when the builder already knows it).
   QByteArray preparedName() const;
+  QByteArray name;
   // Encodes the parameters named `names` (in $n order) from `params`.
   static KvStatement build(const QString& sql, const QStringList& names, const KvParams& params);
 };
@@ -106,12 +126,32 @@ class KvConnection : public QObject {
   void rollback();
   bool inTransaction() const;
   int transactionDepth() const { return m_txDepth; }
+  // Calls `done` once, when the outermost transaction ends: true when it
+  // committed; false when it was rolled back, its COMMIT failed or the
+  // connection was lost (or closed) inside it. Outside a transaction it is
+  // called at once with true.
+  void whenTransactionEnds(std::function<void(bool committed)> done);
+
+  // Counts the server sessions this connection has had (each connect and
+  // reconnect starts one); 0 before the first.
+  quint64 sessionEpoch() const { return m_epoch; }
+  // Reconnects tried for one lost connection before giving up.
+  static constexpr int maxReconnectAttempts = 3;
+  // Whether a statement text only reads (retrying it after a reconnect is safe).
+  static bool isReadOnlyStatement(const QByteArray& sql);
 
   // Asks the server to cancel the running statement; any thread may call it.
   void cancel();
 
   // Runs a prepared statement in the given mode (the connection's when -1).
   KvResult run(const KvStatement& statement, int mode = -1);
+  // Runs statements one after another in libpq's pipeline mode (sent in
+  // batches without waiting for each answer; blocking, no wait window) and
+  // returns their results in order. At the first statement the server refuses
+  // the rest are not run: the error is raised and `failedAt` (when given)
+  // gets its index. Meant for writes inside a transaction (nothing is retried
+  // after a lost connection).
+  std::vector<KvResult> runPipeline(const std::vector<KvStatement>& statements, int* failedAt = nullptr);
   // Parameter types and result columns of a statement ($n form) without running it.
   KvStatementInfo describe(const QString& sql);
 
@@ -155,6 +195,9 @@ class KvConnection : public QObject {
   void recover(const KvDbError& error);
   void resetCancel();
   void trace(const QString& text) const;
+  void ensureOpen();
+  void endTransaction(bool committed);
+  void runRestoredHook();
 
   QString m_name, m_defName;
   KvConnectionDef m_params, m_active;
@@ -169,4 +212,10 @@ class KvConnection : public QObject {
   std::atomic<std::thread::id> m_busyThread{};
   std::atomic<int> m_hookDepth{0};
   QSet<QByteArray> m_prepared;
+  quint64 m_epoch = 0;
+  bool m_lost = false;
+  bool m_notSent = false;
+  QString m_serverEnded;  // the server's FATAL message that came while idle
+  static void noticeReceived(void* arg, const pg_result* result);  // the last statement failed before it was sent (the session had ended)  // closed by a recovery that gave up: the next connect counts as a reconnect
+  std::vector<std::function<void(bool)>> m_txEnd;
 };

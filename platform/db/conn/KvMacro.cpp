@@ -40,7 +40,16 @@ TFDMacroDataType typeOfValue(const QVariant& v) {
 QString KvMacro::sql(pg_conn* conn) const {
   if (kvIsUnassigned(m_value)) return {};
   const TFDMacroDataType type = m_dataType == mdUnknown ? typeOfValue(m_value) : m_dataType;
-  if (type == mdRaw) return kvIsNull(m_value) ? QString() : m_value.toString();
+  if (type == mdRaw) {
+    if (kvIsNull(m_value)) return QString();
+    // Text from a variable (users and scripts change it) must not become SQL.
+    if (!m_trusted)
+      throw KvDbError(KvDbError::Kind::Usage,
+                      QStringLiteral("Makro [%1] wstawia tekst SQL bez zmian i nie może przyjąć wartości ze zmiennej. "
+                                     "Zmień typ makra albo oznacz je w definicji jako zaufany tekst.")
+                          .arg(m_name));
+    return m_value.toString();
+  }
   if (kvIsNull(m_value)) return QStringLiteral("NULL");
   const bool isText = m_value.metaType().id() == QMetaType::QString;
   switch (type) {

@@ -1,8 +1,12 @@
 #pragma once
 // SQL macros: "&NAME" or "!NAME" in a statement stands for the macro's value,
 // written by its data type. mdRaw text is SQL by design and goes in verbatim
-// (the definition's author controls it); every other type becomes a properly
-// quoted literal or identifier, so its value can never change the statement.
+// when the definition's author controls it (trusted, the default); a value
+// that comes from outside the definition (a variable users and scripts may
+// change) is marked untrusted by whoever sets it, and an untrusted raw value
+// is refused with a Polish error instead of becoming SQL. Every other type
+// becomes a properly quoted literal or identifier, so its value can never
+// change the statement.
 // mdUnknown takes the type of the value. An unassigned macro writes nothing.
 
 #include "platform/db/conn/KvDbTypes.h"
@@ -31,6 +35,9 @@ class KvMacro {
   void setAsIdentifier(const QString& s) { m_dataType = mdIdentifier; m_value = s; }
   void setAsInteger(qint64 i) { m_dataType = mdInteger; m_value = i; }
   void clear() { m_value = QVariant(); }
+  // Whether a raw value may go into the statement as SQL (see above).
+  bool trusted() const { return m_trusted; }
+  void setTrusted(bool trusted) { m_trusted = trusted; }
 
   // The SQL text that replaces the marker.
   QString sql(pg_conn* conn = nullptr) const;
@@ -39,6 +46,7 @@ class KvMacro {
   QString m_name;
   TFDMacroDataType m_dataType;
   QVariant m_value;
+  bool m_trusted = true;
 };
 
 class KvMacros {

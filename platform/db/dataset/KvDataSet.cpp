@@ -391,6 +391,15 @@ int KvDataSet::appendFetchedRow() {
   return row;
 }
 
+int KvDataSet::appendFetchedRows(int count) {
+  const int first = m_store.appendRows(count);
+  const auto n = static_cast<size_t>(m_store.rowCount());
+  m_status.resize(n, usUnmodified);
+  m_original.resize(n, -1);
+  m_hidden.resize(n, 0);
+  return first;
+}
+
 void KvDataSet::finishFetchedRows(int firstRow) {
   const int n = m_store.rowCount();
   if (m_hasCalcFields)
@@ -1039,7 +1048,11 @@ void KvDataSet::edit() {
   checkBrowseMode();
   checkModifiable(KvDataSetEvent::BeforeEdit);
   fire(BeforeEdit);
-  checkOperation([] {}, OnEditError);
+  checkOperation(
+      [this] {
+        if (m_updateHandler) m_updateHandler->startEdit(*this, m_view[static_cast<size_t>(m_cur)]);
+      },
+      OnEditError);
   if (m_editRow < 0) {
     m_editRow = m_store.appendRow();
     m_status.push_back(usUnmodified);
@@ -1155,6 +1168,7 @@ void KvDataSet::cancel() {
   fire(BeforeCancel);
   m_modified = false;
   setState(dsBrowse);
+  if (m_updateHandler) m_updateHandler->cancelEdit(*this);
   resync();
   fire(AfterCancel);
 }

@@ -79,6 +79,14 @@ class KvUpdateHandler {
  public:
   virtual ~KvUpdateHandler() = default;
   virtual void applyRow(class KvDataSet& dataSet, KvRowRequest request, int row) = 0;
+  // Edit is about to start on store row `row` (raising refuses the edit, e.g.
+  // when the row is locked by someone else); cancelEdit after an edit or insert
+  // was cancelled.
+  virtual void startEdit(class KvDataSet& dataSet, int row) {
+    (void)dataSet;
+    (void)row;
+  }
+  virtual void cancelEdit(class KvDataSet& dataSet) { (void)dataSet; }
 };
 
 using KvBookmark = QByteArray;
@@ -329,6 +337,8 @@ class KvDataSet : public QObject {
   // the caller), then finishFetchedRows to compute calculated fields and
   // place the new rows in the view.
   int appendFetchedRow();
+  // `count` such rows at once; the index of the first.
+  int appendFetchedRows(int count);
   void finishFetchedRows(int firstRow);
   void setSourceEof(bool e) { m_sourceEof = e; }
   // A row added by appendFetchedRow that is not wanted after all.

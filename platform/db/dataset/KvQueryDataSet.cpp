@@ -106,17 +106,27 @@ int KvQueryDataSet::load(const KvResult& r, int limit) {
   pg_result* res = r.handle();
   const int n = limit < 0 ? r.rowCount() : std::min(limit, r.rowCount());
   const std::vector<int>& cols = defColumns();
-  const int first = storeRef().rowCount();
-  storeRef().reserve(first + n);
+  KvRowStore& store = storeRef();
+  const int nc = static_cast<int>(cols.size());
   std::vector<unsigned> types(cols.size());
-  for (size_t c = 0; c < cols.size(); ++c) types[c] = r.columnType(static_cast<int>(c));
-  for (int i = 0; i < n; ++i) {
-    const int row = appendFetchedRow();
-    for (size_t c = 0; c < cols.size(); ++c) {
-      const int col = cols[c];
-      if (col < 0 || PQgetisnull(res, i, static_cast<int>(c))) continue;  // a new row is all Null
-      storeRef().setFromText(row, col, PQgetvalue(res, i, static_cast<int>(c)), PQgetlength(res, i, static_cast<int>(c)),
-                             types[c]);
+  for (int c = 0; c < nc; ++c) {
+    types[static_cast<size_t>(c)] = r.columnType(c);
+    // Text columns: room for every value at once (a UTF-8 byte is at most one UTF-16 unit).
+    if (cols[static_cast<size_t>(c)] >= 0 && store.kind(cols[static_cast<size_t>(c)]) == KvStoreKind::String) {
+      qsizetype units = 0;
+      for (int i = 0; i < n; ++i) units += PQgetlength(res, i, c);
+      store.reserveText(cols[static_cast<size_t>(c)], units);
+    }
+  }
+  // The rows are made at once and filled column by column from the result's text.
+  const int first = n > 0 ? appendFetchedRows(n) : store.rowCount();
+  for (int c = 0; c < nc; ++c) {
+    const int col = cols[static_cast<size_t>(c)];
+    if (col < 0) continue;
+    const unsigned type = types[static_cast<size_t>(c)];
+    for (int i = 0; i < n; ++i) {
+      if (PQgetisnull(res, i, c)) continue;  // a new row is all Null
+      store.setFromText(first + i, col, PQgetvalue(res, i, c), PQgetlength(res, i, c), type);
     }
   }
   m_fetched += n;
@@ -144,9 +154,7 @@ void KvQueryDataSet::execute(bool bindDefs) {
   }
   // A server cursor read rowset by rowset. WITH HOLD keeps it past the
   // statement's own transaction.
-  m_cursorName = QStringLiteral("kv_cur_%1").arg(++g_cursorSerial);
-  conn->run(KvStatement::build(QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR %2").arg(m_cursorName, m_preparedSql),
-                               m_paramNames, m_command.params()));
+  declareCursor();
   setSourceEof(false);
   const int want = room(std::max(1, m_fetch.rowsetSize));
   const KvResult r = conn->run(KvStatement::build(
@@ -156,6 +164,50 @@ void KvQueryDataSet::execute(bool bindDefs) {
   if (got < want || room(1) == 0) {
     closeServerCursor();
     setSourceEof(true);
+  }
+}
+
+void KvQueryDataSet::declareCursor() {
+  KvConnection* conn = m_command.connection();
+  m_cursorName = QStringLiteral("kv_cur_%1").arg(++g_cursorSerial);
+  conn->run(KvStatement::build(QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR %2").arg(m_cursorName, m_preparedSql),
+                               m_paramNames, m_command.params()));
+  m_cursorEpoch = conn->sessionEpoch();
+}
+
+KvResult KvQueryDataSet::fetchFromCursor(int batch) {
+  KvConnection* conn = m_command.connection();
+  const auto fetch = [&] {
+    return conn->run(
+        KvStatement::build(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(batch).arg(m_cursorName), {}, KvParams()));
+  };
+  if (conn->sessionEpoch() == m_cursorEpoch) {
+    try {
+      return fetch();
+    } catch (const KvDbError&) {
+      // A connection restored meanwhile took the cursor with its session; else a real error.
+      if (!conn->connected() || conn->sessionEpoch() == m_cursorEpoch) throw;
+    }
+  }
+  // The cursor was lost with the server session: open it again past the rows
+  // already read, so the dataset keeps its rows and its position.
+  reopenCursor();
+  return fetch();
+}
+
+void KvQueryDataSet::reopenCursor() {
+  KvConnection* conn = m_command.connection();
+  try {
+    declareCursor();
+    if (m_fetched > 0)
+      conn->run(KvStatement::build(QStringLiteral("MOVE FORWARD %1 IN %2").arg(m_fetched).arg(m_cursorName), {},
+                                   KvParams()));
+  } catch (const KvDbError& e) {
+    m_cursorName.clear();
+    setSourceEof(true);
+    kvDatabaseError(QStringLiteral("Po odnowieniu połączenia z bazą danych nie można doczytać dalszych rekordów "
+                                   "zbioru danych; odśwież dane. (%1)")
+                        .arg(e.text()));
   }
 }
 
@@ -177,8 +229,7 @@ int KvQueryDataSet::fetchRows(int count) {
       setSourceEof(true);
       break;
     }
-    const KvResult r = m_command.connection()->run(
-        KvStatement::build(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(batch).arg(m_cursorName), {}, KvParams()));
+    const KvResult r = fetchFromCursor(batch);
     const int got = load(r, -1);
     total += got;
     if (got < batch) {
@@ -203,7 +254,7 @@ void KvQueryDataSet::closeServerCursor() {
   const QString name = m_cursorName;
   m_cursorName.clear();
   KvConnection* conn = m_command.connection();
-  if (conn && conn->connected()) {
+  if (conn && conn->connected() && conn->sessionEpoch() == m_cursorEpoch) {
     try {
       conn->run(KvStatement::build(QStringLiteral("CLOSE %1").arg(name), {}, KvParams()));
     } catch (const KvDbError&) {

@@ -8,6 +8,11 @@
 // cmVisible the rows the cursor shows, cmFetched the rows read so far, cmTotal
 // the server's count ("SELECT count(*)" over the expanded statement) until
 // every row is read.
+//
+// A server cursor lives in the connection's server session. When the
+// connection was restored meanwhile (a new session), the next fetch opens the
+// cursor again and skips the rows already read, so the rows and the position
+// stay; if that fails, a Polish error asks to refresh.
 
 #include "platform/db/conn/KvCommand.h"
 #include "platform/db/dataset/KvDataSet.h"
@@ -69,6 +74,9 @@ class KvQueryDataSet : public KvDataSet {
   void execute(bool bindDefs);
   int load(const KvResult& r, int limit);
   void closeServerCursor();
+  void declareCursor();
+  void reopenCursor();
+  KvResult fetchFromCursor(int batch);
   QList<KvFieldDef> defsOf(const KvResult& r) const;
   int room(int wanted) const;  // rows that RecsMax still allows
   bool readRow(int row, const QList<KvField*>& keys, const QVariantList& keyValues);
@@ -79,6 +87,7 @@ class KvQueryDataSet : public KvDataSet {
   QString m_preparedSql;
   QStringList m_paramNames;
   int m_fetched = 0;
+  quint64 m_cursorEpoch = 0;  // the connection's server session the cursor lives in
   mutable qint64 m_totalCount = -1;
   bool m_keysDescribed = false;
 };

@@ -9,6 +9,7 @@
 
 #include <QtCore/QTimeZone>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -238,6 +239,11 @@ void KvRowStore::clearRows() {
     c.ints.shrink_to_fit();
     c.floats.shrink_to_fit();
     c.strings.shrink_to_fit();
+    c.text.clear();
+    c.text.shrink_to_fit();
+    c.textPos.shrink_to_fit();
+    c.textLen.shrink_to_fit();
+    c.textGarbage = 0;
     c.bytes.shrink_to_fit();
     c.variants.shrink_to_fit();
     c.scales.shrink_to_fit();
@@ -249,7 +255,10 @@ void KvRowStore::clearRows() {
 void KvRowStore::resizeColumn(Column& c, size_t n) {
   switch (c.kind) {
     case KvStoreKind::Float: c.floats.resize(n); break;
-    case KvStoreKind::String: c.strings.resize(n); break;
+    case KvStoreKind::String:
+      c.textPos.resize(n, 0);
+      c.textLen.resize(n, 0);
+      break;
     case KvStoreKind::Bcd:
       c.ints.resize(n);
       c.scales.resize(n);
@@ -267,7 +276,10 @@ void KvRowStore::reserve(int rows) {
     const auto n = static_cast<size_t>(rows);
     switch (c.kind) {
       case KvStoreKind::Float: c.floats.reserve(n); break;
-      case KvStoreKind::String: c.strings.reserve(n); break;
+      case KvStoreKind::String:
+        c.textPos.reserve(n);
+        c.textLen.reserve(n);
+        break;
       case KvStoreKind::Bcd:
         c.ints.reserve(n);
         c.scales.reserve(n);
@@ -280,10 +292,80 @@ void KvRowStore::reserve(int rows) {
   }
 }
 
-int KvRowStore::appendRow() {
-  const auto n = static_cast<size_t>(m_rows) + 1;
+int KvRowStore::appendRow() { return appendRows(1); }
+
+int KvRowStore::appendRows(int count) {
+  const int first = m_rows;
+  const auto n = static_cast<size_t>(m_rows) + static_cast<size_t>(count);
   for (Column& c : m_columns) resizeColumn(c, n);
-  return m_rows++;
+  m_rows += count;
+  return first;
+}
+
+void KvRowStore::reserveText(int col, qsizetype units) {
+  Column& c = cell(col);
+  if (c.kind != KvStoreKind::String) return;
+  const size_t needed = c.text.size() + static_cast<size_t>(units);
+  // Batch after batch the buffer grows geometrically (no copy per batch); the first is exact.
+  if (needed > c.text.capacity()) c.text.reserve(std::max<size_t>(needed, c.text.capacity() * 3 / 2));
+}
+
+void KvRowStore::setText(Column& c, size_t r, QStringView v) {
+  const auto len = static_cast<std::uint32_t>(v.size());
+  if (len <= c.textLen[r]) {
+    // In place (what is left over is garbage); the source may overlap: memmove.
+    if (len) std::memmove(c.text.data() + c.textPos[r], v.utf16(), len * sizeof(char16_t));
+    c.textGarbage += c.textLen[r] - len;
+    c.textLen[r] = len;
+    return;
+  }
+  c.textGarbage += c.textLen[r];
+  if (c.textGarbage > 65536 && c.textGarbage > c.text.size() / 2) {
+    const QString copy = v.toString();  // the source may live in the buffer being compacted
+    c.textLen[r] = 0;
+    compactText(c);
+    setText(c, r, copy);
+    return;
+  }
+  const size_t pos = c.text.size();
+  if (c.text.capacity() < pos + len) {
+    const QString copy = v.toString();  // the source may live in the buffer that moves now
+    c.text.reserve(std::max<size_t>(pos + len, c.text.capacity() * 3 / 2));
+    c.text.insert(c.text.end(), copy.utf16(), copy.utf16() + len);
+  } else {
+    c.text.insert(c.text.end(), v.utf16(), v.utf16() + len);
+  }
+  c.textPos[r] = static_cast<std::uint32_t>(pos);
+  c.textLen[r] = len;
+}
+
+void KvRowStore::setTextUtf8(Column& c, size_t r, const char* text, int length) {
+  for (int i = 0; i < length; ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) {
+      setText(c, r, QString::fromUtf8(text, length));
+      return;
+    }
+  // Plain ASCII (the common case) widens straight into the buffer.
+  c.textGarbage += c.textLen[r];
+  const size_t pos = c.text.size();
+  c.text.insert(c.text.end(), reinterpret_cast<const unsigned char*>(text),
+                reinterpret_cast<const unsigned char*>(text) + length);  // one pass, no zero fill
+  c.textPos[r] = static_cast<std::uint32_t>(pos);
+  c.textLen[r] = static_cast<std::uint32_t>(length);
+}
+
+void KvRowStore::compactText(Column& c) {
+  std::vector<char16_t> next;
+  size_t total = 0;
+  for (std::uint32_t l : c.textLen) total += l;
+  next.reserve(total);
+  for (size_t r = 0; r < c.textPos.size(); ++r) {
+    const auto pos = static_cast<std::uint32_t>(next.size());
+    next.insert(next.end(), c.text.begin() + c.textPos[r], c.text.begin() + c.textPos[r] + c.textLen[r]);
+    c.textPos[r] = pos;
+  }
+  c.text.swap(next);
+  c.textGarbage = 0;
 }
 
 void KvRowStore::copyRow(int from, int to) {
@@ -291,7 +373,11 @@ void KvRowStore::copyRow(int from, int to) {
   for (Column& c : m_columns) {
     switch (c.kind) {
       case KvStoreKind::Float: c.floats[t] = c.floats[f]; break;
-      case KvStoreKind::String: c.strings[t] = c.strings[f]; break;
+      case KvStoreKind::String: {
+        const QStringView src(c.text.data() + c.textPos[f], static_cast<qsizetype>(c.textLen[f]));
+        setText(c, t, src);
+        break;
+      }
       case KvStoreKind::Bcd:
         c.ints[t] = c.ints[f];
         c.scales[t] = c.scales[f];
@@ -310,7 +396,10 @@ void KvRowStore::setNull(int row, int col) {
   const auto r = static_cast<size_t>(row);
   c.nulls[r] = 1;
   switch (c.kind) {
-    case KvStoreKind::String: c.strings[r] = QString(); break;
+    case KvStoreKind::String:
+      c.textGarbage += c.textLen[r];
+      c.textLen[r] = 0;
+      break;
     case KvStoreKind::Bcd:
       if (!c.strings.empty()) c.strings[r] = QString();
       break;
@@ -351,7 +440,10 @@ QVariant KvRowStore::value(int row, int col) const {
     case KvStoreKind::Date: return QVariant(QDate::fromJulianDay(c.ints[r]));
     case KvStoreKind::Time: return QVariant(QTime::fromMSecsSinceStartOfDay(static_cast<int>(c.ints[r])));
     case KvStoreKind::DateTime: return QVariant(fromStoredDateTime(c.ints[r]));
-    case KvStoreKind::String: return QVariant(c.strings[r]);
+    case KvStoreKind::String:
+      return QVariant(c.textLen[r] ? QString(reinterpret_cast<const QChar*>(c.text.data() + c.textPos[r]),
+                                             static_cast<qsizetype>(c.textLen[r]))
+                                   : QString(QLatin1String("")));
     case KvStoreKind::Bytes: return QVariant(c.bytes[r]);
     case KvStoreKind::Variant: return c.variants[r];
   }
@@ -369,7 +461,7 @@ void KvRowStore::setValue(int row, int col, const QVariant& v) {
   switch (c.kind) {
     case KvStoreKind::Float: c.floats[r] = s.f; break;
     case KvStoreKind::Bcd: setBcdText(c, r, s.s); break;
-    case KvStoreKind::String: c.strings[r] = std::move(s.s); break;
+    case KvStoreKind::String: setText(c, r, s.s); break;
     case KvStoreKind::Bytes: c.bytes[r] = std::move(s.b); break;
     case KvStoreKind::Variant: c.variants[r] = std::move(s.v); break;
     default: c.ints[r] = s.i; break;
@@ -425,7 +517,7 @@ void KvRowStore::setFromText(int row, int col, const char* text, int len, unsign
         if (ok) c.ints[r] = toStoredDateTime(v.toDateTime());
       }
       break;
-    case KvStoreKind::String: c.strings[r] = QString::fromUtf8(text, len); break;
+    case KvStoreKind::String: setTextUtf8(c, r, text, len); break;
     case KvStoreKind::Bytes: {
       const QVariant v = KvResult::convert(text, len, serverType);
       c.bytes[r] = v.toByteArray();
@@ -448,7 +540,7 @@ int KvRowStore::compare(int col, int a, int b, bool ci) const {
       if (c.scales[ra] >= 0 && c.scales[rb] >= 0) return compareScaled(c.ints[ra], c.scales[ra], c.ints[rb], c.scales[rb]);
       return KvBcd::compare(value(a, col).value<KvBcd>(), value(b, col).value<KvBcd>());
     case KvStoreKind::String: {
-      const int r = c.strings[ra].compare(c.strings[rb], ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+      const int r = stringAt(a, col).compare(stringAt(b, col), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
       return r < 0 ? -1 : (r > 0 ? 1 : 0);
     }
     case KvStoreKind::Bytes: {
@@ -503,7 +595,8 @@ bool KvRowStore::matches(int row, int col, const Key& k, bool ci, bool partial) 
       return KvBcd::compare(value(row, col).value<KvBcd>(), *KvBcd::fromString(k.s)) == 0;
     case KvStoreKind::String: {
       const auto cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
-      return partial ? c.strings[r].startsWith(k.s, cs) : c.strings[r].compare(k.s, cs) == 0;
+      const QStringView text = stringAt(row, col);
+      return partial ? text.startsWith(k.s, cs) : text.compare(k.s, cs) == 0;
     }
     case KvStoreKind::Bytes: return c.bytes[r] == k.b;
     case KvStoreKind::Variant: return kvVarSortCompare(c.variants[r], k.v) == 0;
@@ -521,6 +614,8 @@ qint64 KvRowStore::bytesUsed() const {
     total += static_cast<qint64>(c.bytes.capacity() * sizeof(QByteArray));
     total += static_cast<qint64>(c.variants.capacity() * sizeof(QVariant));
     total += static_cast<qint64>(c.scales.capacity());
+    total += static_cast<qint64>(c.text.capacity() * sizeof(char16_t));
+    total += static_cast<qint64>((c.textPos.capacity() + c.textLen.capacity()) * sizeof(std::uint32_t));
     // payloads: header of a Qt array (16 bytes) plus the characters and terminator
     for (const QString& s : c.strings)
       if (!s.isNull()) total += 16 + (s.capacity() + 1) * 2;

@@ -5,6 +5,9 @@
 // an index into every column; no cell is a heap object of its own (texts and
 // bytes are implicitly shared Qt values in their vector).
 //
+// Texts are kept in one UTF-16 buffer per column (a row holds its offset and
+// length), not as a string object each: a value is copied out when read.
+//
 // Dates are kept as Julian day numbers, times as milliseconds of the day and
 // date-times as milliseconds since the start of Julian day 0 (local time, no
 // zone), so they compare as integers. Numeric values are kept exactly: as a
@@ -15,6 +18,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringView>
 #include <QtCore/QVariant>
 
 #include <cstdint>
@@ -35,7 +39,11 @@ class KvRowStore {
 
   // A new row of Nulls; its index.
   int appendRow();
+  // `count` new rows of Nulls; the index of the first.
+  int appendRows(int count);
   void reserve(int rows);
+  // Room for `units` more UTF-16 units of text in a text column.
+  void reserveText(int col, qsizetype units);
   void copyRow(int from, int to);
 
   bool isNull(int row, int col) const { return cell(col).nulls[static_cast<size_t>(row)] != 0; }
@@ -52,7 +60,11 @@ class KvRowStore {
   // Raw access for comparisons and expressions.
   qint64 intAt(int row, int col) const { return cell(col).ints[static_cast<size_t>(row)]; }
   double floatAt(int row, int col) const { return cell(col).floats[static_cast<size_t>(row)]; }
-  const QString& stringAt(int row, int col) const { return cell(col).strings[static_cast<size_t>(row)]; }
+  QStringView stringAt(int row, int col) const {
+    const Column& c = cell(col);
+    const auto r = static_cast<size_t>(row);
+    return QStringView(c.text.data() + c.textPos[r], static_cast<qsizetype>(c.textLen[r]));
+  }
   // A numeric cell as mantissa and scale; false when it is kept as text.
   bool scaledAt(int row, int col, qint64* mantissa, int* scale) const {
     const Column& c = cell(col);
@@ -101,7 +113,14 @@ class KvRowStore {
     std::vector<QVariant> variants;
     std::vector<std::int8_t> scales;  // numeric: scale of the mantissa in ints, -1 = text in strings
     std::vector<std::uint8_t> nulls;
+    // Text columns: the rows' texts in one buffer.
+    std::vector<char16_t> text;
+    std::vector<std::uint32_t> textPos, textLen;
+    std::size_t textGarbage = 0;  // units no row uses any more
   };
+  void setText(Column& c, size_t row, QStringView value);
+  void setTextUtf8(Column& c, size_t row, const char* text, int length);
+  static void compactText(Column& c);
   void setBcdText(Column& c, size_t row, const QString& text);
   void setBcdText(Column& c, size_t row, const char* text, int length);
   const Column& cell(int col) const { return m_columns[static_cast<size_t>(col)]; }

@@ -222,7 +222,13 @@ QString kvExprToString(const KvExprValue &v) {
     case KvExprType::Float:
     case KvExprType::Date:
     case KvExprType::Time:
-    case KvExprType::DateTime: return kvVarToStr(kvExprToVariant(v));
+    case KvExprType::DateTime:
+      try {
+        return kvVarToStr(kvExprToVariant(v));
+      } catch (const EKvError &e) {
+        // A date the formatter cannot show (from a row beyond year 9999).
+        throw EKvExprError(e.message());
+      }
   }
   return {};
 }
@@ -305,7 +311,11 @@ std::optional<KvExprValue> kvExprTryConvert(const KvExprValue &v, KvExprType to)
       }
     case KvExprType::DateTime:
       switch (v.type) {
-        case KvExprType::Date: return KvExprValue::dateTime(v.i * MSecsPerDay);
+        case KvExprType::Date: {
+          qint64 ms = 0;
+          if (__builtin_mul_overflow(v.i, MSecsPerDay, &ms)) return std::nullopt;
+          return KvExprValue::dateTime(ms);
+        }
         case KvExprType::String:
           if (auto dt = parseDateTime(v.s)) return KvExprValue::dateTime(*dt);
           return std::nullopt;

@@ -40,6 +40,9 @@ void align(const KvExprDecimal &a, const KvExprDecimal &b, i128 &ma, i128 &mb, i
 
 // Division rounding half away from zero.
 i128 divRound(i128 num, i128 den) {
+  // The most negative mantissa has no positive counterpart.
+  constexpr i128 minMantissa = static_cast<i128>(static_cast<unsigned __int128>(1) << 127);
+  if (den == -1 && num == minMantissa) overflow();
   i128 q = num / den;
   i128 r = num % den;
   if (r != 0) {

@@ -98,7 +98,7 @@ std::vector<KvExprToken> kvExprTokenize(const QString &text) {
         }
       }
       if (!matched) {
-        if (!QStringView(u"()=<>+-*/,{}").contains(c))
+        if (!QStringView(u"()=<>+-*/,{}.").contains(c))
           throw EKvExprError::syntax(QStringLiteral("nieoczekiwany znak '%1'").arg(c), t.position);
         t.text = QString(c);
         ++i;

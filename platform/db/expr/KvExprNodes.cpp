@@ -335,7 +335,8 @@ KvExprValue KvExprBuiltinCall::eval(const KvExprContext &c) const {
       }
       // 1-based; a start before 1 counts from 1 and eats into the length (SQL)
       if (start < 1) {
-        length += start - 1;
+        const __int128 rest = __int128(length) + start - 1;
+        length = rest < 0 ? 0 : qint64(std::min<__int128>(rest, s.size()));
         start = 1;
       }
       if (length <= 0 || start > s.size()) return KvExprValue::string(QString());

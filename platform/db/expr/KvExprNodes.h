@@ -45,9 +45,14 @@ public:
   int position() const { return m_position; }
   KvExprType type() const { return m_type; }
   void setType(KvExprType t) { m_type = t; }
+  // Levels of the tree below and including this node (a leaf has 1); the
+  // parser keeps it bounded so that evaluation cannot exhaust the stack.
+  int height() const { return m_height; }
+  void setHeight(int h) { m_height = h; }
 
 private:
   int m_position;
+  int m_height = 1;
   KvExprType m_type = KvExprType::Unknown;
 };
 using KvExprNodePtr = std::unique_ptr<KvExprNode>;

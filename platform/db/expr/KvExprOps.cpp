@@ -59,8 +59,20 @@ int compareNumbers(const KvExprValue &a, const KvExprValue &b) {
   }
 }
 
+// Dates and date-times that arithmetic yields stay within 0001-01-01 ..
+// 9999-12-31 23:59:59.999, as a SQL date does; beyond it the result is an
+// error, as a database server reports "date out of range".
+constexpr qint64 MinDay = KvExprValue::MinDay, MaxDay = KvExprValue::MaxDay;
+
+[[noreturn]] void outOfRange() {
+  throw EKvExprError::evaluation(QStringLiteral("data poza zakresem 0001-01-01..9999-12-31"));
+}
+
 qint64 asDateTime(const KvExprValue &v) {
-  return v.type == KvExprType::Date ? v.i * MSecsPerDay : v.i;
+  if (v.type != KvExprType::Date) return v.i;
+  qint64 ms = 0;
+  if (__builtin_mul_overflow(v.i, MSecsPerDay, &ms)) outOfRange();
+  return ms;
 }
 
 }  // namespace
@@ -152,21 +164,51 @@ KvExprValue numeric(KvExprArith op, const KvExprValue &a, const KvExprValue &b) 
   return {};
 }
 
-// Days as a number, in milliseconds (a fraction is part of a day).
+// Days as a number, in milliseconds (a fraction is part of a day). A span
+// longer than the whole date range cannot give a valid date.
 qint64 daysToMSecs(const KvExprValue &n) {
-  if (n.type == KvExprType::Integer) return n.i * MSecsPerDay;
-  if (n.type == KvExprType::Decimal) {
-    const KvExprDecimal ms = n.d * KvExprDecimal(MSecsPerDay);
-    return *ms.toInt64();
+  constexpr qint64 maxSpan = MaxDay - MinDay + 1;
+  switch (n.type) {
+    case KvExprType::Integer:
+      if (n.i > maxSpan || n.i < -maxSpan) outOfRange();
+      return n.i * MSecsPerDay;
+    case KvExprType::Decimal: {
+      if (KvExprDecimal::compare(n.d, maxSpan) > 0 || KvExprDecimal::compare(n.d, -maxSpan) < 0) outOfRange();
+      try {
+        return *(n.d * KvExprDecimal(MSecsPerDay)).toInt64();
+      } catch (const EKvExprError &) {
+        // Too many digits after the point to scale exactly; they are far
+        // below a millisecond.
+        return qint64(n.d.toDouble() * double(MSecsPerDay));
+      }
+    }
+    default: {
+      const double f = kvExprConvert(n, KvExprType::Float).f;
+      if (!std::isfinite(f) || std::fabs(f) > double(maxSpan)) outOfRange();
+      return qint64(std::llround(f * double(MSecsPerDay)));
+    }
   }
-  return qint64(std::llround(kvExprConvert(n, KvExprType::Float).f * double(MSecsPerDay)));
+}
+
+KvExprValue checkedDate(qint64 day) {
+  if (day < MinDay || day > MaxDay) outOfRange();
+  return KvExprValue::date(day);
+}
+
+KvExprValue checkedDateTime(qint64 ms) {
+  if (ms < MinDay * MSecsPerDay || ms >= (MaxDay + 1) * MSecsPerDay) outOfRange();
+  return KvExprValue::dateTime(ms);
 }
 
 KvExprValue temporal(KvExprArith op, const KvExprValue &a, const KvExprValue &b) {
   const bool at = kvExprIsTemporal(a.type), bt = kvExprIsTemporal(b.type);
   if (at && bt && op == KvExprArith::Subtract && a.type != KvExprType::Time && b.type != KvExprType::Time) {
-    if (a.type == KvExprType::Date && b.type == KvExprType::Date) return KvExprValue::integer(a.i - b.i);
-    const qint64 diff = asDateTime(a) - asDateTime(b);
+    qint64 diff = 0;
+    if (a.type == KvExprType::Date && b.type == KvExprType::Date) {
+      if (__builtin_sub_overflow(a.i, b.i, &diff)) outOfRange();
+      return KvExprValue::integer(diff);
+    }
+    if (__builtin_sub_overflow(asDateTime(a), asDateTime(b), &diff)) outOfRange();
     return KvExprValue::decimal(KvExprDecimal(diff) / KvExprDecimal(MSecsPerDay));
   }
   // date ± days, days + date
@@ -175,8 +217,13 @@ KvExprValue temporal(KvExprArith op, const KvExprValue &a, const KvExprValue &b)
   const bool plus = op == KvExprArith::Add;
   if ((plus || (op == KvExprArith::Subtract && at)) && kvExprIsNumeric(n.type) && t.type != KvExprType::Time) {
     const qint64 delta = plus ? daysToMSecs(n) : -daysToMSecs(n);
-    if (t.type == KvExprType::Date && delta % MSecsPerDay == 0) return KvExprValue::date(t.i + delta / MSecsPerDay);
-    return KvExprValue::dateTime(asDateTime(t) + delta);
+    qint64 r = 0;
+    if (t.type == KvExprType::Date && delta % MSecsPerDay == 0) {
+      if (__builtin_add_overflow(t.i, delta / MSecsPerDay, &r)) outOfRange();
+      return checkedDate(r);
+    }
+    if (__builtin_add_overflow(asDateTime(t), delta, &r)) outOfRange();
+    return checkedDateTime(r);
   }
   incompatible(a, b);
 }

@@ -79,10 +79,17 @@ bool isReserved(const KvExprToken &t) {
   return false;
 }
 
+// Nesting deeper than this (parentheses, function calls, NOT, signs, and the
+// levels of the tree an operator chain builds) is refused with a syntax
+// error: filters come from users, and the parser and the evaluation recurse.
+// AND and OR chains are built balanced, so a long list of alternatives costs
+// only a few levels.
+constexpr int MaxDepth = 256;
+
 class Parser {
 public:
   Parser(const QString &text, const KvExprFieldResolver *resolver, const KvExprOptions &options)
-      : m_tokens(kvExprTokenize(text)), m_resolver(resolver), m_options(options),
+      : m_text(text), m_tokens(kvExprTokenize(text)), m_resolver(resolver), m_options(options),
         m_cs(options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) {}
 
   KvExprParseResult parse() {
@@ -135,9 +142,40 @@ private:
     throw EKvExprError::syntax(QStringLiteral("nieoczekiwany element [%1]").arg(describe(t)), t.position);
   }
 
+  [[noreturn]] static void tooDeep(int position) {
+    throw EKvExprError::syntax(
+        QStringLiteral("wyrażenie jest zbyt głęboko zagnieżdżone (ponad %1 poziomów)").arg(MaxDepth), position);
+  }
+
+  // One more level of the parser's recursion while it lives.
+  class Nesting {
+  public:
+    Nesting(Parser &p, int position) : m_p(p) {
+      if (++m_p.m_depth > MaxDepth) tooDeep(position);
+    }
+    ~Nesting() { --m_p.m_depth; }
+    Nesting(const Nesting &) = delete;
+    Nesting &operator=(const Nesting &) = delete;
+
+  private:
+    Parser &m_p;
+  };
+
+  // Records the node's height above its children; refuses a tree too deep.
+  template <typename Children>
+  static void measure(KvExprNode &node, const Children &children) {
+    int h = 0;
+    for (const KvExprNode *c : children) {
+      if (c) h = std::max(h, c->height());
+    }
+    if (h + 1 > MaxDepth) tooDeep(node.position());
+    node.setHeight(h + 1);
+  }
+
   // A node whose children are all literals and that does not depend on the
   // row becomes a literal; an error it raises is left for the evaluation.
   static KvExprNodePtr fold(KvExprNodePtr node, std::initializer_list<const KvExprNode *> children) {
+    measure(*node, children);
     if (!node->pure()) return node;
     for (const KvExprNode *c : children) {
       if (c && !c->isLiteral()) return node;
@@ -177,31 +215,45 @@ private:
     }
   }
 
+  // a OR b OR c ... as a balanced tree: AND and OR are associative and the
+  // operands are still tried left to right, stopping at the first that decides.
+  static KvExprNodePtr joinLogical(KvExprLogical::Op op, std::vector<KvExprNodePtr> &operands,
+                                   const std::vector<int> &positions, size_t first, size_t last) {
+    if (last - first == 1) return std::move(operands[first]);
+    const size_t mid = first + (last - first) / 2;
+    KvExprNodePtr left = joinLogical(op, operands, positions, first, mid);
+    KvExprNodePtr right = joinLogical(op, operands, positions, mid, last);
+    const KvExprNode *l = left.get(), *r = right.get();
+    return fold(std::make_unique<KvExprLogical>(positions[mid - 1], op, std::move(left), std::move(right)), {l, r});
+  }
+
   KvExprNodePtr parseOr() {
-    KvExprNodePtr left = parseAnd();
+    const Nesting nesting(*this, peek().position);
+    std::vector<KvExprNodePtr> operands;
+    std::vector<int> positions;
+    operands.push_back(parseAnd());
     while (peek().isWord(u"OR")) {
-      const int pos = next().position;
-      KvExprNodePtr right = parseAnd();
-      const KvExprNode *l = left.get(), *r = right.get();
-      left = fold(std::make_unique<KvExprLogical>(pos, KvExprLogical::Or, std::move(left), std::move(right)), {l, r});
+      positions.push_back(next().position);
+      operands.push_back(parseAnd());
     }
-    return left;
+    return joinLogical(KvExprLogical::Or, operands, positions, 0, operands.size());
   }
 
   KvExprNodePtr parseAnd() {
-    KvExprNodePtr left = parseNot();
+    std::vector<KvExprNodePtr> operands;
+    std::vector<int> positions;
+    operands.push_back(parseNot());
     while (peek().isWord(u"AND")) {
-      const int pos = next().position;
-      KvExprNodePtr right = parseNot();
-      const KvExprNode *l = left.get(), *r = right.get();
-      left = fold(std::make_unique<KvExprLogical>(pos, KvExprLogical::And, std::move(left), std::move(right)), {l, r});
+      positions.push_back(next().position);
+      operands.push_back(parseNot());
     }
-    return left;
+    return joinLogical(KvExprLogical::And, operands, positions, 0, operands.size());
   }
 
   KvExprNodePtr parseNot() {
     if (peek().isWord(u"NOT")) {
       const int pos = next().position;
+      const Nesting nesting(*this, pos);
       KvExprNodePtr operand = parseNot();
       const KvExprNode *o = operand.get();
       return fold(std::make_unique<KvExprNot>(pos, std::move(operand)), {o});
@@ -267,7 +319,10 @@ private:
       expectSymbol(u")");
       bool literal = left->isLiteral();
       for (const auto &i : items) literal = literal && i->isLiteral();
+      std::vector<const KvExprNode *> children{left.get()};
+      for (const auto &i : items) children.push_back(i.get());
       auto node = std::make_unique<KvExprIn>(pos, std::move(left), std::move(items), negated, m_cs);
+      measure(*node, children);
       return literal ? fold(std::move(node), {}) : std::move(node);
     }
     if (acceptWord(u"BETWEEN")) {
@@ -320,11 +375,15 @@ private:
   KvExprNodePtr parseUnary() {
     if (peek().isSymbol(u"-")) {
       const int pos = next().position;
+      const Nesting nesting(*this, pos);
       KvExprNodePtr operand = parseUnary();
       const KvExprNode *o = operand.get();
       return fold(std::make_unique<KvExprNegate>(pos, std::move(operand)), {o});
     }
-    if (acceptSymbol(u"+")) return parseUnary();
+    if (peek().isSymbol(u"+")) {
+      const Nesting nesting(*this, next().position);
+      return parseUnary();
+    }
     return parsePrimary();
   }
 
@@ -373,6 +432,56 @@ private:
     return args;
   }
 
+  // DS.Field and DS."Field": a field of a named data set (a dot was an error
+  // before, so no expression changes meaning).
+  KvExprNodePtr qualifiedField(const QString &qualifier, int pos) {
+    next();  // the dot
+    const KvExprToken &f = next();
+    if (f.kind != KvExprToken::Name && f.kind != KvExprToken::QuotedName) unexpected(f);
+    const QString full = qualifier + u'.' + f.text;
+    const int index = m_resolver ? m_resolver->qualifiedFieldIndex(qualifier, f.text) : -1;
+    if (index < 0) throw EKvExprError::syntax(QStringLiteral("nieznane pole [%1]").arg(full), pos);
+    return std::make_unique<KvExprField>(pos, full, index, m_resolver->fieldType(index));
+  }
+
+  // SUM(argument [, extra...]) handed to the compile's hook, which answers
+  // the field index standing for the call. The argument is checked here and
+  // passed on as text.
+  KvExprNodePtr hookedAggregate(const QString &name, int pos) {
+    KvExprAggregateCall call;
+    call.function = name.toUpper();
+    call.position = pos;
+    if (call.function == u"COUNT" && peek().isSymbol(u"*")) {
+      next();
+      call.argument = QStringLiteral("*");
+    } else if (!peek().isSymbol(u")")) {
+      const int start = peek().position;
+      if (m_inAggregate)
+        throw EKvExprError::syntax(QStringLiteral("zagnieżdżona funkcja agregująca [%1]").arg(name), pos);
+      m_inAggregate = true;
+      KvExprNodePtr checked = parseOr();
+      m_inAggregate = false;
+      call.argument = m_text.mid(start, peek().position - start).trimmed();
+    }
+    while (acceptSymbol(u",")) {
+      const KvExprToken &a = next();
+      if (a.kind != KvExprToken::Name && a.kind != KvExprToken::QuotedName && a.kind != KvExprToken::String)
+        unexpected(a);
+      call.extra << a.text;
+    }
+    expectSymbol(u")");
+    const int index = m_options.aggregateHook(call);
+    if (index < 0) throw EKvExprError::syntax(QStringLiteral("nieznana funkcja [%1]").arg(name), pos);
+    return std::make_unique<KvExprField>(pos, call.function, index, KvExprType::Unknown);
+  }
+
+  // The compile's own functions first, then the process-wide ones.
+  std::shared_ptr<const KvExprFunction> findFunction(const QString &name) const {
+    if (m_options.functions)
+      if (auto fn = m_options.functions->find(name)) return fn;
+    return KvExprFunctionRegistry::instance().find(name);
+  }
+
   KvExprNodePtr field(const QString &name, int pos) {
     const int index = m_resolver ? m_resolver->fieldIndex(name) : -1;
     if (index < 0) throw EKvExprError::syntax(QStringLiteral("nieznane pole [%1]").arg(name), pos);
@@ -394,6 +503,7 @@ private:
       clock = m_clock;
     }
     auto node = std::make_unique<KvExprBuiltinCall>(pos, info.fn, std::move(args), std::move(clock));
+    measure(*node, children);
     bool literal = true;
     for (const KvExprNode *c : children) literal = literal && c->isLiteral();
     return literal ? fold(std::move(node), {}) : KvExprNodePtr(std::move(node));
@@ -414,7 +524,11 @@ private:
         cache = std::make_shared<KvExprCallCache>();
       }
     }
-    return std::make_unique<KvExprRegisteredCall>(pos, std::move(fn), std::move(args), std::move(cache));
+    std::vector<const KvExprNode *> children;
+    for (const auto &a : args) children.push_back(a.get());
+    auto node = std::make_unique<KvExprRegisteredCall>(pos, std::move(fn), std::move(args), std::move(cache));
+    measure(*node, children);
+    return node;
   }
 
   // SUBSTRING(s FROM a [FOR b]) besides SUBSTRING(s, a [, b])
@@ -446,7 +560,10 @@ private:
       m_inAggregate = false;
     }
     expectSymbol(u")");
-    return std::make_unique<KvExprAggregate>(pos, kind, name.toUpper(), std::move(argument), m_cs);
+    const KvExprNode *a = argument.get();
+    auto node = std::make_unique<KvExprAggregate>(pos, kind, name.toUpper(), std::move(argument), m_cs);
+    measure(*node, std::initializer_list<const KvExprNode *>{a});
+    return node;
   }
 
   KvExprNodePtr parsePrimary() {
@@ -472,23 +589,26 @@ private:
     if (isReserved(t)) unexpected(t);
     const QString name = t.text;
     const int pos = t.position;
+    if (peek().isSymbol(u".")) return qualifiedField(name, pos);
     if (acceptSymbol(u"(")) {
+      if (m_options.aggregateHook && findAggregate(name)) return hookedAggregate(name, pos);
       if (const BuiltinInfo *b = findBuiltin(name)) {
         auto args = b->fn == KvExprBuiltin::Substring ? substringArguments() : arguments();
         return builtinCall(*b, name, pos, std::move(args));
       }
       if (auto kind = findAggregate(name)) return aggregate(*kind, name, pos);
-      if (auto fn = KvExprFunctionRegistry::instance().find(name)) return registeredCall(fn, name, pos, arguments());
+      if (auto fn = findFunction(name)) return registeredCall(fn, name, pos, arguments());
       throw EKvExprError::syntax(QStringLiteral("nieznana funkcja [%1]").arg(name), pos);
     }
     if (m_resolver && m_resolver->fieldIndex(name) >= 0) return field(name, pos);
     // Functions without arguments may be written without parentheses.
     if (const BuiltinInfo *b = findBuiltin(name); b && b->bare) return builtinCall(*b, name, pos, {});
-    if (auto fn = KvExprFunctionRegistry::instance().find(name); fn && fn->argumentKinds.isEmpty())
+    if (auto fn = findFunction(name); fn && fn->argumentKinds.isEmpty())
       return registeredCall(fn, name, pos, {});
     return field(name, pos);
   }
 
+  QString m_text;
   std::vector<KvExprToken> m_tokens;
   size_t m_pos = 0;
   const KvExprFieldResolver *m_resolver;
@@ -496,6 +616,7 @@ private:
   Qt::CaseSensitivity m_cs;
   bool m_hasAggregate = false;
   bool m_inAggregate = false;
+  int m_depth = 0;
   std::map<const KvExprFunction *, std::shared_ptr<KvExprCallCache>> m_callCaches;
   std::shared_ptr<KvExprCallCache> m_clock;
 };

@@ -28,6 +28,13 @@ public:
   // -1 when there is no field of that name. Callers decide the letter case
   // rule (datasets compare field names case-insensitively).
   virtual int fieldIndex(const QString &name) const = 0;
+  // A field of a named data set (DS.Field, DS."Field"); -1 when there is
+  // none. Only resolvers that know data sets answer.
+  virtual int qualifiedFieldIndex(const QString &qualifier, const QString &name) const {
+    (void)qualifier;
+    (void)name;
+    return -1;
+  }
   // Declared type of the field; Unknown lets the value decide.
   virtual KvExprType fieldType(int fieldIndex) const {
     (void)fieldIndex;

@@ -11,6 +11,9 @@
 
 struct KvExprValue {
   static constexpr qint64 MSecsPerDay = 86400000;
+  // Julian days of 0001-01-01 and 9999-12-31: the range date arithmetic keeps to.
+  static constexpr qint64 MinDay = 1721426;
+  static constexpr qint64 MaxDay = 5373484;
 
   KvExprType type = KvExprType::Null;
   union {

@@ -5,6 +5,8 @@
 #include "platform/db/expr/KvExprParser.h"
 #include "platform/db/expr/KvExprRow.h"
 
+#include "platform/base/KvError.h"
+
 #include <atomic>
 
 struct KvExpression::Impl {
@@ -22,9 +24,26 @@ KvExpression::KvExpression(KvExpression &&) noexcept = default;
 KvExpression &KvExpression::operator=(KvExpression &&) noexcept = default;
 KvExpression::~KvExpression() = default;
 
+namespace {
+
+// The engine's errors are expression errors: a platform conversion error that
+// slips through (a value the formatter cannot show) keeps its message.
+template <typename F>
+auto asExprError(F &&f) {
+  try {
+    return f();
+  } catch (const EKvConvertError &e) {
+    throw EKvExprError(e.message());
+  } catch (const EKvVariantError &e) {
+    throw EKvExprError(e.message());
+  }
+}
+
+}  // namespace
+
 KvExpression KvExpression::compile(const QString &text, const KvExprFieldResolver *resolver,
                                    const KvExprOptions &options) {
-  KvExprParseResult parsed = kvExprParse(text, resolver, options);
+  KvExprParseResult parsed = asExprError([&] { return kvExprParse(text, resolver, options); });
   KvExpression e;
   e.m_impl = std::make_unique<Impl>();
   e.m_impl->text = text;
@@ -55,7 +74,7 @@ KvExprValue KvExpression::evaluateValue(const KvExprRow *row) const {
   KvExprContext c;
   c.row = row;
   c.evaluation = i.nextEvaluation();
-  return i.root->eval(c);
+  return asExprError([&] { return i.root->eval(c); });
 }
 
 QVariant KvExpression::evaluate(const KvExprRow &row) const { return kvExprToVariant(evaluateValue(&row)); }
@@ -81,7 +100,7 @@ std::optional<bool> KvExpression::test(const KvExprRow &row) const {
   KvExprContext c;
   c.row = &row;
   c.evaluation = i.nextEvaluation();
-  return i.root->test(c);
+  return asExprError([&] { return i.root->test(c); });
 }
 
 bool KvExpression::accepts(const KvExprRow &row) const {
@@ -107,7 +126,7 @@ QVariant KvExpression::evaluateAggregate(const KvExprRowRange &rows, int first, 
   c.count = count;
   c.row = count > 0 ? &rows.row(first) : nullptr;
   c.evaluation = i.nextEvaluation();
-  return kvExprToVariant(i.root->eval(c));
+  return kvExprToVariant(asExprError([&] { return i.root->eval(c); }));
 }
 
 QVariant KvExpression::evaluateAggregate(const KvExprRowRange &rows) const {

@@ -22,6 +22,7 @@
 // Not thread-safe for concurrent evaluations of one object (constant
 // functions keep their per-evaluation value in the compiled tree).
 
+#include "platform/db/expr/KvExprFunctionTable.h"
 #include "platform/db/expr/KvExprType.h"
 
 #include <QtCore/QString>
@@ -43,6 +44,12 @@ struct KvExprOptions {
   bool partialMatch = false;
   // SUM, COUNT, AVG, MIN, MAX may be used (aggregate expressions).
   bool allowAggregates = false;
+  // Functions of this compile only, consulted before the process-wide
+  // registry (a report's functions stay out of dataset filters).
+  const KvExprFunctionTable *functions = nullptr;
+  // When set, SUM/COUNT/AVG/MIN/MAX calls go to the hook instead (running
+  // totals kept by the caller); allowAggregates does not matter then.
+  KvExprAggregateHook aggregateHook;
 };
 
 class KvExpression {

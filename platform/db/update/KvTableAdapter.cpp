@@ -44,6 +44,12 @@ KvTableAdapter::KvTableAdapter(KvDataSet* dataSet, KvConnection* connection, QOb
 }
 
 KvTableAdapter::~KvTableAdapter() {
+  try {
+    endLock(false);
+  } catch (...) {
+  }
+  releaseLockConnection();
+  m_commands.clear();
   if (m_schema) m_schema->remove(this);
   if (m_ds && m_ds->updateHandler() == this) m_ds->setUpdateHandler(nullptr);
   m_selfLink.reset();
@@ -84,6 +90,7 @@ void KvTableAdapter::checkCleared() {
     m_cascadeOf.clear();
     m_pendingAccept.clear();
     m_fetchedMasters.clear();
+    m_inFlight.clear();
   }
   m_rowsSeen = n;
 }
@@ -143,12 +150,7 @@ void KvTableAdapter::applyRow(KvDataSet& dataSet, KvRowRequest request, int row)
   }
   if (m_offline) online();
   EditRow er(dataSet, req == arInsert);
-  writeRow(er, req, true);
-  if (m_lockTx && m_conn && m_conn->inTransaction()) {
-    m_lockTx = false;
-    m_conn->commit();
-  }
-  m_locked = false;
+  writeImmediate(er, req);
   m_pendingAccept.push_back(row);
 }
 

@@ -8,6 +8,20 @@
 // the fields of the same names. With CountUpdatedRecords a statement that
 // does not change exactly one row is an error.
 //
+// Locks: with lmPessimistic, Edit and Delete lock the row on the server
+// (FOR UPDATE NOWAIT, or the lock statement) and keep the lock until the row
+// is written or the edit cancelled. The lock's transaction lives on a
+// connection of the adapter's own (same definition), so it never holds or
+// rolls back what other datasets write on the shared connection; the locked
+// row is written on that connection, inside the lock's transaction. When the
+// shared connection is already inside a caller's transaction the lock joins
+// that transaction instead. A lock whose connection was lost is said lost
+// before the row is written. In cached mode Edit only checks that nobody
+// holds the row, and the apply locks it. With lmOptimistic the row is written
+// only if it still holds the values as read: the check (the whole row as
+// read, FOR UPDATE NOWAIT) and the write run in one transaction, also in
+// immediate mode; a changed row is refused with a clear message.
+//
 // Cached updates: the dataset keeps each row's status and the values as read;
 // this adapter keeps the order of the changes (UndoLastChange) and the error of
 // every row that failed to apply (kept until the row is applied, reverted or
@@ -15,7 +29,13 @@
 // savepoint per row when errors are tolerated); when the errors exceed
 // maxErrors everything is rolled back and the rows keep their changes, else
 // the applied rows become unchanged. Values the server returned during a
-// rolled-back apply are put back.
+// rolled-back apply are put back. Inside a caller's transaction the apply's
+// own commit is only a savepoint: the rows become unchanged when the
+// outermost transaction commits, and stay pending (with their temporary keys
+// and link values back) when it is rolled back, fails to commit or the
+// connection is lost; until then they are not applied again. A lost
+// connection ends an apply at once, with every row pending (the error
+// handler is not asked).
 //
 // Master-detail: a detail adapter follows a master adapter's dataset: the
 // detail's statement parameters named like the master fields take their
@@ -164,6 +184,13 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
 
   // KvUpdateHandler
   void applyRow(KvDataSet& dataSet, KvRowRequest request, int row) override;
+  void startEdit(KvDataSet& dataSet, int row) override;
+  void cancelEdit(KvDataSet& dataSet) override;
+
+  // Whether the current row is locked by this adapter (lmPessimistic).
+  bool rowLocked() const { return m_locked; }
+  // The connection of the adapter's own that holds pessimistic locks (nullptr until one is needed).
+  KvConnection* lockConnection() const { return m_lockConn; }
 
  private:
   friend class KvSchemaAdapter;
@@ -178,13 +205,24 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
   void fetchGenerator(KvUpdateRow& row);
   void fetchRowAfter(KvUpdateRow& row);
   void bindParams(KvCommand& cmd, const KvUpdateRow& row, const std::vector<KvSqlBinding>* bindings);
-  KvCommand& command(const QString& sql);
+  KvCommand& command(const QString& sql, KvConnection* on = nullptr);
+  // Where the current row is written: the lock's connection while it holds the row.
+  KvConnection* writeConnection() const;
+  KvConnection* ensureLockConnection();
+  void releaseLockConnection();
+  void lockCurrentRow(bool hold);
+  void checkLockHeld();
+  void endLock(bool commit);
+  void writeImmediate(KvUpdateRow& row, TFDUpdateRequest request);
   KvSqlGenerator generator() const;
   void requireConnection() const;
   // Applying: rows of this dataset that want writing, by phase.
   std::vector<int> pendingRows(bool deletes);
   // One row; false when it failed (error kept). Throws to stop the apply.
   bool applyStoreRow(int row, bool savepoint, Journal* journal);
+  // Rows applied as one pipeline (see canPipeline); false at the first failed row (error kept).
+  bool applyPipelined(const std::vector<int>& rows, Journal* journal, std::vector<int>& done);
+  bool canPipeline() const;
   void logChange(int row);
   void dropFromLog(int row);
   void newRecord();
@@ -200,6 +238,7 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
   void repark();
   bool belongsToMaster(int row) const;
   static int applyAll(const QList<KvTableAdapter*>& adapters, int maxErrors);
+  static void acceptApplied(const QHash<KvTableAdapter*, std::vector<int>>& applied, const QHash<KvTableAdapter*, int>& cursors);
   QList<KvField*> masterFieldList() const;
   QList<KvField*> linkFieldList() const;
   QVariantList masterKeyValues() const;
@@ -220,8 +259,12 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
   QHash<int, int> m_cascadeOf;       // detail row deleted with a master row -> that row
   int m_rowsSeen = 0;                // store rows last seen (fewer: the rows were dropped)
   QSet<int> m_parked;                // schema adapter: detail rows of other master rows, hidden here
-  bool m_lockTx = false;             // a transaction started by lockRow
+  bool m_lockTx = false;             // the lock connection's transaction holds the current row
   bool m_locked = false;
+  QPointer<KvConnection> m_lockConn;  // acquired from the connection manager
+  QString m_lockConnName;
+  quint64 m_lockEpoch = 0;             // the lock connection's session when the lock was taken
+  QSet<int> m_inFlight;                // applied inside a caller's transaction that has not ended
   std::vector<std::unique_ptr<KvCommand>> m_commands;
   QHash<QString, KvCommand*> m_commandBySql;
   std::unique_ptr<KvDataSource> m_selfSource;

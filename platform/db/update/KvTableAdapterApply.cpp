@@ -5,11 +5,16 @@
 
 #include "platform/db/update/KvTableAdapterRows.h"
 
+#include "platform/db/conn/KvCommand.h"
 #include "platform/db/conn/KvConnection.h"
+#include "platform/db/update/KvSqlGenerator.h"
 #include "platform/db/conn/KvDbError.h"
 #include "platform/db/dataset/KvDataSetError.h"
 
+#include <QtCore/QSet>
+
 #include <algorithm>
+#include <memory>
 
 using namespace KvAdapterUtil;
 
@@ -36,6 +41,11 @@ bool KvTableAdapter::applyStoreRow(int row, bool savepoint, Journal* journal) {
     } catch (const EKvAbort&) {
       if (savepoint && m_conn->inTransaction()) m_conn->rollback();
       throw;
+    } catch (const KvDbError& e) {
+      // Without the connection nothing more can be written, and retrying row by
+      // row would break all-or-nothing: the apply ends with every row pending.
+      if (e.isConnectionLost() || !m_conn->connected()) throw;
+      error = std::current_exception();
     } catch (const std::exception&) {
       error = std::current_exception();
     }
@@ -52,7 +62,6 @@ bool KvTableAdapter::applyStoreRow(int row, bool savepoint, Journal* journal) {
       std::rethrow_exception(error);
     } catch (const KvDbError& dbe) {
       e.sqlState = dbe.sqlState();
-      if (dbe.isConnectionLost()) throw;  // nothing more can be written
     } catch (...) {
     }
     m_errors.insert(row, e);
@@ -105,8 +114,11 @@ int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErro
   bool savepoints = maxErrors != 0;
   for (KvTableAdapter* a : adapters)
     if (a->OnUpdateError) savepoints = true;
-  Journal journal;
+  auto journal = std::make_shared<Journal>();
   int errors = 0;
+  // Inside a caller's transaction our commit is a savepoint only: what counts
+  // is the outermost commit.
+  const bool deferred = conn->transactionDepth() > 0;
   QHash<KvTableAdapter*, std::vector<int>> applied;
   bool stop = false;
   conn->startTransaction();
@@ -114,8 +126,16 @@ int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErro
     // Masters' inserts and updates before their details'; details' deletes before their masters'.
     for (KvTableAdapter* a : adapters) {
       if (stop || !a->m_ds || !a->m_ds->active()) continue;
+      if (!savepoints && a->canPipeline()) {
+        // All or nothing without handlers: the rows go in one stream.
+        if (!a->applyPipelined(a->pendingRows(false), journal.get(), applied[a])) {
+          ++errors;
+          stop = true;
+        }
+        continue;
+      }
       for (int row : a->pendingRows(false)) {
-        if (a->applyStoreRow(row, savepoints, &journal)) {
+        if (a->applyStoreRow(row, savepoints, journal.get())) {
           applied[a].push_back(row);
         } else if (maxErrors >= 0 && ++errors > maxErrors) {
           stop = true;
@@ -128,8 +148,15 @@ int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErro
     for (auto it = adapters.rbegin(); it != adapters.rend() && !stop; ++it) {
       KvTableAdapter* a = *it;
       if (!a->m_ds || !a->m_ds->active()) continue;
+      if (!savepoints && a->canPipeline()) {
+        if (!a->applyPipelined(a->pendingRows(true), journal.get(), applied[a])) {
+          ++errors;
+          stop = true;
+        }
+        continue;
+      }
       for (int row : a->pendingRows(true)) {
-        if (a->applyStoreRow(row, savepoints, &journal)) {
+        if (a->applyStoreRow(row, savepoints, journal.get())) {
           applied[a].push_back(row);
         } else if (maxErrors >= 0 && ++errors > maxErrors) {
           stop = true;
@@ -141,7 +168,7 @@ int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErro
     }
     if (maxErrors >= 0 && errors > maxErrors) {
       conn->rollback();
-      journal.undo();
+      journal->undo();
       applied.clear();
     } else {
       conn->commit();
@@ -151,28 +178,42 @@ int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErro
       if (conn->inTransaction()) conn->rollback();
     } catch (...) {
     }
-    journal.undo();
+    journal->undo();
     for (KvTableAdapter* a : adapters)
       if (a->m_ds && a->m_ds->active()) KvDataSetRowAccess(*a->m_ds).rebuildView(cursors.value(a, -1));
     throw;
   }
-  // What was written is now the rows' state as read.
-  for (KvTableAdapter* a : adapters) {
-    if (!a->m_ds || !a->m_ds->active()) continue;
-    KvDataSetRowAccess acc(*a->m_ds);
-    const int keep = cursors.value(a, -1);
-    QSet<int> done;
-    for (int row : applied.value(a)) {
-      acc.acceptRow(row);
-      a->m_cascadeOf.remove(row);
-      a->m_parked.remove(row);
-      a->m_serverCascaded.remove(row);
-      done.insert(row);
+  if (!deferred) {
+    acceptApplied(applied, cursors);
+  } else if (!applied.isEmpty()) {
+    // Pending until the outermost transaction ends; not applied twice meanwhile.
+    std::vector<std::pair<QPointer<KvTableAdapter>, std::vector<int>>> rows;
+    for (auto it = applied.cbegin(); it != applied.cend(); ++it) {
+      for (int r : it.value()) it.key()->m_inFlight.insert(r);
+      rows.emplace_back(it.key(), it.value());
     }
-    a->m_log.erase(std::remove_if(a->m_log.begin(), a->m_log.end(), [&done](int r) { return done.contains(r); }),
-                   a->m_log.end());
-    a->repark();
-    acc.rebuildView(keep);
+    conn->whenTransactionEnds([rows, journal](bool committed) {
+      QHash<KvTableAdapter*, std::vector<int>> done;
+      QHash<KvTableAdapter*, int> where;
+      for (const auto& [a, list] : rows) {
+        if (!a) continue;
+        std::vector<int> still;  // rows the dataset still holds (a refresh forgets them)
+        for (int r : list)
+          if (a->m_inFlight.remove(r)) still.push_back(r);
+        if (still.empty()) continue;
+        done.insert(a, still);
+        where.insert(a, a->m_ds && a->m_ds->active() ? KvDataSetRowAccess(*a->m_ds).currentRow() : -1);
+      }
+      if (committed) {
+        acceptApplied(done, where);
+        return;
+      }
+      // Nothing reached the server: the rows stay pending, as they were before the apply.
+      journal->undo();
+      for (auto it = done.cbegin(); it != done.cend(); ++it)
+        if (it.key()->m_ds && it.key()->m_ds->active())
+          KvDataSetRowAccess(*it.key()->m_ds).rebuildView(where.value(it.key()));
+    });
   }
   // Rows that failed: the reconcile handler may skip, cancel or stop.
   bool abortReconcile = false;
@@ -196,3 +237,110 @@ int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErro
   return errors;
 }
 
+
+void KvTableAdapter::acceptApplied(const QHash<KvTableAdapter*, std::vector<int>>& applied,
+                                   const QHash<KvTableAdapter*, int>& cursors) {
+  // What was written is now the rows' state as read.
+  for (auto it = applied.cbegin(); it != applied.cend(); ++it) {
+    KvTableAdapter* a = it.key();
+    if (!a->m_ds || !a->m_ds->active()) continue;
+    KvDataSetRowAccess acc(*a->m_ds);
+    QSet<int> done;
+    for (int row : it.value()) {
+      if (row >= acc.rowCount()) continue;
+      acc.acceptRow(row);
+      a->m_cascadeOf.remove(row);
+      a->m_parked.remove(row);
+      a->m_serverCascaded.remove(row);
+      done.insert(row);
+    }
+    a->m_log.erase(std::remove_if(a->m_log.begin(), a->m_log.end(), [&done](int r) { return done.contains(r); }),
+                   a->m_log.end());
+    a->repark();
+    acc.rebuildView(cursors.value(a, -1));
+  }
+}
+
+bool KvTableAdapter::canPipeline() const {
+  // Each row's statement must not depend on what an earlier one answered, and
+  // nobody may want to look at or decide about a single row.
+  return !OnUpdateRecord && !OnUpdateError && details().isEmpty() && m_options.lockMode == lmNone &&
+         (m_options.refreshMode != rmAll || m_sql.fetchRowSQL.trimmed().isEmpty()) &&
+         m_sql.insertSQL.trimmed().isEmpty() && m_sql.modifySQL.trimmed().isEmpty() &&
+         m_sql.deleteSQL.trimmed().isEmpty() &&
+         (m_options.generatorName.trimmed().isEmpty() || m_options.fetchGeneratorsPoint == gpNone);
+}
+
+bool KvTableAdapter::applyPipelined(const std::vector<int>& rows, Journal* journal, std::vector<int>& done) {
+  struct Item {
+    int row;
+    TFDUpdateRequest request;
+    KvGeneratedSql sql;
+  };
+  requireConnection();
+  KvDataSetRowAccess acc(*m_ds);
+  const KvSqlGenerator gen(*m_ds, m_options, nullptr);
+  std::vector<Item> items;
+  std::vector<KvStatement> statements;
+  items.reserve(rows.size());
+  statements.reserve(rows.size());
+  for (int row : rows) {
+    const TFDUpdateRequest req = requestOf(acc.status(row));
+    if (req == arDelete && m_serverCascaded.contains(row)) {  // the server deleted it with its master
+      done.push_back(row);
+      continue;
+    }
+    StoreRow sr(*this, row, journal);
+    KvGeneratedSql g = req == arInsert ? gen.insert(sr) : req == arUpdate ? gen.update(sr) : gen.remove(sr);
+    if (g.isEmpty()) {  // nothing changed
+      done.push_back(row);
+      continue;
+    }
+    KvCommand& cmd = command(g.sql);
+    bindParams(cmd, sr, &g.bindings);
+    statements.push_back(cmd.statementToRun());
+    items.push_back({row, req, std::move(g)});
+  }
+  const auto fail = [this](const Item& item, const std::exception_ptr& error) {
+    KvRowError e;
+    e.message = kvErrorMessage(error);
+    e.request = item.request;
+    try {
+      std::rethrow_exception(error);
+    } catch (const KvDbError& dbe) {
+      e.sqlState = dbe.sqlState();
+    } catch (...) {
+    }
+    m_errors.insert(item.row, e);
+    return false;
+  };
+  int failedAt = -1;
+  std::vector<KvResult> results;
+  try {
+    results = m_conn->runPipeline(statements, &failedAt);
+  } catch (const KvDbError& e) {
+    if (e.isConnectionLost() || failedAt < 0) throw;
+    return fail(items[static_cast<size_t>(failedAt)], std::current_exception());
+  }
+  for (size_t i = 0; i < items.size() && i < results.size(); ++i) {
+    const Item& item = items[i];
+    const KvResult& r = results[i];
+    if (m_options.countUpdatedRecords && r.rowsAffected() != 1) {
+      try {
+        kvDatabaseError(QStringLiteral("Zapis rekordu do tabeli [%1] objął %2 wierszy zamiast 1")
+                            .arg(m_options.updateTableName.isEmpty() ? m_ds->objectName() : m_options.updateTableName)
+                            .arg(r.rowsAffected()));
+      } catch (...) {
+        return fail(item, std::current_exception());
+      }
+    }
+    if (r.rowCount() > 0 && !item.sql.returning.isEmpty()) {
+      StoreRow sr(*this, item.row, journal);
+      for (int c = 0; c < item.sql.returning.size() && c < r.columnCount(); ++c)
+        sr.setValue(item.sql.returning[c], r.value(0, c));
+    }
+    m_errors.remove(item.row);
+    done.push_back(item.row);
+  }
+  return true;
+}

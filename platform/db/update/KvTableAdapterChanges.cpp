@@ -61,7 +61,7 @@ std::vector<int> KvTableAdapter::pendingRows(bool deletes) {
   std::vector<int> out;
   KvDataSetRowAccess acc(*m_ds);
   for (int r : changedRows())
-    if ((acc.status(r) == usDeleted) == deletes) out.push_back(r);
+    if ((acc.status(r) == usDeleted) == deletes && !m_inFlight.contains(r)) out.push_back(r);
   return out;
 }
 

@@ -29,20 +29,67 @@ void KvTableAdapter::writeRow(KvUpdateRow& row, TFDUpdateRequest request, bool i
   runStatement(row, request, immediate);
 }
 
-KvCommand& KvTableAdapter::command(const QString& sql) {
-  if (KvCommand* c = m_commandBySql.value(sql)) {
-    if (c->connection() == m_conn) return *c;
+KvCommand& KvTableAdapter::command(const QString& sql, KvConnection* on) {
+  KvConnection* conn = on ? on : writeConnection();
+  // By text and connection: prepared statements live in a connection's session.
+  const QString key = sql + QChar(0x1f) + QString::number(reinterpret_cast<quintptr>(conn));
+  if (KvCommand* c = m_commandBySql.value(key)) {
+    if (c->connection() == conn) return *c;
   }
   if (m_commands.size() > 200) {  // generated texts vary with null values: keep the cache small
     m_commands.clear();
     m_commandBySql.clear();
   }
-  auto cmd = std::make_unique<KvCommand>(m_conn, sql);
+  auto cmd = std::make_unique<KvCommand>(conn, sql);
   cmd->setPrepared(true);
   KvCommand* p = cmd.get();
   m_commands.push_back(std::move(cmd));
-  m_commandBySql.insert(sql, p);
+  m_commandBySql.insert(key, p);
   return *p;
+}
+
+KvConnection* KvTableAdapter::writeConnection() const {
+  return m_lockTx && m_lockConn ? m_lockConn.data() : m_conn.data();
+}
+
+void KvTableAdapter::writeImmediate(KvUpdateRow& row, TFDUpdateRequest request) {
+  requireConnection();
+  if (m_options.lockMode == lmPessimistic && request != arInsert) {
+    if (m_locked) checkLockHeld();
+    else lockCurrentRow(true);  // a delete (or a write without Edit) locks first
+  }
+  // The version check and the write belong together: one transaction of our
+  // own, begun and ended here, so no other dataset's work is inside it.
+  const bool ownTx = m_options.lockMode == lmOptimistic && request != arInsert && !m_lockTx;
+  KvConnection* conn = writeConnection();
+  if (ownTx) conn->startTransaction();
+  try {
+    writeRow(row, request, true);
+    if (ownTx) conn->commit();
+  } catch (const KvDbError& e) {
+    if (ownTx && conn->inTransaction()) {
+      try {
+        conn->rollback();
+      } catch (...) {
+      }
+    }
+    if (m_lockTx && e.isConnectionLost()) {
+      endLock(false);
+      kvDatabaseError(QStringLiteral("Blokada rekordu została utracona po zerwaniu połączenia z bazą danych. "
+                                     "Zmiany nie zostały zapisane: odśwież rekord i wprowadź je ponownie."));
+    }
+    throw;
+  } catch (...) {
+    if (ownTx && conn->inTransaction()) {
+      try {
+        conn->rollback();
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+  if (m_lockTx) endLock(true);
+  m_locked = false;
 }
 
 void KvTableAdapter::bindParams(KvCommand& cmd, const KvUpdateRow& row, const std::vector<KvSqlBinding>* bindings) {
@@ -89,7 +136,7 @@ void KvTableAdapter::runStatement(KvUpdateRow& row, TFDUpdateRequest request, bo
   const KvSqlGenerator gen(*m_ds, m_options, nullptr);
   // Row locks before a change of a stored row.
   if (request != arInsert && (m_options.lockMode == lmOptimistic || (m_options.lockMode == lmPessimistic && !m_locked)) &&
-      m_conn->inTransaction()) {
+      writeConnection()->inTransaction()) {
     const KvGeneratedSql lk = m_sql.lockSQL.isEmpty() ? gen.lock(row, m_options.lockMode == lmOptimistic)
                                                        : KvGeneratedSql{m_sql.lockSQL, {}, {}};
     KvCommand& c = command(lk.sql);

@@ -464,6 +464,7 @@ void KvLayoutGroup::fillBox(QBoxLayout *box, Qt::Orientation main, QWidget *host
     if (i == firstCenter) box->addStretch();
     if (i == firstEnd && !(lastCenter >= 0 && lastCenter < i)) box->addStretch();
     items[i]->place(p);
+    items[i]->applySizeTo(items[i]->widget());
     if (i == lastCenter) box->addStretch();
   }
   if (firstCenter < 0 && firstEnd < 0) box->addStretch();
@@ -528,7 +529,6 @@ void KvLayoutGroup::place(const KvItemPlacement &p) {
   Qt::Alignment f = crossAlignment(p.main);
   if (!mainStretch(p.main)) f |= p.main == Qt::Vertical ? Qt::AlignTop : Qt::AlignLeft;
   p.box->addWidget(m_frame, mainStretch(p.main), f);
-  applySizeTo(m_frame);
 }
 
 // ---- caption column ----

@@ -281,6 +281,8 @@ int KvLayoutItem::mainStretch(Qt::Orientation main) const {
 
 void KvLayoutItem::applySizeTo(QWidget *w) const {
   if (!w) return;
+  // Every relayout applies the whole geometry, so a size set later reaches the widget
+  // and a size back at 0 gives the widget its own size again.
   if (m_width > 0) {
     if (effectiveAlignHorz() == KvAlignHorz::Client) {
       w->setMinimumWidth(m_width);
@@ -288,12 +290,28 @@ void KvLayoutItem::applySizeTo(QWidget *w) const {
     } else {
       w->setFixedWidth(m_maxWidth > 0 ? qMin(m_width, m_maxWidth) : m_width);
     }
+    m_widthApplied = true;
   } else if (m_maxWidth > 0) {
+    if (m_widthApplied) w->setMinimumWidth(0);
     w->setMaximumWidth(m_maxWidth);
+    m_widthApplied = true;
+  } else if (m_widthApplied) {
+    w->setMinimumWidth(0);
+    w->setMaximumWidth(QWIDGETSIZE_MAX);
+    m_widthApplied = false;
   }
   if (m_height > 0) {
-    if (effectiveAlignVert() == KvAlignVert::Client) w->setMinimumHeight(m_height);
-    else w->setFixedHeight(m_height);
+    if (effectiveAlignVert() == KvAlignVert::Client) {
+      w->setMinimumHeight(m_height);
+      w->setMaximumHeight(QWIDGETSIZE_MAX);
+    } else {
+      w->setFixedHeight(m_height);
+    }
+    m_heightApplied = true;
+  } else if (m_heightApplied) {
+    w->setMinimumHeight(0);
+    w->setMaximumHeight(QWIDGETSIZE_MAX);
+    m_heightApplied = false;
   }
 }
 

@@ -154,6 +154,7 @@ protected:
   // Alignment flags of the item across and along its parent's direction.
   Qt::Alignment crossAlignment(Qt::Orientation main) const;
   int mainStretch(Qt::Orientation main) const;
+  // The item's sizes on its widget; the parent's relayout calls it for every child.
   void applySizeTo(QWidget *w) const;
   // Asks the control to rebuild the parent's layout (now, or at the end of the batch).
   void structureChanged();
@@ -180,4 +181,7 @@ private:
   KvVisibilityHook m_visibilityHook;
   QVariant m_data;
   QString m_autoName;
+  // Whether applySizeTo constrained the widget along an axis (to undo it at size 0).
+  mutable bool m_widthApplied = false;
+  mutable bool m_heightApplied = false;
 };

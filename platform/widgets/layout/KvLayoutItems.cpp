@@ -52,7 +52,6 @@ void KvLayoutControlItem::realize(QWidget *host) {
   if (captionShown()) ensureCaptionLabel(host);
   m_realized = true;
   applyAll();
-  applySizeTo(m_control);
 }
 
 void KvLayoutControlItem::applyCaption() {
@@ -114,7 +113,6 @@ void KvLayoutLabelItem::realize(QWidget *host) {
   ensureCaptionLabel(host);
   m_realized = true;
   applyAll();
-  applySizeTo(m_captionLabel);
 }
 
 void KvLayoutLabelItem::applyCaption() {

@@ -4,20 +4,21 @@
 
 #include <QtCore/QString>
 
-class QSettings;
+class KvSettings;
 
-// A stored layout under one group of a QSettings file: every key of the layout becomes a
-// value below that group (the keys' slashes make the subkeys). Writing replaces the group.
+// A stored layout under one key of the per-user settings tree (for a page:
+// "Forms\<page>\<GUID>\Layout"). Every key of the layout becomes a value below that
+// key; the slashes of a layout key make the subkeys. Writing replaces the key.
 class KvLayoutSettingsStorage : public KvLayoutStorage {
 public:
-  KvLayoutSettingsStorage(QSettings &settings, const QString &group);
+  KvLayoutSettingsStorage(KvSettings &settings, const QString &keyPath);
   QVariantMap readLayout() const override;
   void writeLayout(const QVariantMap &values) override;
-  // Whether anything is stored under the group.
+  // Whether anything is stored under the key.
   bool exists() const;
   void clear();
 
 private:
-  QSettings &m_settings;
-  QString m_group;
+  KvSettings &m_settings;
+  QString m_path;
 };

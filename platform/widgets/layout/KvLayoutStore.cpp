@@ -78,6 +78,8 @@ bool KvLayoutControl::restoreLayout(const QVariantMap &values) {
     bool inside = false;
     for (const KvLayoutItem *g = parent; g && !inside; g = g->parentGroup()) inside = g == it;
     if (inside) continue;
+    // A locked group keeps its items as designed: nothing leaves it, joins it or moves in it.
+    if (parent->isLocked() || (it->parentGroup() && it->parentGroup()->isLocked())) continue;
     if (it->parentGroup() != parent) parent->insertItem(-1, it);
     storedIndex.insert(it, values.value(key(n, "Index")).toInt());
   }

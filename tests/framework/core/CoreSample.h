@@ -7,7 +7,7 @@
 #include "framework/core/model/TKvListenersCollectionItem.h"
 #include "platform/base/meta/KvMeta.h"
 #include "platform/base/meta/TPersistent.h"
-#include "framework/core/xml/IKvObjectList.h"
+#include "platform/base/meta/IKvObjectList.h"
 
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>

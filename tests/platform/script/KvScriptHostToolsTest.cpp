@@ -2,6 +2,7 @@
 
 #include "platform/script/KvScriptEngine.h"
 #include "platform/script/KvScriptHostTools.h"
+#include "platform/script/KvScriptLists.h"
 
 #include <QtCore/QObject>
 
@@ -40,13 +41,14 @@ TEST(KvScriptHostTools, AliasesRenameWholeIdentifiersOnly) {
 
 TEST(KvScriptHostTools, ReplacingAnObjectKeepsCompiledCodeCurrent) {
   KvScriptEngine parent;
-  QObject first, second;
-  first.setObjectName(QStringLiteral("first"));
-  second.setObjectName(QStringLiteral("second"));
+  // Scripts see published properties only (objectName is not one).
+  KvScriptStringList first, second;
+  first.setCommaText(QStringLiteral("first"));
+  second.setCommaText(QStringLiteral("second"));
   parent.addObject(QStringLiteral("CURRENT"), &first);
   KvScriptEngine child;
   child.setParent(&parent);
-  child.setText(QStringLiteral("function N: string; begin Result := CURRENT.objectName; end; begin end."));
+  child.setText(QStringLiteral("function N: string; begin Result := CURRENT.CommaText; end; begin end."));
   ASSERT_TRUE(child.compile()) << child.errorMessage().toStdString();
   EXPECT_EQ(child.callFunction(QStringLiteral("N")).toString(), QStringLiteral("first"));
   const int itemsBefore = parent.items().size();

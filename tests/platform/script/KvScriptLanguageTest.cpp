@@ -198,20 +198,20 @@ struct BadProgram {
 };
 
 const BadProgram kBadPrograms[] = {
-    {"undeclared identifier", "begin\n  x := 1;\nend.", "Undeclared identifier: 'x'", "2:3"},
-    {"missing semicolon", "var a: Integer\nbegin end.", "';' expected", "2:1"},
-    {"unterminated string", "begin\n  R := 'abc;\nend.", "Unterminated string", "2:8"},
-    {"unknown type", "var a: TNoSuchType;\nbegin end.", "Unknown type: 'TNoSuchType'", "1:8"},
-    {"too many arguments", "procedure P(a: Integer); begin end;\nbegin P(1, 2); end.", "Too many actual parameters", "2:7"},
-    {"var parameter needs a variable", "procedure P(var a: Integer); begin end;\nbegin P(5); end.", "Variable required", "2:7"},
-    {"nested routine is not visible outside", "procedure P; procedure Q; begin end; begin Q; end;\nbegin Q; end.", "Undeclared identifier: 'Q'", "2:7"},
-    {"break outside a loop", "begin\n Break;\nend.", "outside a loop", "2:2"},
-    {"text after the end", "begin end. x", "after the end", "1:12"},
-    {"unknown exception class", "begin try except on E: ENoSuch do ; end; end.", "Unknown exception class", "1:24"},
-    {"unterminated comment", "begin { never closed\nend.", "Unterminated comment", "1:7"},
-    {"array constant of the wrong size", "const A: array[0..2] of Integer = (1, 2);\nbegin end.", "Number of elements (2) differs", "1:35"},
-    {"initializer that calls a function", "var G: string = UpperCase('x');\nbegin end.", "Constant expression expected", "1:17"},
-    {"constant that reads a variable", "var V: Integer;\nconst C = V + 1;\nbegin end.", "Constant expression expected", "2:11"},
+    {"undeclared identifier", "begin\n  x := 1;\nend.", "Niezadeklarowany identyfikator: 'x'", "2:3"},
+    {"missing semicolon", "var a: Integer\nbegin end.", "Oczekiwano ';'", "2:1"},
+    {"unterminated string", "begin\n  R := 'abc;\nend.", "Niezakończony tekst", "2:8"},
+    {"unknown type", "var a: TNoSuchType;\nbegin end.", "Nieznany typ: 'TNoSuchType'", "1:8"},
+    {"too many arguments", "procedure P(a: Integer); begin end;\nbegin P(1, 2); end.", "Zbyt wiele parametrów", "2:7"},
+    {"var parameter needs a variable", "procedure P(var a: Integer); begin end;\nbegin P(5); end.", "wymaga zmiennej", "2:7"},
+    {"nested routine is not visible outside", "procedure P; procedure Q; begin end; begin Q; end;\nbegin Q; end.", "Niezadeklarowany identyfikator: 'Q'", "2:7"},
+    {"break outside a loop", "begin\n Break;\nend.", "poza pętlą", "2:2"},
+    {"text after the end", "begin end. x", "po końcu skryptu", "1:12"},
+    {"unknown exception class", "begin try except on E: ENoSuch do ; end; end.", "Nieznana klasa wyjątku", "1:24"},
+    {"unterminated comment", "begin { never closed\nend.", "Niezakończony komentarz", "1:7"},
+    {"array constant of the wrong size", "const A: array[0..2] of Integer = (1, 2);\nbegin end.", "Liczba elementów (2) różni się", "1:35"},
+    {"initializer that calls a function", "var G: string = UpperCase('x');\nbegin end.", "Oczekiwano wyrażenia stałego", "1:17"},
+    {"constant that reads a variable", "var V: Integer;\nconst C = V + 1;\nbegin end.", "Oczekiwano wyrażenia stałego", "2:11"},
 };
 
 class BadPrograms : public ::testing::TestWithParam<BadProgram> {};

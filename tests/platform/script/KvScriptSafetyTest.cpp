@@ -64,7 +64,7 @@ TEST(ScriptSafety, HostileTexts) {
   e.addVariable(QStringLiteral("R"), QStringLiteral("Variant"));
   e.setText(deep);
   EXPECT_FALSE(e.compile());
-  EXPECT_TRUE(e.errorMessage().contains(QStringLiteral("Nesting too deep")));
+  EXPECT_TRUE(e.errorMessage().contains(QStringLiteral("Zbyt głębokie zagnieżdżenie")));
 
   e.setText(QStringLiteral("var a: array of Integer; begin SetLength(a, 1000000000000); end."));
   ASSERT_TRUE(e.compile());

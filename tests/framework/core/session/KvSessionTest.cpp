@@ -15,9 +15,13 @@
 #include "platform/db/conn/KvConnectionManager.h"
 #include "platform/db/conn/KvResult.h"
 #include "platform/db/conn/KvDbError.h"
+#include "platform/db/dataset/KvDataSetError.h"
 #include "platform/os/KvSettings.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -256,7 +260,10 @@ TEST_P(SessionTest, LostConnectionIsRestoredWithANewSessionRow) {
   ui().answers.push_back(mrRetry);
   ui().waits = 0;
   EXPECT_EQ(KvCommand(u->Connection(), QStringLiteral("SELECT 7")).open().value(0, 0).toInt(), 7);
-  EXPECT_EQ(ui().waits, 2) << "the lost statement and its retry only";
+  // The retry's wait, and the lost statement's when it was sent before the loss
+  // showed (a session the server had ended is seen before sending); never the session row's.
+  EXPECT_GE(ui().waits, 1);
+  EXPECT_LE(ui().waits, 2) << "the lost statement and its retry only";
   u->Connection()->setExecMode(amBlocking);
   ASSERT_EQ(ui().messages.size(), 1);
   EXPECT_EQ(ui().messages[0].text, QStringLiteral("Brak połączenia z bazą danych\r\nPonowić próbę połączenia?"));
@@ -373,6 +380,106 @@ TEST_P(SessionTest, EncryptedPasswordAndTestDatabase) {
                                                                            QStringLiteral("Zz9Yy8Xx7W"));
   EXPECT_FALSE(CurrentUser()->Zaloguj(d));
   EXPECT_TRUE(ui().texts().last().startsWith(QStringLiteral("Nie połączono z bazą danych")));
+}
+
+TEST_P(SessionTest, EveryConnectionOfTheSessionRecordsItsPid) {
+  const int client = fx->addClient();
+  const QString login = KvSessionFixture::uniqueName(QStringLiteral("U"));
+  const int id = fx->addUser(login, QStringLiteral("x"));
+  TUser* u = CurrentUser();
+  ASSERT_TRUE(u->Zaloguj(data(login, QStringLiteral("x"), client)));
+  const bool vdq = fx->flavour() == KvSqlFlavour::Vdq;
+  // The lookup of a row lock's holder: from a pid to the session and its user.
+  const QString holder =
+      vdq ? QStringLiteral("SELECT S.nprc FROM ses_pid P JOIN ses S ON S.nrss = P.nrss WHERE P.pid = :P1 "
+                           "ORDER BY P.dtpl DESC LIMIT 1")
+          : QStringLiteral("SELECT S.uzytkownik_id FROM _kavrin.kavrin_sesje_polaczenia P JOIN _kavrin.kavrin_sesje S "
+                           "ON S.sesja_id = P.sesja_id WHERE P.pid = :P1 ORDER BY P.data_polaczenia DESC LIMIT 1");
+  EXPECT_EQ(fx->admin().execSQLScalar(holder, {u->Connection()->PID()}).toInt(), id);
+  KvAcquiredConnection data(QStringLiteral("TABLE_") + defName, defName);
+  data->open();
+  ASSERT_NE(data->pid(), u->Connection()->PID());
+  EXPECT_EQ(fx->admin().execSQLScalar(holder, {data->pid()}).toInt(), id);
+  // A data connection restored after a loss records its new process.
+  ui().answers.push_back(mrRetry);
+  int argc = 1;
+  char name[] = "kavrin";
+  char* argv[] = {name, nullptr};
+  std::unique_ptr<QCoreApplication> app;
+  if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+  const int before = data->pid();
+  fx->admin().execSQLScalar(QStringLiteral("SELECT pg_terminate_backend(:P)"), {before});
+  for (int i = 0; i < 100 && fx->admin().execSQLScalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = :P"),
+                                                        {before}).toInt(); ++i)
+    QThread::msleep(20);
+  EXPECT_EQ(data->execSQLScalar(QStringLiteral("SELECT 3")).toInt(), 3);
+  EXPECT_NE(data->pid(), before);
+  EXPECT_EQ(fx->admin().execSQLScalar(holder, {data->pid()}).toInt(), id);
+}
+
+TEST_P(SessionTest, ASilentAbortOfAfterConnectShowsNothing) {
+  class AbortingHost : public KvSessionScriptHost {
+   public:
+    void registerGlobalObject(const QString&, QObject*) override {}
+    void callGlobalFunction(const QString&, QObject*) override { kvAbort(); }
+  } host;
+  KvSessionScriptHost::install(&host);
+  const int client = fx->addClient();
+  const QString login = KvSessionFixture::uniqueName(QStringLiteral("U"));
+  fx->addUser(login, QStringLiteral("x"));
+  EXPECT_FALSE(CurrentUser()->Zaloguj(data(login, QStringLiteral("x"), client)));
+  KvSessionScriptHost::install(nullptr);
+  EXPECT_TRUE(ui().messages.isEmpty()) << ui().texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(CurrentUser()->Connection(), nullptr);
+}
+
+TEST_P(SessionTest, APasswordChangeThatUpdatesNoRowIsAFailure) {
+  const int client = fx->addClient();
+  const QString login = KvSessionFixture::uniqueName(QStringLiteral("U"));
+  fx->addUser(login, QStringLiteral("x"));
+  TUser* u = CurrentUser();
+  ASSERT_TRUE(u->Zaloguj(data(login, QStringLiteral("x"), client)));
+  const int id = u->UzytkownikID();
+  u->SetUzytkownikID(-12345);  // a user the database does not have
+  EXPECT_FALSE(u->ChangePass(QStringLiteral("nowe")));
+  ASSERT_FALSE(ui().messages.isEmpty());
+  EXPECT_EQ(ui().messages.last().text, QStringLiteral("Nie zmieniono hasła: nie znaleziono użytkownika"));
+  u->SetUzytkownikID(id);
+  EXPECT_TRUE(u->ChangePass(QStringLiteral("nowe")));
+  EXPECT_TRUE(u->CheckPass(QStringLiteral("nowe")));
+}
+
+TEST_P(SessionTest, NoReconnectQuestionOffTheApplicationsThread) {
+  const int client = fx->addClient();
+  const QString login = KvSessionFixture::uniqueName(QStringLiteral("U"));
+  fx->addUser(login, QStringLiteral("x"));
+  TUser* u = CurrentUser();
+  ASSERT_TRUE(u->Zaloguj(data(login, QStringLiteral("x"), client)));
+  int argc = 1;
+  char name[] = "kavrin";
+  char* argv[] = {name, nullptr};
+  std::unique_ptr<QCoreApplication> app;
+  if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+  KvAcquiredConnection data(QStringLiteral("WATEK_") + defName, defName);
+  data->open();
+  const int pid = data->pid();
+  fx->admin().execSQLScalar(QStringLiteral("SELECT pg_terminate_backend(:P)"), {pid});
+  for (int i = 0; i < 100 && fx->admin().execSQLScalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = :P"),
+                                                        {pid}).toInt(); ++i)
+    QThread::msleep(20);
+  ui().messages.clear();
+  bool failed = false;
+  std::thread worker([&] {
+    try {
+      data->execSQLScalar(QStringLiteral("SELECT 1"));
+    } catch (const KvDbError& e) {
+      failed = e.isConnectionLost();
+    }
+  });
+  worker.join();
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(ui().messages.isEmpty());
+  EXPECT_FALSE(data->connected());
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, SessionTest, ::testing::Values("vdq", "kavrin_test"),

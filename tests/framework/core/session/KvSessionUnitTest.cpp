@@ -35,22 +35,54 @@ TEST(KvCrypt, ChaCha20MatchesRfc8439) {
   EXPECT_THROW(kvChaCha20(key.left(31), nonce, 1, plain), EKvError);
 }
 
-TEST(KvCrypt, PasswordHexRoundTripKeepsLength) {
+TEST(KvCrypt, PasswordRoundTripWithAFreshNonceEachTime) {
   const QString key = QStringLiteral("Ab3De6Gh9K");
   const QString texts[] = {QString(), QStringLiteral("a"), QStringLiteral("Hasło ze spacją i ąę"),
                            QString(70, QLatin1Char('x'))};
   for (const QString& t : texts) {
-    const QString hex = EncryptHexString(t, key);
-    EXPECT_EQ(hex.size(), t.size() * 4);
-    EXPECT_EQ(DecryptHexString(hex, key), t);
-    EXPECT_EQ(DecryptHexString(hex.toLower(), key), t);
-    EXPECT_EQ(DecryptHexString(hex + QStringLiteral("AB"), key), t);  // an incomplete group is not used
+    const QString value = EncryptHexString(t, key);
+    EXPECT_TRUE(value.startsWith(QStringLiteral("KV2:"))) << value.toStdString();
+    EXPECT_TRUE(kvIsCurrentPasswordFormat(value));
+    EXPECT_EQ(value.size(), 4 + 2 * (24 + 2 * t.size() + 16));
+    EXPECT_EQ(DecryptHexString(value, key), t);
+    EXPECT_EQ(DecryptHexString(value.toLower(), key), t);
+    // Each value has its own nonce: equal texts never share a key stream.
+    EXPECT_NE(EncryptHexString(t, key), value);
   }
-  const QString hex = EncryptHexString(QStringLiteral("tajne"), key);
-  EXPECT_NE(hex, EncryptHexString(QStringLiteral("tajne"), QStringLiteral("Ab3De6Gh9L")));
-  EXPECT_NE(DecryptHexString(hex, QStringLiteral("Ab3De6Gh9L")), QStringLiteral("tajne"));
+  const QString value = EncryptHexString(QStringLiteral("tajne"), key);
+  // Another key, a changed digit or a cut value is refused, not read as garbage.
+  EXPECT_THROW(DecryptHexString(value, QStringLiteral("Ab3De6Gh9L")), EKvError);
+  QString changed = value;
+  changed[10] = changed[10] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+  EXPECT_THROW(DecryptHexString(changed, key), EKvError);
+  EXPECT_THROW(DecryptHexString(value.left(30), key), EKvError);
+  EXPECT_THROW(DecryptHexString(QStringLiteral("KV2:zz00"), key), EKvError);
+  EXPECT_THROW(DecryptHexString(value, QString()), EKvError);
+  EXPECT_THROW(EncryptHexString(QStringLiteral("x"), QString()), EKvError);
+}
+
+TEST(KvCrypt, ValuesOfTheEarlierFormatStillRead) {
+  // Made by the earlier format (ChaCha20, fixed nonce, four digits a character);
+  // the digits come from an independent implementation.
+  const QString key = QStringLiteral("Ab3De6Gh9K");
+  struct Case {
+    const char* hex;
+    QString text;
+  };
+  const Case cases[] = {{"6F3BABB3C0A20371A4A0", QStringLiteral("tajne")},
+                        {"533BABB3D9A22F70AEA0FBF1FD704C1DACEEF0EF17F57E8E5F13CD90A9D856241F19C149E82C9F40",
+                         QStringLiteral("Hasło ze spacją i ąę")},
+                        {"", QString()}};
+  for (const Case& c : cases) {
+    const QString hex = QString::fromLatin1(c.hex);
+    EXPECT_FALSE(kvIsCurrentPasswordFormat(hex));
+    EXPECT_EQ(DecryptHexString(hex, key), c.text);
+    EXPECT_EQ(DecryptHexString(hex.toLower(), key), c.text);
+    EXPECT_EQ(DecryptHexString(hex + QStringLiteral("AB"), key), c.text);  // an incomplete group is not used
+  }
+  EXPECT_NE(DecryptHexString(QStringLiteral("6F3BABB3C0A20371A4A0"), QStringLiteral("Ab3De6Gh9L")), QStringLiteral("tajne"));
   EXPECT_THROW(DecryptHexString(QStringLiteral("zz00"), key), EKvError);
-  EXPECT_THROW(DecryptHexString(hex, QString()), EKvError);
+  EXPECT_THROW(DecryptHexString(QStringLiteral("6F3BABB3C0A20371A4A0"), QString()), EKvError);
 }
 
 TEST(KvSqlFlavour, ChosenByTheDatabaseName) {

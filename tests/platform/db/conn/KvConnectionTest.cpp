@@ -619,3 +619,186 @@ TEST_F(KvConnectionTest, PreparedCommandsArePreparedOncePerSessionAndTypes) {
   sel.paramByName("min").setAsInteger(4);
   EXPECT_EQ(sel.executeScalar().toString(), "v5,6,6,6");
 }
+
+// --- faults: what a lost connection may and may not do again ------------------
+
+TEST_F(KvConnectionTest, AfterAReconnectOnlyReadingStatementsAreSentAgain) {
+  exec("DROP TABLE IF EXISTS kv_retry; CREATE TABLE kv_retry (id serial PRIMARY KEY, v int)");
+  conn.lost = [](const KvDbError&) { return KvRecoverAction::Retry; };
+  // The connection breaks while a write runs: it is not repeated blindly, its
+  // outcome is unknown and the error says so.
+  auto breakSoon = [this] {
+    const int pid = conn.pid();
+    return std::thread([pid] {
+      QThread::msleep(300);
+      terminate(pid);
+    });
+  };
+  std::thread killer = breakSoon();
+  try {
+    conn.execSQL("INSERT INTO kv_retry (v) SELECT 1 FROM pg_sleep(3)", QVariantList{});
+    ADD_FAILURE() << "a write was sent again after the reconnect";
+  } catch (const KvDbError& e) {
+    EXPECT_TRUE(e.isConnectionLost());
+    EXPECT_TRUE(e.text().contains("Nie wiadomo, czy zmiana została zapisana")) << e.text().toStdString();
+  }
+  killer.join();
+  EXPECT_TRUE(conn.connected());
+  EXPECT_EQ(conn.restoredCount, 1);
+  EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM kv_retry").toInt(), 0);
+  // A read that breaks the same way is run again.
+  killer = breakSoon();
+  EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM kv_retry, pg_sleep(1)").toInt(), 0);
+  killer.join();
+  EXPECT_EQ(conn.restoredCount, 2);
+  // A write on a session the server had ended before was never sent: it runs after the reconnect.
+  terminate(conn.pid());
+  EXPECT_EQ(conn.execSQL("INSERT INTO kv_retry (v) VALUES (:v)", {2}), 1);
+  EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM kv_retry").toInt(), 1);
+
+  struct Case {
+    const char* sql;
+    bool readOnly;
+  };
+  const Case cases[] = {
+      {"SELECT 1", true},
+      {"  /* c */ -- x\n select * from t where a = 'INSERT'", true},
+      {"WITH a AS (SELECT 1) SELECT * FROM a", true},
+      {"VALUES (1)", true},
+      {"SHOW search_path", true},
+      {"WITH a AS (DELETE FROM t RETURNING *) SELECT * FROM a", false},
+      {"SELECT * INTO t2 FROM t", false},
+      {"SELECT * FROM t FOR UPDATE", false},
+      {"SELECT nextval('s')", false},
+      {"SELECT 1; DELETE FROM t", false},
+      {"INSERT INTO t VALUES (1)", false},
+      {"update t set a = 1", false},
+      {"FETCH FORWARD 5 FROM c", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KvConnection::isReadOnlyStatement(c.sql), c.readOnly) << c.sql;
+}
+
+TEST_F(KvConnectionTest, RetriesOfAReconnectAreBounded) {
+  // While the server refuses every connect, "Retry" is answered each time.
+  int asked = 0;
+  conn.lost = [&](const KvDbError&) {
+    ++asked;
+    return KvRecoverAction::Retry;
+  };
+  conn.restored = [] { ADD_FAILURE() << "restored without a server"; };
+  KvConnection admin;
+  admin.params() = kvTestDef();
+  admin.open();
+  struct Refuse {
+    KvConnection& admin;
+    explicit Refuse(KvConnection& a) : admin(a) {
+      admin.execSQL("REVOKE CONNECT ON DATABASE kavrin_test FROM PUBLIC, CURRENT_USER");
+    }
+    ~Refuse() { admin.execSQL("GRANT CONNECT ON DATABASE kavrin_test TO PUBLIC, CURRENT_USER"); }
+  };
+  {
+    Refuse refuse(admin);
+    const int pid = conn.pid();
+    admin.execSQL("SELECT pg_terminate_backend(:p)", {pid});
+    waitGone(admin, pid);
+    try {
+      conn.execSQLScalar("SELECT 1");
+      ADD_FAILURE() << "no error";
+    } catch (const KvDbError& e) {
+      EXPECT_TRUE(e.isConnectionLost());
+      EXPECT_TRUE(e.text().contains("Nie udało się odnowić połączenia")) << e.text().toStdString();
+    }
+  }
+  EXPECT_EQ(asked, KvConnection::maxReconnectAttempts);
+  EXPECT_FALSE(conn.connected());
+  conn.restored = {};
+  EXPECT_EQ(conn.execSQLScalar("SELECT 5").toInt(), 5);
+}
+
+TEST_F(KvConnectionTest, AReconnectAfterAnAbortRunsTheRestoredHook) {
+  conn.lost = [](const KvDbError&) { return KvRecoverAction::Abort; };
+  const quint64 epoch = conn.sessionEpoch();
+  terminate(conn.pid());
+  EXPECT_THROW(conn.execSQL("SELECT 1"), KvDbError);
+  EXPECT_FALSE(conn.connected());
+  EXPECT_EQ(conn.restoredCount, 0);
+  // The next statement connects again as a reconnect: the restored hook runs.
+  EXPECT_EQ(conn.execSQLScalar("SELECT 2").toInt(), 2);
+  EXPECT_EQ(conn.restoredCount, 1);
+  EXPECT_GT(conn.sessionEpoch(), epoch);
+  // A restored hook that fails leaves the connection closed with its error.
+  terminate(conn.pid());
+  conn.restored = [] { throw KvDbError(KvDbError::Kind::Connection, "Nie dodano sesji"); };
+  EXPECT_THROW(conn.execSQL("SELECT 1"), KvDbError);
+  try {
+    conn.execSQLScalar("SELECT 3");
+    FAIL() << "used without its session set up";
+  } catch (const KvDbError& e) {
+    EXPECT_EQ(e.text(), "Nie dodano sesji");
+  }
+  EXPECT_FALSE(conn.connected());
+  conn.restored = {};
+  EXPECT_EQ(conn.execSQLScalar("SELECT 4").toInt(), 4);
+  // An explicit close and open is a new start, not a reconnect.
+  const int restored = conn.restoredCount;
+  conn.close();
+  conn.open();
+  EXPECT_EQ(conn.restoredCount, restored);
+}
+
+TEST_F(KvConnectionTest, CommandsRunOneStatementOnlyAndScriptsSeveral) {
+  exec("DROP TABLE IF EXISTS kv_one; CREATE TABLE kv_one (v int)");
+  KvCommand stacked(&conn, "SELECT 1; DELETE FROM kv_one");
+  EXPECT_THROW(stacked.open(), KvDbError);
+  EXPECT_THROW(conn.execSQL("INSERT INTO kv_one VALUES (1); INSERT INTO kv_one VALUES (2)", QVariantList{}),
+               KvDbError);
+  EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM kv_one").toInt(), 0);
+  // The script form is the one way to run several.
+  EXPECT_EQ(conn.execSQL("INSERT INTO kv_one VALUES (1); INSERT INTO kv_one VALUES (2)"), 1);
+  EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM kv_one").toInt(), 2);
+}
+
+TEST_F(KvConnectionTest, WorkWaitsForTheOutermostTransactionsEnd) {
+  std::vector<bool> ends;
+  auto note = [&ends](bool ok) { ends.push_back(ok); };
+  conn.whenTransactionEnds(note);  // outside a transaction: at once
+  conn.startTransaction();
+  conn.startTransaction();
+  conn.whenTransactionEnds(note);
+  conn.commit();  // a savepoint only
+  EXPECT_EQ(ends, std::vector<bool>({true}));
+  conn.commit();
+  EXPECT_EQ(ends, std::vector<bool>({true, true}));
+  conn.startTransaction();
+  conn.whenTransactionEnds(note);
+  conn.rollback();
+  EXPECT_EQ(ends.back(), false);
+  // A COMMIT the server refuses (a deferred check) ends it as not committed.
+  exec("DROP TABLE IF EXISTS kv_def; CREATE TABLE kv_def (id int PRIMARY KEY, p int REFERENCES kv_def (id) "
+       "DEFERRABLE INITIALLY DEFERRED)");
+  conn.startTransaction();
+  conn.execSQL("INSERT INTO kv_def VALUES (1, 99)", QVariantList{});
+  conn.whenTransactionEnds(note);
+  EXPECT_THROW(conn.commit(), KvDbError);
+  EXPECT_EQ(ends.size(), 4u);
+  EXPECT_EQ(ends.back(), false);
+  // A lost connection ends it too.
+  conn.lost = [](const KvDbError&) { return KvRecoverAction::Retry; };
+  conn.startTransaction();
+  conn.whenTransactionEnds(note);
+  terminate(conn.pid());
+  EXPECT_THROW(conn.execSQL("SELECT 1"), KvDbError);
+  EXPECT_EQ(ends.size(), 5u);
+  EXPECT_EQ(ends.back(), false);
+}
+
+TEST(KvConnectionString, APasswordInsideTheAdvancedOptionsIsNotShown) {
+  KvConnection c;
+  c.setConnectionString("Server=h;PGAdvanced=sslmode=require");
+  c.params().setValue("PGAdvanced", "sslmode=require;password=Tajne1;connect_timeout=5");
+  const QString text = c.connectionString();
+  EXPECT_FALSE(text.contains("Tajne1")) << text.toStdString();
+  EXPECT_TRUE(text.contains("sslmode=require"));
+  EXPECT_TRUE(text.contains("connect_timeout=5"));
+}

@@ -189,3 +189,22 @@ TEST(KvParam, WireFormByType) {
   n.encode(&null);
   EXPECT_TRUE(null);
 }
+
+TEST(KvMacro, ARawValueFromOutsideTheDefinitionIsRefused) {
+  KvMacro fromVariable("WHERE_PART", mdRaw, QString("1 = 1; DROP TABLE t"));
+  fromVariable.setTrusted(false);
+  try {
+    fromVariable.sql();
+    FAIL() << "untrusted text became SQL";
+  } catch (const KvDbError& e) {
+    EXPECT_TRUE(e.text().startsWith("Makro [WHERE_PART] wstawia tekst SQL bez zmian")) << e.text().toStdString();
+  }
+  // Null and unassigned values write nothing, typed values stay literals, and
+  // the definition's own raw text (trusted) goes in as before.
+  fromVariable.setValue(QVariant());
+  EXPECT_EQ(fromVariable.sql(), "");
+  KvMacro typed("M", mdString, QString("x'); DROP TABLE t; --"));
+  typed.setTrusted(false);
+  EXPECT_EQ(typed.sql(), "'x''); DROP TABLE t; --'");
+  EXPECT_EQ(KvMacro("M", mdRaw, QString("a = 1")).sql(), "a = 1");
+}

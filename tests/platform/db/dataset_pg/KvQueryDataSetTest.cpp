@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QThread>
+
 namespace {
 
 class KvQueryDataSetTest : public ::testing::Test {
@@ -94,12 +96,12 @@ TEST_F(KvQueryDataSetTest, FetchOnDemandInBatches) {
   EXPECT_EQ(index, -1);
   EXPECT_EQ(ds.fetchedCount(), 100);
   ds.offline();
-  EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM pg_cursors").toInt(), 0);
+  EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM pg_cursors WHERE name <> ''").toInt(), 0);
   ds.last();
   EXPECT_EQ(ds.recordCount(), 100) << "offline keeps the rows read";
   ds.close();
   // The server cursor is gone with the close.
-  EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM pg_cursors").toInt(), 0);
+  EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM pg_cursors WHERE name <> ''").toInt(), 0);
 }
 
 // Rows fetched on demand into a sorted view are merged into their places,
@@ -276,4 +278,29 @@ TEST_F(KvQueryDataSetTest, StatementsThatAreNoQueryAreReadAtOnce) {
   EXPECT_EQ(ds.recordCount(), 1) << "a query still goes through the cursor";
   ds.close();
   conn.execSQL("DROP TABLE kv_ds_returning");
+}
+
+TEST_F(KvQueryDataSetTest, AServerCursorLostWithTheConnectionIsOpenedAgainAtItsPlace) {
+  ds.fetchOptions().mode = fmOnDemand;
+  ds.fetchOptions().rowsetSize = 10;
+  ds.setSQL("SELECT g AS n FROM generate_series(1, 35) g ORDER BY g");
+  ds.open();
+  EXPECT_EQ(ds.fetchedCount(), 10);
+  ds.setRecNo(5);
+  {
+    // The server ends the session: the cursor goes with it.
+    KvConnection killer;
+    killer.params() = conn.params();
+    const int pid = conn.pid();
+    EXPECT_TRUE(killer.execSQLScalar("SELECT pg_terminate_backend(:p)", {pid}).toBool());
+    for (int i = 0; i < 100 && killer.execSQLScalar("SELECT count(*) FROM pg_stat_activity WHERE pid = :p", {pid}).toInt(); ++i)
+      QThread::msleep(20);
+  }
+  EXPECT_EQ(ds.fieldByName("n")->asInteger(), 5);
+  ds.last();  // fetches the rest through a cursor opened again past the 10 rows read
+  EXPECT_EQ(ds.fetchedCount(), 35);
+  EXPECT_EQ(ds.recordCount(), 35);
+  int expected = 1;
+  for (ds.first(); !ds.eof(); ds.next()) EXPECT_EQ(ds.fieldByName("n")->asInteger(), expected++);
+  EXPECT_EQ(expected, 36);
 }

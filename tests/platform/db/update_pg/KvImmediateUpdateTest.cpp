@@ -187,11 +187,15 @@ TEST_F(KvUpdatePgTest, PessimisticLockSeesAnotherSessionsLock) {
   EXPECT_FALSE(conn.inTransaction());
   other.rollback();
   a.lockRow();
-  EXPECT_TRUE(conn.inTransaction());
+  // The lock's transaction lives on the adapter's own connection, never on the shared one.
+  EXPECT_FALSE(conn.inTransaction());
+  ASSERT_NE(a.lockConnection(), nullptr);
+  EXPECT_TRUE(a.lockConnection()->inTransaction());
   q->edit();
   q->fieldByName("name")->setAsString("b");
   q->post();  // written and the lock's transaction committed
   EXPECT_FALSE(conn.inTransaction());
+  EXPECT_FALSE(a.lockConnection()->inTransaction());
   EXPECT_EQ(other.execSQLScalar(sql("SELECT name FROM $s.t")).toString(), "b");
 }
 

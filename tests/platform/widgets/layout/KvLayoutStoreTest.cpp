@@ -5,7 +5,7 @@
 #include "platform/widgets/layout/KvLayoutSettingsStorage.h"
 #include "platform/widgets/layout/KvLayoutStorage.h"
 
-#include <QtCore/QSettings>
+#include "platform/os/KvSettings.h"
 #include <QtCore/QTemporaryDir>
 
 #include <QtGui/QAction>
@@ -193,23 +193,27 @@ TEST(KvLayoutCustomize, DropsLikeTheTreeReportsThem) {
   EXPECT_TRUE(w->canUndo());
 }
 
-// Through an INI file, as the per-user settings keep it; values come back as text.
+// Through the per-user settings tree, as pages keep their layouts; values come back as text.
 TEST(KvLayoutStore, RoundTripThroughSettingsFile) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString file = dir.filePath(QStringLiteral("user.ini"));
+  const QString path = QStringLiteral("Forms\\Kontrahent\\{GUID}\\Layout");
   KvLayoutTestPage a;
   arrange(a);
   {
-    QSettings s(file, QSettings::IniFormat);
-    KvLayoutSettingsStorage st(s, QStringLiteral("Software/Kavrin/Forms/Kontrahent/{GUID}/Layout"));
+    KvSettings s(file);
+    KvLayoutSettingsStorage st(s, path);
     EXPECT_FALSE(st.exists());
     a.control.storeTo(st);
     EXPECT_TRUE(st.exists());
+    ASSERT_TRUE(s.sync());
   }
-  QSettings s(file, QSettings::IniFormat);
-  EXPECT_TRUE(s.contains(QStringLiteral("Software/Kavrin/Forms/Kontrahent/{GUID}/Layout/dxlycLayoutControl/Items")));
-  KvLayoutSettingsStorage st(s, QStringLiteral("Software/Kavrin/Forms/Kontrahent/{GUID}/Layout"));
+  KvSettings s(file);
+  auto stored = s.openKey(path + QStringLiteral("\\dxlycLayoutControl"), false);
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(stored->valueExists(QStringLiteral("Items")));
+  KvLayoutSettingsStorage st(s, path);
   KvLayoutTestPage b;
   EXPECT_TRUE(b.control.restoreFrom(st));
   expectArranged(b);

@@ -1,0 +1,127 @@
+#include "framework/ui/elements/KvRegisterUIClasses.h"
+
+#include "framework/ui/elements/TKvLayoutGroup.h"
+#include "framework/ui/elements/TKvUIContainer.h"
+#include "framework/ui/elements/TKvUILayoutGroup.h"
+#include "platform/base/meta/KvClassRegistry.h"
+
+#include <mutex>
+
+namespace {
+
+using Registrar = void (*)();
+
+struct Entry {
+  const char* name;
+  Registrar registrar;  // nullptr: the class comes with a later element kind
+};
+
+template <class T>
+void reg() {
+  KvClassRegistry::Register<T>();
+}
+
+// clang-format off
+const QList<QList<Entry>>& groups() {
+  static const QList<QList<Entry>> list = {
+      // 1: base elements
+      {{"TKvUIElement", reg<TKvUIElement>}, {"TKvUIContainer", reg<TKvUIContainer>},
+       {"TKvUILayoutGroup", reg<TKvUILayoutGroup>}, {"TKvUISplitter", nullptr}, {"TKvUISeparator", nullptr},
+       {"TKvUILabel", nullptr}},
+      // 2: wizard
+      {{"TKvUIWizard", nullptr}, {"TKvUIWizardPage", nullptr}},
+      // 3: application, pages, floorplans, buttons
+      {{"TKvUIApp", nullptr}, {"TKvUIPage", nullptr}, {"TKvUIWorkCenter", nullptr}, {"TKvUIObjectWorkList", nullptr},
+       {"TKvUIQuickActivityFloorplan", nullptr}, {"TKvUIObjectInstanceFloorplan", nullptr},
+       {"TKvUIFilterView", nullptr}, {"TKvUIInfoPattern", nullptr}, {"TKvUIButtonRow", nullptr},
+       {"TKvUIButton", nullptr}, {"TKvUIBRItem", nullptr}, {"TKvUIButtonRowSeparator", nullptr},
+       {"TKvUIActionButton", nullptr}, {"TKvUIBRSearch", nullptr}, {"TKvUIPopupMenu", nullptr},
+       {"TKvUIActionBarButton", nullptr}},
+      // 4: containers with controls of their own
+      {{"TKvUIGroupBox", nullptr}, {"TKvUIPageControl", nullptr}, {"TKvUITabSheet", nullptr}},
+      // 5: toolbar
+      {{"TKvUIToolbar", nullptr}, {"TKvUIBarItem", nullptr}, {"TKvUIBarButton", nullptr}, {"TKvUISubItem", nullptr}},
+      // 6: timer
+      {{"TKvUITimer", nullptr}},
+      // 7: views
+      {{"TKvUIChartView", nullptr}, {"TKvUIGridView", nullptr}, {"TKvUIEditView", nullptr},
+       {"TKvEditViewItem", nullptr}, {"TKvUITreeView", nullptr}, {"TKvUISchedulerView", nullptr},
+       {"TKvUIGanttSchedulerView", nullptr}, {"TKvUIPivotView", nullptr}, {"TKvUICardView", nullptr},
+       {"TKvUIGridBandedView", nullptr}, {"TKvUIIdentificationRegionView", nullptr},
+       {"TKvUIVerticalGridView", nullptr}, {"TKvUIVerticalView", nullptr}, {"TKvUIRichEditView", nullptr},
+       {"TKvUIFileBrowserGridView", nullptr}, {"TKvUIGauge", nullptr}, {"TKvUIGaugeCustomScale", nullptr},
+       {"TKvUICustomScaleOptions", nullptr}, {"TKvGaugeCustomScaleOptionsView", nullptr}, {"TKvUIPDFView", nullptr}},
+      // 8: identification region
+      {{"TKvIdentificationRegionView", nullptr}},
+      // 9: menu
+      {{"TKvGUIMenuToolbar", nullptr}, {"TKvGUIMenuModule", nullptr}, {"TKvGUIMenuSubItem", nullptr},
+       {"TKvGUIMenuPage", nullptr}, {"TKvGUIReport", nullptr}, {"TKvGUIMenuFavorites", nullptr}},
+      // 10: live layout groups
+      {{"TKvLayoutGroup", reg<TKvLayoutGroup>}, {"TKvFilterLayoutGroup", nullptr}},
+      // 11: privileges
+      {{"TKvPrivilegesMainForm", nullptr}},
+      // 12: editor settings
+      {{"TcxHyperLinkEditProperties", nullptr}, {"TcxBlobEditProperties", nullptr},
+       {"TcxButtonEditProperties", nullptr}, {"TcxCalcEditProperties", nullptr}, {"TcxCheckBoxProperties", nullptr},
+       {"TcxCheckComboBoxProperties", nullptr}, {"TcxCheckGroupProperties", nullptr},
+       {"TcxColorComboBoxProperties", nullptr}, {"TcxComboBoxProperties", nullptr},
+       {"TcxCurrencyEditProperties", nullptr}, {"TcxDateEditProperties", nullptr},
+       {"TcxFontNameComboBoxProperties", nullptr}, {"TcxImageProperties", nullptr},
+       {"TcxImageComboBoxProperties", nullptr}, {"TcxLabelProperties", nullptr}, {"TcxImage", nullptr},
+       {"TKvLookupComboBoxProperties", nullptr}, {"TcxMaskEditProperties", nullptr},
+       {"TcxMemoProperties", nullptr}, {"TcxMRUEditProperties", nullptr}, {"TcxPopupEditProperties", nullptr},
+       {"TcxProgressBarProperties", nullptr}, {"TcxRadioGroupProperties", nullptr},
+       {"TcxRichEditProperties", nullptr}, {"TcxShellComboBoxProperties", nullptr},
+       {"TcxSpinEditProperties", nullptr}, {"TcxTextEditProperties", nullptr}, {"TcxTimeEditProperties", nullptr},
+       {"TcxTrackBarProperties", nullptr}, {"TKvLookupComboBoxProperties", nullptr},
+       {"TKvExtLookupComboBoxProperties", nullptr}, {"TKvImageComboBoxProperties", nullptr},
+       {"TdxToggleSwitchProperties", nullptr}, {"TdxSparklineProperties", nullptr},
+       {"TdxTokenEditProperties", nullptr}},
+      // 13: editors
+      {{"TcxHyperLinkEdit", nullptr}, {"TcxDBHyperLinkEdit", nullptr}, {"TcxBlobEdit", nullptr},
+       {"TcxButtonEdit", nullptr}, {"TcxDBButtonEdit", nullptr}, {"TcxCalcEdit", nullptr}, {"TcxCheckBox", nullptr},
+       {"TcxDBCheckBox", nullptr}, {"TcxCheckComboBox", nullptr}, {"TcxCheckGroup", nullptr},
+       {"TcxColorComboBox", nullptr}, {"TcxComboBox", nullptr}, {"TcxDBComboBox", nullptr},
+       {"TcxCurrencyEdit", nullptr}, {"TcxDBCurrencyEdit", nullptr}, {"TcxDateEdit", nullptr},
+       {"TcxDBDateEdit", nullptr}, {"TcxFontNameComboBox", nullptr}, {"TcxImage", nullptr},
+       {"TcxImageComboBox", nullptr}, {"TcxDBImageComboBox", nullptr}, {"TcxLabel", nullptr},
+       {"TcxDBLabel", nullptr}, {"TcxDBImage", nullptr}, {"TcxMaskEdit", nullptr}, {"TcxDBMaskEdit", nullptr},
+       {"TcxMemo", nullptr}, {"TcxDBMemo", nullptr}, {"TcxMRUEdit", nullptr}, {"TcxDBMRUEdit", nullptr},
+       {"TcxPopupEdit", nullptr}, {"TcxProgressBar", nullptr}, {"TcxRadioGroup", nullptr},
+       {"TcxDBRadioGroup", nullptr}, {"TcxRichEdit", nullptr}, {"TcxDBRichEdit", nullptr},
+       {"TcxShellComboBox", nullptr}, {"TcxDBShellComboBox", nullptr}, {"TcxSpinEdit", nullptr},
+       {"TcxDBSpinEdit", nullptr}, {"TcxTextEdit", nullptr}, {"TcxDBTextEdit", nullptr}, {"TcxTimeEdit", nullptr},
+       {"TcxDBTimeEdit", nullptr}, {"TcxTrackBar", nullptr}, {"TKvExtLookupComboBox", nullptr},
+       {"TKvDBExtLookupComboBox", nullptr}, {"TKvLookupComboBox", nullptr}, {"TKvDBLookupComboBox", nullptr},
+       {"TKvImageComboBox", nullptr}, {"TKvDBImageComboBox", nullptr}, {"TcxCheckListBox", nullptr},
+       {"TcxDBCheckListBox", nullptr}, {"TdxToggleSwitch", nullptr}, {"TdxDBToggleSwitch", nullptr},
+       {"TdxTokenEdit", nullptr}, {"TdxDBTokenEdit", nullptr}, {"TdxSparklineEdit", nullptr},
+       {"TdxDBSparklineEdit", nullptr}, {"TdxFormattedLabel", nullptr}, {"TdxDBFormattedLabel", nullptr}},
+  };
+  return list;
+}
+// clang-format on
+
+}  // namespace
+
+void KvRegisterUIClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (const auto& group : groups())
+      for (const Entry& e : group)
+        if (e.registrar) e.registrar();
+  });
+}
+
+const QList<QStringList>& KvUIClassGroups() {
+  static const QList<QStringList> names = [] {
+    QList<QStringList> out;
+    for (const auto& group : groups()) {
+      QStringList g;
+      for (const Entry& e : group) g.append(QString::fromLatin1(e.name));
+      out.append(g);
+    }
+    return out;
+  }();
+  return names;
+}

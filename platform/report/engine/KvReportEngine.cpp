@@ -1,0 +1,818 @@
+#include "platform/report/engine/KvReportEngine.h"
+
+#include "platform/base/KvColor.h"
+#include "platform/base/KvError.h"
+#include "platform/base/KvFormat.h"
+#include "platform/base/KvVariant.h"
+#include "platform/db/conn/KvConnection.h"
+#include "platform/db/dataset/KvDataSet.h"
+#include "platform/db/dataset/KvField.h"
+#include "platform/db/dataset/KvQueryDataSet.h"
+#include "platform/db/expr/KvExprConvert.h"
+#include "platform/db/update/KvTableAdapter.h"
+#include "platform/report/engine/KvReportFunctions.h"
+#include "platform/report/engine/KvReportScope.h"
+#include "platform/report/engine/KvReportTextLayout.h"
+#include "platform/report/template/TKvReportObjects.h"
+#include "platform/report/template/TKvReportTemplate.h"
+
+#include <QtCore/QHash>
+
+#include <algorithm>
+#include <vector>
+
+using namespace KvReportEnums;
+
+namespace {
+
+struct TextPart {
+  QString literal;
+  std::shared_ptr<KvReportExpr> expr;
+};
+
+struct CompiledText {
+  const TKvReportText* object = nullptr;
+  QList<TextPart> parts;
+  QSet<int> reads;
+  bool deferred = false;  // reads TotalPages#
+  QFont font;
+};
+
+struct CompiledBand {
+  const TKvReportBand* band = nullptr;
+  QString pageName;
+  QList<int> preferred;
+  QHash<const TKvReportText*, CompiledText> texts;
+  std::shared_ptr<KvReportExpr> condition;  // group headers
+  std::shared_ptr<KvReportExpr> pictureField;
+};
+
+struct CompiledQuery {
+  const TKvTemplateQuery* def = nullptr;
+  std::unique_ptr<KvQueryDataSet> dataSet;
+  QList<std::pair<const TKvQueryParam*, std::shared_ptr<KvReportExpr>>> params;
+  int binding = -1;
+};
+
+// A band's content before it is placed: primitives relative to the band's top.
+struct BandContent {
+  double height = 0;
+  QList<KvPrimitive> items;
+  QList<const CompiledText*> deferredTexts;  // parallel to the items that need TotalPages#
+  QList<int> deferredIndexes;
+};
+
+struct Deferred {
+  int page, item;
+  const CompiledText* text;
+  QHash<int, QVariant> snapshot;
+};
+
+// Splits "a [expr] b [[c" into literals and expression texts.
+QList<std::pair<bool, QString>> splitText(const QString& text) {
+  QList<std::pair<bool, QString>> out;
+  QString literal;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n;) {
+    const QChar c = text[i];
+    if (c != u'[') {
+      literal += c;
+      ++i;
+      continue;
+    }
+    if (i + 1 < n && text[i + 1] == u'[') {
+      literal += u'[';
+      i += 2;
+      continue;
+    }
+    int depth = 1;
+    QChar quote;
+    qsizetype j = i + 1;
+    for (; j < n; ++j) {
+      const QChar ch = text[j];
+      if (!quote.isNull()) {
+        if (ch == quote) quote = QChar();
+      } else if (ch == u'\'' || ch == u'"') {
+        quote = ch;
+      } else if (ch == u'[') {
+        ++depth;
+      } else if (ch == u']' && --depth == 0) {
+        break;
+      }
+    }
+    if (j >= n) throw EKvError(QStringLiteral("niezamknięty nawias [ na pozycji %1").arg(i + 1));
+    if (!literal.isEmpty()) out.append({false, literal});
+    literal.clear();
+    out.append({true, text.mid(i + 1, j - i - 1)});
+    i = j + 1;
+  }
+  if (!literal.isEmpty()) out.append({false, literal});
+  return out;
+}
+
+QFont fontOf(const TFont* f) {
+  QFont q(f->Name());
+  q.setPointSizeF(f->Size() > 0 ? f->Size() : 10);
+  q.setBold(f->Style().testFlag(KvFontEnums::fsBold));
+  q.setItalic(f->Style().testFlag(KvFontEnums::fsItalic));
+  q.setUnderline(f->Style().testFlag(KvFontEnums::fsUnderline));
+  q.setStrikeOut(f->Style().testFlag(KvFontEnums::fsStrikeOut));
+  q.setKerning(false);
+  return q;
+}
+
+QString formatValue(const QVariant& v, const TKvReportText* o) {
+  if (kvIsNull(v) || !v.isValid()) return QString();
+  const QString mask = o->DisplayFormat();
+  if (mask.isEmpty()) return kvReportValueText(v);
+  switch (o->DisplayFormatKind()) {
+    case fkNumeric: {
+      bool ok = false;
+      const double d = QVariant(v).toDouble(&ok);
+      return ok ? kvFormatFloat(mask, d) : kvReportValueText(v);
+    }
+    case fkDateTime: return kvFormatDateTime(mask, kvReportDateTimeOf(v));
+    case fkBoolean: {
+      const QStringList parts = mask.split(QLatin1Char(';'));
+      const bool b = v.toBool();
+      return b ? parts.value(0) : parts.value(1);
+    }
+    case fkText: break;
+  }
+  return kvReportValueText(v);
+}
+
+QColor colorOf(int c) { return kvColorToQColor(static_cast<TColor>(c)); }
+
+KvBandKind kindOf(const TKvReportBand* b, bool nested) {
+  if (qobject_cast<const TKvReportTitle*>(b)) return KvBandKind::ReportTitle;
+  if (qobject_cast<const TKvPageHeader*>(b)) return KvBandKind::PageHeader;
+  if (qobject_cast<const TKvPageFooter*>(b)) return KvBandKind::PageFooter;
+  if (qobject_cast<const TKvReportSummary*>(b)) return KvBandKind::Summary;
+  if (qobject_cast<const TKvDataHeader*>(b)) return KvBandKind::DataHeader;
+  if (qobject_cast<const TKvDataFooter*>(b)) return KvBandKind::DataFooter;
+  if (qobject_cast<const TKvGroupHeader*>(b)) return KvBandKind::GroupHeader;
+  if (qobject_cast<const TKvGroupFooter*>(b)) return KvBandKind::GroupFooter;
+  return nested ? KvBandKind::DetailData : KvBandKind::MasterData;
+}
+
+}  // namespace
+
+struct KvReportEngine::Impl {
+  const TKvReportTemplate& report;
+  TKvReportVariables variables;
+  KvReportScope scope;
+  KvReportHooks hooks;
+  QPointer<KvConnection> connection;
+  QHash<int, KvReportDataBinding> bound;  // by scope binding index
+  std::vector<std::unique_ptr<CompiledQuery>> queries;
+  QHash<const TKvReportBand*, CompiledBand> bands;
+  QHash<const TKvReportBand*, const TKvDataBand*> parentOf;  // a band's data band
+  QHash<const TKvReportBand*, int> instances;
+  struct Wiring {
+    const TKvReportBand* counted = nullptr;
+    enum { Never, RunStart, GroupStart, PageStart } reset = Never;
+    const TKvReportBand* resetBand = nullptr;
+  };
+  std::vector<Wiring> wiring;
+
+  // Page state
+  std::unique_ptr<KvPreparedReport> out;
+  const TKvReportPage* page = nullptr;
+  double y = 0, bodyTop = 0, footerTop = 0;
+  bool pageOpen = false, pageHasBody = false, titleDone = false;
+  QList<Deferred> deferred;
+
+  explicit Impl(const TKvReportTemplate& r) : report(r) {
+    variables.Assign(r.Variables());
+    scope.setVariables(&variables);
+    for (TCollection* c : {r.DataSets(), r.Queries()})
+      for (TCollectionItem* i : c->ItemList()) {
+        auto* d = static_cast<TKvTemplateDataSet*>(i);
+        KvReportScope::Binding b;
+        b.name = d->Name();
+        b.userName = d->UserName();
+        b.def = d;
+        const int index = scope.addBinding(b);
+        if (auto* q = qobject_cast<TKvTemplateQuery*>(d)) {
+          auto cq = std::make_unique<CompiledQuery>();
+          cq->def = q;
+          cq->binding = index;
+          cq->dataSet = std::make_unique<KvQueryDataSet>();
+          cq->dataSet->setSQL(q->SQL());
+          cq->dataSet->fetchOptions().mode = fmAll;
+          scope.binding(index).dataSet = cq->dataSet.get();
+          queries.push_back(std::move(cq));
+        }
+      }
+  }
+
+  int bindingOf(const QString& dataSetName) const { return dataSetName.isEmpty() ? -1 : scope.findBinding(dataSetName); }
+
+  KvDataSet* dataSetOf(const TKvDataBand* band) {
+    const int b = bindingOf(band->DataSet());
+    return b < 0 ? nullptr : scope.binding(b).dataSet.data();
+  }
+
+  CompiledQuery* queryOf(int binding) {
+    for (auto& q : queries)
+      if (q->binding == binding) return q.get();
+    return nullptr;
+  }
+
+  // ---- compiling --------------------------------------------------------
+
+  QList<int> preferredFor(const TKvReportBand* band, const TKvReportPage* p) {
+    QList<int> order;
+    for (const TKvReportBand* b = band; b;) {
+      if (auto* d = qobject_cast<const TKvDataBand*>(b)) {
+        const int i = bindingOf(d->DataSet());
+        if (i >= 0 && !order.contains(i)) order << i;
+      }
+      b = parentOf.value(b, nullptr);
+    }
+    for (QObject* o : p->Bands()->Items())
+      if (auto* d = qobject_cast<TKvDataBand*>(o)) {
+        const int i = bindingOf(d->DataSet());
+        if (i >= 0 && !order.contains(i)) order << i;
+      }
+    return order;
+  }
+
+  void mapBands(const TKvDataBand* data) {
+    for (QObject* o : data->Bands()->Items()) {
+      auto* b = static_cast<TKvReportBand*>(o);
+      parentOf.insert(b, data);
+      if (auto* d = qobject_cast<TKvDataBand*>(b)) mapBands(d);
+    }
+  }
+
+  void compileBand(const TKvReportBand* band, const TKvReportPage* p) {
+    // A data band of an unbound data set prints nothing: nothing to compile.
+    if (auto* d = qobject_cast<const TKvDataBand*>(band); d && !dataSetOf(d)) return;
+    CompiledBand cb;
+    cb.band = band;
+    cb.pageName = p->Name();
+    cb.preferred = preferredFor(band, p);
+    if (auto* g = qobject_cast<const TKvGroupHeader*>(band))
+      if (!g->Condition().trimmed().isEmpty())
+        cb.condition = scope.compile(g->Condition(), g->Name(), p->Name(), band, cb.preferred);
+    for (QObject* o : band->Objects()->Items()) {
+      auto* t = qobject_cast<TKvReportText*>(o);
+      if (!t) continue;
+      CompiledText ct;
+      ct.object = t;
+      ct.font = fontOf(t->Font());
+      QList<std::pair<bool, QString>> pieces;
+      try {
+        pieces = splitText(t->Text());
+      } catch (const EKvError& e) {
+        throw EKvError(QStringLiteral("Błąd w tekście obiektu [%1] na stronie [%2]: %3").arg(t->Name(), p->Name(), e.message()));
+      }
+      for (const auto& [isExpr, text] : pieces) {
+        TextPart part;
+        if (isExpr) {
+          part.expr = scope.compile(text, t->Name(), p->Name(), band, cb.preferred);
+          ct.reads.unite(part.expr->reads);
+          ct.deferred = ct.deferred || part.expr->usesTotalPages;
+        } else {
+          part.literal = text;
+        }
+        ct.parts << part;
+      }
+      cb.texts.insert(t, ct);
+    }
+    bands.insert(band, cb);
+    if (auto* d = qobject_cast<const TKvDataBand*>(band))
+      for (QObject* o : d->Bands()->Items()) compileBand(static_cast<TKvReportBand*>(o), p);
+  }
+
+  const TKvDataBand* findDataBand(const QString& name) const {
+    for (auto it = bands.begin(); it != bands.end(); ++it)
+      if (auto* d = qobject_cast<const TKvDataBand*>(it.key()))
+        if (d->Name().compare(name, Qt::CaseInsensitive) == 0) return d;
+    return nullptr;
+  }
+
+  const TKvDataBand* firstMaster(const TKvReportBand* band) const {
+    for (const TKvReportPage* p : report.ReportPages()) {
+      if (!p->Bands()->Items().contains(const_cast<TKvReportBand*>(band))) continue;
+      for (QObject* o : p->Bands()->Items())
+        if (auto* d = qobject_cast<TKvDataBand*>(o)) return d;
+    }
+    return nullptr;
+  }
+
+  void wireAggregates() {
+    auto& aggs = scope.aggregates();
+    wiring.resize(aggs.size());
+    for (size_t i = 0; i < aggs.size(); ++i) {
+      KvReportScope::Aggregate& a = aggs[i];
+      Wiring& w = wiring[i];
+      const TKvReportBand* owner = a.owner;
+      const TKvDataBand* parent = owner ? parentOf.value(owner, nullptr) : nullptr;
+      if (!a.bandName.isEmpty()) {
+        w.counted = findDataBand(a.bandName);
+        if (!w.counted) throw EKvError(QStringLiteral("Nie znaleziono pasma danych [%1] funkcji %2").arg(a.bandName, a.function));
+      } else if (auto* d = qobject_cast<const TKvDataBand*>(owner)) {
+        w.counted = d;
+      } else if (parent) {
+        w.counted = parent;
+      } else if (owner) {
+        w.counted = firstMaster(owner);
+      }
+      if (qobject_cast<const TKvGroupFooter*>(owner) && parent) {
+        const int k = parent->GroupFooters().indexOf(const_cast<TKvGroupFooter*>(qobject_cast<const TKvGroupFooter*>(owner)));
+        const auto headers = parent->GroupHeaders();
+        if (k >= 0 && k < headers.size()) {
+          w.reset = Wiring::GroupStart;
+          w.resetBand = headers[k];
+        }
+      } else if (qobject_cast<const TKvGroupHeader*>(owner)) {
+        w.reset = Wiring::GroupStart;
+        w.resetBand = owner;
+      } else if (qobject_cast<const TKvPageFooter*>(owner) || qobject_cast<const TKvPageHeader*>(owner)) {
+        w.reset = Wiring::PageStart;
+      } else if (parent && (qobject_cast<const TKvDataFooter*>(owner) || qobject_cast<const TKvDataHeader*>(owner))) {
+        w.reset = Wiring::RunStart;
+        w.resetBand = parent;
+      } else if (auto* d = qobject_cast<const TKvDataBand*>(owner); d && parentOf.contains(d)) {
+        w.reset = Wiring::RunStart;
+        w.resetBand = d;
+      }
+      a.reset();
+    }
+  }
+
+  void resetAggregates(int kind, const TKvReportBand* band) {
+    auto& aggs = scope.aggregates();
+    for (size_t i = 0; i < aggs.size(); ++i)
+      if (wiring[i].reset == kind && (kind == Wiring::PageStart || wiring[i].resetBand == band)) aggs[i].reset();
+  }
+
+  void accumulate(const TKvReportBand* band) {
+    auto& aggs = scope.aggregates();
+    for (size_t i = 0; i < aggs.size(); ++i) {
+      if (wiring[i].counted != band) continue;
+      KvReportScope::Aggregate& a = aggs[i];
+      a.add(a.argument ? kvExprFromVariant(scope.evaluate(*a.argument)) : KvExprValue::integer(1));
+    }
+  }
+
+  void compileAll() {
+    scope.compileVariables();
+    // Queries open here, in order, so that their fields are known to the
+    // expressions compiled after them (a later query may read an earlier one).
+    for (auto& q : queries) {
+      for (TCollectionItem* i : q->def->Params()->ItemList()) {
+        auto* p = static_cast<TKvQueryParam*>(i);
+        q->params.append({p, scope.compile(p->Expression().isEmpty() ? QStringLiteral("NULL") : p->Expression(),
+                                           q->def->Name(), QString(), nullptr, {})});
+      }
+      openQuery(*q);
+    }
+    for (const TKvReportPage* p : report.ReportPages()) {
+      for (QObject* o : p->Bands()->Items())
+        if (auto* d = qobject_cast<TKvDataBand*>(o)) mapBands(d);
+      for (QObject* o : p->Bands()->Items()) compileBand(static_cast<TKvReportBand*>(o), p);
+    }
+    wireAggregates();
+  }
+
+  // ---- queries ----------------------------------------------------------
+
+  void openQuery(CompiledQuery& q) {
+    KvQueryDataSet& ds = *q.dataSet;
+    try {
+      if (!connection) throw EKvError(QStringLiteral("brak połączenia z bazą danych"));
+      ds.close();
+      ds.setConnection(connection.data());
+      for (const auto& [param, expr] : q.params) {
+        const QVariant v = scope.evaluate(*expr);
+        KvParam& target = ds.paramByName(param->Name());
+        if (kvIsNull(v)) {
+          target.setValue(kvNull());
+          continue;
+        }
+        switch (param->DataType()) {
+          case ptInteger: target.setAsInteger(v.toInt()); break;
+          case ptFloat: target.setAsFloat(v.toDouble()); break;
+          case ptCurrency: target.setAsFloat(v.toDouble()); break;
+          case ptDate: target.setAsDate(v.toDate().isValid() ? v.toDate() : v.toDateTime().date()); break;
+          case ptDateTime: target.setAsDateTime(v.toDateTime()); break;
+          case ptBoolean: target.setAsBoolean(v.toBool()); break;
+          case ptString: target.setAsString(kvReportValueText(v)); break;
+        }
+      }
+      ds.open();
+    } catch (const EKvError& e) {
+      throw EKvError(QStringLiteral("Zapytanie [%1]: %2").arg(q.def->Name(), e.message()));
+    }
+  }
+
+  // ---- bands --------------------------------------------------------------
+
+  QString textOf(const CompiledText& ct, QVariant* raw, const QHash<int, QVariant>* snapshot) {
+    QString text;
+    int exprs = 0;
+    for (const TextPart& part : ct.parts) {
+      if (!part.expr) {
+        text += part.literal;
+        continue;
+      }
+      ++exprs;
+      const QVariant v = scope.evaluate(*part.expr, snapshot);
+      if (raw) *raw = v;
+      text += formatValue(v, ct.object);
+    }
+    if (raw && (exprs != 1 || ct.parts.size() != 1)) *raw = QVariant();
+    return text;
+  }
+
+  void layoutText(KvPrimitive& item, const CompiledText& ct, bool stretch) {
+    const TKvReportText* t = ct.object;
+    const double inner = std::max(0.1, t->Width() - 2 * KvReportTextLayout::GapX);
+    const KvTextLayoutResult l = KvReportTextLayout::layout(item.text, ct.font, inner, t->WordWrap());
+    item.lines = l.lines;
+    item.lineHeight = l.lineHeight;
+    item.ascent = l.ascent;
+    const double needed = l.height() + 2 * KvReportTextLayout::GapY;
+    if (stretch && needed > item.box.height()) {
+      item.box.setHeight(needed);
+    } else {
+      const int fit = std::max(1, int((item.box.height() - 2 * KvReportTextLayout::GapY) / l.lineHeight + 1e-6));
+      while (item.lines.size() > fit) item.lines.removeLast();
+    }
+  }
+
+  void event(const QString& procedure, QObject* sender) {
+    if (!procedure.isEmpty() && hooks.scriptEvent) hooks.scriptEvent(procedure, sender);
+  }
+
+  BandContent build(const TKvReportBand* band, KvBandKind kind, int row) {
+    const CompiledBand& cb = bands[band];
+    event(band->OnBeforePrint(), const_cast<TKvReportBand*>(band));
+    BandContent c;
+    c.height = band->Height();
+    const int instance = instances.value(band, 0);
+    for (QObject* o : band->Objects()->Items()) {
+      auto* view = static_cast<TKvReportView*>(o);
+      event(view->OnBeforePrint(), view);
+      KvPrimitive item;
+      item.band = kind;
+      item.bandName = band->Name();
+      item.bandInstance = instance;
+      item.dataRow = row;
+      item.objectName = view->Name();
+      item.box = QRectF(view->Left(), view->Top(), view->Width(), view->Height());
+      if (auto* t = qobject_cast<TKvReportText*>(view)) {
+        const CompiledText& ct = *cb.texts.constFind(t);
+        item.kind = KvPrimitive::Text;
+        item.text = textOf(ct, &item.value, nullptr);
+        item.font = ct.font;
+        item.color = colorOf(t->Font()->Color());
+        item.hAlign = t->HAlign();
+        item.vAlign = t->VAlign();
+        item.formatKind = t->DisplayFormatKind();
+        item.formatMask = t->DisplayFormat();
+        item.frame = t->Frame();
+        item.frameColor = colorOf(t->FrameColor());
+        item.frameWidth = t->FrameWidth();
+        item.fill = colorOf(t->FillColor());
+        layoutText(item, ct, t->Stretch());
+        if (ct.deferred) {
+          c.deferredTexts << &ct;
+          c.deferredIndexes << int(c.items.size());
+        }
+      } else if (auto* l = qobject_cast<TKvReportLine*>(view)) {
+        item.kind = KvPrimitive::Line;
+        item.lineColor = colorOf(l->Color());
+        item.lineWidth = l->LineWidth();
+      } else if (auto* r = qobject_cast<TKvReportRect*>(view)) {
+        item.kind = KvPrimitive::Rect;
+        item.lineColor = colorOf(r->Color());
+        item.fill = colorOf(r->FillColor());
+        item.lineWidth = r->LineWidth();
+      } else if (auto* p = qobject_cast<TKvReportPicture*>(view)) {
+        item.kind = KvPrimitive::Picture;
+        item.picture = pictureOf(p, cb);
+        item.keepAspect = p->KeepAspect();
+        item.center = p->Center();
+        item.stretch = p->Stretch();
+      } else {
+        continue;
+      }
+      if (band->Stretch()) c.height = std::max(c.height, item.box.bottom());
+      c.items << item;
+    }
+    return c;
+  }
+
+  QByteArray pictureOf(const TKvReportPicture* p, const CompiledBand& cb) {
+    const QString field = p->DataField().trimmed();
+    if (field.isEmpty()) return p->Picture();
+    QString dsName, fieldName = field;
+    const int dot = field.indexOf(QLatin1Char('.'));
+    if (dot > 0) {
+      dsName = field.left(dot);
+      fieldName = field.mid(dot + 1);
+      fieldName.remove(QLatin1Char('"'));
+    }
+    QList<int> order = cb.preferred;
+    if (!dsName.isEmpty()) order = {scope.findBinding(dsName)};
+    for (int b : order) {
+      if (b < 0) continue;
+      KvDataSet* ds = scope.binding(b).dataSet;
+      if (!ds || !ds->active() || ds->isEmpty()) continue;
+      if (KvField* f = ds->findField(fieldName)) return f->isNull() ? QByteArray() : f->asBytes();
+    }
+    return QByteArray();
+  }
+
+  // Places the content at y on the current page; returns false when it did
+  // not fit (nothing placed).
+  void place(BandContent& c, const TKvReportBand* band) {
+    KvPreparedPage& pg = out->pages.last();
+    const double left = page->LeftMargin();
+    for (int k = 0; k < c.items.size(); ++k) {
+      KvPrimitive item = c.items[k];
+      item.box.translate(left, y);
+      const int index = int(pg.items.size());
+      pg.items << item;
+      const int d = c.deferredIndexes.indexOf(k);
+      if (d >= 0) {
+        const CompiledText* ct = c.deferredTexts[d];
+        deferred << Deferred{out->pageCount() - 1, index, ct, scope.snapshot(ct->reads)};
+      }
+    }
+    y += c.height;
+    instances[band] = instances.value(band, 0) + 1;
+  }
+
+  void cut(BandContent& c, double room) {
+    c.height = room;
+    QList<KvPrimitive> kept;
+    QList<const CompiledText*> dt;
+    QList<int> di;
+    for (int k = 0; k < c.items.size(); ++k) {
+      KvPrimitive item = c.items[k];
+      if (item.box.top() >= room) continue;
+      if (item.box.bottom() > room) {
+        item.box.setBottom(room);
+        if (item.kind == KvPrimitive::Text && item.lineHeight > 0) {
+          const int fit = std::max(1, int((item.box.height() - 2 * KvReportTextLayout::GapY) / item.lineHeight + 1e-6));
+          while (item.lines.size() > fit) item.lines.removeLast();
+        }
+      }
+      const int d = c.deferredIndexes.indexOf(k);
+      if (d >= 0) {
+        dt << c.deferredTexts[d];
+        di << int(kept.size());
+      }
+      kept << item;
+    }
+    c.items = kept;
+    c.deferredTexts = dt;
+    c.deferredIndexes = di;
+  }
+
+  // Prints a body band: a new page first when it asks for one or does not
+  // fit; a band taller than an empty page is cut.
+  void printBand(const TKvReportBand* band, KvBandKind kind, int row, double keepWith = 0) {
+    if (!band) return;
+    if (band->StartNewPage() && pageHasBody) newPage();
+    BandContent c = build(band, kind, row);
+    if (y + c.height + keepWith > footerTop + 1e-6 && pageHasBody) {
+      newPage();
+      c = build(band, kind, row);
+    }
+    if (y + c.height > footerTop + 1e-6) cut(c, std::max(0.0, footerTop - y));
+    place(c, band);
+    pageHasBody = true;
+  }
+
+  double heightOf(const TKvReportBand* band, KvBandKind kind, int row) {
+    return band ? build(band, kind, row).height : 0;
+  }
+
+  // ---- pages ----------------------------------------------------------------
+
+  template <class T>
+  const T* bandOf(const TKvReportPage* p) const {
+    for (QObject* o : p->Bands()->Items())
+      if (auto* b = qobject_cast<T*>(o)) return b;
+    return nullptr;
+  }
+
+  void finishPage() {
+    if (!pageOpen) return;
+    if (const auto* footer = bandOf<TKvPageFooter>(page)) {
+      y = footerTop;
+      BandContent c = build(footer, KvBandKind::PageFooter, -1);
+      place(c, footer);
+    }
+    pageOpen = false;
+  }
+
+  void newPage() {
+    finishPage();
+    KvPreparedPage pg;
+    pg.width = page->PageWidth();
+    pg.height = page->PageHeight();
+    out->pages << pg;
+    pageOpen = true;
+    pageHasBody = false;
+    scope.page = out->pageCount();
+    resetAggregates(Wiring::PageStart, nullptr);
+    y = page->TopMargin();
+    const auto* footer = bandOf<TKvPageFooter>(page);
+    footerTop = pg.height - page->BottomMargin() - (footer ? footer->Height() : 0);
+    if (!titleDone) {
+      titleDone = true;
+      if (const auto* title = bandOf<TKvReportTitle>(page)) {
+        BandContent c = build(title, KvBandKind::ReportTitle, -1);
+        if (y + c.height > footerTop) cut(c, std::max(0.0, footerTop - y));
+        place(c, title);
+        pageHasBody = c.height > 0;
+      }
+    }
+    if (const auto* header = bandOf<TKvPageHeader>(page)) {
+      BandContent c = build(header, KvBandKind::PageHeader, -1);
+      if (y + c.height > footerTop) cut(c, std::max(0.0, footerTop - y));
+      place(c, header);
+    }
+    bodyTop = y;
+  }
+
+  // ---- data -----------------------------------------------------------------
+
+  static QString groupKey(const QVariant& v) {
+    return kvIsNull(v) || !v.isValid() ? QStringLiteral("\x01null") : kvReportValueText(v);
+  }
+
+  void runData(const TKvDataBand* band, bool nested) {
+    const int b = bindingOf(band->DataSet());
+    KvDataSet* ds = b < 0 ? nullptr : scope.binding(b).dataSet.data();
+    if (!ds) return;  // an unbound data set prints nothing
+    const KvReportDataBinding binding = bound.value(b);
+    if (CompiledQuery* q = queryOf(b); q && (!q->params.isEmpty() || !ds->active())) openQuery(*q);
+    if (binding.adapter && binding.adapter->master()) binding.adapter->refreshDetail();
+    if (!ds->active() || ds->isEmpty()) return;
+
+    TKvRangeBegin rb = band->RangeBegin();
+    TKvRangeEnd re = band->RangeEnd();
+    int count = band->RangeEndCount();
+    if (binding.rangeBegin != rbFirst || binding.rangeEnd != reLast) {
+      rb = binding.rangeBegin;
+      re = binding.rangeEnd;
+      count = binding.rangeEndCount;
+    }
+    ds->disableControls();
+    const KvBookmark mark = ds->getBookmark();
+    struct Restore {
+      KvDataSet* ds;
+      KvBookmark mark;
+      ~Restore() {
+        try {
+          if (ds->active() && ds->bookmarkValid(mark)) ds->gotoBookmark(mark);
+        } catch (...) {
+        }
+        ds->enableControls();
+      }
+    } restore{ds, mark};
+
+    if (rb == rbFirst) ds->first();
+    if (ds->eof()) return;
+    resetAggregates(Wiring::RunStart, band);
+    const KvBandKind kind = nested ? KvBandKind::DetailData : KvBandKind::MasterData;
+    const QList<TKvGroupHeader*> headers = band->GroupHeaders();
+    const QList<TKvGroupFooter*> footers = band->GroupFooters();
+    QStringList keys;
+    int printed = 0;
+    const int savedLine = scope.line;
+    if (band->Header()) printBand(band->Header(), KvBandKind::DataHeader, ds->recNo());
+    while (!ds->eof()) {
+      if (re == reCount && printed >= count) break;
+      if (re == reCurrent && printed >= 1) break;
+      QStringList now;
+      for (TKvGroupHeader* g : headers) {
+        const CompiledBand& cb = bands[g];
+        now << (cb.condition ? groupKey(scope.evaluate(*cb.condition)) : QString());
+      }
+      int level = headers.size();
+      if (printed == 0) {
+        level = 0;
+      } else {
+        for (int k = 0; k < headers.size(); ++k)
+          if (now[k] != keys[k]) {
+            level = k;
+            break;
+          }
+      }
+      scope.line = printed + 1;
+      if (printed > 0 && level < headers.size()) closeGroups(ds, footers, level, true);
+      keys = now;
+      if (level < headers.size()) {
+        // A group header never ends a page without its first row.
+        double keep = heightOf(band, kind, ds->recNo());
+        for (int k = headers.size() - 1; k >= level; --k) {
+          resetAggregates(Wiring::GroupStart, headers[k]);
+          if (k > level) keep += heightOf(headers[k], KvBandKind::GroupHeader, ds->recNo());
+        }
+        for (int k = level; k < headers.size(); ++k) {
+          printBand(headers[k], KvBandKind::GroupHeader, ds->recNo(), keep);
+          if (k + 1 < headers.size()) keep -= heightOf(headers[k + 1], KvBandKind::GroupHeader, ds->recNo());
+        }
+      }
+      accumulate(band);
+      printBand(band, kind, ds->recNo());
+      if (const TKvDataBand* detail = band->Detail()) {
+        runData(detail, true);
+        scope.line = printed + 1;
+      }
+      ++printed;
+      ds->next();
+    }
+    // Close every group in nesting order (innermost first), then the footer,
+    // with the last row current.
+    if (printed > 0) {
+      if (ds->eof()) ds->last();
+      else ds->prior();
+      closeGroups(ds, footers, 0, false);
+      if (band->Footer()) printBand(band->Footer(), KvBandKind::DataFooter, ds->recNo());
+    }
+    scope.line = savedLine;
+  }
+
+  // Group footers, innermost first, with the group's last row current.
+  void closeGroups(KvDataSet* ds, const QList<TKvGroupFooter*>& footers, int level, bool stepBack) {
+    if (stepBack) ds->prior();
+    for (int k = int(footers.size()) - 1; k >= level; --k) printBand(footers[k], KvBandKind::GroupFooter, ds->recNo());
+    if (stepBack) ds->next();
+  }
+
+  std::unique_ptr<KvPreparedReport> run() {
+    for (TKvDialogPage* d : report.DialogPages())
+      if (hooks.runDialog && !hooks.runDialog(*d)) return nullptr;
+    compileAll();
+    out = std::make_unique<KvPreparedReport>();
+    out->title = report.Title();
+    for (const TKvReportPage* p : report.ReportPages()) {
+      page = p;
+      titleDone = false;
+      newPage();
+      for (QObject* o : p->Bands()->Items())
+        if (auto* d = qobject_cast<TKvDataBand*>(o)) runData(d, false);
+      if (const auto* summary = bandOf<TKvReportSummary>(p)) printBand(summary, KvBandKind::Summary, -1);
+      finishPage();
+    }
+    // Values that need the page count, from the values they had when printed.
+    scope.totalPages = out->pageCount();
+    for (const Deferred& d : deferred) {
+      KvPrimitive& item = out->pages[d.page].items[d.item];
+      const int savedPage = scope.page;
+      scope.page = d.page + 1;
+      item.text = textOf(*d.text, &item.value, &d.snapshot);
+      scope.page = savedPage;
+      const double h = item.box.height();
+      layoutText(item, *d.text, false);
+      item.box.setHeight(h);
+    }
+    if (hooks.endDocument) hooks.endDocument(*out);
+    return std::move(out);
+  }
+};
+
+KvReportEngine::KvReportEngine(const TKvReportTemplate& report) : d(std::make_unique<Impl>(report)) {}
+KvReportEngine::~KvReportEngine() = default;
+
+void KvReportEngine::bindDataSet(const QString& name, KvDataSet* dataSet) {
+  KvReportDataBinding b;
+  b.dataSet = dataSet;
+  bindDataSet(name, b);
+}
+
+void KvReportEngine::bindDataSet(const QString& name, const KvReportDataBinding& binding) {
+  const int i = d->scope.findBinding(name);
+  if (i < 0) throw EKvError(QStringLiteral("Szablon raportu nie zna źródła danych [%1]").arg(name));
+  if (d->queryOf(i)) throw EKvError(QStringLiteral("Źródło danych [%1] jest zapytaniem raportu").arg(name));
+  d->scope.binding(i).dataSet = binding.dataSet;
+  d->bound.insert(i, binding);
+}
+
+void KvReportEngine::setConnection(KvConnection* connection) { d->connection = connection; }
+
+void KvReportEngine::setVariable(const QString& name, const QVariant& value) {
+  const int i = d->variables.IndexOf(name);
+  TKvReportVariable* v = i >= 0 ? d->variables.Variable(i) : static_cast<TKvReportVariable*>(d->variables.Add());
+  v->SetName(name);
+  v->SetExpression(QString());
+  v->SetValue(value);
+}
+
+KvReportHooks& KvReportEngine::hooks() { return d->hooks; }
+
+std::unique_ptr<KvPreparedReport> KvReportEngine::prepare() {
+  d->scope.setUnknownValueHook(d->hooks.unknownValue);
+  return d->run();
+}

@@ -1,0 +1,97 @@
+#include "UiTestSupport.h"
+
+#include "framework/ui/elements/KvRegisterUIClasses.h"
+#include "platform/base/meta/KvClassRegistry.h"
+
+#include <QtCore/QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Classes of the start-up list that element kinds still to come bring with
+// them; each kind takes its names off this list when it registers them.
+const QStringList kPending = {
+    "TKvUISplitter", "TKvUISeparator", "TKvUILabel", "TKvUIWizard", "TKvUIWizardPage", "TKvUIApp", "TKvUIPage",
+    "TKvUIWorkCenter", "TKvUIObjectWorkList", "TKvUIQuickActivityFloorplan", "TKvUIObjectInstanceFloorplan",
+    "TKvUIFilterView", "TKvUIInfoPattern", "TKvUIButtonRow", "TKvUIButton", "TKvUIBRItem", "TKvUIButtonRowSeparator",
+    "TKvUIActionButton", "TKvUIBRSearch", "TKvUIPopupMenu", "TKvUIActionBarButton", "TKvUIGroupBox",
+    "TKvUIPageControl", "TKvUITabSheet", "TKvUIToolbar", "TKvUIBarItem", "TKvUIBarButton", "TKvUISubItem",
+    "TKvUITimer", "TKvUIChartView", "TKvUIGridView", "TKvUIEditView", "TKvEditViewItem", "TKvUITreeView",
+    "TKvUISchedulerView", "TKvUIGanttSchedulerView", "TKvUIPivotView", "TKvUICardView", "TKvUIGridBandedView",
+    "TKvUIIdentificationRegionView", "TKvUIVerticalGridView", "TKvUIVerticalView", "TKvUIRichEditView",
+    "TKvUIFileBrowserGridView", "TKvUIGauge", "TKvUIGaugeCustomScale", "TKvUICustomScaleOptions",
+    "TKvGaugeCustomScaleOptionsView", "TKvUIPDFView", "TKvIdentificationRegionView", "TKvGUIMenuToolbar",
+    "TKvGUIMenuModule", "TKvGUIMenuSubItem", "TKvGUIMenuPage", "TKvGUIReport", "TKvGUIMenuFavorites",
+    "TKvFilterLayoutGroup", "TKvPrivilegesMainForm",
+    // editor settings and editors (the editors and grid layers)
+    "TcxHyperLinkEditProperties", "TcxBlobEditProperties", "TcxButtonEditProperties", "TcxCalcEditProperties",
+    "TcxCheckBoxProperties", "TcxCheckComboBoxProperties", "TcxCheckGroupProperties", "TcxColorComboBoxProperties",
+    "TcxComboBoxProperties", "TcxCurrencyEditProperties", "TcxDateEditProperties", "TcxFontNameComboBoxProperties",
+    "TcxImageProperties", "TcxImageComboBoxProperties", "TcxLabelProperties", "TcxImage",
+    "TKvLookupComboBoxProperties", "TcxMaskEditProperties", "TcxMemoProperties", "TcxMRUEditProperties",
+    "TcxPopupEditProperties", "TcxProgressBarProperties", "TcxRadioGroupProperties", "TcxRichEditProperties",
+    "TcxShellComboBoxProperties", "TcxSpinEditProperties", "TcxTextEditProperties", "TcxTimeEditProperties",
+    "TcxTrackBarProperties", "TKvExtLookupComboBoxProperties", "TKvImageComboBoxProperties",
+    "TdxToggleSwitchProperties", "TdxSparklineProperties", "TdxTokenEditProperties", "TcxHyperLinkEdit",
+    "TcxDBHyperLinkEdit", "TcxBlobEdit", "TcxButtonEdit", "TcxDBButtonEdit", "TcxCalcEdit", "TcxCheckBox",
+    "TcxDBCheckBox", "TcxCheckComboBox", "TcxCheckGroup", "TcxColorComboBox", "TcxComboBox", "TcxDBComboBox",
+    "TcxCurrencyEdit", "TcxDBCurrencyEdit", "TcxDateEdit", "TcxDBDateEdit", "TcxFontNameComboBox",
+    "TcxImageComboBox", "TcxDBImageComboBox", "TcxLabel", "TcxDBLabel", "TcxDBImage", "TcxMaskEdit",
+    "TcxDBMaskEdit", "TcxMemo", "TcxDBMemo", "TcxMRUEdit", "TcxDBMRUEdit", "TcxPopupEdit", "TcxProgressBar",
+    "TcxRadioGroup", "TcxDBRadioGroup", "TcxRichEdit", "TcxDBRichEdit", "TcxShellComboBox", "TcxDBShellComboBox",
+    "TcxSpinEdit", "TcxDBSpinEdit", "TcxTextEdit", "TcxDBTextEdit", "TcxTimeEdit", "TcxDBTimeEdit", "TcxTrackBar",
+    "TKvExtLookupComboBox", "TKvDBExtLookupComboBox", "TKvLookupComboBox", "TKvDBLookupComboBox",
+    "TKvImageComboBox", "TKvDBImageComboBox", "TcxCheckListBox", "TcxDBCheckListBox", "TdxToggleSwitch",
+    "TdxDBToggleSwitch", "TdxTokenEdit", "TdxDBTokenEdit", "TdxSparklineEdit", "TdxDBSparklineEdit",
+    "TdxFormattedLabel", "TdxDBFormattedLabel"};
+
+// Abstract classes of the list: findable, not creatable.
+const QStringList kAbstract = {"TKvUIContainer"};
+
+TEST(RegisterUIClassesTest, ThirteenGroupsOf158Entries) {
+  const auto& groups = KvUIClassGroups();
+  ASSERT_EQ(groups.size(), 13);
+  const int sizes[] = {6, 2, 16, 3, 4, 1, 20, 1, 6, 2, 1, 35, 61};
+  int total = 0;
+  for (int i = 0; i < 13; ++i) {
+    EXPECT_EQ(groups[i].size(), sizes[i]) << "group " << i + 1;
+    total += int(groups[i].size());
+  }
+  EXPECT_EQ(total, 158);
+  EXPECT_EQ(groups[0].first(), "TKvUIElement");
+  EXPECT_EQ(groups[9].first(), "TKvLayoutGroup");
+  EXPECT_EQ(groups[11].count("TKvLookupComboBoxProperties"), 2);  // listed twice, harmless
+}
+
+TEST(RegisterUIClassesTest, EveryListedClassIsFoundByName) {
+  KvRegisterUIClasses();
+  KvRegisterUIClasses();  // repeats do nothing
+  for (const QStringList& group : KvUIClassGroups()) {
+    for (const QString& name : group) {
+      if (kPending.contains(name)) {
+        // A kind that has landed must take its names off the pending list.
+        EXPECT_EQ(KvClassRegistry::Find(name), nullptr) << name.toStdString() << " is registered: unlist it";
+        continue;
+      }
+      ASSERT_NE(KvClassRegistry::Find(name), nullptr) << name.toStdString();
+      EXPECT_EQ(KvClassRegistry::CanCreate(name), !kAbstract.contains(name)) << name.toStdString();
+      if (kAbstract.contains(name)) continue;
+      std::unique_ptr<QObject> made(KvClassRegistry::Create(name));
+      EXPECT_EQ(QString::fromLatin1(made->metaObject()->className()), name);
+    }
+  }
+  const QStringList names = KvClassRegistry::Names();
+  EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+}
+
+TEST(RegisterUIClassesTest, AncestorsAreFindable) {
+  KvRegisterUIClasses();
+  EXPECT_NE(KvClassRegistry::Find("TKvUICustomLayoutGroup"), nullptr);
+  EXPECT_FALSE(KvClassRegistry::CanCreate("TKvUICustomLayoutGroup"));
+  EXPECT_TRUE(KvClassRegistry::InheritsFrom("TKvUILayoutGroup", "TKvUIElement"));
+  EXPECT_TRUE(KvClassRegistry::InheritsFrom("TKvLayoutGroup", "KvLayoutGroup"));
+  EXPECT_EQ(KvClassRegistry::Find("TKvUINoSuchClass"), nullptr);
+}
+
+}  // namespace
