@@ -207,6 +207,7 @@ void KvConnection::runRestoredHook() {
     m_lost = true;
     throw;
   }
+  emit restored();
 }
 
 void KvConnection::openLocked() {
@@ -565,7 +566,6 @@ void KvConnection::recover(const KvDbError& error) {
       resetCancel();
       trace(QStringLiteral("connection restored"));
       runRestoredHook();
-      emit restored();
       return;
     }
     current = KvDbError::fromConnection(m_conn);
