@@ -5,32 +5,10 @@
 #include "framework/core/persistence/KvPersistenceContext.h"
 #include "platform/db/conn/KvCommand.h"
 #include "platform/db/conn/KvConnection.h"
+#include "platform/db/conn/KvTransactionGuard.h"
 #include "reports/definitions/TKvReport.h"
 
 namespace {
-
-// Rolls back unless committed.
-class Transaction {
- public:
-  explicit Transaction(KvConnection& c) : c_(c) { c_.startTransaction(); }
-  ~Transaction() {
-    if (open_) {
-      try {
-        c_.rollback();
-      } catch (...) {
-        // The statement's error is the one to report.
-      }
-    }
-  }
-  void commit() {
-    c_.commit();
-    open_ = false;
-  }
-
- private:
-  KvConnection& c_;
-  bool open_ = true;
-};
 
 QString sql(const KvPersistenceContext& ctx, const char* text) {
   QString s = QString::fromLatin1(text);
@@ -89,7 +67,7 @@ void KvSaveReportRow(TKvReport& report) {
   cmd.paramByName(QStringLiteral("P8")).setAsInteger(ctx.clientId);
   if (!insert) cmd.paramByName(QStringLiteral("P1")).setAsInteger(report.Idx());
 
-  Transaction tx(ctx.Connection());
+  KvTransactionGuard tx(ctx.Connection());
   int id = report.Idx();
   if (insert) {
     const KvResult r = cmd.open();

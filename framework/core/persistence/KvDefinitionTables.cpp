@@ -7,6 +7,7 @@
 #include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvCommand.h"
 #include "platform/db/conn/KvConnection.h"
+#include "platform/db/conn/KvTransactionGuard.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QUuid>
@@ -25,29 +26,6 @@ QString keyColumn(KvDefinitionKind kind, KvDefinitionKey key) {
   }
   return {};
 }
-
-// Rolls back unless committed.
-class Transaction {
- public:
-  explicit Transaction(KvConnection& c) : c_(c) { c_.startTransaction(); }
-  ~Transaction() {
-    if (open_) {
-      try {
-        c_.rollback();
-      } catch (...) {
-        // The original error is the one to report.
-      }
-    }
-  }
-  void commit() {
-    c_.commit();
-    open_ = false;
-  }
-
- private:
-  KvConnection& c_;
-  bool open_ = true;
-};
 
 }  // namespace
 
@@ -118,7 +96,7 @@ int KvSaveDefinitionRow(KvDefinitionKind kind, const QObject* object, int idx, c
   }
   if (!insert) cmd.paramByName(QStringLiteral("P1")).setAsInteger(idx);
 
-  Transaction tx(ctx.Connection());
+  KvTransactionGuard tx(ctx.Connection());
   int id = idx;
   if (insert) {
     const KvResult r = cmd.open();

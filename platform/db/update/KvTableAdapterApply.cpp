@@ -123,49 +123,31 @@ int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErro
   bool stop = false;
   conn->startTransaction();
   try {
-    // Masters' inserts and updates before their details'; details' deletes before their masters'.
-    for (KvTableAdapter* a : adapters) {
-      if (stop || !a->m_ds || !a->m_ds->active()) continue;
+    // One pass over an adapter's pending rows: its deletes, or its inserts and updates.
+    auto applyPass = [&](KvTableAdapter* a, bool deletes) {
+      if (!a->m_ds || !a->m_ds->active()) return;
       if (!savepoints && a->canPipeline()) {
         // All or nothing without handlers: the rows go in one stream.
-        if (!a->applyPipelined(a->pendingRows(false), journal.get(), applied[a])) {
+        if (!a->applyPipelined(a->pendingRows(deletes), journal.get(), applied[a])) {
           ++errors;
           stop = true;
         }
-        continue;
+        return;
       }
-      for (int row : a->pendingRows(false)) {
+      for (int row : a->pendingRows(deletes)) {
         if (a->applyStoreRow(row, savepoints, journal.get())) {
           applied[a].push_back(row);
         } else if (maxErrors >= 0 && ++errors > maxErrors) {
           stop = true;
-          break;
+          return;
         } else if (maxErrors < 0) {
           ++errors;
         }
       }
-    }
-    for (auto it = adapters.rbegin(); it != adapters.rend() && !stop; ++it) {
-      KvTableAdapter* a = *it;
-      if (!a->m_ds || !a->m_ds->active()) continue;
-      if (!savepoints && a->canPipeline()) {
-        if (!a->applyPipelined(a->pendingRows(true), journal.get(), applied[a])) {
-          ++errors;
-          stop = true;
-        }
-        continue;
-      }
-      for (int row : a->pendingRows(true)) {
-        if (a->applyStoreRow(row, savepoints, journal.get())) {
-          applied[a].push_back(row);
-        } else if (maxErrors >= 0 && ++errors > maxErrors) {
-          stop = true;
-          break;
-        } else if (maxErrors < 0) {
-          ++errors;
-        }
-      }
-    }
+    };
+    // Masters' inserts and updates before their details'; details' deletes before their masters'.
+    for (auto it = adapters.begin(); it != adapters.end() && !stop; ++it) applyPass(*it, false);
+    for (auto it = adapters.rbegin(); it != adapters.rend() && !stop; ++it) applyPass(*it, true);
     if (maxErrors >= 0 && errors > maxErrors) {
       conn->rollback();
       journal->undo();
