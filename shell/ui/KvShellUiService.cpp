@@ -1,6 +1,7 @@
 #include "shell/ui/KvShellUiService.h"
 
 #include "platform/widgets/dialogs/KvQtUiService.h"
+#include "platform/widgets/dialogs/KvWaitInputGate.h"
 #include "shell/forms/KvWaitController.h"
 #include "shell/forms/TKvInputDateForm.h"
 #include "shell/forms/TKvWaitForm.h"
@@ -59,6 +60,10 @@ int KvShellUiService::waitBegin(const QString& text, bool abortable) {
   if (m_openWaits.isEmpty()) {
     if (!text.isEmpty() && m_waitForm) m_waitForm->setWindowTitle(text);
     m_controller->requestShow(abortable);
+    // Until the window shows nothing of the user's reaches the program;
+    // then only the window itself and Esc.
+    m_gate = std::make_unique<KvWaitInputGate>();
+    m_gate->setWindow(waitForm());
   }
   m_openWaits.append(token);
   return token;
@@ -81,5 +86,8 @@ bool KvShellUiService::waitPump(int token, int ms) {
 
 void KvShellUiService::waitEnd(int token) {
   m_openWaits.removeAll(token);
-  if (m_openWaits.isEmpty()) m_controller->requestHide();
+  if (m_openWaits.isEmpty()) {
+    m_gate.reset();
+    m_controller->requestHide();
+  }
 }

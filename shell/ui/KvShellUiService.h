@@ -10,6 +10,7 @@
 class KvQtUiService;
 class KvWaitClock;
 class KvWaitController;
+class KvWaitInputGate;
 class TKvWaitForm;
 
 class KvShellUiService : public KvUiService {
@@ -41,6 +42,8 @@ class KvShellUiService : public KvUiService {
   std::unique_ptr<KvQtUiService> m_qt;
   std::unique_ptr<KvWaitController> m_controller;
   std::unique_ptr<TKvWaitForm> m_waitForm;
+  // Holds input back while any wait is open.
+  std::unique_ptr<KvWaitInputGate> m_gate;
   QList<int> m_openWaits;
   int m_nextToken = 1;
 };

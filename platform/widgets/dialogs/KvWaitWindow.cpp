@@ -1,5 +1,7 @@
 #include "platform/widgets/dialogs/KvWaitWindow.h"
 
+#include "platform/widgets/dialogs/KvWaitInputGate.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QLabel>
@@ -27,6 +29,10 @@ KvWaitWindow::KvWaitWindow(const QString& text, bool abortable, QWidget* anchor)
   m_clock.start();
   // Esc counts wherever the focus is while the operation runs.
   QCoreApplication::instance()->installEventFilter(this);
+  // Installed after the Esc filter, so it sees input first: nothing passes
+  // before the window shows; then Esc is handed to this window.
+  m_gate = std::make_unique<KvWaitInputGate>();
+  m_gate->setWindow(this);
 }
 
 KvWaitWindow::~KvWaitWindow() {

@@ -7,6 +7,10 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QFrame>
 
+#include <memory>
+
+class KvWaitInputGate;
+
 class QLabel;
 
 class KvWaitWindow : public QFrame {
@@ -37,4 +41,6 @@ class KvWaitWindow : public QFrame {
   QElapsedTimer m_clock;
   bool m_abortable = false;
   bool m_abort = false;
+  // Holds the user's input back while the operation runs.
+  std::unique_ptr<KvWaitInputGate> m_gate;
 };
