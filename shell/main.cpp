@@ -7,6 +7,7 @@
 //                              key (Options\InstallationKey)
 
 #include "KvVersion.h"
+#include "framework/core/query/KvQueryRoutines.h"
 #include "framework/core/routines/KvCrypt.h"
 #include "framework/core/routines/KvUtils.h"
 #include "framework/core/session/TUser.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   TClipboard::install(std::make_unique<KvQtClipboard>());
   KvScripting::install();
   KvRegisterReportClasses();
+  RegisterADFunctions();
   KvShellLoginUi loginUi;
   TkvDataModule dataModule(switches, loginUi);
   if (!dataModule.run(ExePath() + QStringLiteral("ADConnectionDefs.ini"))) return 1;
