@@ -626,9 +626,10 @@ KV_HOT KvScriptValue kvRunBody(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* ce
   } guard(ctx);
   const int line = ctx.line, col = ctx.col;
   const int np = int(r.sig->params.size());
-  const KvScriptValue* init = r.slotInit.data() - np;
+  // Initial values of the locals, which follow the parameters.
+  const KvScriptValue* init = r.slotInit.data();
   for (int i = np; i < r.nSlots; ++i)
-    if (!init[i].isEmpty()) cells[i] = init[i];
+    if (!init[i - np].isEmpty()) cells[i] = init[i - np];
   KvFrame fr{cells, &ctx, outer};
   kvExec(*r.body, fr);
   ctx.line = line;
