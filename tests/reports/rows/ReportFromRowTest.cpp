@@ -1,7 +1,7 @@
 // A report read from its row prepares and exports: template bytes stored in
 // the definition, read back by name, prepared over a query on the connection.
 
-#include "framework/core/persistence/PersistenceFixture.h"
+#include "ReportRowsFixture.h"
 
 #include "platform/report/engine/KvReportEngine.h"
 #include "platform/report/output/KvReportPdf.h"
@@ -15,21 +15,7 @@
 
 namespace {
 
-class ReportFromRow : public FlavourTest {
- protected:
-  void SetUp() override {
-    FlavourTest::SetUp();
-    conn->execSQL(QStringLiteral("DELETE FROM %1.kavrin_raporty WHERE kavrin_klient_id IN (%2, %3)")
-                      .arg(schema())
-                      .arg(kClient)
-                      .arg(kOtherClient));
-    ReportManager()->Reports()->Clear();
-  }
-  void TearDown() override {
-    ReportManager()->Reports()->Clear();
-    FlavourTest::TearDown();
-  }
-};
+class ReportFromRow : public ReportRowsFixture {};
 
 TEST_P(ReportFromRow, StoredTemplatePreparesAndExports) {
   TKvReportTemplate t;

@@ -1,4 +1,4 @@
-#include "framework/core/persistence/PersistenceFixture.h"
+#include "ReportRowsFixture.h"
 
 #include "framework/core/KvExceptions.h"
 #include "framework/core/persistence/KvBlob.h"
@@ -10,20 +10,8 @@
 
 namespace {
 
-class ReportRows : public FlavourTest {
+class ReportRows : public ReportRowsFixture {
  protected:
-  void SetUp() override {
-    FlavourTest::SetUp();
-    conn->execSQL(QStringLiteral("DELETE FROM %1.kavrin_raporty WHERE kavrin_klient_id IN (%2, %3)")
-                      .arg(schema())
-                      .arg(kClient)
-                      .arg(kOtherClient));
-    ReportManager()->Reports()->Clear();
-  }
-  void TearDown() override {
-    ReportManager()->Reports()->Clear();
-    FlavourTest::TearDown();
-  }
   TKvReports& reports() { return *ReportManager()->Reports(); }
 
   // A saved report (through a scratch list, so the manager's stays empty).
