@@ -29,6 +29,8 @@ class TKvBaseForm : public QDialog {
   void setModalResult(TModalResult result);
   // Shows the form modal and waits for its result.
   TModalResult showModal();
+  // Forgets the result (before the form is shown again).
+  void resetModalResult() { m_modalResult = mrNone; }
 
   // The eight looks of the layout control (dxllaflLookAndFeelList).
   KvLayoutLookList* lookAndFeelList() const { return m_looks; }
