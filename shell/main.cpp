@@ -17,6 +17,8 @@
 #include "scripting/KvScripting.h"
 #include "shell/KvQtClipboard.h"
 #include "shell/KvShellLoginUi.h"
+#include "shell/pages/KvRegisterPageClasses.h"
+#include "shell/pages/TKvPanelFactory.h"
 #include "shell/ui/KvShellUiService.h"
 
 #include <QtCore/QTextStream>
@@ -70,6 +72,8 @@ int main(int argc, char** argv) {
   TClipboard::install(std::make_unique<KvQtClipboard>());
   KvScripting::install();
   KvRegisterReportClasses();
+  KvRegisterPageClasses();
+  KvInstallPanelFactory();
   RegisterADFunctions();
   KvShellLoginUi loginUi;
   TkvDataModule dataModule(switches, loginUi);

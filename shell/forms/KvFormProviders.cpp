@@ -1,6 +1,7 @@
 #include "shell/forms/KvFormProviders.h"
 
 #include "framework/core/KvExceptions.h"
+#include "framework/ui/elements/IKvProviderAction.h"
 #include "framework/ui/pagelinks/TKvCustomPageLink.h"
 #include "platform/base/KvUiService.h"
 #include "shell/forms/TKvCustomForm.h"
@@ -105,7 +106,20 @@ void KvFormProviders::InitializeRelationships() {
 }
 
 void KvFormProviders::BindActions() {
-  if (binder()) binder()(form_);
+  if (binder()) {
+    binder()(form_);
+    return;
+  }
+  QObject* list = form_->GetPageActionList();
+  if (!list) return;
+  for (QObject* child : list->children()) {
+    auto* action = qobject_cast<IKvProviderAction*>(child);
+    if (!action) continue;
+    const QString dataset = action->ProviderDatasetName();
+    QObject* provider = Get(dataset, QString(), true);
+    if (!provider) RaiseKvError(QStringLiteral("Brak Providera [%s]"), {dataset});
+    action->SetActionProvider(provider);
+  }
 }
 
 void KvFormProviders::Rebuild() {

@@ -173,7 +173,7 @@ void KvModalScheduler::followParents() {
     // window parent is disabled by us, so its visibility decides.
     const bool docked = !parent->isWindow();
     const bool show = docked ? parent->isVisible() : (parent->isEnabled() || parent->isVisible());
-    if (form->isVisible() != show) form->setVisible(show);
+    if (form->isVisible() != show) form->followParentVisibility(show);
   }
 }
 

@@ -170,6 +170,8 @@ void TKvCustomForm::InitializePage(TKvCustomPageLink* link, TKvUICustomPage* pag
   page_.reset(page->NewOfSameClass());
   scripting_->SetPage(page_.get());
   page_->Assign(page);
+  // Named after the page from the start: its providers' connections carry the name.
+  setObjectName(page->Name());
 
   // 2. The right to open the page, before any line of its script runs.
   const bool designing = KvSchemaDesigning();
@@ -293,13 +295,20 @@ void TKvCustomForm::SaveLayoutSettings() {
 }
 
 void TKvCustomForm::showEvent(QShowEvent* event) {
-  providers_->OpenInactive();
+  if (!followingParent()) providers_->OpenInactive();
   if (docked_) {
     QDialog::showEvent(event);  // a docked form has no placement of its own
   } else {
     TKvBaseForm::showEvent(event);
   }
-  if (page_ && !event->spontaneous()) scripting_->CallFunction(QStringLiteral("OnShow"), QVariantList{QVariant()});
+}
+
+void TKvCustomForm::setVisible(bool visible) {
+  // "OnShow" runs when the form itself is shown, not when its tab comes back.
+  const bool wasHidden = isHidden();
+  TKvBaseForm::setVisible(visible);
+  if (visible && wasHidden && page_ && isVisible() && !followingParent())
+    scripting_->CallFunction(QStringLiteral("OnShow"), QVariantList{QVariant()});
 }
 
 QObject* TKvCustomForm::GetPageLookAndFeelList() { return lookAndFeelList(); }

@@ -116,6 +116,8 @@ class TKvCustomForm : public TKvBaseForm,
   void InitializeProviderRelationships() override;
   void BindProviderActions() override;
 
+  void setVisible(bool visible) override;
+
   // IKvPageLinkSourceForm
   void Lock() override;
   void Unlock() override;
