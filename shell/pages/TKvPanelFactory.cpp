@@ -220,6 +220,9 @@ namespace {
 class KvPanelFactoryOpener : public IKvPageOpener {
  public:
   QWidget* OpenPage(TKvCustomPageLink* link) override { return PanelFactory()->OpenPage(link, {}); }
+  QWidget* OpenForm(QWidget* form) override {
+    return PanelFactory()->MainForm() ? PanelFactory()->OpenPage(form) : nullptr;
+  }
   QWidget* MainForm() override { return PanelFactory()->MainForm(); }
 };
 
