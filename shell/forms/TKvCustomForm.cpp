@@ -307,7 +307,7 @@ void TKvCustomForm::setVisible(bool visible) {
   // "OnShow" runs when the form itself is shown, not when its tab comes back.
   const bool wasHidden = isHidden();
   TKvBaseForm::setVisible(visible);
-  if (visible && wasHidden && page_ && isVisible() && !followingParent())
+  if (visible && wasHidden && page_ && !isHidden() && !followingParent())
     scripting_->CallFunction(QStringLiteral("OnShow"), QVariantList{QVariant()});
 }
 

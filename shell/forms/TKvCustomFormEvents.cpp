@@ -101,6 +101,13 @@ QString TKvCustomForm::filterCharacter(const QString& text) {
 }
 
 void TKvCustomForm::keyPressEvent(QKeyEvent* event) {
+  // A key of a control of this form was handled on its way to the control;
+  // what the control left goes up to here and is not handled again.
+  QWidget* focused = QApplication::focusWidget();
+  if (focused && focused != this && formOf(focused) == this) {
+    TKvBaseForm::keyPressEvent(event);
+    return;
+  }
   int key = event->key();
   if (handleKey(key, event->modifiers())) {
     event->accept();
@@ -117,7 +124,9 @@ bool TKvCustomForm::eventFilter(QObject* watched, QEvent* event) {
   if (type == QEvent::Wheel) return redirectWheel(watched, event);
   // Keys of the controls inside this form (and not inside a form nested in
   // it) reach the form first.
-  if (widget == this || formOf(widget) != this) return false;
+  // Keys come to the control with the focus first, then go up its parents:
+  // the form sees each once, before the control.
+  if (widget == this || widget != QApplication::focusWidget() || formOf(widget) != this) return false;
   auto* ke = static_cast<QKeyEvent*>(event);
   int key = ke->key();
   if (handleKey(key, ke->modifiers())) return true;

@@ -115,9 +115,10 @@ void TKvPanelFactory::DockFormInPageControl(QWidget* form, QTabWidget* pages) {
   auto* box = new QVBoxLayout(sheet);
   box->setContentsMargins(0, 0, 0, 0);
   form->setParent(sheet, Qt::Widget);
+  form->setVisible(false);  // shown below, once on its tab
   box->addWidget(form);
-  form->setVisible(true);
   const int index = pages->addTab(sheet, form->windowIcon(), form->windowTitle());
+  form->setVisible(true);
   // The sheet goes with the form.
   QObject::connect(form, &QObject::destroyed, sheet, &QObject::deleteLater);
   if (form->isVisibleTo(sheet)) {

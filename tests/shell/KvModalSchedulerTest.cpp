@@ -54,7 +54,7 @@ class ModalSchedulerTest : public ::testing::Test {
     return f;
   }
   // Runs `step` `ms` milliseconds after the start.
-  void at(int ms, std::function<void()> step) { QTimer::singleShot(ms, qApp, std::move(step)); }
+  void at(int ms, std::function<void()> step) { QTimer::singleShot(ms, &timers, std::move(step)); }
   // Opens `f` modal to `parent` at `ms`; its caller logs "<name>:<result>" on resumption.
   void openAt(int ms, RefusingForm* f, QWidget* parent) {
     QPointer<RefusingForm> p(f);
@@ -71,12 +71,39 @@ class ModalSchedulerTest : public ::testing::Test {
       if (p) p->setModalResult(r);
     });
   }
+  // Runs `step` once the log has `n` entries (whatever the machine's load,
+  // steps that depend on a resumption come after it).
+  void whenLogged(int n, std::function<void()> step) {
+    auto* poll = new QTimer(&timers);
+    poll->setInterval(2);
+    QObject::connect(poll, &QTimer::timeout, &timers, [this, poll, n, step] {
+      if (log.size() < n) return;
+      poll->stop();
+      poll->deleteLater();
+      step();
+    });
+    poll->start();
+  }
+  void closeWhenLogged(int n, RefusingForm* f, TModalResult r) {
+    QPointer<RefusingForm> p(f);
+    whenLogged(n, [p, r] {
+      if (p) p->setModalResult(r);
+    });
+  }
+  // Ends the run once the log has `n` entries (or after `limitMs`).
+  void runUntilLogged(int n, int limitMs = 5000) {
+    whenLogged(n, [] { KvModalScheduler::Instance().Terminate(); });
+    at(limitMs, [] { KvModalScheduler::Instance().Terminate(); });
+    KvModalScheduler::Instance().Start();
+  }
   void run(int endMs) {
     at(endMs, [] { KvModalScheduler::Instance().Terminate(); });
     KvModalScheduler::Instance().Start();
   }
 
   KvShellTestScope scope;
+  // Owns the test's timers: none outlives the test.
+  QObject timers;
   QWidget main;
   QTabWidget* tabs = nullptr;
   QWidget* X = nullptr;
@@ -106,14 +133,19 @@ TEST_F(ModalSchedulerTest, FormsOfDifferentParentsCloseInEitherOrder) {
       EXPECT_EQ(KvModalScheduler::Instance().ModalPageForms().size(), 2);
       EXPECT_TRUE(KvModalScheduler::Instance().HasOpenChildren(X));
     });
-    closeAt(c.bFirst ? 60 : 80, b, mrOk);
-    closeAt(c.bFirst ? 80 : 60, a, mrCancel);
-    at(70, [&] {
+    if (c.bFirst) {
+      closeAt(60, b, mrOk);
+      closeWhenLogged(1, a, mrCancel);
+    } else {
+      closeAt(60, a, mrCancel);
+      closeWhenLogged(1, b, mrOk);
+    }
+    whenLogged(1, [&] {
       // One closed: its parent is usable again, the other's is not.
       EXPECT_EQ(X->isEnabled(), !c.bFirst);
       EXPECT_EQ(Y->isEnabled(), c.bFirst);
     });
-    run(120);
+    runUntilLogged(2);
     EXPECT_TRUE(checked);
     EXPECT_EQ(log, c.expected);
     EXPECT_TRUE(X->isEnabled());
@@ -167,8 +199,8 @@ TEST_F(ModalSchedulerTest, AMessageBoxDoesNotHoldUpAFormOfAnotherTab) {
     log << QStringLiteral("M:%1").arg(r);
   });
   closeAt(40, a, mrOk);
-  closeAt(70, box, mrOk);
-  run(110);
+  closeWhenLogged(1, box, mrOk);  // the box is still open when A's caller resumes
+  runUntilLogged(2);
   EXPECT_EQ(log, QStringList({"A:1", "M:1"}));
 }
 
@@ -274,9 +306,10 @@ TEST_F(ModalSchedulerTest, EachCallerResumesOnceOverManyForms) {
   }
   // Close in a shuffled order.
   const int order[] = {3, 0, 5, 1, 4, 2};
-  for (int k = 0; k < 6; ++k) closeAt(60 + k * 10, fs[order[k]], mrOk);
-  at(65, [&] { EXPECT_FALSE(Y->isEnabled()); });  // F3 closed, F1 and F5 still hold Y
-  run(150);
+  closeAt(60, fs[order[0]], mrOk);
+  for (int k = 1; k < 6; ++k) closeWhenLogged(k, fs[order[k]], mrOk);
+  whenLogged(1, [&] { EXPECT_FALSE(Y->isEnabled()); });  // F3 closed, F1 and F5 still hold Y
+  runUntilLogged(6);
   QStringList expected;
   for (int k : order) expected << QStringLiteral("F%1:1").arg(k);
   EXPECT_EQ(log, expected);

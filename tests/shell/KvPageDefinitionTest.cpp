@@ -206,9 +206,12 @@ TEST_F(PageDefinitionTest, ValidatorsAcceptTheirKindsAndRegistrationFindsThem) {
   TKvUIPage nested;
   TKvUICustomPageValidator pages;
   EXPECT_TRUE(pages.ValidateItem(&page, &group));
-  EXPECT_FALSE(pages.ValidateItem(&page, &nested));
+  EXPECT_TRUE(pages.ValidateItem(&page, &nested));  // a page is a layout group
   TKvUIObjectInstanceFloorplanValidator object;
   EXPECT_TRUE(object.ValidateItem(&page, &group));
+  TKvUIElement plain;
+  EXPECT_FALSE(pages.ValidateItem(&page, &plain));
+  EXPECT_FALSE(object.ValidateItem(&page, &plain));
   TKvUIAppValidator app;
   EXPECT_TRUE(app.ValidateItem(nullptr, &nested));
   EXPECT_FALSE(app.ValidateItem(nullptr, &group));

@@ -239,7 +239,10 @@ TEST_F(PageFormTest, F5RefreshesMastersEscCancelsAMasterOrCloses) {
   auto* item = new KvLayoutControlItem(edit);
   form->GetPageRootGroup()->addItem(item);
   form->GetPageLayoutControl()->relayout();
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
   edit->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), edit);
   log.clear();
   scope.ui().clear();
 
@@ -256,10 +259,11 @@ TEST_F(PageFormTest, F5RefreshesMastersEscCancelsAMasterOrCloses) {
   log.clear();
   scope.ui().clear();
   provider(1)->modified = true;
-  scope.ui().answer(mbYes);
+  scope.ui().answer(mbOK);   // the script's message
+  scope.ui().answer(mbYes);  // the unsaved-changes question
   QPointer<TKvCustomForm> alive(form);
   QTest::keyClick(edit, Qt::Key_Escape);
-  ASSERT_EQ(texts().size(), 2);
+  ASSERT_EQ(texts().size(), 2) << texts().join(" | ").toStdString();
   EXPECT_EQ(texts()[0], QStringLiteral("key 27"));
   EXPECT_EQ(log, QStringList({"D:cancel"}));  // by the discard, not by Esc
   settle();
