@@ -83,10 +83,7 @@ class BenchMainForm : public QWidget, public IKvMainForm {
     resize(900, 700);
     tabs->resize(900, 700);
   }
-  QObject* ActivePageForm() override {
-    QWidget* sheet = tabs->currentWidget();
-    return sheet ? sheet->findChild<TKvCustomForm*>() : nullptr;
-  }
+  QObject* ActivePageForm() override { return qobject_cast<TKvCustomForm*>(tabs->currentWidget()); }
   QObject* PageHostControl() override { return tabs; }
   QTabWidget* tabs;
 };

@@ -1,6 +1,8 @@
 #include "shell/forms/KvFormProviders.h"
 
 #include "framework/core/KvExceptions.h"
+#include "framework/core/providers/TKvCustomProvider.h"
+#include "framework/core/providers/TKvProviderFactory.h"
 #include "framework/ui/elements/IKvProviderAction.h"
 #include "framework/ui/pagelinks/TKvCustomPageLink.h"
 #include "platform/base/KvUiService.h"
@@ -79,7 +81,7 @@ QObject* KvFormProviders::Get(const QString& datasetName, const QString& queryNa
       request.datasetName = datasetName;
       request.queryName = queryName;
       request.formName = form_->objectName();
-      if (TKvCustomPageLink* link = form_->SourcePageLink()) request.commandList = link->CommandList();
+      request.sourceLink = form_->SourcePageLink();
       made = factory()(request);
     }
   } catch (const EKvError& e) {
@@ -100,9 +102,10 @@ QObject* KvFormProviders::Get(const QString& datasetName, const QString& queryNa
 }
 
 void KvFormProviders::InitializeRelationships() {
-  std::vector<IKvFormProvider*> all;
-  for (auto& p : providers_) all.push_back(p.get());
-  for (IKvFormProvider* p : all) p->InitializeRelationship(all);
+  TKvPageProviders pageProviders;
+  for (auto& p : providers_)
+    if (auto* provider = qobject_cast<TKvCustomProvider*>(p->Object())) pageProviders.append({provider, p->DatasetName()});
+  if (!pageProviders.isEmpty()) ProviderFactory()->InitializeRelationships(pageProviders);
 }
 
 void KvFormProviders::BindActions() {
@@ -199,6 +202,14 @@ bool KvFormProviders::AskDiscardChanges(TKvUICustomPage* page, bool discard) {
     }
   }
   return true;
+}
+
+void KvFormProviders::DiscardAll() {
+  for (auto& p : providers_) {
+    if (p->IsEditing()) p->PostEditors();
+    if (p->UsesCachedUpdates() && p->IsActive() && p->UpdatesPending()) p->CancelUpdates();
+    if (p->IsModified()) p->Cancel();
+  }
 }
 
 bool KvFormProviders::Locate(const QString& datasetName, const QString& keyFields, const QVariant& values) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 class TKvCustomForm;
+class TKvCustomPageLink;
 class TKvUICustomPage;
 
 class IKvFormProvider {
@@ -48,8 +49,6 @@ class IKvFormProvider {
   virtual void Disconnect() = 0;
   // Builds the query again from the dataset definition (query name, macros).
   virtual void Rebuild() = 0;
-  // Links the provider to its master among `all` (the form's providers).
-  virtual void InitializeRelationship(const std::vector<IKvFormProvider*>& all) { (void)all; }
 };
 
 // What the form asks the factory for.
@@ -58,7 +57,8 @@ struct KvFormProviderRequest {
   QString queryName;
   // "<form>": the connection is named "<form>_<connection definition>".
   QString formName;
-  QObject* commandList = nullptr;  // of the link that opened the form
+  // The link that opened the form: its commands go to every provider made.
+  TKvCustomPageLink* sourceLink = nullptr;
 };
 
 class KvFormProviders {
@@ -97,10 +97,15 @@ class KvFormProviders {
   void OpenInactive();
   // The unsaved-changes question; true when the form may close.
   bool AskDiscardChanges(TKvUICustomPage* page, bool discard);
+  // After the user agreed to lose them: edits and cached updates of every
+  // provider are given up.
+  void DiscardAll();
   // The locate request of a page link.
   bool Locate(const QString& datasetName, const QString& keyFields, const QVariant& values);
 
   static bool IsEditing(QObject* provider);
+  // The factory over the program's provider factory (TKvProviderFactory).
+  static void InstallProviderFactory();
 
  private:
   TKvCustomForm* form_;

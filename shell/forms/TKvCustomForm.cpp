@@ -361,6 +361,33 @@ void TKvCustomForm::Unlock() { layoutControl_->setEnabled(true); }
 
 void TKvCustomForm::SaveFocus(QWidget* control) { oldFocused_ = control; }
 
+void TKvCustomForm::SaveFocus() {
+  QWidget* focused = QApplication::focusWidget();
+  if (focused && isAncestorOf(focused)) oldFocused_ = focused;
+}
+
+bool TKvCustomForm::CloseQuery(bool discard) {
+  if (HasOpenChildren()) {
+    KvUiService::instance().showInfo(
+        QStringLiteral("Nie można zamknąć okna\r\nZamknij wszystkie otwarte, podrzędne okienka"));
+    return false;
+  }
+  return AskDiscardChanges(discard);
+}
+
+void TKvCustomForm::DiscardChanges() { providers_->DiscardAll(); }
+
+int TKvCustomForm::PageID() const { return page_ ? page_->ID() : 0; }
+
+void TKvCustomForm::Undock(const QPoint& globalPos) {
+  QWidget* main = PanelFactory()->MainForm();
+  SetDocked(false);
+  setParent(nullptr, Qt::Window);
+  if (page_ && page_->Width() > 0 && page_->Height() > 0) resize(page_->Width(), page_->Height());
+  move(globalPos);
+  PanelFactory()->ShowFormModal(this, main);
+}
+
 void TKvCustomForm::RestoreFocus() {
   if (oldFocused_ && oldFocused_->isVisible() && oldFocused_->isEnabled() &&
       oldFocused_->focusPolicy() != Qt::NoFocus)
@@ -384,14 +411,7 @@ void TKvCustomForm::SetupControlsFontsFromForm() {
   barManager_->setProperty("Scaled", false);
 }
 
-bool TKvCustomForm::closeQuery() {
-  if (HasOpenChildren()) {
-    KvUiService::instance().showInfo(
-        QStringLiteral("Nie można zamknąć okna\r\nZamknij wszystkie otwarte, podrzędne okienka"));
-    return false;
-  }
-  return AskDiscardChanges(true);
-}
+bool TKvCustomForm::closeQuery() { return CloseQuery(true); }
 
 void TKvCustomForm::cancelRequested() {
   setModalResult(mrCancel);

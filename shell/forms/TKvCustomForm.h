@@ -22,6 +22,7 @@
 #include "framework/ui/pagelinks/IKvPageOpener.h"
 #include "framework/ui/pagelinks/TKvCustomPageLink.h"
 #include "shell/forms/TKvBaseForm.h"
+#include "shell/mainwindow/IKvDockedForm.h"
 #include "shell/pages/IKvPageFormHost.h"
 
 #include <QtCore/QMap>
@@ -47,9 +48,10 @@ class TKvCustomForm : public TKvBaseForm,
                       public IKvPage,
                       public IKvScriptedObject,
                       public IKvPageFormHost,
-                      public IKvPageLinkSourceForm {
+                      public IKvPageLinkSourceForm,
+                      public IKvDockedForm {
   Q_OBJECT
-  Q_INTERFACES(IKvPage IKvScriptedObject IKvPageFormHost IKvPageLinkSourceForm)
+  Q_INTERFACES(IKvPage IKvScriptedObject IKvPageFormHost IKvPageLinkSourceForm IKvDockedForm)
 
  public:
   // A bare page form (no page).
@@ -123,7 +125,17 @@ class TKvCustomForm : public TKvBaseForm,
   void Unlock() override;
 
   void SaveFocus(QWidget* control);
-  void RestoreFocus();
+  void RestoreFocus() override;
+
+  // IKvDockedForm (what the main window asks of its tabs)
+  bool CloseQuery(bool discard) override;
+  void DiscardChanges() override;
+  bool HasFormModalChildren() const override { return HasOpenChildren(); }
+  // Remembers the control with the focus.
+  void SaveFocus() override;
+  int PageID() const override;
+  // Leaves the tab and shows the form floating, modal to the main window.
+  void Undock(const QPoint& globalPos) override;
   QWidget* SavedFocus() const { return oldFocused_.data(); }
   // Docks the form into the page host of `mainForm` when it is a main window.
   void DockInMainForm(QObject* mainForm);

@@ -3,7 +3,10 @@
 #include "framework/core/KvExceptions.h"
 #include "framework/core/KvIntf.h"
 #include "framework/ui/pagelinks/TKvPageLinks.h"
+#include "shell/dialogs/TKvFormPropertiesForm.h"
+#include "shell/forms/KvFormProviders.h"
 #include "shell/forms/KvModalScheduler.h"
+#include "shell/mainwindow/TkvMainForm.h"
 #include "shell/forms/TKvCustomForm.h"
 #include "shell/pages/TKvUIApp.h"
 #include "shell/pages/TKvUICustomPage.h"
@@ -14,6 +17,10 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace KvTypes;
+
+namespace {
+const char* const kTabNameProperty = "kvTabName";
+}
 
 namespace KvPageShowingTables {
 
@@ -53,20 +60,25 @@ KvPageShowing ByModalType(TKvModalType modalType, bool formDocked) {
 TKvPanelFactory::TKvPanelFactory(QObject* parent) : QObject(parent) {}
 TKvPanelFactory::~TKvPanelFactory() = default;
 
+QWidget* TKvPanelFactory::MainForm() {
+  if (mainForm_) return mainForm_.data();
+  return kvMainForm();
+}
+
 QTabWidget* TKvPanelFactory::pageHost() const {
-  auto* main = qobject_cast<IKvMainForm*>(mainForm_.data());
+  auto* main = qobject_cast<IKvMainForm*>(const_cast<TKvPanelFactory*>(this)->MainForm());
   return main ? qobject_cast<QTabWidget*>(main->PageHostControl()) : nullptr;
 }
 
 QWidget* TKvPanelFactory::activePageForm() const {
-  auto* main = qobject_cast<IKvMainForm*>(mainForm_.data());
+  auto* main = qobject_cast<IKvMainForm*>(const_cast<TKvPanelFactory*>(this)->MainForm());
   return main ? qobject_cast<QWidget*>(main->ActivePageForm()) : nullptr;
 }
 
 KvActiveWindow TKvPanelFactory::activeWindowKind() const {
   QWidget* active = QApplication::activeWindow();
   if (!active) return KvActiveWindow::None;
-  if (active == mainForm_) return KvActiveWindow::MainForm;
+  if (active == const_cast<TKvPanelFactory*>(this)->MainForm()) return KvActiveWindow::MainForm;
   if (navigationPopup_ && active == navigationPopup_) return KvActiveWindow::NavigationPopup;
   return KvActiveWindow::Other;
 }
@@ -98,7 +110,7 @@ TKvCustomForm* TKvPanelFactory::FindOpenForm(const QString& name, bool activate)
     if (QTabWidget* host = pageHost())
       for (int i = 0; i < host->count(); ++i)
         if (QWidget* tab = host->widget(i))
-          if (tab->objectName().compare(QStringLiteral("TAB_") + name, Qt::CaseInsensitive) == 0) {
+          if (TabName(tab).compare(QStringLiteral("TAB_") + name, Qt::CaseInsensitive) == 0) {
             host->setCurrentIndex(i);
             break;
           }
@@ -109,24 +121,25 @@ TKvCustomForm* TKvPanelFactory::FindOpenForm(const QString& name, bool activate)
 
 void TKvPanelFactory::DockFormInPageControl(QWidget* form, QTabWidget* pages) {
   if (!form || !pages) return;
-  // The tab sheet holds the form, which fills it.
-  auto* sheet = new QWidget();
-  sheet->setObjectName(QStringLiteral("TAB_") + form->objectName());
-  auto* box = new QVBoxLayout(sheet);
-  box->setContentsMargins(0, 0, 0, 0);
-  form->setParent(sheet, Qt::Widget);
+  // The form is the tab's page; the tab carries the name "TAB_" + form name.
+  form->setProperty(kTabNameProperty, QStringLiteral("TAB_") + form->objectName());
+  form->setParent(nullptr);
+  form->setWindowFlags(Qt::Widget);
   form->setVisible(false);  // shown below, once on its tab
-  box->addWidget(form);
-  const int index = pages->addTab(sheet, form->windowIcon(), form->windowTitle());
+  const int index = pages->addTab(form, form->windowIcon(), form->windowTitle());
   form->setVisible(true);
-  // The sheet goes with the form.
-  QObject::connect(form, &QObject::destroyed, sheet, &QObject::deleteLater);
-  if (form->isVisibleTo(sheet)) {
+  if (!form->isHidden()) {
     pages->setCurrentIndex(index);
-    if (form->focusPolicy() != Qt::NoFocus || form->focusProxy()) form->setFocus(Qt::OtherFocusReason);
-    if (QWidget* first = form->nextInFocusChain(); first && form->isAncestorOf(first))
+    QWidget* target = form->focusProxy() ? form->focusProxy() : form;
+    if (QWidget* first = target->nextInFocusChain(); first && form->isAncestorOf(first) && first->isEnabled())
       first->setFocus(Qt::OtherFocusReason);
   }
+}
+
+QString TKvPanelFactory::TabName(const QWidget* tab) {
+  if (!tab) return {};
+  const QVariant v = tab->property(kTabNameProperty);
+  return v.isValid() ? v.toString() : tab->objectName();
 }
 
 void TKvPanelFactory::ShowDocked(TKvCustomForm* form) {
@@ -177,8 +190,8 @@ QWidget* TKvPanelFactory::showBy(TKvCustomForm* form, const KvPageShowing& showi
     case KvPageShowing::LinkSource:
       if (link && link->SourceForm())
         parent = link->SourceForm();
-      else if (mainForm_ && QApplication::activeWindow() == mainForm_)
-        parent = activePageForm() ? activePageForm() : mainForm_.data();
+      else if (MainForm() && QApplication::activeWindow() == MainForm())
+        parent = activePageForm() ? activePageForm() : MainForm();
       else
         parent = QApplication::activeWindow();
       break;
@@ -241,4 +254,9 @@ TKvPanelFactory* PanelFactory() {
 void KvInstallPanelFactory() {
   PanelFactory();
   KvPageOpener::Install(std::make_unique<KvPanelFactoryOpener>());
+  KvFormProviders::InstallProviderFactory();
+  TkvMainForm::SetStartFibers([] { KvModalScheduler::Instance().Start(); });
+  TKvCustomForm::SetPagePropertiesOpener([](TKvCustomForm* form) {
+    TKvFormPropertiesForm::Show(form, form->Page() ? form->Page()->Name() : form->objectName());
+  });
 }

@@ -59,7 +59,8 @@ class TKvPanelFactory : public QObject, public IKvPageOpener {
 
   // The main window (an IKvMainForm), or nullptr.
   void SetMainForm(QWidget* mainForm) { mainForm_ = mainForm; }
-  QWidget* MainForm() override { return mainForm_.data(); }
+  // The one set, else the program's main window.
+  QWidget* MainForm() override;
   // The window that counts as the navigation bar's pop-up (opening from it is
   // like opening from the main window).
   void SetNavigationPopup(QWidget* popup) { navigationPopup_ = popup; }
@@ -87,9 +88,12 @@ class TKvPanelFactory : public QObject, public IKvPageOpener {
   // The page forms made here that still exist, in the order they were made.
   QList<TKvCustomForm*> Forms() const;
 
-  // Puts the form on a new tab named "TAB_" + its name; a visible form's
-  // tab becomes the active one and the form takes the focus.
+  // Puts the form on a new tab named "TAB_" + its name (the form is the
+  // tab's page); a visible form's tab becomes the active one and the form
+  // takes the focus.
   static void DockFormInPageControl(QWidget* form, QTabWidget* pages);
+  // The name of a tab's page ("TAB_" + form name for a docked form).
+  static QString TabName(const QWidget* tab);
 
   // The three showings (public for the main window and tests).
   void ShowDocked(TKvCustomForm* form);

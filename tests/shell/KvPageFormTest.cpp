@@ -41,10 +41,7 @@ class TestMainForm : public QWidget, public IKvMainForm {
     tabs->resize(900, 600);
     resize(900, 600);
   }
-  QObject* ActivePageForm() override {
-    QWidget* sheet = tabs->currentWidget();
-    return sheet ? sheet->findChild<TKvCustomForm*>() : nullptr;
-  }
+  QObject* ActivePageForm() override { return qobject_cast<TKvCustomForm*>(tabs->currentWidget()); }
   QObject* PageHostControl() override { return tabs; }
   QTabWidget* tabs;
 };
@@ -188,7 +185,8 @@ TEST_F(PageFormTest, CreationRunsTheScriptInOrderAndDocksByName) {
   EXPECT_NE(form->Page(), page);  // a private copy
   EXPECT_EQ(form->Page()->GUID(), page->GUID());
   ASSERT_EQ(main.tabs->count(), 1);
-  EXPECT_EQ(main.tabs->widget(0)->objectName(), QStringLiteral("TAB_Klienci"));
+  EXPECT_EQ(main.tabs->widget(0), form);
+  EXPECT_EQ(TKvPanelFactory::TabName(main.tabs->widget(0)), QStringLiteral("TAB_Klienci"));
   EXPECT_TRUE(form->isVisible());
   // The composed group is on the form.
   EXPECT_NE(form->GetPageLayoutControl()->findItem(QStringLiteral("Grupa")), nullptr);
