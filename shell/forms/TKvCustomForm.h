@@ -191,6 +191,7 @@ class TKvCustomForm : public TKvBaseForm,
   void loadStoredLayout();
   void openListedProviders(const KvDatasetQueryList* list);
   bool handleKey(int& key, Qt::KeyboardModifiers modifiers);
+  void redeliver(QWidget* widget, QEvent* event);
   // The character after the page's "_OnKeyPress"; empty: swallowed.
   QString filterCharacter(const QString& text);
   void handleEditingChanged(QObject* view);
@@ -215,6 +216,7 @@ class TKvCustomForm : public TKvBaseForm,
   bool forceClearLayout_ = false;
   bool loading_ = false;
   bool wheelFilterInstalled_ = false;
+  bool redelivering_ = false;
 };
 
 class TKvForm : public TKvCustomForm {

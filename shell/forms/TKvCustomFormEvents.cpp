@@ -126,14 +126,14 @@ bool TKvCustomForm::eventFilter(QObject* watched, QEvent* event) {
   // it) reach the form first.
   // Keys come to the control with the focus first, then go up its parents:
   // the form sees each once, before the control.
-  if (widget == this || widget != QApplication::focusWidget() || formOf(widget) != this) return false;
+  if (redelivering_ || widget == this || widget != QApplication::focusWidget() || formOf(widget) != this) return false;
   auto* ke = static_cast<QKeyEvent*>(event);
   int key = ke->key();
   if (handleKey(key, ke->modifiers())) return true;
   if (key != ke->key()) {
     // The script changed the key: the control gets the new one.
     QKeyEvent changed(QEvent::KeyPress, key, ke->modifiers(), QKeySequence(key).toString());
-    QApplication::sendEvent(widget, &changed);
+    redeliver(widget, &changed);
     return true;
   }
   if (!ke->text().isEmpty() && ke->text().at(0).isPrint()) {
@@ -141,11 +141,23 @@ bool TKvCustomForm::eventFilter(QObject* watched, QEvent* event) {
     if (ch.isEmpty()) return true;  // swallowed by the script
     if (ch != ke->text().left(1)) {
       QKeyEvent changed(QEvent::KeyPress, ke->key(), ke->modifiers(), ch);
-      QApplication::sendEvent(widget, &changed);
+      redeliver(widget, &changed);
       return true;
     }
   }
   return false;
+}
+
+void TKvCustomForm::redeliver(QWidget* widget, QEvent* event) {
+  // The changed key goes to the control without passing the form again.
+  redelivering_ = true;
+  try {
+    QApplication::sendEvent(widget, event);
+  } catch (...) {
+    redelivering_ = false;
+    throw;
+  }
+  redelivering_ = false;
 }
 
 bool TKvCustomForm::redirectWheel(QObject* watched, QEvent* event) {

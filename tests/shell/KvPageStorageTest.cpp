@@ -154,9 +154,10 @@ TEST_P(PageStorageTest, LoadsByNameWithTheClientAndTheFilters) {
   } else {
     EXPECT_NE(UIApp()->FindPageByName(QStringLiteral("Robocza")), nullptr);  // no production flag here
   }
-  // The name is the one asked for.
+  // The database compares names exactly: another spelling reads no row.
   UIApp()->Clear();
-  EXPECT_EQ(UIApp()->FindPageByName(QStringLiteral("faktury"))->Name(), QStringLiteral("faktury"));
+  EXPECT_EQ(UIApp()->FindPageByName(QStringLiteral("faktury")), nullptr);
+  ASSERT_NE(UIApp()->FindPageByName(QStringLiteral("Faktury")), nullptr);
 }
 
 TEST_P(PageStorageTest, ADamagedPayloadIsNotCachedAndIsReadAgain) {
