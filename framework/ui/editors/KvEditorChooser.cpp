@@ -92,6 +92,8 @@ QString DBEditorClassNameForField(const TKvCustomField* field) {
   if (!field) return QStringLiteral("TcxDBTextEdit");
   const QString properties = field->EditorPropertiesClassName();
   if (!properties.isEmpty()) return dataAware().value(properties, QStringLiteral("TcxDBTextEdit"));
+  // A lookup field picks from its lookup's rows.
+  if (field->FieldKind() == KvDb::fkLookup) return QStringLiteral("TKvDBLookupComboBox");
   switch (field->DataType()) {
     case KvDef::ftInteger: return QStringLiteral("TcxDBSpinEdit");
     case KvDef::ftBoolean: return QStringLiteral("TcxDBCheckBox");

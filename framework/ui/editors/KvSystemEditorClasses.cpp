@@ -1,6 +1,8 @@
 #include "framework/ui/editors/KvSystemEditorClasses.h"
 
+#include "framework/ui/editors/TKvExtLookupComboBox.h"
 #include "framework/ui/editors/TKvImageComboBox.h"
+#include "framework/ui/editors/TKvLookupComboBox.h"
 #include "platform/base/meta/KvClassRegistry.h"
 
 #include <QtCore/QHash>
@@ -19,6 +21,15 @@ const QList<QPair<QString, Registrar>>& table() {
       {QStringLiteral("TKvImageComboBoxProperties"), reg<TKvImageComboBoxProperties>},
       {QStringLiteral("TKvImageComboBox"), reg<TKvImageComboBox>},
       {QStringLiteral("TKvDBImageComboBox"), reg<TKvDBImageComboBox>},
+      {QStringLiteral("TKvLookupComboBoxProperties"), reg<TKvLookupComboBoxProperties>},
+      {QStringLiteral("TKvLookupComboBox"), reg<TKvLookupComboBox>},
+      {QStringLiteral("TKvDBLookupComboBox"), reg<TKvDBLookupComboBox>},
+      {QStringLiteral("TKvExtLookupComboBoxProperties"), reg<TKvExtLookupComboBoxProperties>},
+      {QStringLiteral("TKvExtLookupComboBox"), reg<TKvExtLookupComboBox>},
+      {QStringLiteral("TKvDBExtLookupComboBox"), reg<TKvDBExtLookupComboBox>},
+      {QStringLiteral("TKvExtRLookupComboBoxProperties"), reg<TKvExtRLookupComboBoxProperties>},
+      {QStringLiteral("TKvExtRLookupComboBox"), reg<TKvExtRLookupComboBox>},
+      {QStringLiteral("TKvDBExtRLookupComboBox"), reg<TKvDBExtRLookupComboBox>},
   };
   return list;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Registration of the system's own editor classes (image combo box now,
-// lookups as they come) with the class registry.
+// Registration of the system's own editor classes (the image combo box and
+// the lookups) with the class registry.
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

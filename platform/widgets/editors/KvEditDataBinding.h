@@ -9,6 +9,9 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
 
 class KvField;
 class TcxCustomEdit;
@@ -35,6 +38,14 @@ class KvEditDataBinding : public QObject, public KvDataLink {
   // Writes the editor's value into the field, starting an edit when needed;
   // false when the dataset refused to edit.
   bool StoreValue();
+  KvDataSet* DataSet() const { return dataSet(); }
+
+  // How the editor's value is read from and written to the record. The
+  // default takes the field's value; a lookup field (fkLookup) reads and
+  // writes the values of its key fields instead.
+  using ReadRecord = std::function<QVariant(KvField* field)>;
+  using WriteRecord = std::function<void(KvField* field, const QVariant& value)>;
+  void SetRecordAccess(ReadRecord read, WriteRecord write);
 
  protected:
   void activeChanged() override;
@@ -45,4 +56,15 @@ class KvEditDataBinding : public QObject, public KvDataLink {
  private:
   TcxCustomEdit* editor_;
   QString dataField_;
+  ReadRecord read_;
+  WriteRecord write_;
 };
+
+// The values of the record's key fields ("A;B"): one value for one field, a
+// list for several, Null when every value is Null.
+QVariant KvReadKeyFields(KvDataSet* record, const QStringList& keyFields);
+// Writes a key into the record's key fields: one value per field (a list, or
+// a single value for one field). A count that differs from the number of
+// fields writes nothing and raises EKvException; an empty key writes Null
+// into every key field.
+void KvWriteKeyFields(KvDataSet* record, const QStringList& keyFields, const QVariant& key);

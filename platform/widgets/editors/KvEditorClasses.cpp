@@ -4,6 +4,7 @@
 #include "platform/widgets/editors/KvComboEdits.h"
 #include "platform/widgets/editors/KvGroupEdits.h"
 #include "platform/widgets/editors/KvListEditProperties.h"
+#include "platform/widgets/editors/KvLookupEdits.h"
 #include "platform/widgets/editors/KvOtherEditProperties.h"
 #include "platform/widgets/editors/KvOtherEdits.h"
 #include "platform/widgets/editors/KvSpinDateEdits.h"
@@ -57,6 +58,9 @@ const QList<QPair<QString, Registrar>>& table() {
       {QStringLiteral("TcxTrackBarProperties"), reg<TcxTrackBarProperties>},
       {QStringLiteral("TdxSparklineProperties"), reg<TdxSparklineProperties>},
       {QStringLiteral("TdxSparklineEditProperties"), reg<TdxSparklineEditProperties>},
+      {QStringLiteral("TcxLookupComboBoxProperties"), reg<TcxLookupComboBoxProperties>},
+      {QStringLiteral("TcxLookupComboBox"), reg<TcxLookupComboBox>},
+      {QStringLiteral("TcxDBLookupComboBox"), reg<TcxDBLookupComboBox>},
       {QStringLiteral("TcxTextEdit"), reg<TcxTextEdit>},
       {QStringLiteral("TcxDBTextEdit"), reg<TcxDBTextEdit>},
       {QStringLiteral("TcxHyperLinkEdit"), reg<TcxHyperLinkEdit>},

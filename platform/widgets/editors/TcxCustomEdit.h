@@ -51,6 +51,11 @@ class TcxCustomEdit : public QWidget {
   // Called when the user changes the value.
   std::function<void(QObject* sender)> OnChange;
 
+  // The view, grid or filter condition an in-place editor works in (set by
+  // the host that created it); nullptr for a stand-alone editor.
+  QObject* InplaceOwner() const { return inplaceOwner_; }
+  void SetInplaceOwner(QObject* owner) { inplaceOwner_ = owner; }
+
   // Re-reads the settings into the control.
   void ApplyProperties();
   // Re-reads the read-only state.
@@ -85,6 +90,7 @@ class TcxCustomEdit : public QWidget {
   QWidget* control_ = nullptr;
   KvEditDataBinding* binding_ = nullptr;
   QVariant value_;
+  QObject* inplaceOwner_ = nullptr;
   bool modified_ = false;
   bool showing_ = false;
 };

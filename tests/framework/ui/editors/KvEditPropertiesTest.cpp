@@ -43,7 +43,8 @@ TEST(EditPropertiesTest, EverySettingsClassReadsItsOwnDocumentBack) {
     ASSERT_TRUE(a);
     // Change every published Boolean and integer so the document says something.
     for (const KvPropInfo& p : KvMetaInfo::Properties(a->metaObject())) {
-      if (!p.property.isWritable()) continue;
+      // Object references are never read from a document (ListFieldNames, ...).
+      if (!p.property.isWritable() || KvEditPropertiesIgnored().contains(QString::fromLatin1(p.name))) continue;
       const int t = p.property.metaType().id();
       if (t == QMetaType::Bool) p.property.write(a.get(), !p.property.read(a.get()).toBool());
       else if (t == QMetaType::Int && !p.tag.contains("Color")) p.property.write(a.get(), 7);

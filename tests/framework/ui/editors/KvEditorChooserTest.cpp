@@ -96,13 +96,11 @@ TEST_F(EditorChooserTest, EveryRowOfBothTables) {
   EXPECT_EQ(EditorClassNameForProperties(""), "TcxTextEdit");
 }
 
-TEST_F(EditorChooserTest, EveryChosenEditorOfThisLayerIsRegistered) {
-  // Only the lookups come with a later layer.
-  const QStringList later = {"TKvLookupComboBox",   "TKvDBLookupComboBox",   "TKvExtLookupComboBox",
-                             "TKvDBExtLookupComboBox", "TKvExtRLookupComboBox", "TKvDBExtRLookupComboBox"};
+TEST_F(EditorChooserTest, EveryChosenEditorIsRegistered) {
   for (const Row& r : kRows) {
-    if (!later.contains(r.standAlone)) EXPECT_NE(KvClassRegistry::Find(r.standAlone), nullptr) << r.standAlone;
-    if (!later.contains(r.dataAware)) EXPECT_NE(KvClassRegistry::Find(r.dataAware), nullptr) << r.dataAware;
+    EXPECT_NE(KvClassRegistry::Find(r.standAlone), nullptr) << r.standAlone;
+    EXPECT_NE(KvClassRegistry::Find(r.dataAware), nullptr) << r.dataAware;
+    EXPECT_EQ(QString::fromLatin1(EditorClassForProperties(r.properties)->className()), r.standAlone);
   }
 }
 

@@ -22,10 +22,7 @@ const QStringList kPending = {
     "TKvUIIdentificationRegionView", "TKvUIVerticalGridView", "TKvUIVerticalView", "TKvUIRichEditView",
     "TKvUIFileBrowserGridView", "TKvUIGauge", "TKvUIGaugeCustomScale", "TKvUICustomScaleOptions",
     "TKvGaugeCustomScaleOptionsView", "TKvUIPDFView", "TKvIdentificationRegionView",
-    "TKvFilterLayoutGroup", "TKvPrivilegesMainForm",
-    // lookup editors (the lookup layer)
-    "TKvLookupComboBoxProperties", "TKvExtLookupComboBoxProperties", "TKvExtLookupComboBox",
-    "TKvDBExtLookupComboBox", "TKvLookupComboBox", "TKvDBLookupComboBox"};
+    "TKvFilterLayoutGroup", "TKvPrivilegesMainForm"};
 
 // Abstract classes of the list: findable, not creatable.
 const QStringList kAbstract = {"TKvUIContainer"};
