@@ -239,6 +239,38 @@ TEST_F(LookupTest, ALookupFieldGetsTheLookupComboBox) {
   EXPECT_EQ(DBEditorClassNameForField(f), "TcxDBTextEdit");
 }
 
+TEST_F(LookupTest, TheMultiKeyFilterWaitsForItsProvider) {
+  TKvExtRLookupComboBoxProperties p;
+  p.setProperty("KeyFieldNames", "ID");
+  p.setProperty("ListFieldName", "A");
+  p.setProperty("Filter", "ID >= 2");
+  EXPECT_EQ(p.Provider(), nullptr);
+  p.SetDatasetName("Towary");
+  ASSERT_NE(p.Provider(), nullptr);
+  EXPECT_EQ(p.Provider()->DataSet()->recordCount(), 2);
+  EXPECT_EQ(p.GetDisplayText(3), "trzy");
+  EXPECT_TRUE(p.m_ShowClearButton);
+  EXPECT_TRUE(p.m_AutoSearchOnPopup);
+}
+
+TEST_F(LookupTest, InPlaceEditorsShareTheColumnsClone) {
+  TKvLookupComboBoxProperties column;
+  column.setProperty("KeyFieldNames", "ID");
+  column.setProperty("ListFieldNames", "A");
+  column.SetDatasetName("Towary");
+  QWidget cell;
+  TcxCustomEdit* editor = column.CreateEditor(&cell);
+  ASSERT_NE(editor, nullptr);
+  auto* copy = static_cast<TKvLookupComboBoxProperties*>(editor->Properties());
+  EXPECT_EQ(copy->Provider(), column.Provider());
+  EXPECT_EQ(clones(), 1);
+  editor->SetEditValue(2);
+  EXPECT_EQ(editor->Text(), "dwa");
+  delete editor;
+  EXPECT_EQ(clones(), 1);
+  EXPECT_EQ(column.GetDisplayText(1), "jeden");
+}
+
 TEST_F(LookupTest, FilterHelper) {
   using H = TKvFilterLookupComboBoxHelper;
   EXPECT_EQ(H::GetFilterEditClass(), "TKvDBLookupComboBox");
