@@ -47,13 +47,14 @@ function(kavrin_add_library target)
   endif()
 endfunction()
 
-# kavrin_add_test(<target> LABEL unit|pg|gui [SOURCES ...] LIBS ...)
+# kavrin_add_test(<target> LABEL unit|pg|gui [USES_PG] [SOURCES ...] LIBS ...)
 # Without SOURCES every .cpp of the folder (not below it) is taken.
 # GUI tests get a main that creates a QApplication; the others use gtest_main.
-# Tests labelled pg share one resource lock so they never race on the test databases.
+# Tests labelled pg, and GUI tests marked USES_PG, share one resource lock so they
+# never race on the test databases.
 include(GoogleTest)
 function(kavrin_add_test target)
-  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "USES_PG" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -70,7 +71,7 @@ function(kavrin_add_test target)
   endif()
   # A hung test fails after five minutes instead of holding up the run.
   set(props LABELS ${T_LABEL} TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  if(T_LABEL STREQUAL "pg")
+  if(T_LABEL STREQUAL "pg" OR T_USES_PG)
     list(APPEND props RESOURCE_LOCK kavrin_pg)
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
