@@ -9,6 +9,8 @@
 #include "framework/ui/elements/TKvUIPageControl.h"
 #include "framework/ui/elements/TKvUISimpleItems.h"
 #include "framework/ui/elements/TKvUITimer.h"
+#include "framework/ui/menu/TKvGUIMenuComponent.h"
+#include "framework/ui/menu/TKvGUIMenuKinds.h"
 #include "platform/base/meta/KvClassRegistry.h"
 
 #include <mutex>
@@ -60,8 +62,9 @@ const QList<QList<Entry>>& groups() {
       // 8: identification region
       {{"TKvIdentificationRegionView", nullptr}},
       // 9: menu
-      {{"TKvGUIMenuToolbar", nullptr}, {"TKvGUIMenuModule", nullptr}, {"TKvGUIMenuSubItem", nullptr},
-       {"TKvGUIMenuPage", nullptr}, {"TKvGUIReport", nullptr}, {"TKvGUIMenuFavorites", nullptr}},
+      {{"TKvGUIMenuToolbar", reg<TKvGUIMenuToolbar>}, {"TKvGUIMenuModule", reg<TKvGUIMenuModule>},
+       {"TKvGUIMenuSubItem", reg<TKvGUIMenuSubItem>}, {"TKvGUIMenuPage", reg<TKvGUIMenuPage>},
+       {"TKvGUIReport", reg<TKvGUIReport>}, {"TKvGUIMenuFavorites", reg<TKvGUIMenuFavorites>}},
       // 10: live layout groups
       {{"TKvLayoutGroup", reg<TKvLayoutGroup>}, {"TKvFilterLayoutGroup", nullptr}},
       // 11: privileges
