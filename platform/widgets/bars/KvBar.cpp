@@ -53,7 +53,12 @@ QWidget *KvBar::linkWidget(int index) const { return m_linkWidgets.value(index);
 
 void KvBar::rebuild() {
   KvBarMenus::releaseEditors(m_links);
-  delete m_widget.data();
+  if (m_widget) {
+    // Later: a rebuild may come from a click on one of its buttons.
+    m_widget->hide();
+    m_widget->setParent(nullptr);
+    m_widget->deleteLater();
+  }
   m_linkWidgets.clear();
   m_rows = 0;
   if (!m_dock) return;

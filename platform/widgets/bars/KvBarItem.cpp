@@ -142,7 +142,8 @@ QAction *KvBarButton::action() const { return m_bound ? m_bound.data() : m_own; 
 void KvBarButton::setAction(QAction *action) {
   if (m_bound) disconnect(m_boundChanged);
   m_bound = action;
-  if (action) m_boundChanged = connect(action, &QAction::changed, this, [this] { emit changed(); });
+  // The widgets and menu entries follow the action themselves; a bar is not
+  // made again for a change of the action's state.
   syncAction();
   notify();
 }
@@ -184,7 +185,10 @@ QWidget *KvBarButton::createBarWidget(QWidget *parent, KvBarPaintStyle linkStyle
     default: b->setToolButtonStyle(action()->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly); break;
   }
   b->setIconSize(glyphSourceSize());
-  b->setVisible(isVisible() && action()->isVisible());
+  QAction *a = action();
+  auto sync = [this, b, a] { b->setVisible(isVisible() && a->isVisible()); };
+  sync();
+  connect(a, &QAction::changed, b, sync);
   return b;
 }
 
@@ -199,9 +203,15 @@ void KvBarButton::addToMenu(QMenu *menu, bool large, bool descriptions) {
   auto *entry = new KvMenuEntry(a, icon(large), size, descriptions ? description() : QString());
   entry->setEnabled(a->isEnabled());
   wa->setDefaultWidget(entry);
-  wa->setText(a->text());
-  wa->setEnabled(a->isEnabled());
-  wa->setVisible(a->isVisible());
+  auto sync = [wa, entry, a] {
+    wa->setText(a->text());
+    wa->setEnabled(a->isEnabled());
+    wa->setVisible(a->isVisible());
+    entry->setEnabled(a->isEnabled());
+  };
+  sync();
+  connect(a, &QAction::changed, wa, sync);
+  connect(wa, &QAction::triggered, a, &QAction::trigger);
   menu->addAction(wa);
 }
 
