@@ -13,7 +13,9 @@ KvActionUpdatePump& KvActionUpdatePump::Instance() {
 
 KvActionUpdatePump::KvActionUpdatePump() = default;
 
-void KvActionUpdatePump::Register(TKvActionList* list) {
+void KvActionUpdatePump::Register(TKvActionList* list) { RegisterObject(list); }
+
+void KvActionUpdatePump::RegisterObject(QObject* list) {
   lists_.removeAll(nullptr);
   if (!lists_.contains(list)) lists_.append(list);
   if (!filterInstalled_ && QCoreApplication::instance()) {
@@ -41,7 +43,7 @@ int KvActionUpdatePump::UpdateNow() {
   int changes = 0;
   const auto lists = lists_;
   for (const auto& list : lists)
-    if (list && list->FormShown()) changes += list->UpdateActions();
+    if (list) changes += TKvActionList::UpdateListObject(list);
   return changes;
 }
 

@@ -17,6 +17,8 @@ class KvActionUpdatePump : public QObject {
 
   void Register(TKvActionList* list);
   void Unregister(TKvActionList* list);
+  // A list object that is not a TKvActionList (its parent is the form).
+  void RegisterObject(QObject* list);
   // Asks for one update pass soon (coalesced).
   static void Request();
   // Runs the pass now; returns how many actions changed.
@@ -30,7 +32,7 @@ class KvActionUpdatePump : public QObject {
  private:
   KvActionUpdatePump();
   void schedule();
-  QList<QPointer<TKvActionList>> lists_;
+  QList<QPointer<QObject>> lists_;
   bool pending_ = false;
   bool filterInstalled_ = false;
   int passes_ = 0;

@@ -23,7 +23,17 @@ TKvAction::~TKvAction() {
   if (list_) list_->RemoveAction(this);
 }
 
-void TKvAction::SetActionList(TKvActionList* list) { list_ = list; }
+void TKvAction::SetActionList(TKvActionList* list) {
+  list_ = list;
+  listObject_ = list;
+  form_ = list ? list->Form() : nullptr;
+}
+
+void TKvAction::SetListObject(QObject* list, QWidget* form) {
+  list_ = nullptr;
+  listObject_ = list;
+  form_ = form;
+}
 TKvCustomPageLink* TKvAction::PageLink() const { return pageLink_.data(); }
 TKvActionList* TKvAction::ActionList() const { return list_.data(); }
 
@@ -58,11 +68,13 @@ void TKvAction::EndUpdateLock() {
   }
 }
 
-QWidget* TKvAction::ListForm() const { return list_ ? list_->Form() : nullptr; }
+QWidget* TKvAction::ListForm() const { return list_ ? list_->Form() : form_.data(); }
 
 void TKvAction::checkExclusive() {
-  if (groupIndex_ == 0 || !list_) return;
-  for (TKvAction* other : list_->Actions())
+  if (groupIndex_ == 0 || !listObject_) return;
+  const QList<TKvAction*> siblings =
+      list_ ? list_->Actions() : listObject_->findChildren<TKvAction*>(QString(), Qt::FindDirectChildrenOnly);
+  for (TKvAction* other : siblings)
     if (other != this && other->groupIndex_ == groupIndex_ && other->isChecked()) other->setChecked(false);
 }
 

@@ -36,6 +36,8 @@ class TKvAction : public QAction {
   TKvCustomPageLink* PageLink() const;
   TKvActionList* ActionList() const;
   void SetActionList(TKvActionList* list);
+  // A list object that is not a TKvActionList, and the form it belongs to.
+  void SetListObject(QObject* list, QWidget* form);
 
   bool Enabled() const { return isEnabled(); }
   // The state as collected so far inside an update, else the shown one.
@@ -87,6 +89,8 @@ class TKvAction : public QAction {
 
   QPointer<TKvCustomPageLink> pageLink_;
   QPointer<TKvActionList> list_;
+  QPointer<QObject> listObject_;
+  QPointer<QWidget> form_;
   Handler onExecute_;
   Handler onUpdate_;
   QString hint_;

@@ -49,6 +49,40 @@ bool TKvActionList::FormShown() const {
   return form && form->isVisible();
 }
 
+void TKvActionList::Join(QObject* list, TKvAction* action, QWidget* form) {
+  if (!action) return;
+  if (auto* own = qobject_cast<TKvActionList*>(list)) {
+    own->AddAction(action);
+    return;
+  }
+  if (list && !action->parent()) action->setParent(list);
+  if (!action->parent() && form) action->setParent(form);
+  action->SetListObject(list, form);
+  if (form) {
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    form->addAction(action);
+  }
+  if (list) KvActionUpdatePump::Instance().RegisterObject(list);
+  KvActionUpdatePump::Request();
+}
+
+int TKvActionList::UpdateListObject(QObject* list) {
+  if (auto* own = qobject_cast<TKvActionList*>(list)) return own->FormShown() ? own->UpdateActions() : 0;
+  if (!list) return 0;
+  auto* form = qobject_cast<QWidget*>(list->parent());
+  if (!form || !form->isVisible()) return 0;
+  int changes = 0;
+  for (TKvAction* a : list->findChildren<TKvAction*>()) {
+    const bool before = a->isEnabled();
+    try {
+      a->Update();
+    } catch (const std::exception&) {
+    }
+    if (a->isEnabled() != before) ++changes;
+  }
+  return changes;
+}
+
 int TKvActionList::UpdateActions() {
   int changes = 0;
   for (TKvAction* a : Actions()) {

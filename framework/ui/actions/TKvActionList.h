@@ -27,6 +27,12 @@ class TKvActionList : public QObject {
 
   // One update pass over the actions; returns how many changed their enabled state.
   int UpdateActions();
+  // Puts action into a page form's action list: a TKvActionList takes it in;
+  // another list object becomes its owner (the form finds it among the list's
+  // children) while the action goes on the form and the pump updates it.
+  static void Join(QObject* list, TKvAction* action, QWidget* form);
+  // One update pass over the actions of any list object.
+  static int UpdateListObject(QObject* list);
   // Whether the form is shown (its actions are worth updating).
   bool FormShown() const;
 

@@ -1,6 +1,8 @@
 #include "framework/ui/actions/TKvProviderAction.h"
 
 #include "framework/ui/actions/KvActionUpdatePump.h"
+#include "framework/ui/actions/KvProviderActionAdapter.h"
+#include "framework/core/providers/TKvCustomProvider.h"
 
 #include <QtWidgets/QWidget>
 
@@ -22,6 +24,8 @@ IKvActionProvider* KvActionProviderFor(QObject* provider, std::unique_ptr<IKvAct
   if (!provider) return nullptr;
   if (auto* own = dynamic_cast<IKvActionProvider*>(provider)) return own;
   if (adapterFactory()) holder = adapterFactory()(provider);
+  if (!holder)
+    if (auto* p = qobject_cast<TKvCustomProvider*>(provider)) holder = std::make_unique<KvProviderActionAdapter>(p);
   return holder.get();
 }
 

@@ -10,6 +10,10 @@
 #include "framework/ui/elements/TKvUIPageControl.h"
 #include "framework/ui/elements/TKvUISimpleItems.h"
 #include "framework/ui/elements/TKvUITimer.h"
+#include "framework/ui/elements/TKvUIBarButton.h"
+#include "framework/ui/elements/TKvUIBars.h"
+#include "framework/ui/elements/TKvUIBRSearch.h"
+#include "framework/ui/elements/TKvUIEditItems.h"
 #include "framework/ui/menu/TKvGUIMenuComponent.h"
 #include "framework/ui/menu/TKvGUIMenuKinds.h"
 #include "platform/base/meta/KvClassRegistry.h"
@@ -44,13 +48,13 @@ const QList<QList<Entry>>& groups() {
       {{"TKvUIApp", nullptr}, {"TKvUIPage", nullptr}, {"TKvUIWorkCenter", nullptr}, {"TKvUIObjectWorkList", nullptr},
        {"TKvUIQuickActivityFloorplan", nullptr}, {"TKvUIObjectInstanceFloorplan", nullptr},
        {"TKvUIFilterView", nullptr}, {"TKvUIInfoPattern", nullptr}, {"TKvUIButtonRow", reg<TKvUIButtonRow>},
-       {"TKvUIButton", reg<TKvUIButton>}, {"TKvUIBRItem", nullptr}, {"TKvUIButtonRowSeparator", reg<TKvUIButtonRowSeparator>},
-       {"TKvUIActionButton", reg<TKvUIActionButton>}, {"TKvUIBRSearch", nullptr}, {"TKvUIPopupMenu", nullptr},
-       {"TKvUIActionBarButton", nullptr}},
+       {"TKvUIButton", reg<TKvUIButton>}, {"TKvUIBRItem", reg<TKvUIBRItem>}, {"TKvUIButtonRowSeparator", reg<TKvUIButtonRowSeparator>},
+       {"TKvUIActionButton", reg<TKvUIActionButton>}, {"TKvUIBRSearch", reg<TKvUIBRSearch>}, {"TKvUIPopupMenu", reg<TKvUIPopupMenu>},
+       {"TKvUIActionBarButton", reg<TKvUIActionBarButton>}},
       // 4: containers with controls of their own
       {{"TKvUIGroupBox", reg<TKvUIGroupBox>}, {"TKvUIPageControl", reg<TKvUIPageControl>}, {"TKvUITabSheet", reg<TKvUITabSheet>}},
       // 5: toolbar
-      {{"TKvUIToolbar", nullptr}, {"TKvUIBarItem", nullptr}, {"TKvUIBarButton", nullptr}, {"TKvUISubItem", nullptr}},
+      {{"TKvUIToolbar", reg<TKvUIToolbar>}, {"TKvUIBarItem", reg<TKvUIBarItem>}, {"TKvUIBarButton", reg<TKvUIBarButton>}, {"TKvUISubItem", reg<TKvUISubItem>}},
       // 6: timer
       {{"TKvUITimer", reg<TKvUITimer>}},
       // 7: views

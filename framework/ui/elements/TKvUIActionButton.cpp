@@ -95,8 +95,7 @@ void TKvUIActionButton::CreateAction() {
   if (!page) return;
   TKvProviderAction* action = GetActionClass(actionType_)(nullptr, PageLink());
   SetAction(action);
-  if (auto* list = qobject_cast<TKvActionList*>(page->GetPageActionList())) list->AddAction(action);
-  else action->setParent(form);
+  TKvActionList::Join(page->GetPageActionList(), action, qobject_cast<QWidget*>(form));
   if (!Caption().isEmpty()) action->SetCaption(Caption());
   action->SetEnabled(Enabled());
   action->SetImageIndex(ImageIndex());

@@ -90,7 +90,7 @@ void TKvUIBarButton::CreateBarAction(QObject* form) {
   if (!page || !item) return;
   auto* action = new TKvAction(item, PageLink());
   SetAction(action);
-  if (auto* list = qobject_cast<TKvActionList*>(page->GetPageActionList())) list->AddAction(action);
+  TKvActionList::Join(page->GetPageActionList(), action, qobject_cast<QWidget*>(form));
   action->SetCaption(Caption());
   action->SetEnabled(Enabled());
   action->setVisible(Visible());
@@ -155,8 +155,7 @@ void TKvUIActionBarButton::CreateBarAction(QObject* form) {
   if (!page || !item) return;
   TKvProviderAction* action = GetActionClass(actionType_)(nullptr, PageLink());
   SetAction(action);
-  if (auto* list = qobject_cast<TKvActionList*>(page->GetPageActionList())) list->AddAction(action);
-  else action->setParent(item);
+  TKvActionList::Join(page->GetPageActionList(), action, qobject_cast<QWidget*>(form));
   if (!Caption().isEmpty()) action->SetCaption(Caption());
   action->SetEnabled(Enabled());
   action->setVisible(Visible());
@@ -177,8 +176,7 @@ void TKvUIActionBarButton::CreateAction() {
   if (!page) return;
   TKvProviderAction* action = GetActionClass(actionType_)(nullptr, PageLink());
   SetAction(action);
-  if (auto* list = qobject_cast<TKvActionList*>(page->GetPageActionList())) list->AddAction(action);
-  else action->setParent(form);
+  TKvActionList::Join(page->GetPageActionList(), action, qobject_cast<QWidget*>(form));
   if (!Caption().isEmpty()) action->SetCaption(Caption());
   action->SetEnabled(Enabled());
   action->setVisible(Visible());

@@ -279,8 +279,7 @@ void TKvUICustomButton::CreateAction() {
   if (!page) return;
   auto* action = new TKvAction(nullptr, pageLink_);
   action_ = action;
-  if (auto* list = qobject_cast<TKvActionList*>(page->GetPageActionList())) list->AddAction(action);
-  else action->setParent(form);
+  TKvActionList::Join(page->GetPageActionList(), action, qobject_cast<QWidget*>(form));
   action->SetCaption(Caption());
   action->SetEnabled(Enabled());
   action->SetHint(hint_);

@@ -118,9 +118,9 @@ QObject* TKvUITabSheet::Compose(QObject* owner) {
     QObject* form = KvUiScripting::FormOf(sheet);
     auto* page = dynamic_cast<IKvPage*>(form);
     if (!page) throw EKvException(QStringLiteral("Nie znaleziono nadrzędnej formy implementującej IKvPage"));
-    auto* action = new TKvProviderAction(sheet, nullptr);
+    auto* action = new TKvProviderAction(nullptr, nullptr);
     action_ = action;
-    if (auto* list = qobject_cast<TKvActionList*>(page->GetPageActionList())) list->AddAction(action);
+    TKvActionList::Join(page->GetPageActionList(), action, qobject_cast<QWidget*>(form));
     action->SetDataset(dataset_);
     action->SetCaption(Caption());
     action->SetEnabled(Enabled());

@@ -14,9 +14,9 @@ namespace {
 const QStringList kPending = {
     "TKvUIWizard", "TKvUIWizardPage", "TKvUIApp", "TKvUIPage",
     "TKvUIWorkCenter", "TKvUIObjectWorkList", "TKvUIQuickActivityFloorplan", "TKvUIObjectInstanceFloorplan",
-    "TKvUIFilterView", "TKvUIInfoPattern", "TKvUIBRItem", 
-    "TKvUIBRSearch", "TKvUIPopupMenu", "TKvUIActionBarButton", 
-    "TKvUIToolbar", "TKvUIBarItem", "TKvUIBarButton", "TKvUISubItem",
+    "TKvUIFilterView", "TKvUIInfoPattern", 
+    
+    
     "TKvUIChartView", "TKvUIGridView", "TKvUIEditView", "TKvEditViewItem", "TKvUITreeView",
     "TKvUISchedulerView", "TKvUIGanttSchedulerView", "TKvUIPivotView", "TKvUICardView", "TKvUIGridBandedView",
     "TKvUIIdentificationRegionView", "TKvUIVerticalGridView", "TKvUIVerticalView", "TKvUIRichEditView",

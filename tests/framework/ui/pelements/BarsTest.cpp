@@ -19,6 +19,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QWidgetAction>
 
 #include <gtest/gtest.h>
 

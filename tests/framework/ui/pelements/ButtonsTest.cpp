@@ -337,3 +337,37 @@ TEST(KvButtonTest, DefaultButtonTakesEnter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page form whose action list is a plain object (as a form may keep it).
+class KvPlainListForm : public KvTestPageForm {
+ public:
+  KvPlainListForm() : list(new QObject(this)) {}
+  QObject* GetPageActionList() override { return list; }
+  QObject* list;
+};
+
+TEST(ButtonTest, ActionsJoinAPlainActionListObject) {
+  KvRegisterElementsTestClasses();
+  TKvUITestPage page;
+  page.SetName("P");
+  auto* row = new TKvUIButtonRow();
+  page.AddElement(row);
+  auto* b = new TKvUIButton();
+  row->AddElement(b);
+  b->SetName("B");
+  KvPlainListForm form;
+  int runs = 0;
+  form.provider.routines["B_OnExecute"] = [&](QVariantList&) { ++runs; };
+  page.Compose(form.layout->root());
+  form.show();
+  ASSERT_TRUE(b->Action());
+  EXPECT_EQ(b->Action()->parent(), form.list);
+  EXPECT_TRUE(form.actions().contains(b->Action()));
+  EXPECT_EQ(TKvActionList::UpdateListObject(form.list), 0);
+  QTest::mouseClick(b->Button(), Qt::LeftButton);
+  EXPECT_EQ(runs, 1);
+}
+
+}  // namespace

@@ -119,7 +119,6 @@ TEST(BRItemTest, WideControlIsReportedNotRefused) {
 }
 
 TEST(VariableItemsTest, RenameIsFollowedAndDeleteRefused) {
-  KvSchemaStates designing(true, false);
   Var x("VI_X");
   Page p;
   auto* row = p.add<TKvUIButtonRow>(&p.page, "Row");
@@ -128,6 +127,7 @@ TEST(VariableItemsTest, RenameIsFollowedAndDeleteRefused) {
   auto* tb = p.add<TKvUIToolbar>(&p.page, "TB");
   auto* bar = p.add<TKvUIBarItem>(tb, "Edytor");
   bar->SetVariable("VI_X");
+  KvSchemaStates designing(true, false);
   x.v->SetName("VI_Y");
   EXPECT_EQ(br->Variable(), "VI_Y");
   EXPECT_EQ(bar->Variable(), "VI_Y");

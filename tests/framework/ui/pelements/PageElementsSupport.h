@@ -8,6 +8,7 @@
 #include "platform/base/KvScriptedUiService.h"
 #include "platform/widgets/bars/KvBarManager.h"
 
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
 #include <memory>
