@@ -4,6 +4,16 @@
 #include "framework/ui/elements/TKvLayoutGroup.h"
 #include "framework/ui/elements/TKvUIContainer.h"
 #include "framework/ui/elements/TKvUILayoutGroup.h"
+#include "framework/ui/elements/TKvUIActionButton.h"
+#include "framework/ui/elements/TKvUIButton.h"
+#include "framework/ui/elements/TKvUIButtonRow.h"
+#include "framework/ui/elements/TKvUIPageControl.h"
+#include "framework/ui/elements/TKvUISimpleItems.h"
+#include "framework/ui/elements/TKvUITimer.h"
+#include "framework/ui/elements/TKvUIBarButton.h"
+#include "framework/ui/elements/TKvUIBars.h"
+#include "framework/ui/elements/TKvUIBRSearch.h"
+#include "framework/ui/elements/TKvUIEditItems.h"
 #include "framework/ui/menu/TKvGUIMenuComponent.h"
 #include "framework/ui/menu/TKvGUIMenuKinds.h"
 #include "platform/base/meta/KvClassRegistry.h"
@@ -30,23 +40,23 @@ const QList<QList<Entry>>& groups() {
   static const QList<QList<Entry>> list = {
       // 1: base elements
       {{"TKvUIElement", reg<TKvUIElement>}, {"TKvUIContainer", reg<TKvUIContainer>},
-       {"TKvUILayoutGroup", reg<TKvUILayoutGroup>}, {"TKvUISplitter", nullptr}, {"TKvUISeparator", nullptr},
-       {"TKvUILabel", nullptr}},
+       {"TKvUILayoutGroup", reg<TKvUILayoutGroup>}, {"TKvUISplitter", reg<TKvUISplitter>}, {"TKvUISeparator", reg<TKvUISeparator>},
+       {"TKvUILabel", reg<TKvUILabel>}},
       // 2: wizard
       {{"TKvUIWizard", nullptr}, {"TKvUIWizardPage", nullptr}},
       // 3: application, pages, floorplans, buttons
       {{"TKvUIApp", nullptr}, {"TKvUIPage", nullptr}, {"TKvUIWorkCenter", nullptr}, {"TKvUIObjectWorkList", nullptr},
        {"TKvUIQuickActivityFloorplan", nullptr}, {"TKvUIObjectInstanceFloorplan", nullptr},
-       {"TKvUIFilterView", nullptr}, {"TKvUIInfoPattern", nullptr}, {"TKvUIButtonRow", nullptr},
-       {"TKvUIButton", nullptr}, {"TKvUIBRItem", nullptr}, {"TKvUIButtonRowSeparator", nullptr},
-       {"TKvUIActionButton", nullptr}, {"TKvUIBRSearch", nullptr}, {"TKvUIPopupMenu", nullptr},
-       {"TKvUIActionBarButton", nullptr}},
+       {"TKvUIFilterView", nullptr}, {"TKvUIInfoPattern", nullptr}, {"TKvUIButtonRow", reg<TKvUIButtonRow>},
+       {"TKvUIButton", reg<TKvUIButton>}, {"TKvUIBRItem", reg<TKvUIBRItem>}, {"TKvUIButtonRowSeparator", reg<TKvUIButtonRowSeparator>},
+       {"TKvUIActionButton", reg<TKvUIActionButton>}, {"TKvUIBRSearch", reg<TKvUIBRSearch>}, {"TKvUIPopupMenu", reg<TKvUIPopupMenu>},
+       {"TKvUIActionBarButton", reg<TKvUIActionBarButton>}},
       // 4: containers with controls of their own
-      {{"TKvUIGroupBox", nullptr}, {"TKvUIPageControl", nullptr}, {"TKvUITabSheet", nullptr}},
+      {{"TKvUIGroupBox", reg<TKvUIGroupBox>}, {"TKvUIPageControl", reg<TKvUIPageControl>}, {"TKvUITabSheet", reg<TKvUITabSheet>}},
       // 5: toolbar
-      {{"TKvUIToolbar", nullptr}, {"TKvUIBarItem", nullptr}, {"TKvUIBarButton", nullptr}, {"TKvUISubItem", nullptr}},
+      {{"TKvUIToolbar", reg<TKvUIToolbar>}, {"TKvUIBarItem", reg<TKvUIBarItem>}, {"TKvUIBarButton", reg<TKvUIBarButton>}, {"TKvUISubItem", reg<TKvUISubItem>}},
       // 6: timer
-      {{"TKvUITimer", nullptr}},
+      {{"TKvUITimer", reg<TKvUITimer>}},
       // 7: views
       {{"TKvUIChartView", nullptr}, {"TKvUIGridView", nullptr}, {"TKvUIEditView", nullptr},
        {"TKvEditViewItem", nullptr}, {"TKvUITreeView", nullptr}, {"TKvUISchedulerView", nullptr},

@@ -12,12 +12,12 @@ namespace {
 // Classes of the start-up list that element kinds still to come bring with
 // them; each kind takes its names off this list when it registers them.
 const QStringList kPending = {
-    "TKvUISplitter", "TKvUISeparator", "TKvUILabel", "TKvUIWizard", "TKvUIWizardPage", "TKvUIApp", "TKvUIPage",
+    "TKvUIWizard", "TKvUIWizardPage", "TKvUIApp", "TKvUIPage",
     "TKvUIWorkCenter", "TKvUIObjectWorkList", "TKvUIQuickActivityFloorplan", "TKvUIObjectInstanceFloorplan",
-    "TKvUIFilterView", "TKvUIInfoPattern", "TKvUIButtonRow", "TKvUIButton", "TKvUIBRItem", "TKvUIButtonRowSeparator",
-    "TKvUIActionButton", "TKvUIBRSearch", "TKvUIPopupMenu", "TKvUIActionBarButton", "TKvUIGroupBox",
-    "TKvUIPageControl", "TKvUITabSheet", "TKvUIToolbar", "TKvUIBarItem", "TKvUIBarButton", "TKvUISubItem",
-    "TKvUITimer", "TKvUIChartView", "TKvUIGridView", "TKvUIEditView", "TKvEditViewItem", "TKvUITreeView",
+    "TKvUIFilterView", "TKvUIInfoPattern", 
+    
+    
+    "TKvUIChartView", "TKvUIGridView", "TKvUIEditView", "TKvEditViewItem", "TKvUITreeView",
     "TKvUISchedulerView", "TKvUIGanttSchedulerView", "TKvUIPivotView", "TKvUICardView", "TKvUIGridBandedView",
     "TKvUIIdentificationRegionView", "TKvUIVerticalGridView", "TKvUIVerticalView", "TKvUIRichEditView",
     "TKvUIFileBrowserGridView", "TKvUIGauge", "TKvUIGaugeCustomScale", "TKvUICustomScaleOptions",

@@ -1,0 +1,49 @@
+#pragma once
+// An action bound to the provider of one data source of its page form. The
+// page form gives it its provider after composing (IKvProviderActionTarget);
+// each action type has its default caption, hint and shortcut, its work and
+// its enabled rule.
+
+#include "framework/ui/actions/IKvActionProvider.h"
+#include "framework/ui/actions/TKvAction.h"
+
+#include <QtCore/QPointer>
+
+#include <memory>
+
+class TKvProviderAction : public TKvAction {
+  Q_OBJECT
+  Q_PROPERTY(QString Dataset READ Dataset WRITE SetDataset)
+ public:
+  Q_INVOKABLE explicit TKvProviderAction(QObject* owner = nullptr, TKvCustomPageLink* pageLink = nullptr);
+  ~TKvProviderAction() override;
+
+  QString Dataset() const { return dataset_; }
+  void SetDataset(const QString& value) { dataset_ = value; }
+  QObject* Provider() const { return provider_.data(); }
+  void SetProvider(QObject* provider);
+  QObject* GetLinkSourceProvider() const override { return Provider(); }
+
+  // Caption, hint and shortcut of the type (called by the constructor of each type).
+  virtual void InitDefaults() {}
+
+ protected:
+  // The provider's operations; nullptr without a provider.
+  IKvActionProvider* Ops();
+  // The form of the action list, when it is a form (it can be closed).
+  void CloseListForm();
+
+ private:
+  QString dataset_;
+  QPointer<QObject> provider_;
+  std::unique_ptr<IKvActionProvider> adapter_;
+};
+
+// How a page form gives its provider actions their providers once it has
+// composed: each provider action of the list gets the provider of its Dataset.
+class IKvProviderActionTarget {
+ public:
+  virtual ~IKvProviderActionTarget() = default;
+  virtual QString ActionDataset() const = 0;
+  virtual void AssignActionProvider(QObject* provider) = 0;
+};
