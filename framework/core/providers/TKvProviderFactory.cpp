@@ -10,6 +10,8 @@
 #include "platform/base/KvUiService.h"
 #include "platform/db/conn/KvConnectionManager.h"
 
+#include <QtCore/QCoreApplication>
+
 #include <algorithm>
 
 namespace {
@@ -184,7 +186,15 @@ bool TKvProviderFactory::IsRegistered(const TKvCustomProvider* provider) const {
 
 TKvProviderFactory* ProviderFactory() {
   auto& slot = factorySlot();
-  if (!slot) slot = std::make_unique<TKvProviderFactory>();
+  if (!slot) {
+    slot = std::make_unique<TKvProviderFactory>();
+    // With an application the providers go when it ends, while it still exists.
+    static bool routineAdded = false;
+    if (!routineAdded && QCoreApplication::instance()) {
+      qAddPostRoutine(KvFreeProviderFactory);
+      routineAdded = true;
+    }
+  }
   return slot.get();
 }
 

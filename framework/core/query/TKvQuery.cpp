@@ -74,8 +74,8 @@ IKvScriptingProvider* TKvQuery::ScriptingProvider() {
 
 IKvScriptingProvider* TKvQuery::GetScriptingProvider() { return ScriptingProvider(); }
 
-void TKvQuery::AcquireConnection(const QString& connectionName) {
-  KvConnection* c = KvConnectionManager::instance().acquire(connectionName);
+void TKvQuery::AcquireConnection(const QString& connectionName, const QString& connectionDefName) {
+  KvConnection* c = KvConnectionManager::instance().acquire(connectionName, connectionDefName);
   releaseConnection();
   m_acquired = connectionName;
   setConnection(c);
@@ -389,7 +389,7 @@ std::unique_ptr<TKvQuery> KvCreateDataSourceQuery(const QString& dataSetName, co
   TKvDataSet* def = SchemaInstance()->GetDatasetByName(dataSetName);
   if (!def) return nullptr;
   auto q = std::make_unique<TKvQuery>(nullptr, dataSetName);
-  q->AcquireConnection(KvDataSourceConnectionName(def, connectionName));
+  q->AcquireConnection(KvDataSourceConnectionName(def, connectionName), def->ConnectionDefName());
   if (active) q->command().setExecMode(amBlocking);
   return q;
 }

@@ -66,8 +66,9 @@ class TKvQuery : public TKvCustomQuery,
   int ApplyUpdates(int maxErrors = -1);
 
   // The connection of the data source, acquired from the connection manager
-  // under the name (released when the query goes or acquires another).
-  void AcquireConnection(const QString& connectionName);
+  // under the name (released when the query goes or acquires another); a
+  // connection made by this acquire takes the definition of that name.
+  void AcquireConnection(const QString& connectionName, const QString& connectionDefName = {});
   QString AcquiredConnectionName() const { return m_acquired; }
 
   // IKvDataSetBindTarget
