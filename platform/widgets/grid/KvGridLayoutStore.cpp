@@ -61,6 +61,7 @@ QByteArray KvGridLayoutStore::save(const KvGridTableView& view, const Options& o
     rules.append(o);
   }
   root.insert(QStringLiteral("rules"), rules);
+  if (detailHeight < 0 && view.hasDetails()) detailHeight = view.detailHeight();
   if (detailHeight >= 0) root.insert(QStringLiteral("detailHeight"), detailHeight);
   if (options.filter && !c->filter().isEmpty()) root.insert(QStringLiteral("filter"), c->filter().toText());
   return QJsonDocument(root).toJson(QJsonDocument::Compact);
@@ -149,7 +150,9 @@ bool KvGridLayoutStore::restore(KvGridTableView& view, const QByteArray& data, c
     rules.push_back(r);
   }
   view.setFormatRules(std::move(rules));
-  if (detailHeight) *detailHeight = root.value(QStringLiteral("detailHeight")).toInt(-1);
+  const int storedHeight = root.value(QStringLiteral("detailHeight")).toInt(-1);
+  if (detailHeight) *detailHeight = storedHeight;
+  if (storedHeight > 0 && view.hasDetails()) view.setDetailHeight(storedHeight);
   view.setColumnOrder(order);
   if (c->gridMode() && c->OnSortChanged) c->OnSortChanged(c->sortText());
   if (haveFilter) {

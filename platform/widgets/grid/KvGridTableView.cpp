@@ -9,6 +9,8 @@
 #include "platform/widgets/grid/KvGridModel.h"
 
 #include <QtCore/QTimer>
+
+#include <climits>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -46,6 +48,7 @@ KvGridTableView::KvGridTableView(QWidget* parent) : QAbstractScrollArea(parent) 
     viewport()->update();
   });
   connect(m_c, &KvGridDataController::focusedRowChanged, this, [this](int row) {
+    if (m_detailStoreRow >= 0 && m_c->storeRow(row) != m_detailStoreRow) collapseDetail();
     scrollToRow(row);
     viewport()->update();
     updatePanels();
@@ -226,7 +229,10 @@ int KvGridTableView::headerHeight() const { return m_opt.header ? fontMetrics().
 int KvGridTableView::groupPanelHeight() const { return m_opt.groupByBox ? fontMetrics().height() + 14 : 0; }
 bool KvGridTableView::footerVisible() const { return m_c->hasFooter(); }
 int KvGridTableView::footerHeight() const { return footerVisible() ? fontMetrics().height() + 8 : 0; }
-int KvGridTableView::indicatorWidth() const { return m_opt.indicator ? (m_opt.multiSelect ? 22 : 12) : 0; }
+int KvGridTableView::indicatorWidth() const {
+  return (m_opt.indicator ? (m_opt.multiSelect ? 22 : 12) : 0) + (m_detail ? 16 : 0);
+}
+int KvGridTableView::expandColumnLeft() const { return indicatorWidth() - 16; }
 int KvGridTableView::dataTop() const { return groupPanelHeight() + headerHeight(); }
 int KvGridTableView::dataBottom() const { return viewport()->height() - footerHeight(); }
 int KvGridTableView::scrollX() const { return horizontalScrollBar()->value(); }
@@ -270,10 +276,19 @@ QRect KvGridTableView::headerRect(int column) const {
   return {};
 }
 
+int KvGridTableView::rowTop(int row) const {
+  const int first = firstVisibleRow();
+  if (row < first) return INT_MIN;
+  int y = dataTop() + (row - first) * rowHeight();
+  const int open = expandedRow();
+  if (open >= first && open < row) y += m_detailHeight;
+  return y;
+}
+
 QRect KvGridTableView::cellRect(int row, int column) const {
   const int first = firstVisibleRow();
   if (row < first || row >= first + visibleRowCount() + 1) return {};
-  const int y = dataTop() + (row - first) * rowHeight();
+  const int y = rowTop(row);
   if (m_c->isGroupRow(row)) return QRect(indicatorWidth(), y, viewport()->width() - indicatorWidth(), rowHeight());
   for (const ColumnPlace& p : places())
     if (p.column == column) return QRect(p.x, y, p.width, rowHeight());
@@ -289,7 +304,11 @@ QRect KvGridTableView::footerRect(int column) const {
 
 int KvGridTableView::rowAt(const QPoint& pt) const {
   if (pt.y() < dataTop() || pt.y() >= dataBottom()) return -1;
-  const int r = firstVisibleRow() + (pt.y() - dataTop()) / rowHeight();
+  if (detailRect().contains(pt)) return -1;
+  int y = pt.y();
+  const int open = expandedRow();
+  if (open >= firstVisibleRow() && y >= rowTop(open) + rowHeight() + m_detailHeight) y -= m_detailHeight;
+  const int r = firstVisibleRow() + (y - dataTop()) / rowHeight();
   return r < m_c->rowCount() ? r : -1;
 }
 
@@ -419,14 +438,27 @@ void KvGridTableView::paintEvent(QPaintEvent*) {
   const int rh = rowHeight();
   p.save();
   p.setClipRect(QRect(0, dataTop(), viewport()->width(), dataBottom() - dataTop()));
+  const int open = expandedRow();
   for (int i = 0; i < n; ++i) {
     const int row = first + i;
     if (row >= m_c->rowCount()) break;
-    const QRect r(0, dataTop() + i * rh, viewport()->width(), rh);
+    const int top = rowTop(row);
+    if (top >= dataBottom()) break;
+    const QRect r(0, top, viewport()->width(), rh);
     paintRow(p, row, r);
     ++m_paintedRows;
   }
   p.restore();
+  if (m_detail) {
+    const QRect dr = detailRect();
+    if (open >= 0 && dr.isValid()) {
+      if (m_detail->geometry() != dr) m_detail->setGeometry(dr);
+      if (!m_detail->isVisible()) m_detail->show();
+      p.fillRect(QRect(0, dr.top(), dr.left(), dr.height()), palette().window());
+    } else if (m_detail->isVisible()) {
+      m_detail->hide();
+    }
+  }
   if (m_opt.header) {
     p.fillRect(QRect(0, groupPanelHeight(), viewport()->width(), headerHeight()), pal.button());
     for (const ColumnPlace& c : pl) paintHeader(p, c.column, QRect(c.x, groupPanelHeight(), c.width, headerHeight()));
@@ -485,6 +517,17 @@ void KvGridTableView::paintRow(QPainter& p, int row, const QRect& r) {
     }
   }
   for (const ColumnPlace& c : places()) paintCell(p, row, c.column, QRect(c.x, r.top(), c.width, r.height()));
+  if (m_detail) {
+    const QRect er(expandColumnLeft(), r.top(), 16, r.height());
+    p.fillRect(er, palette().base());
+    if (rowHasExpandButton(row)) {
+      const QRect box(er.left() + 3, er.top() + (er.height() - 9) / 2, 9, 9);
+      p.setPen(palette().text().color());
+      p.drawRect(box);
+      p.drawLine(box.left() + 2, box.center().y(), box.right() - 2, box.center().y());
+      if (row != expandedRow()) p.drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
+    }
+  }
 }
 
 void KvGridTableView::paintCell(QPainter& p, int row, int column, const QRect& r) {
@@ -600,6 +643,73 @@ void KvGridTableView::setBusy(bool busy) {
   m_busy = busy;
   // Painted at once: the long work that follows holds the event loop.
   if (isVisible()) viewport()->repaint();
+}
+
+// --- detail area -----------------------------------------------------------------------------
+
+void KvGridTableView::setDetailWidget(QWidget* widget) {
+  if (m_detail == widget) return;
+  if (m_detail) m_detail->hide();
+  m_detail = widget;
+  if (widget) {
+    widget->setParent(viewport());
+    widget->hide();
+  }
+  updateScrollBars();
+  viewport()->update();
+}
+
+int KvGridTableView::expandedRow() const { return m_detailStoreRow < 0 ? -1 : m_c->rowOfStoreRow(m_detailStoreRow); }
+
+bool KvGridTableView::rowHasExpandButton(int row) const {
+  const int sr = m_c->storeRow(row);
+  if (!m_detail || sr < 0) return false;
+  return m_opt.expandButtonsForEmptyDetails || !m_noDetails.contains(sr);
+}
+
+QRect KvGridTableView::expandButtonRect(int row) const {
+  if (!m_detail) return {};
+  const QRect c = cellRect(row, m_order.empty() ? 0 : m_order.front());
+  if (!c.isValid()) return {};
+  return QRect(expandColumnLeft(), c.top(), 16, c.height());
+}
+
+QRect KvGridTableView::detailRect() const {
+  const int open = expandedRow();
+  if (!m_detail || open < firstVisibleRow() || open >= firstVisibleRow() + visibleRowCount() + 1) return {};
+  const int top = rowTop(open) + rowHeight();
+  if (top >= dataBottom()) return {};
+  return QRect(expandColumnLeft() + 16, top, viewport()->width() - expandColumnLeft() - 16, m_detailHeight);
+}
+
+void KvGridTableView::expandDetail(int row) {
+  const int sr = m_c->storeRow(row);
+  if (!m_detail || sr < 0) return;
+  // The master's record becomes current first: the detail provider follows it.
+  m_detailStoreRow = -1;
+  setFocusedCell(row, m_focusedColumn);
+  m_detailStoreRow = sr;
+  scrollToRow(row);
+  viewport()->update();
+  if (OnDetailEmpty && OnDetailEmpty()) {
+    m_noDetails.insert(sr);
+    if (!m_opt.expandButtonsForEmptyDetails) collapseDetail();
+  } else {
+    m_noDetails.remove(sr);
+  }
+}
+
+void KvGridTableView::collapseDetail() {
+  if (m_detailStoreRow < 0) return;
+  m_detailStoreRow = -1;
+  if (m_detail) m_detail->hide();
+  viewport()->update();
+}
+
+void KvGridTableView::setDetailHeight(int height) {
+  m_detailHeight = std::clamp(height, 40, 2000);
+  viewport()->update();
+  emit columnsChanged();
 }
 
 // --- focus and selection ------------------------------------------------------------------

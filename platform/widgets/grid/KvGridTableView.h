@@ -81,6 +81,7 @@ class KvGridTableView : public QAbstractScrollArea {
     KvGridScrollBars scrollBars = KvGridScrollBars::Both;
     bool showPreview = false;
     QString previewColumn;
+    bool expandButtonsForEmptyDetails = true;
   };
   const Options& options() const { return m_opt; }
   void setOptions(const Options& o);
@@ -177,6 +178,23 @@ class KvGridTableView : public QAbstractScrollArea {
   std::function<QMenu*(int row, int column)> OnContextMenu;
   void showColumnChooser();
 
+  // --- detail area: the levels under this view show under one open master
+  // row (expanding focuses the row, so a detail provider following the
+  // master's current record shows its details; moving off closes it).
+  void setDetailWidget(QWidget* widget);
+  QWidget* detailWidget() const { return m_detail; }
+  bool hasDetails() const { return m_detail != nullptr; }
+  int expandedRow() const;
+  void expandDetail(int row);
+  void collapseDetail();
+  int detailHeight() const { return m_detailHeight; }
+  void setDetailHeight(int height);
+  bool rowHasExpandButton(int row) const;
+  QRect expandButtonRect(int row) const;
+  QRect detailRect() const;
+  // Asked once a row's details are open: whether they proved empty.
+  std::function<bool()> OnDetailEmpty;
+
   // --- busy overlay
   void setBusy(bool busy);
   bool busy() const { return m_busy; }
@@ -227,6 +245,10 @@ class KvGridTableView : public QAbstractScrollArea {
   void updateScrollBars();
   void updatePanels();
   int dataTop() const;
+  // Top of a shown row in viewport coordinates (rows below the open detail
+  // area lie lower by its height); INT_MIN when above the first shown row.
+  int rowTop(int row) const;
+  int expandColumnLeft() const;
   int dataBottom() const;
   int scrollX() const;
   // Left edge of a column in content coordinates before pinning.
@@ -272,6 +294,13 @@ class KvGridTableView : public QAbstractScrollArea {
   QLabel* m_filterLabel = nullptr;
   QCheckBox* m_filterSwitch = nullptr;
   QLabel* m_navigator = nullptr;
+  // detail area
+  QPointer<QWidget> m_detail;
+  int m_detailStoreRow = -1;
+  int m_detailHeight = 150;
+  QSet<int> m_noDetails;  // store rows whose details proved empty
+  bool m_detailDrag = false;
+  int m_detailDragY = 0, m_detailDragHeight = 0;
   // editing
   QPointer<QWidget> m_editor;
   int m_editRow = -1, m_editColumn = -1;

@@ -75,8 +75,23 @@ void KvGridTableView::mousePressEvent(QMouseEvent* e) {
     m_dragMoved = false;
     return;
   }
+  if (m_detail) {
+    const QRect dr = detailRect();
+    if (dr.isValid() && pt.y() >= dr.bottom() - 3 && pt.y() <= dr.bottom() + 3) {
+      // The detail area's lower edge: dragging sets its height.
+      m_detailDrag = true;
+      m_detailDragY = pt.y();
+      m_detailDragHeight = m_detailHeight;
+      return;
+    }
+  }
   const int row = rowAt(pt);
   if (row < 0) return;
+  if (m_detail && expandButtonRect(row).contains(pt) && rowHasExpandButton(row)) {
+    if (row == expandedRow()) collapseDetail();
+    else expandDetail(row);
+    return;
+  }
   if (m_c->isGroupRow(row)) {
     const int g = m_c->groupOfRow(row);
     const int indent = indicatorWidth() + m_c->group(g).level * 16;
@@ -114,6 +129,10 @@ void KvGridTableView::mousePressEvent(QMouseEvent* e) {
 
 void KvGridTableView::mouseMoveEvent(QMouseEvent* e) {
   const QPoint pt = e->position().toPoint();
+  if (m_detailDrag) {
+    setDetailHeight(m_detailDragHeight + pt.y() - m_detailDragY);
+    return;
+  }
   if (m_resizeColumn >= 0) {
     setColumnWidth(m_resizeColumn, m_resizeStartWidth + pt.x() - m_resizeStartX);
     return;
@@ -131,6 +150,10 @@ void KvGridTableView::mouseMoveEvent(QMouseEvent* e) {
 
 void KvGridTableView::mouseReleaseEvent(QMouseEvent* e) {
   const QPoint pt = e->position().toPoint();
+  if (m_detailDrag) {
+    m_detailDrag = false;
+    return;
+  }
   if (m_resizeColumn >= 0) {
     m_resizeColumn = -1;
     return;
