@@ -12,6 +12,8 @@
 #include "framework/core/routines/KvUtils.h"
 #include "framework/core/session/TUser.h"
 #include "framework/core/session/TkvDataModule.h"
+#include "framework/ui/elements/KvRegisterUIClasses.h"
+#include "framework/ui/menu/KvGUIMenuApp.h"
 #include "scripting/KvClipboard.h"
 #include "reports/definitions/TKvReportManager.h"
 #include "scripting/KvScripting.h"
@@ -70,6 +72,8 @@ int main(int argc, char** argv) {
   TClipboard::install(std::make_unique<KvQtClipboard>());
   KvScripting::install();
   KvRegisterReportClasses();
+  KvRegisterUIClasses();
+  KvInstallGUIMenuApp();
   RegisterADFunctions();
   KvShellLoginUi loginUi;
   TkvDataModule dataModule(switches, loginUi);

@@ -1,7 +1,7 @@
 #include "framework/ui/grid/TKvGrid.h"
 
 #include "framework/core/KvIntf.h"
-#include "framework/ui/grid/IKvDragAndDropSite.h"
+#include "framework/ui/grid/IKvGridFileDropSite.h"
 #include "platform/os/KvPostedEvent.h"
 #include "platform/os/KvWindowMessages.h"
 #include "platform/widgets/grid/KvGridDataController.h"
@@ -54,7 +54,7 @@ void TKvGrid::addPinItems(QMenu* menu, KvGridTableView* view, int column) {
 void TKvGrid::updateAcceptDrops() {
   bool accept = false;
   for (QWidget* v : views())
-    if (auto* site = dynamic_cast<IKvDragAndDropSite*>(v); site && site->AcceptsFiles()) accept = true;
+    if (auto* site = dynamic_cast<IKvGridFileDropSite*>(v); site && site->AcceptsFiles()) accept = true;
   setAcceptDrops(accept);
 }
 
@@ -86,5 +86,5 @@ void TKvGrid::dropEvent(QDropEvent* e) {
 
 void TKvGrid::dropFiles(const QStringList& paths) {
   for (QWidget* v : views())
-    if (auto* site = dynamic_cast<IKvDragAndDropSite*>(v); site && site->AcceptsFiles()) site->DropFiles(paths);
+    if (auto* site = dynamic_cast<IKvGridFileDropSite*>(v); site && site->AcceptsFiles()) site->DropFiles(paths);
 }

@@ -1,5 +1,5 @@
 #include "framework/core/KvIntf.h"
-#include "framework/ui/grid/IKvDragAndDropSite.h"
+#include "framework/ui/grid/IKvGridFileDropSite.h"
 #include "framework/ui/grid/TKvGrid.h"
 #include "platform/db/dataset/KvDataSource.h"
 #include "platform/db/dataset/KvMemDataSet.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-class SiteView : public KvGridTableView, public IKvDragAndDropSite, public IKvViewEditingChangedHandler {
+class SiteView : public KvGridTableView, public IKvGridFileDropSite, public IKvViewEditingChangedHandler {
  public:
   bool accepts = false;
   QStringList dropped;

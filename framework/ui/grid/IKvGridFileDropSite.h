@@ -1,11 +1,12 @@
 #pragma once
-// A view of a grid that takes files dropped on the grid control.
+// A view of a grid that takes files dropped on the grid control (the grid
+// control asks its views for it).
 
 #include <QtCore/QStringList>
 
-class IKvDragAndDropSite {
+class IKvGridFileDropSite {
  public:
-  virtual ~IKvDragAndDropSite() = default;
+  virtual ~IKvGridFileDropSite() = default;
   // Whether the view accepts dropped files at all.
   virtual bool AcceptsFiles() const = 0;
   // The files dropped (local paths).
