@@ -6,7 +6,10 @@
 #include "platform/db/dataset/KvField.h"
 #include "platform/widgets/grid/KvGridDataController.h"
 #include "platform/widgets/grid/KvGridEditProperties.h"
+#include "platform/widgets/grid/KvGridFilterBuilder.h"
+#include "platform/widgets/grid/KvGridFormatRulesDialog.h"
 #include "platform/widgets/grid/KvGridModel.h"
+#include "platform/widgets/grid/KvGridNavigator.h"
 
 #include <QtCore/QTimer>
 
@@ -100,13 +103,10 @@ KvGridTableView::KvGridTableView(QWidget* parent) : QAbstractScrollArea(parent) 
   m_filterBar->hide();
   connect(clear, &QToolButton::clicked, this, [this] { m_c->clearFilter(); });
   connect(m_filterSwitch, &QCheckBox::toggled, this, [this](bool on) { m_c->setFilterActive(on); });
-  connect(custom, &QToolButton::clicked, this, [this] {
-    if (OnFilterBuilder) OnFilterBuilder();
-  });
+  connect(custom, &QToolButton::clicked, this, [this] { runFilterBuilder(); });
 
-  m_navigator = new QLabel(this);
-  m_navigator->setObjectName(QStringLiteral("navigatorInfo"));
-  m_navigator->setContentsMargins(4, 1, 4, 1);
+  m_navigator = new KvGridNavigator(this);
+  connect(m_c, &KvGridDataController::editingChanged, this, [this] { m_navigator->updateState(); });
   updatePanels();
 }
 
@@ -352,7 +352,7 @@ void KvGridTableView::updatePanels() {
   }
   const int barH = filtered ? m_filterBar->sizeHint().height() : 0;
   m_navigator->setVisible(m_opt.navigator);
-  m_navigator->setText(navigatorText());
+  m_navigator->updateState();
   const int navH = m_opt.navigator ? m_navigator->sizeHint().height() : 0;
   setViewportMargins(0, findH, 0, barH + navH);
   const QRect cr = contentsRect();
@@ -408,9 +408,22 @@ bool KvGridTableView::ruleMatches(const KvGridFormatRule& r, int row, int column
   switch (r.kind) {
     case KvGridFormatRule::Kind::Blank: return kvIsNull(v) || (kvVarIsStr(v) && v.toString().isEmpty());
     case KvGridFormatRule::Kind::NonBlank: return !(kvIsNull(v) || (kvVarIsStr(v) && v.toString().isEmpty()));
-    case KvGridFormatRule::Kind::Value: return !kvIsNull(v) && kvVarSortCompare(v, r.value) == 0;
-    case KvGridFormatRule::Kind::Range:
-      return !kvIsNull(v) && kvVarSortCompare(v, r.value) >= 0 && kvVarSortCompare(v, r.value2) <= 0;
+    case KvGridFormatRule::Kind::Value:
+    case KvGridFormatRule::Kind::Range: {
+      if (kvIsNull(v)) return false;
+      // A rule's value typed as text compares as the cell's kind (variant rules);
+      // one that does not convert matches nothing.
+      auto cmp = [&](const QVariant& b) -> std::optional<int> {
+        try {
+          return static_cast<int>(kvVarCompare(v, b));
+        } catch (...) {
+          return std::nullopt;
+        }
+      };
+      if (r.kind == KvGridFormatRule::Kind::Value) return cmp(r.value) == 0;
+      const auto lo = cmp(r.value), hi = cmp(r.value2);
+      return lo && hi && *lo >= 0 && *hi <= 0;
+    }
     case KvGridFormatRule::Kind::Expression: {
       KvDataSet* ds = m_c->dataSet();
       if (!ds) return false;
@@ -815,9 +828,36 @@ void KvGridTableView::applyFindText() {
 // --- filter ----------------------------------------------------------------------------------
 
 bool KvGridTableView::filterBarVisible() const { return m_filterBar->isVisibleTo(this); }
+
+void KvGridTableView::runFilterBuilder(int column) {
+  if (column >= 0 && OnCustomFilter) {
+    OnCustomFilter(column);
+    return;
+  }
+  if (column < 0 && OnFilterBuilder) {
+    OnFilterBuilder();
+    return;
+  }
+  auto* b = new KvGridFilterBuilder(m_c, this);
+  b->setAttribute(Qt::WA_DeleteOnClose);
+  if (column >= 0) {
+    KvGridFilterCondition c;
+    c.fieldName = m_c->column(column)->fieldName;
+    b->addCondition(c);
+  }
+  b->show();
+}
+
+void KvGridTableView::runFormatRulesManager() {
+  auto* d = new KvGridFormatRulesDialog(this, this);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->show();
+}
 QString KvGridTableView::filterBarText() const { return m_filterLabel->text(); }
 
 // --- navigator and copy ---------------------------------------------------------------------
+
+QLabel* KvGridTableView::navigatorLabel() const { return m_navigator->info(); }
 
 QString KvGridTableView::navigatorText() const {
   const int sr = m_c->storeRow(focusedRow());

@@ -34,6 +34,7 @@ class KvGridDataController;
 class KvGridModel;
 class KvDataSet;
 class QStyledItemDelegate;
+class KvGridNavigator;
 
 enum class KvGridLines { Both, None, Vertical, Horizontal };
 enum class KvGridShowEditButtons { Never, ForFocusedRecord, Always };
@@ -151,9 +152,13 @@ class KvGridTableView : public QAbstractScrollArea {
   QString filterBarText() const;
   // The column's filter drop-down as a menu (values, "(Puste)", "(Niepuste)", "Własny...").
   QMenu* createFilterMenu(int column);
-  // The builder ("Własny..." and the filter builder): the owner shows a dialog.
+  // The builder ("Własny..." with a column, the filter builder without):
+  // the hooks when set, else our own builder dialog.
   std::function<void(int column)> OnCustomFilter;
   std::function<void()> OnFilterBuilder;
+  void runFilterBuilder(int column = -1);
+  // The conditional-formatting rules manager.
+  void runFormatRulesManager();
 
   // --- editing
   bool isEditing() const { return m_editor != nullptr; }
@@ -201,7 +206,8 @@ class KvGridTableView : public QAbstractScrollArea {
 
   // --- navigator "3 z 120"
   QString navigatorText() const;
-  QLabel* navigatorLabel() const { return m_navigator; }
+  KvGridNavigator* navigator() const { return m_navigator; }
+  QLabel* navigatorLabel() const;
 
   // --- copy
   QString focusedCellText() const;
@@ -219,6 +225,7 @@ class KvGridTableView : public QAbstractScrollArea {
   void columnsChanged();
 
  protected:
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
@@ -293,7 +300,7 @@ class KvGridTableView : public QAbstractScrollArea {
   QWidget* m_filterBar = nullptr;
   QLabel* m_filterLabel = nullptr;
   QCheckBox* m_filterSwitch = nullptr;
-  QLabel* m_navigator = nullptr;
+  KvGridNavigator* m_navigator = nullptr;
   // detail area
   QPointer<QWidget> m_detail;
   int m_detailStoreRow = -1;

@@ -244,6 +244,18 @@ void KvGridTableView::deleteFocusedRecord() {
   ds->deleteRecord();
 }
 
+bool KvGridTableView::event(QEvent* e) {
+  // Tab moves between cells, not to the next widget.
+  if (e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      keyPressEvent(k);
+      return true;
+    }
+  }
+  return QAbstractScrollArea::event(e);
+}
+
 void KvGridTableView::keyPressEvent(QKeyEvent* e) {
   const int row = focusedRow();
   const int col = m_focusedColumn;
@@ -542,9 +554,7 @@ QMenu* KvGridTableView::createFilterMenu(int column) {
     f.removeColumnFilter(c->fieldName);
     m_c->setFilter(f);
   });
-  m->addAction(QStringLiteral("Własny..."), this, [this, column] {
-    if (OnCustomFilter) OnCustomFilter(column);
-  });
+  m->addAction(QStringLiteral("Własny..."), this, [this, column] { runFilterBuilder(column); });
   m->addAction(QStringLiteral("(Puste)"), this, [this, c] {
     KvGridFilterCriteria f = m_c->filter();
     KvGridFilterCondition cond;
