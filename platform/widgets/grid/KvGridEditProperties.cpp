@@ -39,7 +39,7 @@ QWidget* KvGridEditProperties::createInplaceEditor(QWidget* parent, const KvFiel
   return kvCreateDefaultEditor(parent, field);
 }
 
-QWidget* TcxTextEditProperties::createInplaceEditor(QWidget* parent, const KvField* field) const {
+QWidget* KvGridTextEditProperties::createInplaceEditor(QWidget* parent, const KvField* field) const {
   QWidget* w = kvCreateDefaultEditor(parent, field);
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
     if (m_maxLength > 0) e->setMaxLength(m_maxLength);

@@ -70,7 +70,7 @@ class KvGridEditProperties : public QObject {
 };
 
 // Text editor properties; also what a column gets for a class name nobody registered.
-class TcxTextEditProperties : public KvGridEditProperties {
+class KvGridTextEditProperties : public KvGridEditProperties {
   Q_OBJECT
   Q_PROPERTY(int MaxLength READ maxLength WRITE setMaxLength)
   Q_PROPERTY(QString EditMask READ editMask WRITE setEditMask)
@@ -90,13 +90,13 @@ class TcxTextEditProperties : public KvGridEditProperties {
 };
 
 // Hyperlink cells: the text is a link; a click on it starts the link.
-class TcxHyperLinkEditProperties : public TcxTextEditProperties {
+class KvGridHyperLinkEditProperties : public KvGridTextEditProperties {
   Q_OBJECT
   Q_PROPERTY(QString Prefix READ prefix WRITE setPrefix)
   Q_PROPERTY(bool SingleClick READ singleClick WRITE setSingleClick)
 
  public:
-  using TcxTextEditProperties::TcxTextEditProperties;
+  using KvGridTextEditProperties::KvGridTextEditProperties;
   QString className() const override { return QStringLiteral("TcxHyperLinkEditProperties"); }
   QString prefix() const { return m_prefix; }
   void setPrefix(const QString& p) { m_prefix = p; change(); }

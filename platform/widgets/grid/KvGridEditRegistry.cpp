@@ -9,9 +9,9 @@ KvGridEditRegistry& KvGridEditRegistry::instance() {
 
 KvGridEditRegistry::KvGridEditRegistry() {
   registerClass(QStringLiteral("TcxTextEditProperties"),
-                {[] { return std::make_unique<TcxTextEditProperties>(); }, {}, {}, QStringLiteral("TcxTextEditProperties")});
+                {[] { return std::make_unique<KvGridTextEditProperties>(); }, {}, {}, QStringLiteral("TcxTextEditProperties")});
   registerClass(QStringLiteral("TcxHyperLinkEditProperties"),
-                {[] { return std::make_unique<TcxHyperLinkEditProperties>(); }, {}, {}, QStringLiteral("TcxTextEditProperties")});
+                {[] { return std::make_unique<KvGridHyperLinkEditProperties>(); }, {}, {}, QStringLiteral("TcxTextEditProperties")});
 }
 
 void KvGridEditRegistry::registerClass(const QString& className, Entry entry) {
@@ -31,5 +31,5 @@ QStringList KvGridEditRegistry::classNames() const { return m_names; }
 
 std::unique_ptr<KvGridEditProperties> KvGridEditRegistry::create(const QString& className) const {
   if (const Entry* e = find(className); e && e->properties) return e->properties();
-  return std::make_unique<TcxTextEditProperties>();
+  return std::make_unique<KvGridTextEditProperties>();
 }

@@ -20,11 +20,11 @@ namespace {
 const QString kGuid = QStringLiteral("{0a1b2c3d-1111-2222-3333-444455556666}");
 
 // Stands in for the MRU editor's properties: a list of recent entries.
-class TcxMRUEditProperties : public TcxTextEditProperties {
+class TcxMRUEditProperties : public KvGridTextEditProperties {
   Q_OBJECT
   Q_PROPERTY(QStringList LookupItems READ lookupItems WRITE setLookupItems)
  public:
-  using TcxTextEditProperties::TcxTextEditProperties;
+  using KvGridTextEditProperties::KvGridTextEditProperties;
   QString className() const override { return QStringLiteral("TcxMRUEditProperties"); }
   QStringList lookupItems() const { return m_items; }
   void setLookupItems(const QStringList& l) { m_items = l; }
