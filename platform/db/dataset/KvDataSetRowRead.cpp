@@ -28,17 +28,17 @@ class TempRow {
 }  // namespace
 
 QVariant KvDataSet::rowValue(int row, const KvField* field) const {
-  if (!field || row < 0 || row >= m_store.rowCount()) return kvNull();
+  if (!field || row < 0 || row >= store().rowCount()) return kvNull();
   if (field->fieldKind() == fkAggregate) return fieldValue(field);
   const bool editing = m_state == dsEdit || m_state == dsInsert;
   const int current = (m_cur >= 0 && m_cur < static_cast<int>(m_view.size())) ? m_view[static_cast<size_t>(m_cur)] : -1;
   if (editing && row == current && m_editRow >= 0) row = m_editRow;
   if (field->storeColumn() < 0) return kvNull();
-  return m_store.value(row, field->storeColumn());
+  return store().value(row, field->storeColumn());
 }
 
 QString KvDataSet::rowText(int row, const KvField* field, bool displayText) const {
-  if (!field || row < 0 || row >= m_store.rowCount()) return {};
+  if (!field || row < 0 || row >= store().rowCount()) return {};
   auto* self = const_cast<KvDataSet*>(this);
   const bool editing = m_state == dsEdit || m_state == dsInsert;
   const int current = (m_cur >= 0 && m_cur < static_cast<int>(m_view.size())) ? m_view[static_cast<size_t>(m_cur)] : -1;
