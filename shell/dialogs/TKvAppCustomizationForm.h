@@ -4,7 +4,7 @@
 // Ok stores them under Options\, Anuluj stores nothing (what was applied stays
 // for the session).
 
-#include "shell/forms/TKvBaseForm.h"
+#include "framework/ui/forms/TKvBaseForm.h"
 
 class QCheckBox;
 class QComboBox;

@@ -4,7 +4,7 @@
 // apply at once; "Zapisz" stores them, "Ustawienia domyślne" goes back to
 // Tahoma 8 and the default skin and keeps the dialog open.
 
-#include "shell/forms/TKvBaseForm.h"
+#include "framework/ui/forms/TKvBaseForm.h"
 
 #include <QtCore/QPointer>
 

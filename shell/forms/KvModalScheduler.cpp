@@ -3,7 +3,7 @@
 #include "framework/core/KvExceptions.h"
 #include "platform/base/KvModalWait.h"
 #include "platform/os/KvFiber.h"
-#include "shell/forms/TKvBaseForm.h"
+#include "framework/ui/forms/TKvBaseForm.h"
 
 #include <boost/context/fiber.hpp>
 

@@ -21,7 +21,7 @@
 #include "framework/core/KvIntf.h"
 #include "framework/ui/pagelinks/IKvPageOpener.h"
 #include "framework/ui/pagelinks/TKvCustomPageLink.h"
-#include "shell/forms/TKvBaseForm.h"
+#include "framework/ui/forms/TKvBaseForm.h"
 #include "shell/mainwindow/IKvDockedForm.h"
 #include "shell/pages/IKvPageFormHost.h"
 

@@ -3,7 +3,7 @@
 // opens empty) with OK and "Anuluj". Enter in the editor answers OK, Esc
 // Cancel. The date is typed as yyyy-mm-dd or picked from the calendar.
 
-#include "shell/forms/TKvBaseForm.h"
+#include "framework/ui/forms/TKvBaseForm.h"
 
 #include <QtCore/QDate>
 

@@ -6,7 +6,7 @@
 // the client and the user name are kept for the next run; the password never.
 
 #include "framework/core/session/TKvDaneLogowania.h"
-#include "shell/forms/TKvBaseForm.h"
+#include "framework/ui/forms/TKvBaseForm.h"
 
 class QComboBox;
 class QFrame;

@@ -4,7 +4,7 @@
 // KvWaitController. While it is visible the program's other windows are
 // disabled; Esc asks the controller to abort.
 
-#include "shell/forms/TKvBaseForm.h"
+#include "framework/ui/forms/TKvBaseForm.h"
 
 #include <QtCore/QPointer>
 

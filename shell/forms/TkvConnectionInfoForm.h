@@ -3,7 +3,7 @@
 // memo (cxmInfo) describing a database connection. The description never
 // holds a password.
 
-#include "shell/forms/TKvBaseForm.h"
+#include "framework/ui/forms/TKvBaseForm.h"
 
 class KvConnection;
 class QPlainTextEdit;

@@ -5,7 +5,7 @@
 
 #include "platform/base/KvFormatSettings.h"
 #include "platform/db/conn/KvConnectionManager.h"
-#include "shell/forms/TKvBaseForm.h"
+#include "framework/ui/forms/TKvBaseForm.h"
 #include "shell/forms/TKvInputDateForm.h"
 #include "shell/forms/TKvLogowanieForm.h"
 #include "shell/ui/KvShellUiService.h"

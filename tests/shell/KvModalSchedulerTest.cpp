@@ -2,7 +2,7 @@
 
 #include "framework/core/KvExceptions.h"
 #include "shell/forms/KvModalScheduler.h"
-#include "shell/forms/TKvBaseForm.h"
+#include "framework/ui/forms/TKvBaseForm.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

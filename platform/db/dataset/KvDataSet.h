@@ -270,6 +270,17 @@ class KvDataSet : public QObject {
   // Bytes the rows take in memory.
   qint64 bytesUsed() const { return m_store.bytesUsed() + static_cast<qint64>(m_view.capacity() * sizeof(int)); }
 
+  // --- any row without moving the cursor (grids, lists)
+  // The value and the display or edit text of `field` in store row `row`,
+  // as the field gives them for the active row (OnGetText, formats,
+  // calculated and lookup fields as computed for that row). The row being
+  // edited reads its edit buffer. -1 or a field without a column gives Null.
+  QVariant rowValue(int row, const KvField* field) const;
+  QString rowText(int row, const KvField* field, bool displayText) const;
+  // Fetches up to `count` more rows (0: the fetch batch, else 100) into the
+  // view; how many came (0 once the source is exhausted).
+  int fetchNext(int count = 0);
+
   // --- events
   TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert, AfterInsert, BeforeEdit,
       AfterEdit, BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, BeforeScroll,

@@ -1,4 +1,4 @@
-#include "shell/forms/TKvBaseForm.h"
+#include "framework/ui/forms/TKvBaseForm.h"
 
 #include "platform/base/KvModalWait.h"
 #include "platform/os/KvSettings.h"

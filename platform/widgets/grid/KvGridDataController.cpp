@@ -1,0 +1,963 @@
+#include "platform/widgets/grid/KvGridDataController.h"
+
+#include "platform/base/KvFormat.h"
+#include "platform/base/KvVariant.h"
+#include "platform/db/dataset/KvDataSet.h"
+#include "platform/db/dataset/KvDataSetExpr.h"
+#include "platform/db/dataset/KvDataSource.h"
+#include "platform/db/dataset/KvField.h"
+
+#include <QtCore/QCollator>
+#include <QtCore/QHash>
+#include <QtCore/QLocale>
+
+#include <algorithm>
+#include <numeric>
+
+// The grid's data link: every notification goes to the controller.
+class KvGridDataLink : public KvDataLink {
+ public:
+  explicit KvGridDataLink(KvGridDataController* c) : m_c(c) { setVisualControl(true); }
+
+ protected:
+  void activeChanged() override { m_c->linkActiveChanged(); }
+  void dataSetChanged() override { m_c->linkDataSetChanged(); }
+  void dataSetScrolled(int) override { m_c->linkScrolled(); }
+  void layoutChanged() override {
+    m_c->bindColumns();
+    m_c->linkDataSetChanged();
+  }
+  void recordChanged(KvField* f) override { m_c->linkRecordChanged(f); }
+  void editingChanged() override { emit m_c->editingChanged(); }
+
+ private:
+  KvGridDataController* m_c;
+};
+
+namespace {
+QCollator& polishCollator() {
+  static QCollator c = [] {
+    QCollator x{QLocale(QLocale::Polish, QLocale::Poland)};
+    x.setCaseSensitivity(Qt::CaseInsensitive);
+    x.setNumericMode(false);
+    return x;
+  }();
+  return c;
+}
+
+bool isTextKind(KvStoreKind k) { return k == KvStoreKind::String; }
+}  // namespace
+
+KvGridDataController::KvGridDataController(QObject* parent) : QObject(parent), m_link(std::make_unique<KvGridDataLink>(this)) {}
+
+KvGridDataController::~KvGridDataController() {
+  // Leaving the data source tells nobody: the views are going too.
+  blockSignals(true);
+  OnBusy = nullptr;
+  m_link->setDataSource(nullptr);
+}
+
+KvDataSource* KvGridDataController::dataSource() const { return m_link->dataSource(); }
+KvDataSet* KvGridDataController::dataSet() const { return m_link->dataSet(); }
+
+void KvGridDataController::setDataSource(KvDataSource* source) {
+  if (source == m_link->dataSource()) return;
+  m_link->setDataSource(source);
+  bindColumns();
+  rebuild();
+}
+
+void KvGridDataController::setGridMode(bool on) {
+  if (on == m_gridMode) return;
+  m_gridMode = on;
+  rebuild();
+}
+
+// --- columns -------------------------------------------------------------------
+
+KvGridColumn* KvGridDataController::addColumn(const QString& name, const QString& fieldName) {
+  m_columns.push_back(std::make_unique<KvGridColumn>(name, fieldName));
+  KvGridColumn* c = m_columns.back().get();
+  if (KvDataSet* ds = dataSet()) c->field = ds->findField(fieldName);
+  m_footerValid.clear();
+  emit layoutChanged();
+  return c;
+}
+
+void KvGridDataController::createDefaultColumns(const QString& namePrefix) {
+  KvDataSet* ds = dataSet();
+  if (!ds) return;
+  for (KvField* f : ds->fields()) {
+    if (!f->visible()) continue;
+    KvGridColumn* c = addColumn(namePrefix + f->fieldName(), f->fieldName());
+    c->width = std::clamp(f->displayWidth() * 8 + 8, 40, 300);
+  }
+}
+
+void KvGridDataController::removeColumn(int index) {
+  m_columns.erase(m_columns.begin() + index);
+  m_footerValid.clear();
+  emit layoutChanged();
+  rebuild();
+}
+
+void KvGridDataController::clearColumns() {
+  m_columns.clear();
+  m_footerValid.clear();
+  emit layoutChanged();
+}
+
+KvGridColumn* KvGridDataController::columnByName(const QString& name) const {
+  for (const auto& c : m_columns)
+    if (c->name.compare(name, Qt::CaseInsensitive) == 0) return c.get();
+  return nullptr;
+}
+
+KvGridColumn* KvGridDataController::columnByField(const QString& fieldName) const {
+  for (const auto& c : m_columns)
+    if (c->fieldName.compare(fieldName, Qt::CaseInsensitive) == 0) return c.get();
+  return nullptr;
+}
+
+int KvGridDataController::indexOf(const KvGridColumn* c) const {
+  for (size_t i = 0; i < m_columns.size(); ++i)
+    if (m_columns[i].get() == c) return static_cast<int>(i);
+  return -1;
+}
+
+void KvGridDataController::bindColumns() {
+  KvDataSet* ds = dataSet();
+  for (const auto& c : m_columns) {
+    c->field = ds ? ds->findField(c->fieldName) : nullptr;
+    if (c->field) {
+      const TFieldType t = c->field->dataType();
+      const bool plain = !(t == ftMemo || t == ftWideMemo || t == ftBlob || t == ftGraphic || t == ftBytes ||
+                           t == ftVarBytes || c->field->fieldKind() == fkLookup);
+      c->canFilter = c->canFilter && plain;
+      c->canSort = c->canSort && plain;
+      c->canGroup = c->canGroup && plain;
+    }
+  }
+}
+
+// --- rows ----------------------------------------------------------------------
+
+int KvGridDataController::storeRow(int row) const {
+  if (row < 0 || row >= rowCount()) return -1;
+  const int r = m_rows[static_cast<size_t>(row)];
+  return r >= 0 ? r : -1;
+}
+
+void KvGridDataController::storeIndex() const {
+  if (m_rowOfValid) return;
+  KvDataSet* ds = dataSet();
+  m_rowOf.assign(ds ? static_cast<size_t>(ds->store().rowCount()) : 0, -1);
+  for (size_t i = 0; i < m_rows.size(); ++i)
+    if (m_rows[i] >= 0 && static_cast<size_t>(m_rows[i]) < m_rowOf.size()) m_rowOf[static_cast<size_t>(m_rows[i])] = static_cast<int>(i);
+  m_rowOfValid = true;
+}
+
+int KvGridDataController::rowOfStoreRow(int sr) const {
+  if (sr < 0) return -1;
+  storeIndex();
+  if (static_cast<size_t>(sr) >= m_rowOf.size()) {
+    m_rowOfValid = false;
+    storeIndex();
+    if (static_cast<size_t>(sr) >= m_rowOf.size()) return -1;
+  }
+  return m_rowOf[static_cast<size_t>(sr)];
+}
+
+QVariant KvGridDataController::value(int row, int column) const {
+  const int sr = storeRow(row);
+  KvDataSet* ds = dataSet();
+  const KvGridColumn* c = this->column(column);
+  if (sr < 0 || !ds || !c->field) return kvNull();
+  return ds->rowValue(sr, c->field);
+}
+
+QString KvGridDataController::displayText(int row, int column) const {
+  const int sr = storeRow(row);
+  KvDataSet* ds = dataSet();
+  const KvGridColumn* c = this->column(column);
+  if (sr < 0 || !ds || !c->field) return {};
+  return ds->rowText(sr, c->field, true);
+}
+
+QString KvGridDataController::editText(int row, int column) const {
+  const int sr = storeRow(row);
+  KvDataSet* ds = dataSet();
+  const KvGridColumn* c = this->column(column);
+  if (sr < 0 || !ds || !c->field) return {};
+  return ds->rowText(sr, c->field, false);
+}
+
+bool KvGridDataController::isNull(int row, int column) const { return kvIsNull(value(row, column)); }
+
+QVariant KvGridDataController::recordId(int row) const {
+  const int sr = storeRow(row);
+  KvDataSet* ds = dataSet();
+  if (sr < 0 || !ds || m_keyFieldNames.trimmed().isEmpty()) return kvNull();
+  const QList<KvField*> keys = ds->fieldsByNames(m_keyFieldNames);
+  if (keys.size() == 1) return ds->rowValue(sr, keys.front());
+  QVariantList l;
+  for (KvField* k : keys) l << ds->rowValue(sr, k);
+  return l;
+}
+
+bool KvGridDataController::canFetchMore() const {
+  KvDataSet* ds = dataSet();
+  return m_gridMode && ds && ds->active() && !ds->sourceEof();
+}
+
+void KvGridDataController::fetchMore() {
+  KvDataSet* ds = dataSet();
+  if (!canFetchMore()) return;
+  const int before = static_cast<int>(ds->view().size());
+  ds->fetchNext();
+  appendFetched(before);
+}
+
+void KvGridDataController::appendFetched(int viewFrom) {
+  KvDataSet* ds = dataSet();
+  const int now = static_cast<int>(ds->view().size());
+  m_seenViewSize = now;
+  m_rowsVersion = ds->rowsVersion();
+  if (now <= viewFrom) return;
+  const bool plain = m_groups.empty() && (m_filter.isEmpty() || !m_filterActive || OnGridFilterChanging) &&
+                     (m_findText.isEmpty() || m_findMode == KvGridFindMode::Highlight) && (sortedColumns().isEmpty() || OnSortChanged);
+  if (!plain) {
+    rebuild();
+    return;
+  }
+  const int first = rowCount();
+  for (int i = viewFrom; i < now; ++i) {
+    const int sr = ds->view()[static_cast<size_t>(i)];
+    m_dataRows.push_back(sr);
+    m_rows.push_back(sr);
+  }
+  m_rowOfValid = false;
+  m_footerValid.clear();
+  emit rowsAppended(first, rowCount() - 1);
+}
+
+void KvGridDataController::fetchAll() {
+  KvDataSet* ds = dataSet();
+  if (!ds || !ds->active() || ds->sourceEof()) return;
+  if (OnBeforeFetchAll) OnBeforeFetchAll();
+  const int before = static_cast<int>(ds->view().size());
+  ds->fetchAll();
+  appendFetched(before);
+}
+
+bool KvGridDataController::needsAllRows() const {
+  if (!m_gridMode) return true;
+  if (!groupingColumns().isEmpty() || hasFooter()) return true;
+  if (!m_findText.isEmpty() && m_findMode == KvGridFindMode::Filter) return true;
+  if (!m_filter.isEmpty() && m_filterActive && !OnGridFilterChanging) return true;
+  if (!sortedColumns().isEmpty() && !OnSortChanged) return true;
+  return false;
+}
+
+void KvGridDataController::ensureAllFetched() {
+  KvDataSet* ds = dataSet();
+  if (!ds || !ds->active() || ds->sourceEof()) return;
+  if (OnBeforeFetchAll) OnBeforeFetchAll();
+  ds->fetchAll();
+}
+
+void KvGridDataController::rebuild() {
+  if (OnBusy) OnBusy(true);
+  const int focusedStore = storeRow(m_focused);
+  buildDataRows();
+  buildGroups();
+  buildFlatRows();
+  m_rowOfValid = false;
+  m_footerValid.clear();
+  emit rowsReset();
+  KvDataSet* ds = dataSet();
+  if (ds && ds->active()) {
+    m_focused = -1;
+    syncFocusFromCursor(false);
+    if (m_focused < 0 && focusedStore >= 0) m_focused = rowOfStoreRow(focusedStore);
+    if (m_focused < 0 && rowCount() > 0) m_focused = 0;
+  } else {
+    m_focused = -1;
+  }
+  if (OnBusy) OnBusy(false);
+}
+
+void KvGridDataController::buildDataRows() {
+  m_dataRows.clear();
+  KvDataSet* ds = dataSet();
+  if (!ds || !ds->active()) {
+    m_seenViewSize = 0;
+    return;
+  }
+  if (needsAllRows()) ensureAllFetched();
+  const std::vector<int>& view = ds->view();
+  m_seenViewSize = static_cast<int>(view.size());
+  m_rowsVersion = ds->rowsVersion();
+  std::unique_ptr<KvDataSetExpr> expr;
+  const bool memoryFilter = m_filterActive && !m_filter.isEmpty() && (!m_gridMode || !OnGridFilterChanging);
+  if (memoryFilter) expr = kvCompileDataSetExpr(*ds, m_filter.toText(), {});
+  const bool find = !m_findText.isEmpty() && m_findMode == KvGridFindMode::Filter;
+  QStringList excluded;
+  const QStringList terms = find ? findTerms(m_findText, &excluded) : QStringList();
+  m_dataRows.reserve(view.size());
+  for (int sr : view) {
+    if (expr && expr->test(sr) != std::optional<bool>(true)) continue;
+    if (find) {
+      bool ok = true;
+      for (const QString& t : terms) {
+        bool any = false;
+        for (const auto& c : m_columns)
+          if (c->visible && c->field && ds->rowText(sr, c->field, true).contains(t, Qt::CaseInsensitive)) {
+            any = true;
+            break;
+          }
+        if (!any) {
+          ok = false;
+          break;
+        }
+      }
+      for (const QString& t : excluded) {
+        if (!ok) break;
+        for (const auto& c : m_columns)
+          if (c->visible && c->field && ds->rowText(sr, c->field, true).contains(t, Qt::CaseInsensitive)) {
+            ok = false;
+            break;
+          }
+      }
+      if (!ok) continue;
+    }
+    m_dataRows.push_back(sr);
+  }
+  sortDataRows();
+}
+
+std::vector<int> KvGridDataController::ranks(int column) const {
+  KvDataSet* ds = dataSet();
+  const KvGridColumn* c = this->column(column);
+  std::vector<int> rank(static_cast<size_t>(ds->store().rowCount()), 0);
+  if (!c->field) return rank;
+  const int col = c->field->storeColumn();
+  const bool byText = c->sortByDisplayText || col < 0 || isTextKind(ds->store().kind(col));
+  if (byText) {
+    // Distinct texts ranked once by the Polish collation; Null ranks first.
+    QHash<QString, int> ids;
+    QStringList texts;
+    std::vector<int> idOf(rank.size(), -1);
+    for (int sr : m_dataRows) {
+      QString t;
+      if (c->sortByDisplayText || col < 0) {
+        t = ds->rowText(sr, c->field, true);
+      } else {
+        if (ds->store().isNull(sr, col)) continue;
+        t = ds->store().stringAt(sr, col).toString();
+      }
+      auto it = ids.constFind(t);
+      if (it == ids.constEnd()) {
+        it = ids.insert(t, static_cast<int>(texts.size()));
+        texts << t;
+      }
+      idOf[static_cast<size_t>(sr)] = *it;
+    }
+    std::vector<int> order(static_cast<size_t>(texts.size()));
+    std::iota(order.begin(), order.end(), 0);
+    QCollator& coll = polishCollator();
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+      const int r = coll.compare(texts[a], texts[b]);
+      return r != 0 ? r < 0 : texts[a] < texts[b];
+    });
+    std::vector<int> pos(order.size());
+    for (size_t i = 0; i < order.size(); ++i) pos[static_cast<size_t>(order[i])] = static_cast<int>(i) + 1;
+    for (int sr : m_dataRows) {
+      const int id = idOf[static_cast<size_t>(sr)];
+      rank[static_cast<size_t>(sr)] = id < 0 ? 0 : pos[static_cast<size_t>(id)];
+    }
+    return rank;
+  }
+  std::vector<int> order = m_dataRows;
+  const KvRowStore& st = ds->store();
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return st.compare(col, a, b, false) < 0; });
+  int r = 0;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (i > 0 && st.compare(col, order[i - 1], order[i], false) != 0) ++r;
+    rank[static_cast<size_t>(order[i])] = r;
+  }
+  return rank;
+}
+
+void KvGridDataController::sortDataRows() {
+  struct Key {
+    std::vector<int> rank;
+    bool desc;
+  };
+  std::vector<Key> keys;
+  for (KvGridColumn* c : groupingColumns())
+    keys.push_back({ranks(indexOf(c)), c->sortOrder == KvGridSortOrder::Descending});
+  const bool memorySort = !m_gridMode || !OnSortChanged || !keys.empty();
+  if (memorySort)
+    for (KvGridColumn* c : sortedColumns())
+      if (c->groupIndex < 0) keys.push_back({ranks(indexOf(c)), c->sortOrder == KvGridSortOrder::Descending});
+  if (keys.empty()) return;
+  std::stable_sort(m_dataRows.begin(), m_dataRows.end(), [&](int a, int b) {
+    for (const Key& k : keys) {
+      const int ra = k.rank[static_cast<size_t>(a)], rb = k.rank[static_cast<size_t>(b)];
+      if (ra != rb) return k.desc ? ra > rb : ra < rb;
+    }
+    return false;
+  });
+}
+
+QString KvGridDataController::groupPath(int g) const {
+  QString p;
+  for (int x = g; x >= 0; x = m_groups[static_cast<size_t>(x)].parent)
+    p.prepend(m_groups[static_cast<size_t>(x)].text + QChar(0x1f));
+  return p;
+}
+
+void KvGridDataController::buildGroups() {
+  m_groups.clear();
+  m_topGroups.clear();
+  const QList<KvGridColumn*> gcols = groupingColumns();
+  KvDataSet* ds = dataSet();
+  if (gcols.isEmpty() || !ds || m_dataRows.empty()) return;
+  std::vector<std::vector<int>> rk;
+  for (KvGridColumn* c : gcols) rk.push_back(ranks(indexOf(c)));
+  // Splits [first, first+count) at changes of the level's rank.
+  std::function<void(int, int, int, int)> split = [&](int level, int parent, int first, int count) {
+    const std::vector<int>& r = rk[static_cast<size_t>(level)];
+    int start = first;
+    for (int i = first; i <= first + count; ++i) {
+      const bool end = i == first + count ||
+                       r[static_cast<size_t>(m_dataRows[static_cast<size_t>(i)])] != r[static_cast<size_t>(m_dataRows[static_cast<size_t>(start)])];
+      if (!end) continue;
+      Group g;
+      g.column = indexOf(gcols[level]);
+      g.level = level;
+      g.parent = parent;
+      g.first = start;
+      g.count = i - start;
+      KvField* f = gcols[level]->field;
+      const int sr = m_dataRows[static_cast<size_t>(start)];
+      g.value = f ? ds->rowValue(sr, f) : QVariant();
+      g.text = f ? ds->rowText(sr, f, true) : QString();
+      const int gi = static_cast<int>(m_groups.size());
+      m_groups.push_back(g);
+      if (parent < 0) m_topGroups.push_back(gi);
+      else m_groups[static_cast<size_t>(parent)].children.push_back(gi);
+      m_groups[static_cast<size_t>(gi)].expanded = m_expandedPaths.contains(groupPath(gi));
+      if (level + 1 < static_cast<int>(gcols.size())) split(level + 1, gi, start, i - start);
+      start = i;
+    }
+  };
+  split(0, -1, 0, static_cast<int>(m_dataRows.size()));
+  if (m_groupSortColumn && m_groupSortOrder != KvGridSortOrder::None) {
+    const int col = indexOf(m_groupSortColumn);
+    auto bySummary = [&](std::vector<int>& list) {
+      std::stable_sort(list.begin(), list.end(), [&](int a, int b) {
+        const int r = kvVarSortCompare(groupSummary(a, col), groupSummary(b, col));
+        return m_groupSortOrder == KvGridSortOrder::Descending ? r > 0 : r < 0;
+      });
+    };
+    bySummary(m_topGroups);
+    for (Group& g : m_groups) bySummary(g.children);
+  }
+}
+
+void KvGridDataController::buildFlatRows() {
+  m_rows.clear();
+  if (m_groups.empty()) {
+    m_rows = m_dataRows;
+    return;
+  }
+  std::function<void(int)> walk = [&](int g) {
+    m_rows.push_back(-1 - g);
+    const Group& gr = m_groups[static_cast<size_t>(g)];
+    if (!gr.expanded) return;
+    if (!gr.children.empty()) {
+      for (int c : gr.children) walk(c);
+      return;
+    }
+    for (int i = gr.first; i < gr.first + gr.count; ++i) m_rows.push_back(m_dataRows[static_cast<size_t>(i)]);
+  };
+  for (int g : m_topGroups) walk(g);
+}
+
+int KvGridDataController::rowLevel(int row) const {
+  const int g = groupOfRow(row);
+  if (g >= 0) return m_groups[static_cast<size_t>(g)].level;
+  return static_cast<int>(groupingColumns().size());
+}
+
+QString KvGridDataController::groupRowText(int row) const {
+  const int g = groupOfRow(row);
+  if (g < 0) return {};
+  const Group& gr = m_groups[static_cast<size_t>(g)];
+  QString s = QStringLiteral("%1: %2 (%3)").arg(column(gr.column)->headerText(), gr.text).arg(gr.count);
+  for (int c = 0; c < columnCount(); ++c) {
+    const KvGridColumn* col = column(c);
+    if (col->groupSummaryKind == KvGridSummaryKind::None) continue;
+    s += QStringLiteral("  %1: %2").arg(col->headerText(),
+                                        summaryText(c, col->groupSummaryKind, col->groupSummaryFormat, groupSummary(g, c)));
+  }
+  return s;
+}
+
+void KvGridDataController::setGroupExpanded(int g, bool expanded) {
+  Group& gr = m_groups.at(static_cast<size_t>(g));
+  if (gr.expanded == expanded) return;
+  gr.expanded = expanded;
+  const QString path = groupPath(g);
+  if (expanded) m_expandedPaths.insert(path);
+  else m_expandedPaths.remove(path);
+  const int focusedStore = storeRow(m_focused);
+  const int focusedGroup = groupOfRow(m_focused);
+  buildFlatRows();
+  m_rowOfValid = false;
+  emit rowsReset();
+  if (focusedStore >= 0) m_focused = rowOfStoreRow(focusedStore);
+  if (focusedGroup >= 0) {
+    auto it = std::find(m_rows.begin(), m_rows.end(), -1 - focusedGroup);
+    m_focused = it == m_rows.end() ? -1 : static_cast<int>(it - m_rows.begin());
+  }
+  if (m_focused < 0) m_focused = std::min(rowCount() - 1, static_cast<int>(std::find(m_rows.begin(), m_rows.end(), -1 - g) - m_rows.begin()));
+  emit focusedRowChanged(m_focused);
+}
+
+void KvGridDataController::expandAll() {
+  for (size_t g = 0; g < m_groups.size(); ++g) {
+    m_groups[g].expanded = true;
+    m_expandedPaths.insert(groupPath(static_cast<int>(g)));
+  }
+  buildFlatRows();
+  m_rowOfValid = false;
+  emit rowsReset();
+}
+
+void KvGridDataController::collapseAll() {
+  for (Group& g : m_groups) g.expanded = false;
+  m_expandedPaths.clear();
+  buildFlatRows();
+  m_rowOfValid = false;
+  m_focused = rowCount() > 0 ? 0 : -1;
+  emit rowsReset();
+}
+
+QList<KvGridColumn*> KvGridDataController::groupingColumns() const {
+  QList<KvGridColumn*> l;
+  for (const auto& c : m_columns)
+    if (c->groupIndex >= 0) l << c.get();
+  std::stable_sort(l.begin(), l.end(), [](KvGridColumn* a, KvGridColumn* b) { return a->groupIndex < b->groupIndex; });
+  return l;
+}
+
+void KvGridDataController::setGrouping(KvGridColumn* c, int groupIndex) {
+  if (groupIndex >= 0 && !c->canGroup) return;
+  QList<KvGridColumn*> l = groupingColumns();
+  l.removeAll(c);
+  if (groupIndex >= 0) l.insert(std::min<int>(groupIndex, static_cast<int>(l.size())), c);
+  c->groupIndex = -1;
+  for (int i = 0; i < l.size(); ++i) l[i]->groupIndex = i;
+  emit layoutChanged();
+  rebuild();
+}
+
+void KvGridDataController::clearGrouping() {
+  for (const auto& c : m_columns) c->groupIndex = -1;
+  emit layoutChanged();
+  rebuild();
+}
+
+void KvGridDataController::setGroupSortBySummary(KvGridColumn* summaryColumn, KvGridSortOrder order) {
+  m_groupSortColumn = summaryColumn;
+  m_groupSortOrder = order;
+  rebuild();
+}
+
+// --- summaries -----------------------------------------------------------------------
+
+QVariant KvGridDataController::summary(int column, KvGridSummaryKind kind, int first, int count) const {
+  KvDataSet* ds = dataSet();
+  const KvGridColumn* c = this->column(column);
+  if (!ds || !c->field || kind == KvGridSummaryKind::None) return kvNull();
+  int n = 0;
+  double sum = 0;
+  QVariant best;
+  for (int i = first; i < first + count; ++i) {
+    const QVariant v = ds->rowValue(m_dataRows[static_cast<size_t>(i)], c->field);
+    if (kvIsNull(v)) continue;
+    ++n;
+    switch (kind) {
+      case KvGridSummaryKind::Sum:
+      case KvGridSummaryKind::Average: sum += kvVarToFloat(v); break;
+      case KvGridSummaryKind::Min:
+        if (!best.isValid() || kvVarSortCompare(v, best) < 0) best = v;
+        break;
+      case KvGridSummaryKind::Max:
+        if (!best.isValid() || kvVarSortCompare(v, best) > 0) best = v;
+        break;
+      default: break;
+    }
+  }
+  switch (kind) {
+    case KvGridSummaryKind::Count: return n;
+    case KvGridSummaryKind::Sum: return n ? QVariant(sum) : kvNull();
+    case KvGridSummaryKind::Average: return n ? QVariant(sum / n) : kvNull();
+    case KvGridSummaryKind::Min:
+    case KvGridSummaryKind::Max: return best.isValid() ? best : kvNull();
+    default: return kvNull();
+  }
+}
+
+QVariant KvGridDataController::footerValue(int column) const {
+  if (m_footerValid.size() != m_columns.size()) {
+    m_footerValid.assign(m_columns.size(), 0);
+    m_footerCache.assign(m_columns.size(), QVariant());
+  }
+  if (!m_footerValid[static_cast<size_t>(column)]) {
+    m_footerCache[static_cast<size_t>(column)] = summary(column, this->column(column)->footerKind, 0, dataRowCount());
+    m_footerValid[static_cast<size_t>(column)] = 1;
+  }
+  return m_footerCache[static_cast<size_t>(column)];
+}
+
+QString KvGridDataController::summaryText(int column, KvGridSummaryKind kind, const QString& format, const QVariant& v) const {
+  if (kind == KvGridSummaryKind::None || kvIsNull(v)) return {};
+  if (kind == KvGridSummaryKind::Count) return QString::number(v.toInt());
+  const KvGridColumn* c = this->column(column);
+  if (!format.isEmpty() && kvVarIsNumeric(v)) return kvFormatFloat(format, kvVarToFloat(v));
+  if (kind == KvGridSummaryKind::Min || kind == KvGridSummaryKind::Max) {
+    // Min and max show as the column shows its values.
+    KvDataSet* ds = dataSet();
+    for (int sr : m_dataRows)
+      if (ds && c->field && kvVarSortCompare(ds->rowValue(sr, c->field), v) == 0) return ds->rowText(sr, c->field, true);
+  }
+  return kvVarToStr(v);
+}
+
+QString KvGridDataController::footerText(int column) const {
+  const KvGridColumn* c = this->column(column);
+  return summaryText(column, c->footerKind, c->footerFormat, footerValue(column));
+}
+
+QVariant KvGridDataController::groupSummary(int g, int column) const {
+  const Group& gr = m_groups.at(static_cast<size_t>(g));
+  const KvGridColumn* c = this->column(column);
+  return summary(column, c->groupSummaryKind, gr.first, gr.count);
+}
+
+bool KvGridDataController::hasFooter() const {
+  for (const auto& c : m_columns)
+    if (c->footerKind != KvGridSummaryKind::None) return true;
+  return false;
+}
+
+// --- sorting -------------------------------------------------------------------------
+
+QList<KvGridColumn*> KvGridDataController::sortedColumns() const {
+  QList<KvGridColumn*> l;
+  for (const auto& c : m_columns)
+    if (c->sortOrder != KvGridSortOrder::None) l << c.get();
+  std::stable_sort(l.begin(), l.end(), [](KvGridColumn* a, KvGridColumn* b) { return a->sortIndex < b->sortIndex; });
+  return l;
+}
+
+void KvGridDataController::setSorting(KvGridColumn* c, KvGridSortOrder order, SortMode mode) {
+  if (!c->canSort && order != KvGridSortOrder::None) return;
+  QList<KvGridColumn*> l = sortedColumns();
+  if (mode == SortMode::Replace) {
+    for (KvGridColumn* x : l)
+      if (x != c && x->groupIndex < 0) {
+        x->sortOrder = KvGridSortOrder::None;
+        x->sortIndex = -1;
+      }
+    l = sortedColumns();
+  }
+  if (mode == SortMode::Remove) order = KvGridSortOrder::None;
+  if (order == KvGridSortOrder::None) {
+    l.removeAll(c);
+    c->sortOrder = KvGridSortOrder::None;
+    c->sortIndex = -1;
+  } else {
+    if (!l.contains(c)) l << c;
+    c->sortOrder = order;
+  }
+  for (int i = 0; i < l.size(); ++i) l[i]->sortIndex = i;
+  emit layoutChanged();
+  if (m_gridMode && OnSortChanged) OnSortChanged(sortText());
+  rebuild();
+}
+
+void KvGridDataController::clearSorting() {
+  for (const auto& c : m_columns) {
+    c->sortOrder = KvGridSortOrder::None;
+    c->sortIndex = -1;
+  }
+  emit layoutChanged();
+  if (m_gridMode && OnSortChanged) OnSortChanged(QString());
+  rebuild();
+}
+
+QString KvGridDataController::sortText() const {
+  QString s;
+  for (KvGridColumn* c : sortedColumns()) {
+    if (c->fieldName.isEmpty()) continue;
+    if (!s.isEmpty()) s += QStringLiteral("; ");
+    s += c->fieldName + (c->sortOrder == KvGridSortOrder::Descending ? QStringLiteral(":D") : QStringLiteral(":A"));
+  }
+  return s;
+}
+
+// --- filtering --------------------------------------------------------------------------
+
+void KvGridDataController::setFilter(const KvGridFilterCriteria& criteria) {
+  KvDataSet* ds = dataSet();
+  const QString text = criteria.toText();
+  // A bad filter is refused before anything changes.
+  if (ds && ds->active() && !text.isEmpty()) kvCompileDataSetExpr(*ds, text, {});
+  if (m_gridMode && OnGridFilterChanging) OnGridFilterChanging(m_filterActive ? text : QString());
+  m_filter = criteria;
+  emit filterChanged();
+  rebuild();
+}
+
+void KvGridDataController::setFilterActive(bool on) {
+  if (on == m_filterActive) return;
+  m_filterActive = on;
+  if (m_gridMode && OnGridFilterChanging) OnGridFilterChanging(on ? m_filter.toText() : QString());
+  emit filterChanged();
+  rebuild();
+}
+
+QList<QPair<QString, QVariant>> KvGridDataController::filterValues(int column, bool filteredRowsOnly) {
+  QList<QPair<QString, QVariant>> out;
+  KvDataSet* ds = dataSet();
+  KvGridColumn* c = this->column(column);
+  if (ds && ds->active() && c->field) {
+    if (!ds->sourceEof()) fetchAll();
+    const std::vector<int> rows = filteredRowsOnly ? m_dataRows : ds->view();
+    QHash<QString, int> seen;
+    for (int sr : rows) {
+      const QVariant v = ds->rowValue(sr, c->field);
+      if (kvIsNull(v)) continue;
+      const QString t = ds->rowText(sr, c->field, true);
+      if (seen.contains(t)) continue;
+      seen.insert(t, 1);
+      out.append({t, v});
+    }
+    QCollator& coll = polishCollator();
+    const bool text = c->field->storeColumn() >= 0 && isTextKind(ds->store().kind(c->field->storeColumn()));
+    std::stable_sort(out.begin(), out.end(), [&](const auto& a, const auto& b) {
+      return text ? coll.compare(a.first, b.first) < 0 : kvVarSortCompare(a.second, b.second) < 0;
+    });
+  }
+  if (OnGetFilterValues) OnGetFilterValues(column, out);
+  return out;
+}
+
+// --- find panel ------------------------------------------------------------------------------
+
+QStringList KvGridDataController::findTerms(const QString& text, QStringList* excluded) {
+  QStringList terms;
+  excluded->clear();
+  qsizetype i = 0;
+  const qsizetype n = text.size();
+  while (i < n) {
+    while (i < n && text[i].isSpace()) ++i;
+    if (i >= n) break;
+    bool minus = false;
+    if (text[i] == u'-' && i + 1 < n && !text[i + 1].isSpace()) {
+      minus = true;
+      ++i;
+    }
+    QString term;
+    if (text[i] == u'"') {
+      const qsizetype close = text.indexOf(u'"', i + 1);
+      term = text.mid(i + 1, close < 0 ? -1 : close - i - 1);
+      i = close < 0 ? n : close + 1;
+    } else {
+      const qsizetype start = i;
+      while (i < n && !text[i].isSpace()) ++i;
+      term = text.mid(start, i - start);
+    }
+    if (term.isEmpty()) continue;
+    (minus ? *excluded : terms) << term;
+  }
+  return terms;
+}
+
+void KvGridDataController::setFindText(const QString& text) {
+  if (text == m_findText) return;
+  m_findText = text;
+  if (m_findMode == KvGridFindMode::Filter) rebuild();
+  else emit rowsReset();
+}
+
+void KvGridDataController::setFindMode(KvGridFindMode m) {
+  if (m == m_findMode) return;
+  m_findMode = m;
+  rebuild();
+}
+
+bool KvGridDataController::rowMatchesFind(int row) const {
+  if (m_findText.isEmpty() || isGroupRow(row)) return false;
+  QStringList excluded;
+  const QStringList terms = findTerms(m_findText, &excluded);
+  for (const QString& t : terms) {
+    bool any = false;
+    for (int c = 0; c < columnCount() && !any; ++c)
+      if (column(c)->visible && displayText(row, c).contains(t, Qt::CaseInsensitive)) any = true;
+    if (!any) return false;
+  }
+  for (const QString& t : excluded)
+    for (int c = 0; c < columnCount(); ++c)
+      if (column(c)->visible && displayText(row, c).contains(t, Qt::CaseInsensitive)) return false;
+  return !terms.isEmpty();
+}
+
+// --- focus and cursor -------------------------------------------------------------------------
+
+void KvGridDataController::setFocusedRow(int row) {
+  if (row < -1 || row >= rowCount()) return;
+  if (row != m_focused) {
+    m_focused = row;
+    emit focusedRowChanged(row);
+  }
+  if (!m_locate) moveCursorTo(row);
+}
+
+void KvGridDataController::moveCursorTo(int row) {
+  KvDataSet* ds = dataSet();
+  const int sr = storeRow(row);
+  if (!ds || !ds->active() || sr < 0 || m_syncing) return;
+  const std::vector<int>& view = ds->view();
+  const auto it = std::find(view.begin(), view.end(), sr);
+  if (it == view.end()) return;
+  const int recNo = static_cast<int>(it - view.begin()) + 1;
+  if (ds->recNo() == recNo) return;
+  ++m_syncing;
+  try {
+    ds->setRecNo(recNo);
+  } catch (...) {
+    --m_syncing;
+    syncFocusFromCursor();
+    throw;
+  }
+  --m_syncing;
+}
+
+void KvGridDataController::endLocate() {
+  if (m_locate > 0 && --m_locate == 0) syncFocusFromCursor();
+}
+
+void KvGridDataController::syncFocusFromCursor(bool expand) {
+  KvDataSet* ds = dataSet();
+  if (m_locate || m_syncing || !ds || !ds->active()) return;
+  const int rn = ds->recNo();
+  if (rn <= 0 || rn > static_cast<int>(ds->view().size())) return;
+  const int sr = ds->view()[static_cast<size_t>(rn - 1)];
+  int row = rowOfStoreRow(sr);
+  if (row < 0 && expand && !m_groups.empty()) {
+    // Open the groups that hold the record.
+    const auto pos = std::find(m_dataRows.begin(), m_dataRows.end(), sr);
+    if (pos != m_dataRows.end()) {
+      const int di = static_cast<int>(pos - m_dataRows.begin());
+      for (size_t g = 0; g < m_groups.size(); ++g) {
+        Group& gr = m_groups[g];
+        if (di >= gr.first && di < gr.first + gr.count && !gr.expanded) {
+          gr.expanded = true;
+          m_expandedPaths.insert(groupPath(static_cast<int>(g)));
+        }
+      }
+      buildFlatRows();
+      m_rowOfValid = false;
+      emit rowsReset();
+      row = rowOfStoreRow(sr);
+    }
+  }
+  if (row >= 0 && row != m_focused) {
+    m_focused = row;
+    emit focusedRowChanged(row);
+  }
+}
+
+void KvGridDataController::setRowPin(int sr, Pin pin) {
+  m_pins.erase(std::remove_if(m_pins.begin(), m_pins.end(), [&](const auto& p) { return p.first == sr; }), m_pins.end());
+  if (pin != Pin::None) m_pins.emplace_back(sr, pin);
+  emit rowsReset();
+}
+
+KvGridDataController::Pin KvGridDataController::rowPin(int sr) const {
+  for (const auto& p : m_pins)
+    if (p.first == sr) return p.second;
+  return Pin::None;
+}
+
+// --- link notifications -----------------------------------------------------------------------
+
+void KvGridDataController::linkActiveChanged() {
+  bindColumns();
+  rebuild();
+}
+
+void KvGridDataController::linkDataSetChanged() {
+  KvDataSet* ds = dataSet();
+  if (!ds || !ds->active()) {
+    rebuild();
+    return;
+  }
+  if (ds->rowsVersion() == m_rowsVersion && static_cast<int>(ds->view().size()) == m_seenViewSize) {
+    // Same rows: only the current one may show other values (edit buffer).
+    if (m_focused >= 0) emit rowChanged(m_focused);
+    syncFocusFromCursor();
+    return;
+  }
+  const int seen = m_seenViewSize;
+  const bool plain = m_groups.empty() && (m_filter.isEmpty() || !m_filterActive || (m_gridMode && OnGridFilterChanging)) &&
+                     (m_findText.isEmpty() || m_findMode == KvGridFindMode::Highlight) &&
+                     (sortedColumns().isEmpty() || (m_gridMode && OnSortChanged));
+  if (plain && ds->view() == m_dataRows) {
+    // The same rows in the same order: a posted record only shows new values.
+    m_rowsVersion = ds->rowsVersion();
+    m_footerValid.clear();
+    if (m_focused >= 0) emit rowChanged(m_focused);
+    syncFocusFromCursor();
+    return;
+  }
+  const bool onlyAppended = ds->view().size() > static_cast<size_t>(seen) && m_dataRows.size() == static_cast<size_t>(seen) &&
+                            std::equal(m_dataRows.begin(), m_dataRows.end(), ds->view().begin());
+  if (onlyAppended && m_groups.empty()) {
+    appendFetched(seen);
+    syncFocusFromCursor();
+    return;
+  }
+  rebuild();
+}
+
+void KvGridDataController::linkRecordChanged(KvField*) {
+  KvDataSet* ds = dataSet();
+  if (!ds || !ds->active()) return;
+  m_footerValid.clear();
+  const int rn = ds->recNo();
+  if (rn > 0 && rn <= static_cast<int>(ds->view().size())) {
+    const int row = rowOfStoreRow(ds->view()[static_cast<size_t>(rn - 1)]);
+    if (row >= 0) emit rowChanged(row);
+  }
+}
+
+void KvGridDataController::linkScrolled() {
+  KvDataSet* ds = dataSet();
+  if (ds && static_cast<int>(ds->view().size()) != m_seenViewSize) {
+    linkDataSetChanged();
+    return;
+  }
+  syncFocusFromCursor();
+}
+
+qint64 KvGridDataController::bytesUsed() const {
+  return static_cast<qint64>(m_dataRows.capacity() * sizeof(int) + m_rows.capacity() * sizeof(int) +
+                             m_rowOf.capacity() * sizeof(int) + m_groups.capacity() * sizeof(Group));
+}

@@ -1,0 +1,50 @@
+#include "platform/widgets/grid/KvGridEditProperties.h"
+
+#include "platform/db/dataset/KvField.h"
+#include "platform/widgets/grid/KvGridEditors.h"
+
+#include <QtWidgets/QLineEdit>
+
+KvGridEditProperties::KvGridEditProperties(QObject* parent) : QObject(parent) {}
+KvGridEditProperties::~KvGridEditProperties() = default;
+
+void KvGridEditProperties::endUpdate() {
+  if (m_update > 0 && --m_update == 0 && m_pending) {
+    m_pending = false;
+    emit changed();
+  }
+}
+
+void KvGridEditProperties::change() {
+  if (m_update > 0) {
+    m_pending = true;
+    return;
+  }
+  emit changed();
+}
+
+void KvGridEditProperties::setReadOnly(bool b) {
+  if (b == m_readOnly) return;
+  m_readOnly = b;
+  change();
+}
+
+void KvGridEditProperties::setImmediatePost(bool b) {
+  if (b == m_immediatePost) return;
+  m_immediatePost = b;
+  change();
+}
+
+QWidget* KvGridEditProperties::createInplaceEditor(QWidget* parent, const KvField* field) const {
+  return kvCreateDefaultEditor(parent, field);
+}
+
+QWidget* KvGridTextEditProperties::createInplaceEditor(QWidget* parent, const KvField* field) const {
+  QWidget* w = kvCreateDefaultEditor(parent, field);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    if (m_maxLength > 0) e->setMaxLength(m_maxLength);
+    if (!m_editMask.isEmpty()) e->setInputMask(m_editMask);
+    e->setReadOnly(readOnly());
+  }
+  return w;
+}

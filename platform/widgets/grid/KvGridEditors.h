@@ -1,0 +1,15 @@
+#pragma once
+// The default in-place editors by field type: text (with the field's edit
+// mask), exact decimals (typed as text, never through a double), date,
+// time, check box and memo; and how a value goes in and out of them.
+
+#include <QtCore/QVariant>
+
+class QWidget;
+class KvField;
+
+QWidget* kvCreateDefaultEditor(QWidget* parent, const KvField* field);
+// Puts the field's value (edit text for text editors) into the editor.
+void kvSetEditorValue(QWidget* editor, const QVariant& value, const QString& editText);
+// What the editor holds: a QString means "set as text", anything else is a value.
+QVariant kvEditorValue(QWidget* editor);

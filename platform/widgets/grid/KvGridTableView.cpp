@@ -1,0 +1,889 @@
+#include "platform/widgets/grid/KvGridTableView.h"
+
+#include "platform/base/KvVariant.h"
+#include "platform/db/dataset/KvDataSet.h"
+#include "platform/db/dataset/KvDataSetExpr.h"
+#include "platform/db/dataset/KvField.h"
+#include "platform/widgets/grid/KvGridDataController.h"
+#include "platform/widgets/grid/KvGridEditProperties.h"
+#include "platform/widgets/grid/KvGridFilterBuilder.h"
+#include "platform/widgets/grid/KvGridFormatRulesDialog.h"
+#include "platform/widgets/grid/KvGridModel.h"
+#include "platform/widgets/grid/KvGridNavigator.h"
+
+#include <QtCore/QTimer>
+
+#include <climits>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
+#include <QtWidgets/QToolButton>
+
+KvGridTableView::KvGridTableView(QWidget* parent) : QAbstractScrollArea(parent) {
+  m_c = new KvGridDataController(this);
+  m_model = new KvGridModel(m_c, this);
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setMouseTracking(true);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+
+  connect(m_c, &KvGridDataController::rowsReset, this, &KvGridTableView::controllerReset);
+  connect(m_c, &KvGridDataController::rowsAppended, this, [this] {
+    updateScrollBars();
+    viewport()->update();
+    updatePanels();
+  });
+  connect(m_c, &KvGridDataController::rowChanged, this, [this](int) { viewport()->update(); });
+  connect(m_c, &KvGridDataController::layoutChanged, this, [this] {
+    // New columns take their place at the end.
+    std::vector<int> order;
+    for (int i : m_order)
+      if (i < m_c->columnCount()) order.push_back(i);
+    for (int i = 0; i < m_c->columnCount(); ++i)
+      if (std::find(order.begin(), order.end(), i) == order.end()) order.push_back(i);
+    m_order = order;
+    updateScrollBars();
+    viewport()->update();
+  });
+  connect(m_c, &KvGridDataController::focusedRowChanged, this, [this](int row) {
+    if (m_detailStoreRow >= 0 && m_c->storeRow(row) != m_detailStoreRow) collapseDetail();
+    scrollToRow(row);
+    viewport()->update();
+    updatePanels();
+    emit focusedCellChanged(row, m_focusedColumn);
+  });
+  connect(m_c, &KvGridDataController::filterChanged, this, [this] { updatePanels(); });
+  m_c->OnBusy = [this](bool b) { setBusy(b); };
+
+  // Find panel: applied 2000 ms after the last key.
+  m_findPanel = new QWidget(this);
+  auto* fl = new QHBoxLayout(m_findPanel);
+  fl->setContentsMargins(2, 2, 2, 2);
+  auto* close = new QToolButton(m_findPanel);
+  close->setObjectName(QStringLiteral("findClose"));
+  close->setText(QStringLiteral("×"));
+  close->setAutoRaise(true);
+  m_findEdit = new QLineEdit(m_findPanel);
+  m_findEdit->setPlaceholderText(QStringLiteral("Wpisz tekst do wyszukania..."));
+  fl->addWidget(close);
+  fl->addWidget(m_findEdit, 1);
+  m_findPanel->hide();
+  m_findTimer = new QTimer(this);
+  m_findTimer->setSingleShot(true);
+  m_findTimer->setInterval(2000);
+  connect(m_findEdit, &QLineEdit::textEdited, m_findTimer, qOverload<>(&QTimer::start));
+  connect(m_findTimer, &QTimer::timeout, this, &KvGridTableView::applyFindText);
+  connect(close, &QToolButton::clicked, this, &KvGridTableView::hideFindPanel);
+  m_findEdit->installEventFilter(this);
+
+  // Filter bar: text, switch, clear, customise.
+  m_filterBar = new QWidget(this);
+  auto* bl = new QHBoxLayout(m_filterBar);
+  bl->setContentsMargins(2, 1, 2, 1);
+  auto* clear = new QToolButton(m_filterBar);
+  clear->setObjectName(QStringLiteral("filterClear"));
+  clear->setText(QStringLiteral("×"));
+  clear->setAutoRaise(true);
+  m_filterSwitch = new QCheckBox(m_filterBar);
+  m_filterSwitch->setChecked(true);
+  m_filterLabel = new QLabel(m_filterBar);
+  auto* custom = new QToolButton(m_filterBar);
+  custom->setObjectName(QStringLiteral("filterCustomize"));
+  custom->setText(QStringLiteral("Dostosuj..."));
+  custom->setAutoRaise(true);
+  bl->addWidget(clear);
+  bl->addWidget(m_filterSwitch);
+  bl->addWidget(m_filterLabel, 1);
+  bl->addWidget(custom);
+  m_filterBar->hide();
+  connect(clear, &QToolButton::clicked, this, [this] { m_c->clearFilter(); });
+  connect(m_filterSwitch, &QCheckBox::toggled, this, [this](bool on) { m_c->setFilterActive(on); });
+  connect(custom, &QToolButton::clicked, this, [this] { runFilterBuilder(); });
+
+  m_navigator = new KvGridNavigator(this);
+  connect(m_c, &KvGridDataController::editingChanged, this, [this] { m_navigator->updateState(); });
+  updatePanels();
+}
+
+KvGridTableView::~KvGridTableView() {
+  m_c->OnBusy = nullptr;
+  disconnect(m_c, nullptr, this, nullptr);
+  disconnect(m_c, nullptr, m_model, nullptr);
+}
+
+void KvGridTableView::setOptions(const Options& o) {
+  m_opt = o;
+  switch (o.scrollBars) {
+    case KvGridScrollBars::None:
+      setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      break;
+    case KvGridScrollBars::Horizontal:
+      setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+      setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      break;
+    case KvGridScrollBars::Vertical:
+      setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+      break;
+    case KvGridScrollBars::Both:
+      setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+      setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+      break;
+  }
+  m_model->setEditable(o.editing || o.inserting || o.appending);
+  updatePanels();
+  updateScrollBars();
+  viewport()->update();
+}
+
+void KvGridTableView::setFormatRules(std::vector<KvGridFormatRule> rules) {
+  m_rules = std::move(rules);
+  viewport()->update();
+}
+
+// --- columns ----------------------------------------------------------------------
+
+void KvGridTableView::setColumnOrder(std::vector<int> order) {
+  std::vector<int> out;
+  for (int i : order)
+    if (i >= 0 && i < m_c->columnCount() && std::find(out.begin(), out.end(), i) == out.end()) out.push_back(i);
+  for (int i = 0; i < m_c->columnCount(); ++i)
+    if (std::find(out.begin(), out.end(), i) == out.end()) out.push_back(i);
+  m_order = out;
+  updateScrollBars();
+  viewport()->update();
+  emit columnsChanged();
+}
+
+void KvGridTableView::moveColumn(int column, int toPosition) {
+  auto it = std::find(m_order.begin(), m_order.end(), column);
+  if (it == m_order.end()) return;
+  m_order.erase(it);
+  toPosition = std::clamp(toPosition, 0, static_cast<int>(m_order.size()));
+  m_order.insert(m_order.begin() + toPosition, column);
+  viewport()->update();
+  emit columnsChanged();
+}
+
+void KvGridTableView::setColumnWidth(int column, int width) {
+  m_c->column(column)->width = std::max(8, width);
+  updateScrollBars();
+  viewport()->update();
+  emit columnsChanged();
+}
+
+void KvGridTableView::setColumnVisible(int column, bool visible) {
+  m_c->column(column)->visible = visible;
+  updateScrollBars();
+  viewport()->update();
+  emit columnsChanged();
+}
+
+void KvGridTableView::setColumnFixedKind(int column, KvGridFixedKind kind) {
+  m_c->column(column)->fixedKind = kind;
+  updateScrollBars();
+  viewport()->update();
+  emit columnsChanged();
+}
+
+int KvGridTableView::bestFitWidth(int column) const {
+  const QFontMetrics fm(font());
+  QFont bold = font();
+  bold.setBold(true);
+  int w = QFontMetrics(bold).horizontalAdvance(m_c->column(column)->headerText()) + 24;
+  int seen = 0;
+  for (int r = 0; r < m_c->rowCount() && seen < 50; ++r) {
+    if (m_c->isGroupRow(r)) continue;
+    ++seen;
+    w = std::max(w, fm.horizontalAdvance(m_c->displayText(r, column)) + 10);
+  }
+  return w;
+}
+
+void KvGridTableView::bestFit(int column) {
+  setBusy(true);
+  if (column >= 0) {
+    m_c->column(column)->width = bestFitWidth(column);
+  } else {
+    for (int c = 0; c < m_c->columnCount(); ++c) m_c->column(c)->width = bestFitWidth(c);
+  }
+  setBusy(false);
+  updateScrollBars();
+  viewport()->update();
+  emit columnsChanged();
+}
+
+// --- geometry -------------------------------------------------------------------
+
+int KvGridTableView::rowHeight() const {
+  const int lines = m_opt.cellAutoHeight ? std::max(1, m_opt.cellTextMaxLineCount) : 1;
+  return fontMetrics().height() * lines + 6;
+}
+int KvGridTableView::headerHeight() const { return m_opt.header ? fontMetrics().height() + 8 : 0; }
+int KvGridTableView::groupPanelHeight() const { return m_opt.groupByBox ? fontMetrics().height() + 14 : 0; }
+bool KvGridTableView::footerVisible() const { return m_c->hasFooter(); }
+int KvGridTableView::footerHeight() const { return footerVisible() ? fontMetrics().height() + 8 : 0; }
+int KvGridTableView::indicatorWidth() const {
+  return (m_opt.indicator ? (m_opt.multiSelect ? 22 : 12) : 0) + (m_detail ? 16 : 0);
+}
+int KvGridTableView::expandColumnLeft() const { return indicatorWidth() - 16; }
+int KvGridTableView::dataTop() const { return groupPanelHeight() + headerHeight(); }
+int KvGridTableView::dataBottom() const { return viewport()->height() - footerHeight(); }
+int KvGridTableView::scrollX() const { return horizontalScrollBar()->value(); }
+int KvGridTableView::firstVisibleRow() const { return verticalScrollBar()->value(); }
+int KvGridTableView::visibleRowCount() const { return std::max(1, (dataBottom() - dataTop()) / std::max(1, rowHeight())); }
+
+std::vector<KvGridTableView::ColumnPlace> KvGridTableView::places() const {
+  std::vector<ColumnPlace> out;
+  int left = indicatorWidth();
+  for (int i : m_order) {
+    const KvGridColumn* c = m_c->column(i);
+    if (!c->visible || (c->fixedKind != KvGridFixedKind::Left && c->fixedKind != KvGridFixedKind::LeftDynamic)) continue;
+    out.push_back({i, left, c->width, true});
+    left += c->width;
+  }
+  int rightWidth = 0;
+  for (int i : m_order) {
+    const KvGridColumn* c = m_c->column(i);
+    if (c->visible && c->fixedKind == KvGridFixedKind::Right) rightWidth += c->width;
+  }
+  int x = left - scrollX();
+  for (int i : m_order) {
+    const KvGridColumn* c = m_c->column(i);
+    if (!c->visible || c->fixedKind != KvGridFixedKind::None) continue;
+    out.push_back({i, x, c->width, false});
+    x += c->width;
+  }
+  int rx = viewport()->width() - rightWidth;
+  for (int i : m_order) {
+    const KvGridColumn* c = m_c->column(i);
+    if (!c->visible || c->fixedKind != KvGridFixedKind::Right) continue;
+    out.push_back({i, rx, c->width, true});
+    rx += c->width;
+  }
+  return out;
+}
+
+QRect KvGridTableView::headerRect(int column) const {
+  for (const ColumnPlace& p : places())
+    if (p.column == column) return QRect(p.x, groupPanelHeight(), p.width, headerHeight());
+  return {};
+}
+
+int KvGridTableView::rowTop(int row) const {
+  const int first = firstVisibleRow();
+  if (row < first) return INT_MIN;
+  int y = dataTop() + (row - first) * rowHeight();
+  const int open = expandedRow();
+  if (open >= first && open < row) y += m_detailHeight;
+  return y;
+}
+
+QRect KvGridTableView::cellRect(int row, int column) const {
+  const int first = firstVisibleRow();
+  if (row < first || row >= first + visibleRowCount() + 1) return {};
+  const int y = rowTop(row);
+  if (m_c->isGroupRow(row)) return QRect(indicatorWidth(), y, viewport()->width() - indicatorWidth(), rowHeight());
+  for (const ColumnPlace& p : places())
+    if (p.column == column) return QRect(p.x, y, p.width, rowHeight());
+  return {};
+}
+
+QRect KvGridTableView::footerRect(int column) const {
+  if (!footerVisible()) return {};
+  for (const ColumnPlace& p : places())
+    if (p.column == column) return QRect(p.x, dataBottom(), p.width, footerHeight());
+  return {};
+}
+
+int KvGridTableView::rowAt(const QPoint& pt) const {
+  if (pt.y() < dataTop() || pt.y() >= dataBottom()) return -1;
+  if (detailRect().contains(pt)) return -1;
+  int y = pt.y();
+  const int open = expandedRow();
+  if (open >= firstVisibleRow() && y >= rowTop(open) + rowHeight() + m_detailHeight) y -= m_detailHeight;
+  const int r = firstVisibleRow() + (y - dataTop()) / rowHeight();
+  return r < m_c->rowCount() ? r : -1;
+}
+
+int KvGridTableView::columnAt(const QPoint& pt) const {
+  const auto pl = places();
+  for (auto it = pl.rbegin(); it != pl.rend(); ++it)  // pinned columns lie on top
+    if (pt.x() >= it->x && pt.x() < it->x + it->width && (it->fixed || pt.x() >= indicatorWidth())) return it->column;
+  return -1;
+}
+
+void KvGridTableView::scrollToRow(int row) {
+  if (row < 0) return;
+  QScrollBar* v = verticalScrollBar();
+  const int n = visibleRowCount();
+  if (row < v->value()) v->setValue(row);
+  else if (row >= v->value() + n) v->setValue(row - n + 1);
+}
+
+void KvGridTableView::updateScrollBars() {
+  const int n = visibleRowCount();
+  verticalScrollBar()->setRange(0, std::max(0, m_c->rowCount() - n));
+  verticalScrollBar()->setPageStep(n);
+  int fixed = indicatorWidth(), scrolling = 0;
+  for (int i : m_order) {
+    const KvGridColumn* c = m_c->column(i);
+    if (!c->visible) continue;
+    (c->fixedKind == KvGridFixedKind::None ? scrolling : fixed) += c->width;
+  }
+  horizontalScrollBar()->setRange(0, std::max(0, scrolling - std::max(0, viewport()->width() - fixed)));
+  horizontalScrollBar()->setPageStep(std::max(1, viewport()->width() - fixed));
+}
+
+void KvGridTableView::updatePanels() {
+  const int findH = m_findPanel->isVisibleTo(this) ? m_findPanel->sizeHint().height() : 0;
+  const bool filtered = !m_c->filter().isEmpty();
+  m_filterBar->setVisible(filtered);
+  if (filtered) {
+    m_filterLabel->setText(m_c->filter().displayText());
+    const QSignalBlocker b(m_filterSwitch);
+    m_filterSwitch->setChecked(m_c->filterActive());
+  }
+  const int barH = filtered ? m_filterBar->sizeHint().height() : 0;
+  m_navigator->setVisible(m_opt.navigator);
+  m_navigator->updateState();
+  const int navH = m_opt.navigator ? m_navigator->sizeHint().height() : 0;
+  setViewportMargins(0, findH, 0, barH + navH);
+  const QRect cr = contentsRect();
+  m_findPanel->setGeometry(cr.left(), cr.top(), cr.width(), findH);
+  const int hsb = horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0;
+  m_filterBar->setGeometry(cr.left(), cr.bottom() + 1 - barH - navH, cr.width(), barH);
+  m_navigator->setGeometry(cr.left(), cr.bottom() + 1 - navH, cr.width(), navH);
+  (void)hsb;
+}
+
+void KvGridTableView::resizeEvent(QResizeEvent* e) {
+  QAbstractScrollArea::resizeEvent(e);
+  updatePanels();
+  updateScrollBars();
+}
+
+void KvGridTableView::scrollContentsBy(int, int) {
+  // Near the end of what is loaded, grid mode fetches the next rows.
+  if (verticalScrollBar()->value() + 2 * visibleRowCount() >= m_c->rowCount() && m_c->canFetchMore()) m_c->fetchMore();
+  if (m_editor) cancelEditing();
+  viewport()->update();
+}
+
+void KvGridTableView::controllerReset() {
+  m_selected.intersect(QSet<int>(m_c->dataRows().begin(), m_c->dataRows().end()));
+  updateScrollBars();
+  updatePanels();
+  viewport()->update();
+}
+
+// --- painting ---------------------------------------------------------------------
+
+KvGridStyle KvGridTableView::cellStyle(int row, int column) const {
+  KvGridStyle s = m_styles.content;
+  const KvGridStyle& alt = (row % 2 == 0) ? m_styles.contentEven : m_styles.contentOdd;
+  if (alt.color) s.color = alt.color;
+  if (alt.textColor) s.textColor = alt.textColor;
+  for (const KvGridFormatRule& r : m_rules) {
+    const KvGridColumn* col = m_c->columnByName(r.columnName);
+    if (!col) continue;
+    const int ci = m_c->indexOf(col);
+    if (!r.wholeRow && ci != column) continue;
+    if (!ruleMatches(r, row, ci)) continue;
+    if (r.style.color) s.color = r.style.color;
+    if (r.style.textColor) s.textColor = r.style.textColor;
+    if (r.style.bold) s.bold = r.style.bold;
+  }
+  return s;
+}
+
+bool KvGridTableView::ruleMatches(const KvGridFormatRule& r, int row, int column) const {
+  const QVariant v = m_c->value(row, column);
+  switch (r.kind) {
+    case KvGridFormatRule::Kind::Blank: return kvIsNull(v) || (kvVarIsStr(v) && v.toString().isEmpty());
+    case KvGridFormatRule::Kind::NonBlank: return !(kvIsNull(v) || (kvVarIsStr(v) && v.toString().isEmpty()));
+    case KvGridFormatRule::Kind::Value:
+    case KvGridFormatRule::Kind::Range: {
+      if (kvIsNull(v)) return false;
+      // A rule's value typed as text compares as the cell's kind (variant rules);
+      // one that does not convert matches nothing.
+      auto cmp = [&](const QVariant& b) -> std::optional<int> {
+        try {
+          return static_cast<int>(kvVarCompare(v, b));
+        } catch (...) {
+          return std::nullopt;
+        }
+      };
+      if (r.kind == KvGridFormatRule::Kind::Value) return cmp(r.value) == 0;
+      const auto lo = cmp(r.value), hi = cmp(r.value2);
+      return lo && hi && *lo >= 0 && *hi <= 0;
+    }
+    case KvGridFormatRule::Kind::Expression: {
+      KvDataSet* ds = m_c->dataSet();
+      if (!ds) return false;
+      try {
+        const auto e = kvCompileDataSetExpr(*ds, r.expression, {});
+        return e->test(m_c->storeRow(row)) == std::optional<bool>(true);
+      } catch (...) {
+        return false;
+      }
+    }
+  }
+  return false;
+}
+
+void KvGridTableView::paintEvent(QPaintEvent*) {
+  QPainter p(viewport());
+  const QPalette& pal = palette();
+  p.fillRect(viewport()->rect(), pal.base());
+  m_paintedRows = 0;
+  if (m_opt.groupByBox) paintGroupPanel(p, QRect(0, 0, viewport()->width(), groupPanelHeight()));
+  const auto pl = places();
+  // rows
+  const int first = firstVisibleRow();
+  const int n = visibleRowCount() + 1;
+  const int rh = rowHeight();
+  p.save();
+  p.setClipRect(QRect(0, dataTop(), viewport()->width(), dataBottom() - dataTop()));
+  const int open = expandedRow();
+  for (int i = 0; i < n; ++i) {
+    const int row = first + i;
+    if (row >= m_c->rowCount()) break;
+    const int top = rowTop(row);
+    if (top >= dataBottom()) break;
+    const QRect r(0, top, viewport()->width(), rh);
+    paintRow(p, row, r);
+    ++m_paintedRows;
+  }
+  p.restore();
+  if (m_detail) {
+    const QRect dr = detailRect();
+    if (open >= 0 && dr.isValid()) {
+      if (m_detail->geometry() != dr) m_detail->setGeometry(dr);
+      if (!m_detail->isVisible()) m_detail->show();
+      p.fillRect(QRect(0, dr.top(), dr.left(), dr.height()), palette().window());
+    } else if (m_detail->isVisible()) {
+      m_detail->hide();
+    }
+  }
+  if (m_opt.header) {
+    p.fillRect(QRect(0, groupPanelHeight(), viewport()->width(), headerHeight()), pal.button());
+    for (const ColumnPlace& c : pl) paintHeader(p, c.column, QRect(c.x, groupPanelHeight(), c.width, headerHeight()));
+  }
+  if (footerVisible()) paintFooter(p, QRect(0, dataBottom(), viewport()->width(), footerHeight()));
+  if (m_busy) {
+    p.fillRect(viewport()->rect(), QColor(255, 255, 255, 160));
+    p.setPen(pal.text().color());
+    p.drawText(viewport()->rect(), Qt::AlignCenter, QStringLiteral("Proszę czekać..."));
+  }
+}
+
+void KvGridTableView::paintHeader(QPainter& p, int column, const QRect& r) {
+  const KvGridColumn* c = m_c->column(column);
+  p.setPen(palette().mid().color());
+  p.drawRect(r.adjusted(0, 0, -1, -1));
+  QFont f = font();
+  f.setBold(m_styles.header.bold.value_or(false));
+  p.setFont(f);
+  p.setPen(m_styles.header.textColor.value_or(palette().buttonText().color()));
+  QRect tr = r.adjusted(4, 0, -16, 0);
+  const QString text = fontMetrics().elidedText(c->headerText(), Qt::ElideRight, tr.width());
+  p.drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, text);
+  if (c->sortOrder != KvGridSortOrder::None) {
+    const QPoint mid(r.right() - 10, r.center().y());
+    QPolygon tri;
+    if (c->sortOrder == KvGridSortOrder::Ascending) tri << mid + QPoint(-3, 2) << mid + QPoint(3, 2) << mid + QPoint(0, -2);
+    else tri << mid + QPoint(-3, -2) << mid + QPoint(3, -2) << mid + QPoint(0, 2);
+    p.setBrush(palette().buttonText());
+    p.drawPolygon(tri);
+    p.setBrush(Qt::NoBrush);
+  }
+  if (c->canFilter && m_c->filter().hasColumnFilter(c->fieldName)) {
+    p.setPen(Qt::blue);
+    p.drawText(QRect(r.right() - 16, r.top(), 8, r.height()), Qt::AlignCenter, QStringLiteral("▾"));
+  }
+  p.setFont(font());
+}
+
+void KvGridTableView::paintRow(QPainter& p, int row, const QRect& r) {
+  if (m_c->isGroupRow(row)) {
+    paintGroupRow(p, row, r);
+    return;
+  }
+  if (m_opt.indicator) {
+    const QRect ir(0, r.top(), indicatorWidth(), r.height());
+    p.fillRect(ir, m_styles.indicator.color.value_or(palette().button().color()));
+    if (m_opt.multiSelect) {
+      QStyleOptionButton o;
+      o.rect = QRect(ir.left() + 3, ir.top() + (ir.height() - 14) / 2, 14, 14);
+      o.state = QStyle::State_Enabled | (isRowSelected(row) ? QStyle::State_On : QStyle::State_Off);
+      style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &o, &p, this);
+    } else if (row == focusedRow()) {
+      p.setPen(palette().buttonText().color());
+      p.drawText(ir, Qt::AlignCenter, QStringLiteral("▸"));
+    }
+  }
+  for (const ColumnPlace& c : places()) paintCell(p, row, c.column, QRect(c.x, r.top(), c.width, r.height()));
+  if (m_detail) {
+    const QRect er(expandColumnLeft(), r.top(), 16, r.height());
+    p.fillRect(er, palette().base());
+    if (rowHasExpandButton(row)) {
+      const QRect box(er.left() + 3, er.top() + (er.height() - 9) / 2, 9, 9);
+      p.setPen(palette().text().color());
+      p.drawRect(box);
+      p.drawLine(box.left() + 2, box.center().y(), box.right() - 2, box.center().y());
+      if (row != expandedRow()) p.drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
+    }
+  }
+}
+
+void KvGridTableView::paintCell(QPainter& p, int row, int column, const QRect& r) {
+  const KvGridStyle st = cellStyle(row, column);
+  const bool focused = row == focusedRow();
+  const bool selected = isRowSelected(row) && (!m_opt.cellSelect || column == m_focusedColumn || m_opt.multiSelect);
+  QColor bg = st.color.value_or(palette().base().color());
+  QColor fg = st.textColor.value_or(palette().text().color());
+  if (m_opt.hotTrack && row == m_hotRow) bg = bg.darker(105);
+  if ((selected || (focused && (!m_opt.cellSelect || column == m_focusedColumn))) && !(m_opt.hideSelection && !hasFocus())) {
+    const KvGridStyle& sel = hasFocus() ? m_styles.selection : m_styles.inactive;
+    bg = sel.color.value_or(hasFocus() ? palette().highlight().color() : palette().mid().color());
+    fg = sel.textColor.value_or(palette().highlightedText().color());
+  }
+  if (m_c->findMode() == KvGridFindMode::Highlight && m_c->rowMatchesFind(row))
+    bg = m_styles.findHighlight.color.value_or(QColor(255, 240, 150));
+  p.fillRect(r, bg);
+  const QString text = m_c->displayText(row, column);
+  QFont f = font();
+  if (st.bold.value_or(false)) f.setBold(true);
+  p.setFont(f);
+  p.setPen(fg);
+  const QModelIndex idx = m_model->index(row, column);
+  const int align = m_model->data(idx, Qt::TextAlignmentRole).toInt();
+  QRect tr = r.adjusted(3, 0, -3, 0);
+  const QString err = m_model->cellError(row, column);
+  if (!err.isEmpty()) {
+    const QIcon icon = style()->standardIcon(QStyle::SP_MessageBoxCritical);
+    icon.paint(&p, QRect(tr.left(), r.top() + (r.height() - 12) / 2, 12, 12));
+    tr.setLeft(tr.left() + 14);
+  }
+  const KvGridColumn* col = m_c->column(column);
+  if (col->properties && col->properties->isHyperlink()) {
+    f.setUnderline(true);
+    p.setFont(f);
+    p.setPen(QColor(0, 0, 200));
+  }
+  const QString shown = (m_opt.cellEndEllipsis || true) ? QFontMetrics(f).elidedText(text, Qt::ElideRight, tr.width()) : text;
+  p.drawText(tr, align, shown);
+  if (!m_incSearch.isEmpty() && focused && column == m_focusedColumn) {
+    const int w = QFontMetrics(f).horizontalAdvance(text.left(m_incSearch.size()));
+    p.fillRect(QRect(tr.left(), r.top() + 2, w, r.height() - 4), m_styles.incSearch.color.value_or(QColor(0, 0, 0, 60)));
+  }
+  p.setFont(font());
+  if (m_opt.gridLines != KvGridLines::None) {
+    p.setPen(palette().midlight().color());
+    if (m_opt.gridLines != KvGridLines::Horizontal) p.drawLine(r.topRight(), r.bottomRight());
+    if (m_opt.gridLines != KvGridLines::Vertical) p.drawLine(r.bottomLeft(), r.bottomRight());
+  }
+  if (focused && column == m_focusedColumn && m_opt.cellSelect) {
+    p.setPen(QPen(palette().text().color(), 1, Qt::DotLine));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+  }
+}
+
+void KvGridTableView::paintGroupRow(QPainter& p, int row, const QRect& r) {
+  const int g = m_c->groupOfRow(row);
+  const auto& gr = m_c->group(g);
+  const int indent = indicatorWidth() + gr.level * 16;
+  QColor bg = m_styles.group.color.value_or(palette().window().color());
+  if (row == focusedRow()) bg = palette().highlight().color();
+  p.fillRect(r, bg);
+  p.setPen(row == focusedRow() ? palette().highlightedText().color() : palette().windowText().color());
+  const QRect box(indent + 3, r.top() + (r.height() - 9) / 2, 9, 9);
+  p.drawRect(box);
+  p.drawLine(box.left() + 2, box.center().y(), box.right() - 2, box.center().y());
+  if (!gr.expanded) p.drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
+  p.drawText(r.adjusted(indent + 18, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, m_c->groupRowText(row));
+  p.setPen(palette().midlight().color());
+  p.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+void KvGridTableView::paintFooter(QPainter& p, const QRect& r) {
+  p.fillRect(r, m_styles.footer.color.value_or(palette().button().color()));
+  p.setPen(palette().buttonText().color());
+  for (const ColumnPlace& c : places()) {
+    const QRect cr(c.x, r.top(), c.width, r.height());
+    p.drawText(cr.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignRight, m_c->footerText(c.column));
+  }
+}
+
+void KvGridTableView::paintGroupPanel(QPainter& p, const QRect& r) {
+  p.fillRect(r, palette().dark());
+  const auto cols = m_c->groupingColumns();
+  p.setPen(palette().brightText().color());
+  if (cols.isEmpty()) {
+    p.drawText(r.adjusted(6, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("Przeciągnij tutaj nagłówek kolumny, aby grupować według tej kolumny"));
+    return;
+  }
+  int x = r.left() + 6;
+  for (KvGridColumn* c : cols) {
+    const int w = fontMetrics().horizontalAdvance(c->headerText()) + 12;
+    const QRect b(x, r.top() + 3, w, r.height() - 6);
+    p.fillRect(b, palette().button());
+    p.setPen(palette().buttonText().color());
+    p.drawRect(b.adjusted(0, 0, -1, -1));
+    p.drawText(b, Qt::AlignCenter, c->headerText());
+    x += w + 8;
+  }
+}
+
+bool KvGridTableView::viewportEvent(QEvent* e) {
+  if (e->type() == QEvent::Leave && m_hotRow >= 0) {
+    m_hotRow = -1;
+    viewport()->update();
+  }
+  return QAbstractScrollArea::viewportEvent(e);
+}
+
+void KvGridTableView::setBusy(bool busy) {
+  if (busy == m_busy) return;
+  m_busy = busy;
+  // Painted at once: the long work that follows holds the event loop.
+  if (isVisible()) viewport()->repaint();
+}
+
+// --- detail area -----------------------------------------------------------------------------
+
+void KvGridTableView::setDetailWidget(QWidget* widget) {
+  if (m_detail == widget) return;
+  if (m_detail) m_detail->hide();
+  m_detail = widget;
+  if (widget) {
+    widget->setParent(viewport());
+    widget->hide();
+  }
+  updateScrollBars();
+  viewport()->update();
+}
+
+int KvGridTableView::expandedRow() const { return m_detailStoreRow < 0 ? -1 : m_c->rowOfStoreRow(m_detailStoreRow); }
+
+bool KvGridTableView::rowHasExpandButton(int row) const {
+  const int sr = m_c->storeRow(row);
+  if (!m_detail || sr < 0) return false;
+  return m_opt.expandButtonsForEmptyDetails || !m_noDetails.contains(sr);
+}
+
+QRect KvGridTableView::expandButtonRect(int row) const {
+  if (!m_detail) return {};
+  const QRect c = cellRect(row, m_order.empty() ? 0 : m_order.front());
+  if (!c.isValid()) return {};
+  return QRect(expandColumnLeft(), c.top(), 16, c.height());
+}
+
+QRect KvGridTableView::detailRect() const {
+  const int open = expandedRow();
+  if (!m_detail || open < firstVisibleRow() || open >= firstVisibleRow() + visibleRowCount() + 1) return {};
+  const int top = rowTop(open) + rowHeight();
+  if (top >= dataBottom()) return {};
+  return QRect(expandColumnLeft() + 16, top, viewport()->width() - expandColumnLeft() - 16, m_detailHeight);
+}
+
+void KvGridTableView::expandDetail(int row) {
+  const int sr = m_c->storeRow(row);
+  if (!m_detail || sr < 0) return;
+  // The master's record becomes current first: the detail provider follows it.
+  m_detailStoreRow = -1;
+  setFocusedCell(row, m_focusedColumn);
+  m_detailStoreRow = sr;
+  scrollToRow(row);
+  viewport()->update();
+  if (OnDetailEmpty && OnDetailEmpty()) {
+    m_noDetails.insert(sr);
+    if (!m_opt.expandButtonsForEmptyDetails) collapseDetail();
+  } else {
+    m_noDetails.remove(sr);
+  }
+}
+
+void KvGridTableView::collapseDetail() {
+  if (m_detailStoreRow < 0) return;
+  m_detailStoreRow = -1;
+  if (m_detail) m_detail->hide();
+  viewport()->update();
+}
+
+void KvGridTableView::setDetailHeight(int height) {
+  m_detailHeight = std::clamp(height, 40, 2000);
+  viewport()->update();
+  emit columnsChanged();
+}
+
+// --- focus and selection ------------------------------------------------------------------
+
+int KvGridTableView::focusedRow() const { return m_c->focusedRow(); }
+
+void KvGridTableView::setFocusedCell(int row, int column) {
+  if (column >= 0 && column < m_c->columnCount()) m_focusedColumn = column;
+  if (row != m_c->focusedRow()) m_c->setFocusedRow(row);
+  scrollToRow(row);
+  viewport()->update();
+  updatePanels();
+  emit focusedCellChanged(row, m_focusedColumn);
+}
+
+bool KvGridTableView::isRowSelected(int row) const {
+  const int sr = m_c->storeRow(row);
+  return sr >= 0 && m_selected.contains(sr);
+}
+
+QList<int> KvGridTableView::selectedRows() const {
+  QList<int> out;
+  for (int r = 0; r < m_c->rowCount(); ++r)
+    if (isRowSelected(r)) out << r;
+  if (out.isEmpty() && focusedRow() >= 0 && !m_c->isGroupRow(focusedRow())) out << focusedRow();
+  return out;
+}
+
+std::vector<int> KvGridTableView::selectedStoreRows() const {
+  std::vector<int> out;
+  for (int sr : m_c->dataRows())
+    if (m_selected.contains(sr)) out.push_back(sr);
+  if (out.empty() && m_c->storeRow(focusedRow()) >= 0) out.push_back(m_c->storeRow(focusedRow()));
+  return out;
+}
+
+void KvGridTableView::selectRow(int row, bool on) {
+  const int sr = m_c->storeRow(row);
+  if (sr < 0) return;
+  if (on && OnCanSelectRow && !OnCanSelectRow(row)) return;
+  if (on) m_selected.insert(sr);
+  else m_selected.remove(sr);
+  viewport()->update();
+  emit selectionChanged();
+}
+
+void KvGridTableView::selectAll() {
+  for (int r = 0; r < m_c->rowCount(); ++r) {
+    const int sr = m_c->storeRow(r);
+    if (sr >= 0 && (!OnCanSelectRow || OnCanSelectRow(r))) m_selected.insert(sr);
+  }
+  viewport()->update();
+  emit selectionChanged();
+}
+
+void KvGridTableView::clearSelection() {
+  if (m_selected.isEmpty()) return;
+  m_selected.clear();
+  viewport()->update();
+  emit selectionChanged();
+}
+
+QList<QVariant> KvGridTableView::selectedRecordIds() const {
+  QList<QVariant> out;
+  for (int r : selectedRows()) out << m_c->recordId(r);
+  return out;
+}
+
+// --- find panel ----------------------------------------------------------------------------
+
+void KvGridTableView::showFindPanel() {
+  if (m_findDisplay == KvGridFindPanelDisplay::Never) return;
+  m_findPanel->show();
+  updatePanels();
+  m_findEdit->setFocus();
+}
+
+void KvGridTableView::hideFindPanel() {
+  m_findTimer->stop();
+  m_findEdit->clear();
+  m_c->setFindText(QString());
+  if (m_findDisplay != KvGridFindPanelDisplay::Always) m_findPanel->hide();
+  updatePanels();
+  setFocus();
+}
+
+bool KvGridTableView::findPanelVisible() const { return m_findPanel->isVisibleTo(this); }
+
+void KvGridTableView::setFindPanelDisplay(KvGridFindPanelDisplay d) {
+  m_findDisplay = d;
+  m_findPanel->setVisible(d == KvGridFindPanelDisplay::Always);
+  updatePanels();
+}
+
+int KvGridTableView::findDelay() const { return m_findTimer->interval(); }
+void KvGridTableView::setFindDelay(int ms) { m_findTimer->setInterval(ms); }
+
+void KvGridTableView::applyFindText() {
+  m_findTimer->stop();
+  m_c->setFindText(m_findEdit->text().trimmed());
+}
+
+// --- filter ----------------------------------------------------------------------------------
+
+bool KvGridTableView::filterBarVisible() const { return m_filterBar->isVisibleTo(this); }
+
+void KvGridTableView::runFilterBuilder(int column) {
+  if (column >= 0 && OnCustomFilter) {
+    OnCustomFilter(column);
+    return;
+  }
+  if (column < 0 && OnFilterBuilder) {
+    OnFilterBuilder();
+    return;
+  }
+  auto* b = new KvGridFilterBuilder(m_c, this);
+  b->setAttribute(Qt::WA_DeleteOnClose);
+  if (column >= 0) {
+    KvGridFilterCondition c;
+    c.fieldName = m_c->column(column)->fieldName;
+    b->addCondition(c);
+  }
+  b->show();
+}
+
+void KvGridTableView::runFormatRulesManager() {
+  auto* d = new KvGridFormatRulesDialog(this, this);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->show();
+}
+QString KvGridTableView::filterBarText() const { return m_filterLabel->text(); }
+
+// --- navigator and copy ---------------------------------------------------------------------
+
+QLabel* KvGridTableView::navigatorLabel() const { return m_navigator->info(); }
+
+QString KvGridTableView::navigatorText() const {
+  const int sr = m_c->storeRow(focusedRow());
+  int index = 0;
+  if (sr >= 0) {
+    const auto& rows = m_c->dataRows();
+    const auto it = std::find(rows.begin(), rows.end(), sr);
+    if (it != rows.end()) index = static_cast<int>(it - rows.begin()) + 1;
+  }
+  return QStringLiteral("%1 z %2").arg(index).arg(m_c->dataRowCount());
+}
+
+QString KvGridTableView::focusedCellText() const {
+  const int r = focusedRow();
+  if (r < 0 || m_focusedColumn < 0 || m_focusedColumn >= m_c->columnCount()) return {};
+  if (m_c->isGroupRow(r)) return m_c->groupRowText(r);
+  return m_c->displayText(r, m_focusedColumn);
+}
+
+QString KvGridTableView::selectedRowsText() const {
+  QStringList lines;
+  for (int r : selectedRows()) {
+    QStringList cells;
+    for (int c : m_order)
+      if (m_c->column(c)->visible) cells << m_c->displayText(r, c);
+    lines << cells.join(QLatin1Char('\t'));
+  }
+  return lines.join(QLatin1Char('\n'));
+}

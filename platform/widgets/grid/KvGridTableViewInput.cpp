@@ -1,0 +1,635 @@
+// Mouse, keys, menus and editing of the table view.
+#include "platform/base/KvVariant.h"
+#include "platform/db/dataset/KvDataSet.h"
+#include "platform/db/dataset/KvDataSetError.h"
+#include "platform/db/dataset/KvField.h"
+#include "platform/widgets/grid/KvGridDataController.h"
+#include "platform/widgets/grid/KvGridEditProperties.h"
+#include "platform/widgets/grid/KvGridEditors.h"
+#include "platform/widgets/grid/KvGridModel.h"
+#include "platform/widgets/grid/KvGridTableView.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
+
+int KvGridTableView::headerColumnAtResizeEdge(const QPoint& pt) const {
+  if (!m_opt.header || pt.y() < groupPanelHeight() || pt.y() >= groupPanelHeight() + headerHeight()) return -1;
+  for (const ColumnPlace& p : places())
+    if (std::abs(pt.x() - (p.x + p.width)) <= 3) return p.column;
+  return -1;
+}
+
+bool KvGridTableView::headerFilterButtonHit(int column, const QPoint& pt) const {
+  const QRect r = headerRect(column);
+  return m_c->column(column)->canFilter && r.isValid() && pt.x() >= r.right() - 16 && pt.x() <= r.right() - 6;
+}
+
+void KvGridTableView::headerClicked(int column, Qt::KeyboardModifiers mods) {
+  KvGridColumn* c = m_c->column(column);
+  if (!c->canSort) return;
+  setBusy(true);
+  if (mods & Qt::ControlModifier) {
+    m_c->setSorting(c, KvGridSortOrder::None, KvGridDataController::SortMode::Remove);
+  } else {
+    const KvGridSortOrder next = c->sortOrder == KvGridSortOrder::Ascending ? KvGridSortOrder::Descending : KvGridSortOrder::Ascending;
+    m_c->setSorting(c, next, (mods & Qt::ShiftModifier) ? KvGridDataController::SortMode::Add : KvGridDataController::SortMode::Replace);
+  }
+  setBusy(false);
+}
+
+void KvGridTableView::mousePressEvent(QMouseEvent* e) {
+  const QPoint pt = e->position().toPoint();
+  if (e->button() != Qt::LeftButton) {
+    QAbstractScrollArea::mousePressEvent(e);
+    return;
+  }
+  if (m_editor) commitEditing();
+  // header: resize, filter button, or start of a click / move
+  if (const int rc = headerColumnAtResizeEdge(pt); rc >= 0) {
+    m_resizeColumn = rc;
+    m_resizeStartX = pt.x();
+    m_resizeStartWidth = m_c->column(rc)->width;
+    return;
+  }
+  if (m_opt.header && pt.y() >= groupPanelHeight() && pt.y() < groupPanelHeight() + headerHeight()) {
+    const int col = columnAt(pt);
+    if (col < 0) return;
+    if (headerFilterButtonHit(col, pt)) {
+      QMenu* m = createFilterMenu(col);
+      m->exec(viewport()->mapToGlobal(headerRect(col).bottomRight()));
+      m->deleteLater();
+      return;
+    }
+    m_dragColumn = col;
+    m_dragStartX = pt.x();
+    m_dragMoved = false;
+    return;
+  }
+  if (m_detail) {
+    const QRect dr = detailRect();
+    if (dr.isValid() && pt.y() >= dr.bottom() - 3 && pt.y() <= dr.bottom() + 3) {
+      // The detail area's lower edge: dragging sets its height.
+      m_detailDrag = true;
+      m_detailDragY = pt.y();
+      m_detailDragHeight = m_detailHeight;
+      return;
+    }
+  }
+  const int row = rowAt(pt);
+  if (row < 0) return;
+  if (m_detail && expandButtonRect(row).contains(pt) && rowHasExpandButton(row)) {
+    if (row == expandedRow()) collapseDetail();
+    else expandDetail(row);
+    return;
+  }
+  if (m_c->isGroupRow(row)) {
+    const int g = m_c->groupOfRow(row);
+    const int indent = indicatorWidth() + m_c->group(g).level * 16;
+    setFocusedCell(row, m_focusedColumn);
+    if (pt.x() >= indent && pt.x() < indent + 16) m_c->setGroupExpanded(g, !m_c->group(g).expanded);
+    return;
+  }
+  if (m_opt.indicator && m_opt.multiSelect && pt.x() < indicatorWidth()) {
+    selectRow(row, !isRowSelected(row));
+    return;
+  }
+  const int col = columnAt(pt);
+  const Qt::KeyboardModifiers mods = e->modifiers();
+  if (m_opt.multiSelect && (mods & Qt::ControlModifier)) {
+    selectRow(row, !isRowSelected(row));
+  } else if (m_opt.multiSelect && (mods & Qt::ShiftModifier) && m_anchorRow >= 0) {
+    m_selected.clear();
+    for (int r = std::min(m_anchorRow, row); r <= std::max(m_anchorRow, row); ++r) selectRow(r, true);
+  } else {
+    if (!m_selected.isEmpty()) clearSelection();
+    m_anchorRow = row;
+  }
+  const bool wasFocused = row == focusedRow() && col == m_focusedColumn;
+  setFocusedCell(row, col >= 0 ? col : m_focusedColumn);
+  if (col >= 0) {
+    const KvGridColumn* c = m_c->column(col);
+    if (c->properties && c->properties->isHyperlink() && OnHyperlinkClick) {
+      OnHyperlinkClick(row, col);
+      return;
+    }
+    if (OnCellClick) OnCellClick(row, col);
+    if (wasFocused && m_opt.alwaysShowEditor && cellEditable(row, col)) startEditing(row, col);
+  }
+}
+
+void KvGridTableView::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint pt = e->position().toPoint();
+  if (m_detailDrag) {
+    setDetailHeight(m_detailDragHeight + pt.y() - m_detailDragY);
+    return;
+  }
+  if (m_resizeColumn >= 0) {
+    setColumnWidth(m_resizeColumn, m_resizeStartWidth + pt.x() - m_resizeStartX);
+    return;
+  }
+  if (m_dragColumn >= 0 && std::abs(pt.x() - m_dragStartX) > 6) m_dragMoved = true;
+  viewport()->setCursor(headerColumnAtResizeEdge(pt) >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
+  if (m_opt.hotTrack) {
+    const int r = rowAt(pt);
+    if (r != m_hotRow) {
+      m_hotRow = r;
+      viewport()->update();
+    }
+  }
+}
+
+void KvGridTableView::mouseReleaseEvent(QMouseEvent* e) {
+  const QPoint pt = e->position().toPoint();
+  if (m_detailDrag) {
+    m_detailDrag = false;
+    return;
+  }
+  if (m_resizeColumn >= 0) {
+    m_resizeColumn = -1;
+    return;
+  }
+  if (m_dragColumn >= 0) {
+    const int col = m_dragColumn;
+    m_dragColumn = -1;
+    if (!m_dragMoved) {
+      headerClicked(col, e->modifiers());
+      return;
+    }
+    if (m_opt.groupByBox && pt.y() < groupPanelHeight()) {
+      m_c->setGrouping(m_c->column(col), static_cast<int>(m_c->groupingColumns().size()));
+      return;
+    }
+    const int target = columnAt(pt);
+    if (target >= 0 && target != col) {
+      const auto it = std::find(m_order.begin(), m_order.end(), target);
+      moveColumn(col, static_cast<int>(it - m_order.begin()));
+    }
+  }
+}
+
+void KvGridTableView::mouseDoubleClickEvent(QMouseEvent* e) {
+  const QPoint pt = e->position().toPoint();
+  if (const int rc = headerColumnAtResizeEdge(pt); rc >= 0) {
+    bestFit(rc);
+    return;
+  }
+  const int row = rowAt(pt);
+  if (row < 0) return;
+  if (m_c->isGroupRow(row)) {
+    const int g = m_c->groupOfRow(row);
+    m_c->setGroupExpanded(g, !m_c->group(g).expanded);
+    return;
+  }
+  if (OnDblClick) OnDblClick(row, columnAt(pt));
+}
+
+bool KvGridTableView::cellEditable(int row, int column) const {
+  if (row < 0 || column < 0) return false;
+  if (!(m_model->flags(m_model->index(row, column)) & Qt::ItemIsEditable)) return false;
+  if (OnEditing && !OnEditing(row, column)) return false;
+  return true;
+}
+
+void KvGridTableView::moveFocus(int row, int column, Qt::KeyboardModifiers mods) {
+  row = std::clamp(row, 0, std::max(0, m_c->rowCount() - 1));
+  if (m_c->rowCount() == 0) return;
+  if (m_opt.multiSelect && (mods & Qt::ShiftModifier)) {
+    if (m_anchorRow < 0) m_anchorRow = focusedRow();
+    m_selected.clear();
+    for (int r = std::min(m_anchorRow, row); r <= std::max(m_anchorRow, row); ++r) selectRow(r, true);
+  } else if (!(mods & Qt::ControlModifier)) {
+    m_anchorRow = row;
+    if (!m_selected.isEmpty() && !m_opt.multiSelect) clearSelection();
+  }
+  setFocusedCell(row, column);
+  // Near the end of the loaded rows, grid mode fetches more.
+  if (row >= m_c->rowCount() - 1 && m_c->canFetchMore()) m_c->fetchMore();
+}
+
+void KvGridTableView::incrementalSearch(const QString& text) {
+  KvGridColumn* c = m_c->column(m_focusedColumn);
+  if (!c->canSort) return;
+  if (m_opt.sortOnIncSearch && c->sortOrder == KvGridSortOrder::None) {
+    const QString saved = text;
+    m_c->clearSorting();
+    m_c->setSorting(c, KvGridSortOrder::Ascending);
+    m_incSearch = saved;
+  }
+  for (int r = 0; r < m_c->rowCount(); ++r) {
+    if (m_c->isGroupRow(r)) continue;
+    if (m_c->displayText(r, m_focusedColumn).startsWith(text, Qt::CaseInsensitive)) {
+      m_incSearch = text;
+      setFocusedCell(r, m_focusedColumn);
+      return;
+    }
+  }
+}
+
+void KvGridTableView::deleteFocusedRecord() {
+  KvDataSet* ds = m_c->dataSet();
+  const int row = focusedRow();
+  if (!ds || !m_opt.deleting || m_c->storeRow(row) < 0) return;
+  if (OnConfirm && !OnConfirm(QStringLiteral("Czy usunąć rekord?"))) return;
+  m_c->setFocusedRow(row);
+  ds->deleteRecord();
+}
+
+bool KvGridTableView::event(QEvent* e) {
+  // Tab moves between cells, not to the next widget.
+  if (e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      keyPressEvent(k);
+      return true;
+    }
+  }
+  return QAbstractScrollArea::event(e);
+}
+
+void KvGridTableView::keyPressEvent(QKeyEvent* e) {
+  const int row = focusedRow();
+  const int col = m_focusedColumn;
+  const Qt::KeyboardModifiers mods = e->modifiers();
+  std::vector<int> shown;
+  for (int c : m_order)
+    if (m_c->column(c)->visible) shown.push_back(c);
+  const auto pos = std::find(shown.begin(), shown.end(), col);
+  const int ci = pos == shown.end() ? 0 : static_cast<int>(pos - shown.begin());
+  auto nextCell = [&](int delta) {
+    int r = row, i = ci + delta;
+    if (i >= static_cast<int>(shown.size())) {
+      i = 0;
+      ++r;
+    } else if (i < 0) {
+      i = static_cast<int>(shown.size()) - 1;
+      --r;
+    }
+    if (!shown.empty()) moveFocus(r, shown[static_cast<size_t>(i)]);
+  };
+  if (e->matches(QKeySequence::Copy)) {
+    copyCell();
+    return;
+  }
+  if (e->key() == Qt::Key_F && (mods & Qt::ControlModifier)) {
+    showFindPanel();
+    return;
+  }
+  if (e->key() == Qt::Key_Delete && (mods & Qt::ControlModifier)) {
+    deleteFocusedRecord();
+    return;
+  }
+  const bool groupRow = row >= 0 && m_c->isGroupRow(row);
+  switch (e->key()) {
+    case Qt::Key_Up: m_incSearch.clear(); moveFocus(row - 1, col, mods); return;
+    case Qt::Key_Down: m_incSearch.clear(); moveFocus(row + 1, col, mods); return;
+    case Qt::Key_PageUp: moveFocus(row - visibleRowCount(), col, mods); return;
+    case Qt::Key_PageDown: moveFocus(row + visibleRowCount(), col, mods); return;
+    case Qt::Key_Home:
+      if (mods & Qt::ControlModifier) moveFocus(0, col, mods);
+      else if (!shown.empty()) moveFocus(row, shown.front());
+      return;
+    case Qt::Key_End:
+      if (mods & Qt::ControlModifier) {
+        m_c->fetchAll();
+        moveFocus(m_c->rowCount() - 1, col, mods);
+      } else if (!shown.empty()) {
+        moveFocus(row, shown.back());
+      }
+      return;
+    case Qt::Key_Left:
+      if (groupRow) m_c->setGroupExpanded(m_c->groupOfRow(row), false);
+      else nextCell(-1);
+      return;
+    case Qt::Key_Right:
+      if (groupRow) m_c->setGroupExpanded(m_c->groupOfRow(row), true);
+      else nextCell(1);
+      return;
+    case Qt::Key_Plus:
+      if (groupRow) m_c->setGroupExpanded(m_c->groupOfRow(row), true);
+      return;
+    case Qt::Key_Minus:
+      if (groupRow) m_c->setGroupExpanded(m_c->groupOfRow(row), false);
+      return;
+    case Qt::Key_Tab: nextCell(1); return;
+    case Qt::Key_Backtab: nextCell(-1); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (groupRow) {
+        m_c->setGroupExpanded(m_c->groupOfRow(row), !m_c->group(m_c->groupOfRow(row)).expanded);
+        return;
+      }
+      nextCell(1);
+      return;
+    case Qt::Key_F2:
+      if (cellEditable(row, col)) startEditing(row, col);
+      return;
+    case Qt::Key_Escape: {
+      m_incSearch.clear();
+      KvDataSet* ds = m_c->dataSet();
+      if (ds && (ds->state() == dsEdit || ds->state() == dsInsert)) ds->cancel();
+      viewport()->update();
+      return;
+    }
+    case Qt::Key_Insert:
+      if (m_opt.inserting && m_c->dataSet()) m_c->dataSet()->insert();
+      return;
+    case Qt::Key_Space:
+      if (m_opt.multiSelect && row >= 0) {
+        selectRow(row, !isRowSelected(row));
+        return;
+      }
+      break;
+    case Qt::Key_Backspace:
+      if (!m_incSearch.isEmpty()) {
+        m_incSearch.chop(1);
+        viewport()->update();
+      }
+      return;
+    default: break;
+  }
+  const QString t = e->text();
+  if (!t.isEmpty() && t.at(0).isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && row >= 0 && !groupRow) {
+    if (cellEditable(row, col)) {
+      startEditing(row, col, t);
+      return;
+    }
+    if (m_opt.incSearch) {
+      incrementalSearch(m_incSearch + t);
+      viewport()->update();
+      return;
+    }
+  }
+  QAbstractScrollArea::keyPressEvent(e);
+}
+
+// --- editing ---------------------------------------------------------------------------------------
+
+bool KvGridTableView::startEditing(int row, int column, const QString& firstText) {
+  if (m_editor) commitEditing();
+  if (!cellEditable(row, column)) return false;
+  setFocusedCell(row, column);
+  KvGridColumn* c = m_c->column(column);
+  QWidget* w = c->properties ? c->properties->createInplaceEditor(viewport(), c->field) : kvCreateDefaultEditor(viewport(), c->field);
+  if (!w) return false;
+  kvSetEditorValue(w, m_c->value(row, column), m_c->editText(row, column));
+  if (!firstText.isEmpty()) {
+    if (auto* le = qobject_cast<QLineEdit*>(w)) le->setText(firstText);
+  }
+  w->setGeometry(cellRect(row, column));
+  w->installEventFilter(this);
+  w->show();
+  w->setFocus();
+  m_editor = w;
+  m_editRow = row;
+  m_editColumn = column;
+  return true;
+}
+
+bool KvGridTableView::commitEditing() {
+  if (!m_editor) return true;
+  QPointer<QWidget> w = m_editor;
+  m_editor = nullptr;
+  const QVariant v = kvEditorValue(w);
+  const int row = m_editRow, column = m_editColumn;
+  bool ok = true;
+  KvGridColumn* c = m_c->column(column);
+  if (c->properties && c->properties->OnValidate && v.metaType().id() == QMetaType::QString) {
+    QString err;
+    c->properties->OnValidate(v.toString(), err);
+    if (!err.isEmpty()) ok = false;
+  }
+  if (ok) ok = m_model->setData(m_model->index(row, column), v, Qt::EditRole);
+  // A refused value: the editor goes, the record keeps its value, the cell shows why.
+  if (w) w->deleteLater();
+  setFocus();
+  viewport()->update();
+  return ok;
+}
+
+void KvGridTableView::cancelEditing() {
+  if (!m_editor) return;
+  QPointer<QWidget> w = m_editor;
+  m_editor = nullptr;
+  if (w) w->deleteLater();
+  setFocus();
+  viewport()->update();
+}
+
+bool KvGridTableView::eventFilter(QObject* o, QEvent* e) {
+  if (o == m_findEdit && e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Escape) {
+      hideFindPanel();
+      return true;
+    }
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+      applyFindText();
+      return true;
+    }
+  }
+  if (o == m_editor && e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Escape) {
+      cancelEditing();
+      return true;
+    }
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Tab) {
+      const int row = m_editRow, col = m_editColumn;
+      commitEditing();
+      setFocusedCell(row, col);
+      QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+      keyPressEvent(&tab);
+      return true;
+    }
+  }
+  if (o == m_editor && e->type() == QEvent::FocusOut) {
+    QTimer::singleShot(0, this, [this, w = QPointer<QObject>(o)] {
+      if (w && m_editor == w && !m_editor->hasFocus()) commitEditing();
+    });
+  }
+  return QAbstractScrollArea::eventFilter(o, e);
+}
+
+// --- copy -----------------------------------------------------------------------------------------
+
+void KvGridTableView::copyCell() {
+  if (focusedRow() < 0) return;
+  QGuiApplication::clipboard()->setText(focusedCellText());
+}
+
+void KvGridTableView::copyRows() { QGuiApplication::clipboard()->setText(selectedRowsText()); }
+
+// --- menus ------------------------------------------------------------------------------------------
+
+QMenu* KvGridTableView::createHeaderMenu(int column) {
+  auto* m = new QMenu(this);
+  KvGridColumn* c = m_c->column(column);
+  QAction* a = m->addAction(QStringLiteral("Sortuj rosnąco"), this, [this, c] { m_c->setSorting(c, KvGridSortOrder::Ascending); });
+  a->setEnabled(c->canSort);
+  a = m->addAction(QStringLiteral("Sortuj malejąco"), this, [this, c] { m_c->setSorting(c, KvGridSortOrder::Descending); });
+  a->setEnabled(c->canSort);
+  a = m->addAction(QStringLiteral("Wyczyść sortowanie"), this, [this, c] {
+    m_c->setSorting(c, KvGridSortOrder::None, KvGridDataController::SortMode::Remove);
+  });
+  a->setEnabled(c->sortOrder != KvGridSortOrder::None);
+  m->addSeparator();
+  a = m->addAction(QStringLiteral("Grupuj według tej kolumny"), this, [this, c] {
+    m_c->setGrouping(c, static_cast<int>(m_c->groupingColumns().size()));
+  });
+  a->setEnabled(c->canGroup && c->groupIndex < 0);
+  a = m->addAction(QStringLiteral("Panel grupowania"), this, [this] {
+    m_opt.groupByBox = !m_opt.groupByBox;
+    updateScrollBars();
+    viewport()->update();
+  });
+  a->setCheckable(true);
+  a->setChecked(m_opt.groupByBox);
+  a = m->addAction(QStringLiteral("Stopka"), this, [this, c] {
+    // Shows the footer with a count, or hides it by clearing every footer summary.
+    if (m_c->hasFooter()) {
+      for (int i = 0; i < m_c->columnCount(); ++i) m_c->column(i)->footerKind = KvGridSummaryKind::None;
+    } else {
+      c->footerKind = KvGridSummaryKind::Count;
+    }
+    m_c->rebuild();
+  });
+  a->setCheckable(true);
+  a->setChecked(footerVisible());
+  m->addSeparator();
+  m->addAction(QStringLiteral("Ukryj kolumnę"), this, [this, column] { setColumnVisible(column, false); });
+  a = m->addAction(QStringLiteral("Wybór kolumn"), this, [this] { showColumnChooser(); });
+  a->setEnabled(m_opt.columnsQuickCustomization);
+  m->addSeparator();
+  m->addAction(QStringLiteral("Dopasuj szerokość"), this, [this, column] { bestFit(column); });
+  if (OnHeaderMenu) OnHeaderMenu(m, column);
+  return m;
+}
+
+QMenu* KvGridTableView::createGroupRowMenu(int) {
+  auto* m = new QMenu(this);
+  m->addAction(QStringLiteral("Rozwiń wszystko"), this, [this] { m_c->expandAll(); });
+  m->addAction(QStringLiteral("Zwiń wszystko"), this, [this] { m_c->collapseAll(); });
+  return m;
+}
+
+QMenu* KvGridTableView::createFooterMenu(int column) {
+  auto* m = new QMenu(this);
+  KvGridColumn* c = m_c->column(column);
+  const std::pair<const char*, KvGridSummaryKind> kinds[] = {
+      {"Suma", KvGridSummaryKind::Sum},         {"Min", KvGridSummaryKind::Min},
+      {"Max", KvGridSummaryKind::Max},          {"Liczba", KvGridSummaryKind::Count},
+      {"Średnia", KvGridSummaryKind::Average},  {"Brak", KvGridSummaryKind::None}};
+  const bool numeric = c->field && (c->field->dataType() == ftInteger || c->field->dataType() == ftSmallint ||
+                                    c->field->dataType() == ftLargeint || c->field->dataType() == ftFloat ||
+                                    c->field->dataType() == ftBCD || c->field->dataType() == ftFMTBcd ||
+                                    c->field->dataType() == ftCurrency || c->field->dataType() == ftWord ||
+                                    c->field->dataType() == ftExtended || c->field->dataType() == ftSingle);
+  for (const auto& [text, kind] : kinds) {
+    QAction* a = m->addAction(QString::fromUtf8(text), this, [this, c, k = kind] {
+      c->footerKind = k;
+      m_c->rebuild();
+    });
+    a->setCheckable(true);
+    a->setChecked(c->footerKind == kind);
+    if ((kind == KvGridSummaryKind::Sum || kind == KvGridSummaryKind::Average) && !numeric) a->setEnabled(false);
+  }
+  return m;
+}
+
+QMenu* KvGridTableView::createFilterMenu(int column) {
+  auto* m = new QMenu(this);
+  KvGridColumn* c = m_c->column(column);
+  m->addAction(QStringLiteral("(Wszystkie)"), this, [this, c] {
+    KvGridFilterCriteria f = m_c->filter();
+    f.removeColumnFilter(c->fieldName);
+    m_c->setFilter(f);
+  });
+  m->addAction(QStringLiteral("Własny..."), this, [this, column] { runFilterBuilder(column); });
+  m->addAction(QStringLiteral("(Puste)"), this, [this, c] {
+    KvGridFilterCriteria f = m_c->filter();
+    KvGridFilterCondition cond;
+    cond.op = KvGridFilterOp::Blank;
+    f.setColumnFilter(c->fieldName, {cond});
+    m_c->setFilter(f);
+  });
+  m->addAction(QStringLiteral("(Niepuste)"), this, [this, c] {
+    KvGridFilterCriteria f = m_c->filter();
+    KvGridFilterCondition cond;
+    cond.op = KvGridFilterOp::NonBlank;
+    f.setColumnFilter(c->fieldName, {cond});
+    m_c->setFilter(f);
+  });
+  m->addSeparator();
+  setBusy(true);
+  const auto values = m_c->filterValues(column, m_opt.columnFilteredItemsList);
+  setBusy(false);
+  for (const auto& [text, value] : values) {
+    m->addAction(text, this, [this, c, t = text, v = value] {
+      KvGridFilterCriteria f = m_c->filter();
+      KvGridFilterCondition cond;
+      cond.op = KvGridFilterOp::Equal;
+      cond.value = v;
+      cond.displayText = t;
+      f.setColumnFilter(c->fieldName, {cond});
+      m_c->setFilter(f);
+    });
+  }
+  return m;
+}
+
+void KvGridTableView::showColumnChooser() {
+  // "Wybór kolumn": a list of the columns with check boxes.
+  auto* d = new QDialog(this);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(QStringLiteral("Wybór kolumn"));
+  auto* l = new QVBoxLayout(d);
+  auto* list = new QListWidget(d);
+  for (int i : m_order) {
+    auto* it = new QListWidgetItem(m_c->column(i)->headerText(), list);
+    it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+    it->setCheckState(m_c->column(i)->visible ? Qt::Checked : Qt::Unchecked);
+    it->setData(Qt::UserRole, i);
+  }
+  connect(list, &QListWidget::itemChanged, this, [this](QListWidgetItem* it) {
+    setColumnVisible(it->data(Qt::UserRole).toInt(), it->checkState() == Qt::Checked);
+  });
+  l->addWidget(list);
+  d->show();
+}
+
+void KvGridTableView::contextMenuEvent(QContextMenuEvent* e) {
+  const QPoint pt = e->pos();
+  QMenu* m = nullptr;
+  if (m_opt.header && pt.y() >= groupPanelHeight() && pt.y() < groupPanelHeight() + headerHeight()) {
+    const int col = columnAt(pt);
+    if (col >= 0) m = createHeaderMenu(col);
+  } else if (footerVisible() && pt.y() >= dataBottom()) {
+    const int col = columnAt(pt);
+    if (col >= 0) m = createFooterMenu(col);
+  } else {
+    const int row = rowAt(pt);
+    if (row >= 0 && m_c->isGroupRow(row)) {
+      m = createGroupRowMenu(row);
+    } else {
+      if (row >= 0) setFocusedCell(row, columnAt(pt) >= 0 ? columnAt(pt) : m_focusedColumn);
+      if (OnContextMenu) {
+        if (QMenu* own = OnContextMenu(row, columnAt(pt))) own->popup(viewport()->mapToGlobal(pt));
+      }
+      return;
+    }
+  }
+  if (m) {
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    m->popup(viewport()->mapToGlobal(pt));
+  }
+}

@@ -1,0 +1,333 @@
+#include "KvGridFixture.h"
+
+#include "platform/widgets/grid/KvGridDataController.h"
+#include "platform/widgets/grid/KvGridEditProperties.h"
+#include "platform/widgets/grid/KvGridEditRegistry.h"
+#include "platform/widgets/grid/KvGridLayoutStore.h"
+#include "platform/widgets/grid/KvGridModel.h"
+#include "platform/widgets/grid/KvGridTableView.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct View {
+  std::unique_ptr<KvDataSet> ds;
+  KvDataSource src;
+  KvGridTableView view;
+  explicit View(std::unique_ptr<KvDataSet> d = kvTowns(), bool gridMode = false) : ds(std::move(d)) {
+    if (!ds->active()) ds->open();
+    src.setDataSet(ds.get());
+    view.controller()->setGridMode(gridMode);
+    view.controller()->setDataSource(&src);
+    view.controller()->createDefaultColumns(QStringLiteral("Towns"));
+    view.resize(600, 300);
+    view.show();
+    QApplication::processEvents();
+  }
+  KvGridDataController* c() { return view.controller(); }
+  int col(const char* f) { return c()->indexOf(c()->columnByField(QString::fromLatin1(f))); }
+  void click(const QPoint& p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QMouseEvent press(QEvent::MouseButtonPress, p, view.viewport()->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, mods);
+    QApplication::sendEvent(view.viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, view.viewport()->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, mods);
+    QApplication::sendEvent(view.viewport(), &release);
+  }
+  void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+    QKeyEvent e(QEvent::KeyPress, k, mods, text);
+    QApplication::sendEvent(&view, &e);
+  }
+  void paint() { view.viewport()->repaint(); }
+};
+
+TEST(KvGridTableView, PaintsOnlyTheRowsInSight) {
+  View v(std::make_unique<KvBatchDataSet>(100000, 100000), false);
+  v.paint();
+  EXPECT_EQ(v.c()->rowCount(), 100000);
+  EXPECT_GT(v.view.lastPaintedRows(), 3);
+  EXPECT_LE(v.view.lastPaintedRows(), v.view.visibleRowCount() + 1);
+  EXPECT_TRUE(v.view.findChildren<QLineEdit*>().size() <= 1);  // only the find panel's
+  v.view.verticalScrollBar()->setValue(50000);
+  v.paint();
+  EXPECT_EQ(v.view.firstVisibleRow(), 50000);
+  EXPECT_LE(v.view.lastPaintedRows(), v.view.visibleRowCount() + 1);
+}
+
+TEST(KvGridTableView, HeaderClicksSortAddAndRemove) {
+  View v;
+  const int nazwa = v.col("NAZWA"), region = v.col("REGION");
+  v.click(v.view.headerRect(nazwa).center() - QPoint(20, 0));
+  EXPECT_EQ(v.c()->sortText(), QStringLiteral("NAZWA:A"));
+  EXPECT_EQ(v.c()->displayText(1, nazwa), QStringLiteral("Lublin"));
+  v.click(v.view.headerRect(nazwa).center() - QPoint(20, 0));
+  EXPECT_EQ(v.c()->sortText(), QStringLiteral("NAZWA:D"));
+  v.click(v.view.headerRect(region).center() - QPoint(20, 0), Qt::ShiftModifier);
+  EXPECT_EQ(v.c()->sortText(), QStringLiteral("NAZWA:D; REGION:A"));
+  v.click(v.view.headerRect(nazwa).center() - QPoint(20, 0), Qt::ControlModifier);
+  EXPECT_EQ(v.c()->sortText(), QStringLiteral("REGION:A"));
+}
+
+TEST(KvGridTableView, ColumnsResizeMovePinAndFit) {
+  View v;
+  const int id = v.col("ID"), nazwa = v.col("NAZWA");
+  const QRect before = v.view.headerRect(nazwa);
+  v.view.setColumnWidth(id, 150);
+  EXPECT_EQ(v.view.headerRect(nazwa).left(), v.view.headerRect(id).right() + 1);
+  EXPECT_NE(v.view.headerRect(nazwa).left(), before.left());
+  v.view.moveColumn(nazwa, 0);
+  EXPECT_EQ(v.view.headerRect(nazwa).left(), 0);
+  // A column pinned right stays at the right edge whatever the scroll.
+  v.view.setColumnFixedKind(id, KvGridFixedKind::Right);
+  EXPECT_EQ(v.view.headerRect(id).right(), v.view.viewport()->width() - 1);
+  v.view.horizontalScrollBar()->setValue(v.view.horizontalScrollBar()->maximum());
+  EXPECT_EQ(v.view.headerRect(id).right(), v.view.viewport()->width() - 1);
+  v.view.setColumnFixedKind(id, KvGridFixedKind::None);
+  v.view.bestFit(nazwa);
+  EXPECT_GE(v.c()->column(nazwa)->width, v.view.fontMetrics().horizontalAdvance(QStringLiteral("Zakopane")));
+  v.view.setColumnVisible(nazwa, false);
+  EXPECT_FALSE(v.view.headerRect(nazwa).isValid());
+}
+
+TEST(KvGridTableView, NavigatorFilterBarAndFooterShowWhatIsSet) {
+  View v;
+  v.view.setFocusedCell(2, 0);
+  EXPECT_EQ(v.view.navigatorLabel()->text(), QStringLiteral("3 z 7"));
+  EXPECT_FALSE(v.view.filterBarVisible());
+  KvGridFilterCriteria f;
+  KvGridFilterCondition cond;
+  cond.op = KvGridFilterOp::Equal;
+  cond.value = QStringLiteral("Centrum");
+  f.setColumnFilter(QStringLiteral("REGION"), {cond});
+  v.c()->setFilter(f);
+  EXPECT_TRUE(v.view.filterBarVisible());
+  EXPECT_EQ(v.view.filterBarText(), QStringLiteral("REGION = 'Centrum'"));
+  EXPECT_TRUE(v.view.navigatorLabel()->text().endsWith(QStringLiteral(" z 3")));
+  v.c()->setFilterActive(false);
+  EXPECT_EQ(v.c()->dataRowCount(), 7);
+  v.c()->clearFilter();
+  EXPECT_FALSE(v.view.filterBarVisible());
+  // The footer: exactly when a column has a footer summary, whatever the option says.
+  KvGridTableView::Options o = v.view.options();
+  o.footer = true;
+  v.view.setOptions(o);
+  EXPECT_FALSE(v.view.footerVisible());
+  v.c()->column(v.col("LUDNOSC"))->footerKind = KvGridSummaryKind::Count;
+  v.c()->rebuild();
+  EXPECT_TRUE(v.view.footerVisible());
+  EXPECT_TRUE(v.view.footerRect(v.col("LUDNOSC")).isValid());
+}
+
+TEST(KvGridTableView, FindPanelAppliesAfterTheDelay) {
+  View v;
+  v.key(Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(v.view.findPanelVisible());
+  EXPECT_EQ(v.view.findDelay(), 2000);
+  EXPECT_EQ(v.view.findEdit()->placeholderText(), QStringLiteral("Wpisz tekst do wyszukania..."));
+  v.view.findEdit()->setFocus();
+  v.view.findEdit()->setText(QString());
+  for (QChar ch : QStringLiteral("wsch")) {
+    QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(v.view.findEdit(), &e);
+  }
+  EXPECT_TRUE(v.view.findTimer()->isActive());
+  EXPECT_EQ(v.c()->rowCount(), 7);  // nothing yet
+  // The timer is ours to run: time passing is its timeout.
+  QMetaObject::invokeMethod(v.view.findTimer(), "timeout", Qt::DirectConnection);
+  EXPECT_EQ(v.c()->rowCount(), 2);
+  v.view.hideFindPanel();
+  EXPECT_EQ(v.c()->rowCount(), 7);
+  EXPECT_FALSE(v.view.findPanelVisible());
+}
+
+TEST(KvGridTableView, KeysMoveFocusAndCopy) {
+  View v;
+  v.view.setFocusedCell(0, v.col("NAZWA"));
+  v.key(Qt::Key_Down);
+  v.key(Qt::Key_Down);
+  EXPECT_EQ(v.view.focusedRow(), 2);
+  EXPECT_EQ(v.ds->recNo(), 3);
+  v.key(Qt::Key_Tab);
+  EXPECT_EQ(v.view.focusedColumn(), v.col("REGION"));
+  v.key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Wschód"));
+  v.key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(v.view.focusedRow(), 6);
+  // Incremental search in a read-only grid: typing finds the row.
+  v.view.setFocusedCell(0, v.col("NAZWA"));
+  v.key(Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+  v.key(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  EXPECT_EQ(v.c()->displayText(v.view.focusedRow(), v.col("NAZWA")), QStringLiteral("Zakopane"));
+}
+
+TEST(KvGridTableView, CtrlDeleteAsksBeforeDeleting) {
+  View v;
+  KvGridTableView::Options o = v.view.options();
+  o.deleting = true;
+  v.view.setOptions(o);
+  QStringList asked;
+  bool answer = false;
+  v.view.OnConfirm = [&](const QString& q) {
+    asked << q;
+    return answer;
+  };
+  v.view.setFocusedCell(1, 0);
+  v.key(Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(asked, QStringList{QStringLiteral("Czy usunąć rekord?")});
+  EXPECT_EQ(v.ds->recordCount(), 7);
+  answer = true;
+  v.key(Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(v.ds->recordCount(), 6);
+  EXPECT_EQ(v.c()->rowCount(), 6);
+}
+
+TEST(KvGridTableView, EditingWritesTheRecordAndARefusedValueKeepsIt) {
+  View v;
+  KvGridTableView::Options o = v.view.options();
+  o.editing = true;
+  v.view.setOptions(o);
+  const int ludnosc = v.col("LUDNOSC");
+  ASSERT_TRUE(v.view.startEditing(0, ludnosc));
+  auto* e = qobject_cast<QLineEdit*>(v.view.editor());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->text(), QStringLiteral("500"));
+  EXPECT_EQ(v.view.editor()->geometry(), v.view.cellRect(0, ludnosc));
+  e->setText(QStringLiteral("650"));
+  EXPECT_TRUE(v.view.commitEditing());
+  v.ds->post();
+  EXPECT_EQ(v.c()->value(0, ludnosc).toInt(), 650);
+  // A value the field refuses: editor closed, value kept, error on the cell.
+  v.ds->findField(QStringLiteral("LUDNOSC"))->OnValidate = [](KvField* f) {
+    if (f->asInteger() < 0) throw std::runtime_error("ujemna");
+  };
+  ASSERT_TRUE(v.view.startEditing(0, ludnosc));
+  qobject_cast<QLineEdit*>(v.view.editor())->setText(QStringLiteral("-1"));
+  EXPECT_FALSE(v.view.commitEditing());
+  EXPECT_FALSE(v.view.isEditing());
+  v.ds->cancel();
+  EXPECT_EQ(v.c()->value(0, ludnosc).toInt(), 650);
+  EXPECT_FALSE(v.view.model()->cellError(0, ludnosc).isEmpty());
+  // A read-only grid opens no editor.
+  o.editing = false;
+  v.view.setOptions(o);
+  EXPECT_FALSE(v.view.startEditing(0, ludnosc));
+}
+
+TEST(KvGridTableView, EditorsRegistryFallsBackToText) {
+  auto& reg = KvGridEditRegistry::instance();
+  EXPECT_EQ(reg.create(QStringLiteral("TcxHyperLinkEditProperties"))->className(), QStringLiteral("TcxHyperLinkEditProperties"));
+  EXPECT_EQ(reg.create(QStringLiteral("TcxNieznaneProperties"))->className(), QStringLiteral("TcxTextEditProperties"));
+  auto p = reg.create(QStringLiteral("tcxtexteditproperties"));
+  int changes = 0;
+  QObject::connect(p.get(), &KvGridEditProperties::changed, [&] { ++changes; });
+  p->beginUpdate();
+  p->setReadOnly(true);
+  p->setImmediatePost(true);
+  EXPECT_EQ(changes, 0);
+  p->endUpdate();
+  EXPECT_EQ(changes, 1);
+}
+
+TEST(KvGridTableView, MenusCarryTheirTexts) {
+  View v;
+  std::unique_ptr<QMenu> h(v.view.createHeaderMenu(v.col("NAZWA")));
+  QStringList texts;
+  for (QAction* a : h->actions())
+    if (!a->isSeparator()) texts << a->text();
+  EXPECT_EQ(texts, (QStringList{"Sortuj rosnąco", "Sortuj malejąco", "Wyczyść sortowanie", "Grupuj według tej kolumny",
+                                "Panel grupowania", "Stopka", "Ukryj kolumnę", "Wybór kolumn", "Dopasuj szerokość"}));
+  std::unique_ptr<QMenu> f(v.view.createFooterMenu(v.col("NAZWA")));
+  EXPECT_EQ(f->actions().last()->text(), QStringLiteral("Brak"));
+  std::unique_ptr<QMenu> fl(v.view.createFilterMenu(v.col("REGION")));
+  QStringList fv;
+  for (QAction* a : fl->actions())
+    if (!a->isSeparator()) fv << a->text();
+  EXPECT_EQ(fv, (QStringList{"(Wszystkie)", "Własny...", "(Puste)", "(Niepuste)", "Centrum", "Południe", "Północ", "Wschód"}));
+  fl->actions().at(5)->trigger();  // "Centrum" (after the separator)
+  EXPECT_EQ(v.c()->dataRowCount(), 3);
+}
+
+TEST(KvGridTableView, LayoutRoundTripDropsGoneColumnsAndKeepsNewOnesAtDefaults) {
+  QByteArray stored;
+  {
+    View v;
+    v.view.setColumnWidth(v.col("NAZWA"), 222);
+    v.view.moveColumn(v.col("REGION"), 0);
+    v.view.setColumnVisible(v.col("DATA"), false);
+    v.view.setColumnFixedKind(v.col("ID"), KvGridFixedKind::LeftDynamic);
+    v.c()->setSorting(v.c()->columnByField(QStringLiteral("LUDNOSC")), KvGridSortOrder::Descending);
+    v.c()->setGrouping(v.c()->columnByField(QStringLiteral("REGION")), 0);
+    KvGridFilterCriteria f;
+    KvGridFilterCondition cond;
+    cond.op = KvGridFilterOp::NonBlank;
+    f.setColumnFilter(QStringLiteral("LUDNOSC"), {cond});
+    v.c()->setFilter(f);
+    KvGridFormatRule r;
+    r.columnName = QStringLiteral("TownsLUDNOSC");
+    r.kind = KvGridFormatRule::Kind::Range;
+    r.value = 0;
+    r.value2 = 1000;
+    r.style.color = QColor(Qt::red);
+    r.style.bold = true;
+    v.view.setFormatRules({r});
+    stored = KvGridLayoutStore::save(v.view, {.filter = true}, 120);
+    // a stored column whose field is gone
+    stored.replace("\"TownsDATA\"", "\"TownsGONE\"");
+  }
+  View w;
+  w.c()->addColumn(QStringLiteral("TownsDATA"), QStringLiteral("DATA"));  // duplicate-free: the new one keeps defaults
+  int detail = 0;
+  ASSERT_TRUE(KvGridLayoutStore::restore(w.view, stored, {.filter = true}, &detail));
+  EXPECT_EQ(detail, 120);
+  EXPECT_EQ(w.c()->column(w.col("NAZWA"))->width, 222);
+  EXPECT_EQ(w.view.columnOrder().front(), w.col("REGION"));
+  EXPECT_TRUE(w.c()->column(w.col("DATA"))->visible);  // not in the text: defaults
+  EXPECT_EQ(w.c()->column(w.col("ID"))->fixedKind, KvGridFixedKind::LeftDynamic);
+  EXPECT_EQ(w.c()->sortText(), QStringLiteral("LUDNOSC:D"));
+  EXPECT_EQ(w.c()->groupingColumns().size(), 1);
+  EXPECT_EQ(w.c()->filter().toText(), QStringLiteral("\"LUDNOSC\" IS NOT NULL"));
+  ASSERT_EQ(w.view.formatRules().size(), 1u);
+  EXPECT_EQ(w.view.formatRules().front().style.color, QColor(Qt::red));
+  // Without the filter on request: none restored. Not ours: refused.
+  View x;
+  ASSERT_TRUE(KvGridLayoutStore::restore(x.view, stored, {}));
+  EXPECT_TRUE(x.c()->filter().isEmpty());
+  EXPECT_FALSE(KvGridLayoutStore::restore(x.view, QByteArray("{\"format\":\"x\"}"), {}));
+  EXPECT_FALSE(KvGridLayoutStore::restore(x.view, QByteArray("not json"), {}));
+}
+
+TEST(KvGridTableView, ConditionalFormattingColoursMatchingCells) {
+  View v;
+  KvGridFormatRule r;
+  r.columnName = QStringLiteral("TownsLUDNOSC");
+  r.kind = KvGridFormatRule::Kind::Blank;
+  r.style.color = QColor(Qt::yellow);
+  KvGridFormatRule e;
+  e.columnName = QStringLiteral("TownsNAZWA");
+  e.kind = KvGridFormatRule::Kind::Expression;
+  e.expression = QStringLiteral("LUDNOSC > 100000");
+  e.style.textColor = QColor(Qt::blue);
+  e.wholeRow = true;
+  v.view.setFormatRules({r, e});
+  v.view.setFocusedCell(6, 0);
+  v.paint();
+  const QImage img = v.view.viewport()->grab().toImage();
+  const QRect cell = v.view.cellRect(5, v.col("LUDNOSC"));  // O'Brien: no population
+  EXPECT_EQ(img.pixelColor(cell.left() + 8, cell.center().y()), QColor(Qt::yellow));
+  const QRect other = v.view.cellRect(0, v.col("LUDNOSC"));
+  EXPECT_NE(img.pixelColor(other.left() + 8, other.center().y()), QColor(Qt::yellow));
+  // The whole row of a record matching the expression takes its text colour (Łódź, row 1).
+  EXPECT_EQ(v.view.model()->data(v.view.model()->index(1, 0)).toString(), QStringLiteral("2"));
+}
+
+}  // namespace
