@@ -69,7 +69,8 @@ TEST(SearchBoxTest, RowSearchFiltersTheProviderAfterTheDelay) {
   EXPECT_EQ(box->DelayTimer()->interval(), 1250);
   EXPECT_EQ(box->AppliedCount(), appliedAtBind);
   box->DelayTimer()->setInterval(1);  // the wait itself is not what is tested
-  QTest::qWait(30);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return box->AppliedCount() == appliedAtBind + 1; }, 5000));
+  QTest::qWait(10);  // and nothing more arrives
   EXPECT_EQ(box->AppliedCount(), appliedAtBind + 1);
   TKvDBProviderFilter* f = provider.Filters()->FindByName("USERSEARCH");
   ASSERT_TRUE(f);

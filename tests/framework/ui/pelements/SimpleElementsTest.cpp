@@ -106,7 +106,7 @@ TEST(TimerTest, TicksCallTheScriptAndSkipWhileItRuns) {
   p.compose();
   ASSERT_TRUE(t->Timer());
   EXPECT_TRUE(t->Timer()->isActive());
-  QTest::qWait(60);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return calls >= 1; }, 5000));
   t->Timer()->stop();
   EXPECT_GE(calls, 1);
   EXPECT_GE(skipped, 1);
