@@ -180,7 +180,8 @@ void TKvUICustomView::SetProvider(TKvCustomProvider* value) {
   if (value && !linking_)
     throw EKvException(QStringLiteral("Widok %1 dostaje provider tylko podczas łączenia (Link)")
                            .arg(viewMessageName(this)));
-  if (value == provider_.data()) return;
+  if (isCurrentProvider(value)) return;
+  // The factory may free the old provider here (left without observers).
   if (CurrentProvider()) ProviderFactory()->UnRegisterObserver(this);
   AssignProvider(value);
   if (!value) return;
@@ -199,17 +200,23 @@ void TKvUICustomView::bindReflector() {
   reflector_->OnDataSetScrolled = [this](QObject* s, int d) { DataSetScrolled(s, d); };
 }
 
+bool TKvUICustomView::isCurrentProvider(const TKvCustomProvider* value) const {
+  // A provider freed since it was assigned is still the one to drop.
+  return value ? value == provider_.data() : !assigned_;
+}
+
 void TKvUICustomView::AssignProvider(TKvCustomProvider* value) {
-  if (value == provider_.data()) return;
+  if (isCurrentProvider(value)) return;
   provider_ = value;
+  assigned_ = value != nullptr;
   if (!value) Unlink();
   else if (!linking_) Link();
 }
 
 void TKvUICustomView::dropProvider() {
-  if (!provider_) return;
   if (CurrentProvider()) ProviderFactory()->UnRegisterObserver(this);
   provider_.clear();
+  assigned_ = false;
 }
 
 TKvCustomProvider* TKvUICustomView::LinkProvider() {

@@ -156,12 +156,14 @@ class TKvUICustomView : public TKvUIContainer, public IKvChangeListener, public 
  private:
   void bindReflector();
   void dropProvider();
+  bool isCurrentProvider(const TKvCustomProvider* value) const;
   static QString viewMessageName(const TKvUICustomView* view);
 
   bool active_ = true;
   QString dataset_;
   bool linking_ = false;
   QPointer<TKvCustomProvider> provider_;
+  bool assigned_ = false;  // a provider was assigned (it may have been freed since)
   bool readOnly_ = true;
   bool focusOnEdit_ = false;
   bool canValidate_ = false;

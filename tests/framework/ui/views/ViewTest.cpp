@@ -4,6 +4,7 @@
 #include "framework/core/model/TKvField.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/ui/views/TDataLinkReflector.h"
+#include "framework/ui/views/TKvPlainViewFields.h"
 #include "platform/base/KvScriptedUiService.h"
 #include "platform/widgets/layout/KvLayoutControl.h"
 #include "platform/widgets/layout/KvLayoutGroup.h"
@@ -271,6 +272,56 @@ TEST_F(ViewTest, FieldTestsWithoutAProvider) {
   }
 }
 
+// A page form that cannot supply providers.
+class KvRefusingPageForm : public QWidget, public IKvPage {
+  Q_OBJECT
+  Q_INTERFACES(IKvPage)
+ public:
+  KvRefusingPageForm() { layout = new KvLayoutControl(this); }
+  QObject* GetPageActionList() override { return nullptr; }
+  QObject* GetPageBarManager() override { return nullptr; }
+  QObject* GetPageLookAndFeelList() override { return nullptr; }
+  QObject* GetEditViewLookAndFeel() override { return nullptr; }
+  QObject* GetBoldCaptionLookAndFeel() override { return nullptr; }
+  QObject* GetLinkCaptionLookAndFeel() override { return nullptr; }
+  QObject* GetRedCaptionLookAndFeel() override { return nullptr; }
+  QObject* GetCaptionLookAndFeel() override { return nullptr; }
+  QObject* GetRowLookAndFeel() override { return nullptr; }
+  QObject* GetDefaultLookAndFeel() override { return nullptr; }
+  QObject* GetPageImageList() override { return nullptr; }
+  QObject* GetProviderByDatasetName(const QString& name, const QString& statement, bool activate) override {
+    asks << name + QLatin1Char('|') + statement + QLatin1Char('|') + (activate ? u'1' : u'0');
+    throw EKvException(QStringLiteral("Nie można utworzyć providera %1").arg(name));
+  }
+  void RebuildProviders() override {}
+  KvLayoutControl* layout;
+  QStringList asks;
+};
+
+TEST_F(ViewTest, LinkingEndsAlsoWhenThePageFormRaises) {
+  KvRefusingPageForm form;
+  TKvUITestView view;
+  view.SetName(QStringLiteral("gv"));
+  view.SetDataset(QStringLiteral("Klienci"));
+  view.Compose(form.layout->root());
+  try {
+    view.Provider();
+    FAIL() << "the page form's error was lost";
+  } catch (const EKvException& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Nie można utworzyć providera Klienci"));
+  }
+  EXPECT_FALSE(view.IsLinking());
+  EXPECT_EQ(form.asks, QStringList{QStringLiteral("Klienci||1")});
+}
+
+TEST_F(ViewTest, VerticalRowsMakeTheRowClassTheGridInstalls) {
+  TKvCustomVerticalViewRow row;
+  EXPECT_EQ(row.GetRowClass(), nullptr);
+  TKvCustomVerticalViewRow::SetRowClass(&QWidget::staticMetaObject);
+  EXPECT_EQ(row.GetRowClass(), &QWidget::staticMetaObject);
+  TKvCustomVerticalViewRow::SetRowClass(nullptr);
+}
+
 TEST_F(ViewTest, ProviderOutsideLinkingIsACheckedError) {
   TKvUITestView view;
   view.SetName(QStringLiteral("gv"));
@@ -305,3 +356,5 @@ TEST_F(ViewTest, OptionsRememberTheirView) {
 }
 
 }  // namespace
+
+#include "ViewTest.moc"

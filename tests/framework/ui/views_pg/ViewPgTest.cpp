@@ -7,10 +7,12 @@
 
 #include "framework/core/KvExceptions.h"
 #include "framework/core/model/TKvDataSet.h"
+#include "framework/core/model/TKvField.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/model/TKvStatement.h"
 #include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/core/providers/TKvProviderFactory.h"
+#include "framework/core/query/TKvCustomQuery.h"
 #include "framework/ui/elements/TKvUILayoutGroup.h"
 #include "framework/ui/pagelinks/KvPageLinkClasses.h"
 #include "framework/ui/views/TDataLinkReflector.h"
@@ -88,8 +90,23 @@ class ViewPg : public ::testing::Test {
     TKvStatement* s = def->Statements()->Add(QStringLiteral("SELECT * FROM public.%1 ORDER BY id").arg(table), true);
     s->SetCommandType(arSelect);
     def->SetUpdateTableName(QStringLiteral("public.") + table);
+    // Field definitions: the data set keeps its fields while closed.
+    const std::pair<const char*, KvDef::TFieldType> columns[] = {
+        {"id", KvDef::ftInteger}, {"nazwa", KvDef::ftWideString}, {"cena", KvDef::ftFMTBcd}};
+    for (const auto& [name, type] : columns) {
+      TKvField* f = def->Fields()->Add();
+      f->SetName(QString::fromLatin1(name));
+      f->SetDataType(type);
+      if (type == KvDef::ftWideString) f->SetSize(100);
+      if (type == KvDef::ftFMTBcd) {
+        f->SetDecimalPrecision(12);
+        f->SetDecimalScale(2);
+      }
+    }
+    previousCheck = TKvCustomQuery::SetPermissionCheck([](const QString&) { return true; });
   }
   void TearDown() override {
+    TKvCustomQuery::SetPermissionCheck(previousCheck);
     views.clear();
     form.reset();
     KvFreeProviderFactory();
@@ -112,6 +129,7 @@ class ViewPg : public ::testing::Test {
   }
 
   KvScopedUiService ui;
+  TKvCustomQuery::PermissionCheck previousCheck;
   KvConnection* admin = nullptr;
   QString table;
   TKvDataSet* def = nullptr;
@@ -204,10 +222,11 @@ TEST_F(ViewPg, FreeingTheViewLeavesItsProvider) {
 
 TEST_F(ViewPg, FieldTestsOnRealColumns) {
   TKvUITestView* v = view(QStringLiteral("gvTowary"));
-  v->SynchronizeWithDataSet(false, true);  // the definition has no fields: nothing added
-  TKvCustomViewField* nazwa = v->Fields()->Add();
-  nazwa->TKvCollectionItem::SetName(QStringLiteral("nazwa"));
-  nazwa->SetFieldName(QStringLiteral("nazwa"));
+  v->SynchronizeWithDataSet(false, true);  // read-only flags stay at their default (true)
+  ASSERT_EQ(v->Fields()->Count(), 3);
+  TKvCustomViewField* nazwa = v->Fields()->FieldByName(QStringLiteral("nazwa"));
+  ASSERT_NE(nazwa, nullptr);
+  v->Fields()->Delete(v->Fields()->FieldByName(QStringLiteral("cena"))->Index());
   ASSERT_NE(v->Provider(), nullptr);
   EXPECT_TRUE(v->IsReadOnlyField(QStringLiteral("nazwa")));  // the view is read-only
   v->SetReadOnly(false);
@@ -227,11 +246,12 @@ TEST_F(ViewPg, FieldTestsOnRealColumns) {
   nazwa->SetLinkClassName(PageLinkClasses().Classes().value(0).className());
   EXPECT_TRUE(v->IsPageLink(QStringLiteral("NAZWA")));
   EXPECT_FALSE(v->IsPageLink(QStringLiteral("cena")));
-  // A closed data set: the name form answers read-only, the view-field form does not look.
-  v->Provider()->DataSet()->close();
+  // A closed data set: the name form answers read-only; the view-field form
+  // asks only the field (whose data set cannot modify while closed).
+  ds->close();
   EXPECT_TRUE(v->IsReadOnlyField(QStringLiteral("nazwa")));
-  EXPECT_FALSE(v->IsReadOnlyField(nazwa));
-  v->Provider()->DataSet()->open();
+  EXPECT_EQ(v->IsReadOnlyField(nazwa), !ds->fieldByName(QStringLiteral("nazwa"))->canModify());
+  ds->open();
   for (auto test : {std::function<void()>([&] { v->IsReadOnlyField(QStringLiteral("brak")); }),
                     std::function<void()>([&] { v->IsPageLink(QStringLiteral("brak")); })}) {
     try {
