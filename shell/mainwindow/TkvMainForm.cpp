@@ -16,6 +16,7 @@
 #include "platform/os/KvSettings.h"
 #include "platform/os/KvWindowMessages.h"
 #include "platform/widgets/navbar/KvNavBar.h"
+#include "shell/dialogs/TKvAppCustomizationForm.h"
 #include "shell/mainwindow/IKvDockedForm.h"
 #include "shell/mainwindow/KvMenuCaption.h"
 #include "shell/mainwindow/KvStartPages.h"
@@ -313,7 +314,12 @@ void TkvMainForm::NavLinkClicked(KvNavBarGroup* group, KvNavBarItem* item, Qt::K
   navBar_->setExpanded(false);
   QCoreApplication::processEvents();
   if (group == options_) {
-    openTool(openers().options, this);
+    if (openers().options) {
+      openers().options(this);
+    } else {
+      TKvAppCustomizationForm dialog;
+      dialog.showModal();
+    }
     return;
   }
   auto* entry = qobject_cast<TKvGUIMenuComponent*>(item->data.data());
