@@ -47,14 +47,15 @@ function(kavrin_add_library target)
   endif()
 endfunction()
 
-# kavrin_add_test(<target> LABEL unit|pg|gui [USES_PG] [SOURCES ...] LIBS ...)
+# kavrin_add_test(<target> LABEL unit|pg|gui [WIDGETS] [USES_PG] [SOURCES ...] LIBS ...)
 # Without SOURCES every .cpp of the folder (not below it) is taken.
-# GUI tests get a main that creates a QApplication; the others use gtest_main.
+# GUI tests (and any test marked WIDGETS, such as a pg test that composes
+# widgets) get a main that creates a QApplication; the others use gtest_main.
 # Tests labelled pg, and GUI tests marked USES_PG, share one resource lock so they
 # never race on the test databases.
 include(GoogleTest)
 function(kavrin_add_test target)
-  cmake_parse_arguments(T "USES_PG" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WIDGETS;USES_PG" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -64,7 +65,7 @@ function(kavrin_add_test target)
   add_executable(${target} ${T_SOURCES})
   kavrin_refresh_automoc(${target} "${T_SOURCES}")
   target_link_libraries(${target} PRIVATE ${T_LIBS} kv_test_support GTest::gtest GTest::gmock)
-  if(T_LABEL STREQUAL "gui")
+  if(T_LABEL STREQUAL "gui" OR T_WIDGETS)
     target_link_libraries(${target} PRIVATE kv_test_gui_main)
   else()
     target_link_libraries(${target} PRIVATE kv_test_core_main)

@@ -12,6 +12,7 @@
 class TKvCollectionItem;
 class IKvScriptingProvider;
 class KvDataSet;
+class TKvUICustomView;
 
 class IKvBusinessObjectGetter {
  public:
@@ -58,7 +59,11 @@ class IKvPage {
   virtual QObject* GetRowLookAndFeel() = 0;
   virtual QObject* GetDefaultLookAndFeel() = 0;
   virtual QObject* GetPageImageList() = 0;
-  virtual QObject* GetProviderByDatasetName(const QString& datasetName) = 0;
+  // The page's provider of the data source (one per data source and
+  // statement; an empty statement name is the data source's default
+  // statement), made on first use; `activate` opens its data.
+  virtual QObject* GetProviderByDatasetName(const QString& datasetName, const QString& statementName,
+                                            bool activate) = 0;
   virtual void RebuildProviders() = 0;
 };
 
@@ -113,6 +118,35 @@ class IKvChangeListener {
   virtual void ItemDestroyed(TKvCollectionItem* item) = 0;
 };
 
+// The runtime control of a data view: it knows its view definition.
+class IKvView {
+ public:
+  virtual ~IKvView() = default;
+  virtual TKvUICustomView* GetView() = 0;
+  virtual void SetView(TKvUICustomView* view) = 0;
+};
+
+// A runtime view that takes files dropped on it.
+class IKvDragAndDropSite {
+ public:
+  virtual ~IKvDragAndDropSite() = default;
+  // The local paths of the dropped files.
+  virtual void DropFiles(const QStringList& files) = 0;
+  virtual bool AcceptsFiles() = 0;
+};
+
+// A view field placed in a band: its band, its position in the band and its row.
+class IKvBandedField {
+ public:
+  virtual ~IKvBandedField() = default;
+  virtual int GetBandIndex() const = 0;
+  virtual int GetColIndex() const = 0;
+  virtual int GetRowIndex() const = 0;
+  virtual void SetBandIndex(int value) = 0;
+  virtual void SetColIndex(int value) = 0;
+  virtual void SetRowIndex(int value) = 0;
+};
+
 class IKvViewEditingChangedHandler {
  public:
   virtual ~IKvViewEditingChangedHandler() = default;
@@ -129,4 +163,7 @@ Q_DECLARE_INTERFACE(IKvProviderGetter, "{3ED05FF4-3384-4C53-9B56-870BBAEB53A7}")
 Q_DECLARE_INTERFACE(IKvCustomizableGrid, "{A68D66C9-C95B-4B2C-A8AE-F9421DC1D456}")
 Q_DECLARE_INTERFACE(IKvLinkSourceProvider, "{2C41D6A9-5E0B-4F7C-9A51-7D3E8B6C1F24}")
 Q_DECLARE_INTERFACE(IKvChangeListener, "{8E15D0D2-DB4D-4425-8D25-09AC5A93B224}")
+Q_DECLARE_INTERFACE(IKvView, "{52976501-F5A7-4B8F-9095-8100977DBA51}")
+Q_DECLARE_INTERFACE(IKvDragAndDropSite, "{4E567236-3551-4CA9-B294-645F7087B3EA}")
+Q_DECLARE_INTERFACE(IKvBandedField, "{AAB74FA7-A754-468D-845C-148CDA4F5119}")
 Q_DECLARE_INTERFACE(IKvViewEditingChangedHandler, "{57B39591-E622-4636-AB84-7AB0D280B03B}")

@@ -97,14 +97,15 @@ class TKvCustomForm : public TKvBaseForm,
   QObject* GetRowLookAndFeel() override;
   QObject* GetDefaultLookAndFeel() override;
   QObject* GetPageImageList() override;
-  QObject* GetProviderByDatasetName(const QString& datasetName) override;
+  // The same with the default statement, opened.
+  QObject* GetProviderByDatasetName(const QString& datasetName);
   void RebuildProviders() override;
 
   // The provider of that dataset (without regard to case), made through the
   // provider factory on first use on the connection "<form>_<definition>",
   // opened when `active`. "Nie znaleziono Providera [%s]" when none can be
   // made (with the factory's own message after it).
-  QObject* GetProviderByDatasetName(const QString& datasetName, const QString& queryName, bool active);
+  QObject* GetProviderByDatasetName(const QString& datasetName, const QString& queryName, bool active) override;
   void RefreshProviders();
   // The form's providers, in the order they were made.
   QList<QObject*> Providers() const;

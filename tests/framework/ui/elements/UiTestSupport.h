@@ -92,7 +92,7 @@ class KvTestPageForm : public QWidget, public IKvScriptedObject, public IKvPage 
   QObject* GetRowLookAndFeel() override { return nullptr; }
   QObject* GetDefaultLookAndFeel() override { return defaultLook; }
   QObject* GetPageImageList() override { return nullptr; }
-  QObject* GetProviderByDatasetName(const QString&) override { return nullptr; }
+  QObject* GetProviderByDatasetName(const QString&, const QString&, bool) override { return nullptr; }
   void RebuildProviders() override {}
 
   KvFakeScriptProvider provider;
