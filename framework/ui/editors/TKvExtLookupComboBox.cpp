@@ -14,6 +14,10 @@ TKvExtRLookupComboBoxProperties::TKvExtRLookupComboBoxProperties(QObject* owner)
     : TKvExtLookupComboBoxProperties(owner) {
   m_DropDownListStyle = KvEd::lsEditFixedList;
   m_ImmediatePost = true;
+  // Filter is the lookup filter: kept without a provider, applied on binding.
+  connect(this, &TcxCustomEditProperties::Changed, this, [this] {
+    if (m_Filter != DatasetMacro()) SetDatasetMacro(m_Filter);
+  });
 }
 
 QStringList TKvExtRLookupComboBoxProperties::KeyFields() const {

@@ -62,6 +62,21 @@ void TKvLookupComboBoxProperties::SetDatasetName(const QString& name) {
   SetListSource(clone->DataSource());
 }
 
+bool TKvLookupComboBoxProperties::AssignsProperty(const char* name) const {
+  return qstrcmp(name, "DatasetName") != 0 && qstrcmp(name, "DatasetMacro") != 0;
+}
+
+void TKvLookupComboBoxProperties::Assign(const QObject* source) {
+  TcxLookupComboBoxProperties::Assign(source);
+  auto* src = qobject_cast<const TKvLookupComboBoxProperties*>(source);
+  if (!src || src == this) return;
+  if (!dataset_.isEmpty() && provider_) ProviderFactory()->UnRegisterObserver(this);
+  dataset_ = src->dataset_;
+  macro_ = src->macro_;
+  provider_ = src->provider_;
+  SetListSource(src->ListSource());
+}
+
 void TKvLookupComboBoxProperties::SetProvider(TKvCustomProvider* provider) {
   if (provider == provider_) return;
   if (provider_) ProviderFactory()->UnRegisterObserver(this);

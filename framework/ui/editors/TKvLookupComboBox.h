@@ -51,6 +51,11 @@ class TKvLookupComboBoxProperties : public TcxLookupComboBoxProperties, public I
   int ClearKey() const { return clearKey_; }
   void SetClearKey(int key) { clearKey_ = key; }
 
+  // Copies the settings; the copy shares the source's clone (an in-place
+  // editor lists the rows of its column's settings) instead of making its own.
+  void Assign(const QObject* source) override;
+  bool AssignsProperty(const char* name) const override;
+
   // The drop-down of an editor opens: refresh, then the field's script hook.
   void InitPopup(class TcxCustomEdit* editor);
 

@@ -4,11 +4,13 @@
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/db/dataset/KvDataSource.h"
 
+#include <QtCore/QAbstractListModel>
 #include <QtCore/QMetaProperty>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QCompleter>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
 
 namespace {
 
@@ -32,6 +34,26 @@ class KvLookupCombo : public QComboBox {
 };
 
 }  // namespace
+
+// The list rows straight from the lookup index: no item per row is made.
+class KvLookupListModel : public QAbstractListModel {
+ public:
+  KvLookupListModel(TcxCustomLookupComboBox* owner, QObject* parent) : QAbstractListModel(parent), owner_(owner) {}
+  void Reload() {
+    beginResetModel();
+    count_ = owner_->LookupProperties()->LookupIndex().Count();
+    endResetModel();
+  }
+  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : count_; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return QVariant();
+    return owner_->LookupProperties()->LookupIndex().TextAt(index.row());
+  }
+
+ private:
+  TcxCustomLookupComboBox* owner_;
+  int count_ = 0;
+};
 
 void TcxLookupComboBoxColumn::AssignTo(TPersistent* dest) const {
   auto* d = qobject_cast<TcxLookupComboBoxColumn*>(dest);
@@ -90,12 +112,17 @@ QWidget* TcxCustomLookupComboBox::CreateControl() {
   auto* combo = new KvLookupCombo(this);
   combo->setInsertPolicy(QComboBox::NoInsert);
   combo->setEditable(true);
+  model_ = new KvLookupListModel(this, combo);
+  combo->setModel(model_);
+  // Long lists: rows of one height, and no width taken from every row.
+  if (auto* list = qobject_cast<QListView*>(combo->view())) list->setUniformItemSizes(true);
+  combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  combo->setMinimumContentsLength(10);
   combo->beforePopup = [this] {
     if (!LookupProperties()->CanModify()) return false;
     InitPopup();
     const QVariant v = EditValue();
     const QSignalBlocker block(ComboBox());
-    ComboBox()->clear();
     FillItems();
     ComboBox()->setCurrentIndex(IndexOfValue(v));
     ComboBox()->setEditText(LookupProperties()->GetDisplayText(v));
@@ -137,23 +164,15 @@ bool TcxCustomLookupComboBox::DroppedDown() const { return static_cast<KvLookupC
 void TcxCustomLookupComboBox::CloseUp() { ComboBox()->hidePopup(); }
 
 void TcxCustomLookupComboBox::FillItems() {
-  KvLookupIndex& index = LookupProperties()->LookupIndex();
-  const int n = index.Count();
-  QStringList texts;
-  texts.reserve(n);
-  for (int i = 0; i < n; ++i) texts.append(index.TextAt(i));
-  ComboBox()->addItems(texts);
+  if (model_) model_->Reload();
 }
 
 QVariant TcxCustomLookupComboBox::ItemValue(int index) const { return LookupProperties()->LookupIndex().KeyAt(index); }
 
 int TcxCustomLookupComboBox::IndexOfValue(const QVariant& value) const {
   if (isEmptyValue(value) || ComboBox()->count() == 0) return -1;
-  KvLookupIndex& index = LookupProperties()->LookupIndex();
-  const QString key = KvLookupIndex::KeyText(value);
-  for (int i = 0; i < ComboBox()->count() && i < index.Count(); ++i)
-    if (KvLookupIndex::KeyText(index.KeyAt(i)) == key) return i;
-  return -1;
+  const int i = LookupProperties()->LookupIndex().IndexOfKey(value);
+  return i < ComboBox()->count() ? i : -1;
 }
 
 void TcxCustomLookupComboBox::ShowValue(const QVariant& value) {

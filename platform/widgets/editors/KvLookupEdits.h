@@ -97,6 +97,9 @@ class TcxCustomLookupComboBox : public TcxCustomComboBox {
   // Called before the list shows; the lookup combo boxes of the system run
   // their refresh and script hook here.
   virtual void InitPopup();
+
+ private:
+  class KvLookupListModel* model_ = nullptr;
 };
 
 class TcxLookupComboBox : public TcxCustomLookupComboBox {

@@ -96,6 +96,11 @@ QVariant KvLookupIndex::KeyOfText(const QString& text) {
   return QVariant();
 }
 
+int KvLookupIndex::IndexOfKey(const QVariant& key) {
+  ensure();
+  return byKey_.value(KeyText(key), -1);
+}
+
 int KvLookupIndex::Count() {
   ensure();
   return int(keys_.size());

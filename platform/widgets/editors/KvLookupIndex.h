@@ -25,6 +25,8 @@ class KvLookupIndex {
   // Rows in view order: keys and texts.
   int Count();
   QVariant KeyAt(int index);
+  // The position of the row with that key, -1 when none.
+  int IndexOfKey(const QVariant& key);
   QString TextAt(int index);
   // Forces the next question to read the rows again.
   void Invalidate() { version_ = ~quint64(0); }

@@ -46,7 +46,7 @@ void TcxCustomEditProperties::Assign(const QObject* source) {
     const QMetaObject* mo = metaObject();
     for (int i = 0; i < mo->propertyCount(); ++i) {
       const QMetaProperty p = mo->property(i);
-      if (qstrcmp(p.name(), "objectName") == 0) continue;
+      if (qstrcmp(p.name(), "objectName") == 0 || !AssignsProperty(p.name())) continue;
       const int si = source->metaObject()->indexOfProperty(p.name());
       if (si < 0) continue;
       const QVariant v = source->metaObject()->property(si).read(source);
@@ -64,6 +64,8 @@ void TcxCustomEditProperties::Assign(const QObject* source) {
   }
   EndUpdate();
 }
+
+bool TcxCustomEditProperties::AssignsProperty(const char*) const { return true; }
 
 QString TcxCustomEditProperties::EditorClassName() const {
   QString name = QString::fromLatin1(metaObject()->className());

@@ -42,6 +42,10 @@ class TcxCustomEditProperties : public TPersistent {
   // descendant or an ancestor (the settings both have).
   void Assign(const QObject* source) override;
 
+  // Whether Assign copies the published setting of that name (settings that
+  // bind resources of their own, as a lookup's data source, copy otherwise).
+  virtual bool AssignsProperty(const char* name) const;
+
   // The registered class of the stand-alone editor of these settings.
   virtual QString EditorClassName() const;
   // A new stand-alone editor with a copy of these settings (the grid's

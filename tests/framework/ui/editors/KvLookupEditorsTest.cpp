@@ -2,6 +2,7 @@
 // over rows made in memory stand for the data sources, the lookups clone them.
 
 #include "../../core/providers/ProviderTestSupport.h"
+#include "../../core/query/FakeScripting.h"
 
 #include "framework/core/KvExceptions.h"
 #include "framework/core/model/TKvDataSet.h"
@@ -11,6 +12,7 @@
 #include "framework/core/providers/TKvProviderFactory.h"
 #include "framework/core/xml/KvEditPropertiesXml.h"
 #include "framework/ui/editors/KvEditorChooser.h"
+#include "framework/ui/editors/KvSystemEditorClasses.h"
 #include "framework/ui/editors/TKvExtLookupComboBox.h"
 #include "framework/ui/editors/TKvLookupComboBox.h"
 #include "framework/ui/elements/KvRegisterUIClasses.h"
@@ -69,6 +71,21 @@ class KvSessionUi {
  private:
   KvScriptedUiService* ui_;
   std::unique_ptr<KvUiService> previous_;
+};
+
+// A window part with a script of its own.
+class ScriptedPanel : public QWidget, public IKvScriptedObject {
+  Q_OBJECT
+  Q_INTERFACES(IKvScriptedObject)
+ public:
+  FakeScripting script;
+  IKvScriptingProvider* GetScriptingProvider() override { return &script; }
+  bool IsScriptingProviderExists() override { return true; }
+};
+
+// A host of in-place editors the lookup does not know.
+class UnknownHost : public QObject {
+  Q_OBJECT
 };
 
 int clones() {
@@ -239,6 +256,93 @@ TEST_F(LookupTest, ALookupFieldGetsTheLookupComboBox) {
   EXPECT_EQ(DBEditorClassNameForField(f), "TcxDBTextEdit");
 }
 
+TEST_F(LookupTest, TheMultiKeyFilterWaitsForItsProvider) {
+  TKvExtRLookupComboBoxProperties p;
+  p.setProperty("KeyFieldNames", "ID");
+  p.setProperty("ListFieldName", "A");
+  p.setProperty("Filter", "ID >= 2");
+  EXPECT_EQ(p.Provider(), nullptr);
+  p.SetDatasetName("Towary");
+  ASSERT_NE(p.Provider(), nullptr);
+  EXPECT_EQ(p.Provider()->DataSet()->recordCount(), 2);
+  EXPECT_EQ(p.GetDisplayText(3), "trzy");
+  EXPECT_TRUE(p.m_ShowClearButton);
+  EXPECT_TRUE(p.m_AutoSearchOnPopup);
+}
+
+TEST_F(LookupTest, InPlaceEditorsShareTheColumnsClone) {
+  TKvLookupComboBoxProperties column;
+  column.setProperty("KeyFieldNames", "ID");
+  column.setProperty("ListFieldNames", "A");
+  column.SetDatasetName("Towary");
+  QWidget cell;
+  TcxCustomEdit* editor = column.CreateEditor(&cell);
+  ASSERT_NE(editor, nullptr);
+  auto* copy = static_cast<TKvLookupComboBoxProperties*>(editor->Properties());
+  EXPECT_EQ(copy->Provider(), column.Provider());
+  EXPECT_EQ(clones(), 1);
+  editor->SetEditValue(2);
+  EXPECT_EQ(editor->Text(), "dwa");
+  delete editor;
+  EXPECT_EQ(clones(), 1);
+  EXPECT_EQ(column.GetDisplayText(1), "jeden");
+}
+
+TEST_F(LookupTest, OpeningCallsTheFieldsScriptHookWhileEditable) {
+  KvMemDataSet record;
+  record.addFieldDef("TOWAR", ftInteger);
+  record.createDataSet();
+  record.appendRecord({1});
+  KvDataSource src;
+  src.setDataSet(&record);
+  ScriptedPanel panel;
+  auto* edit = new TKvDBLookupComboBox(&panel);
+  auto* p = edit->ActiveProperties();
+  p->setProperty("KeyFieldNames", "ID");
+  p->setProperty("ListFieldNames", "A");
+  p->SetDatasetName("Towary");
+  edit->DataBinding()->SetDataSource(&src);
+  edit->DataBinding()->SetDataField("TOWAR");
+  panel.show();
+  ASSERT_TRUE(edit->DropDown());
+  edit->CloseUp();
+  ASSERT_EQ(panel.script.calls, QStringList{"TOWAR_OnInitPopup"});
+  EXPECT_EQ(panel.script.args[0].toList().value(0).toLongLong(), qint64(reinterpret_cast<qintptr>(edit)));
+  p->SetReadOnly(true);  // read-only: no drop-down, no call
+  EXPECT_FALSE(edit->DropDown());
+  EXPECT_EQ(panel.script.calls.size(), 1);
+  p->SetReadOnly(false);
+  p->SetRefreshBeforePopup(false);  // no refresh, the hook still runs
+  ASSERT_TRUE(edit->DropDown());
+  edit->CloseUp();
+  EXPECT_EQ(panel.script.calls.size(), 2);
+}
+
+TEST_F(LookupTest, InPlaceEditorsAskTheirHostForTheField) {
+  KvSessionUi ui;
+  ScriptedPanel panel;
+  TKvLookupComboBoxProperties::RegisterHost("ScriptedPanel", [](QObject*) { return QStringLiteral("POLE"); });
+  auto* edit = new TKvLookupComboBox(&panel);
+  edit->ActiveProperties()->setProperty("KeyFieldNames", "ID");
+  edit->ActiveProperties()->SetDatasetName("Towary");
+  edit->SetInplaceOwner(&panel);
+  edit->ActiveProperties()->InitPopup(edit);
+  EXPECT_EQ(panel.script.calls, QStringList{"POLE_OnInitPopup"});
+  UnknownHost other;
+  edit->SetInplaceOwner(&other);
+  edit->ActiveProperties()->InitPopup(edit);
+  EXPECT_EQ(panel.script.calls.size(), 1);
+  EXPECT_EQ(ui.texts(), QStringList{"Dodać obsługę UnknownHost"});
+}
+
+TEST_F(LookupTest, RegistryDescriptions) {
+  EXPECT_EQ(KvSystemEditorDescription("TKvLookupComboBoxProperties"), "Kv DBLookupComboBox");
+  EXPECT_EQ(KvSystemEditorDescription("TKvExtLookupComboBoxProperties"), "Kv DBExtLookupComboBox");
+  EXPECT_EQ(KvSystemEditorDescription("TKvExtRLookupComboBoxProperties"), "Kv ExtRLookupComboBoxItem");
+  EXPECT_EQ(KvSystemEditorDescription("TKvImageComboBoxProperties"), "Kv ImageComboBoxItem");
+  EXPECT_EQ(KvSystemEditorDescription("TcxTextEditProperties"), "");
+}
+
 TEST_F(LookupTest, FilterHelper) {
   using H = TKvFilterLookupComboBoxHelper;
   EXPECT_EQ(H::GetFilterEditClass(), "TKvDBLookupComboBox");
@@ -248,3 +352,5 @@ TEST_F(LookupTest, FilterHelper) {
   EXPECT_EQ(p.m_DropDownListStyle, KvEd::lsFixedList);
   EXPECT_TRUE(p.m_DropDownSizeable);
 }
+
+#include "KvLookupEditorsTest.moc"
