@@ -22,8 +22,10 @@
 #include "scripting/library/KvScriptDataAccess.h"
 #include "shell/KvQtClipboard.h"
 #include "shell/KvShellLoginUi.h"
-#include "shell/startup/KvStartup.h"
 #include "shell/mainwindow/TkvMainForm.h"
+#include "shell/pages/KvRegisterPageClasses.h"
+#include "shell/pages/TKvPanelFactory.h"
+#include "shell/startup/KvStartup.h"
 #include "shell/ui/KvShellUiService.h"
 
 #include <QtCore/QTextStream>
@@ -79,7 +81,9 @@ int main(int argc, char** argv) {
   KvScriptDataAccess::install();
   KvRegisterReportClasses();
   KvRegisterUIClasses();
+  KvRegisterPageClasses();
   KvInstallGUIMenuApp();
+  KvInstallPanelFactory();
   RegisterADFunctions();
   KvShellLoginUi loginUi;
   TkvDataModule dataModule(switches, loginUi);
