@@ -24,6 +24,8 @@ inline const QString Other = QStringLiteral("ctOther");
 // fixed, so scripts and the clipboard class agree for every run.
 constexpr int kvClipboardFormatPicture = 0xC001;
 constexpr int kvClipboardFormatComponent = 0xC002;
+// The private clipboard format of copied components (CF_COMPONENT).
+constexpr const char* kvClipboardComponentMime = "application/x-kavrin-component";
 
 class KvScriptVocabulary {
  public:

@@ -30,7 +30,9 @@ bool KvQtClipboard::hasFormat(int format) const {
   switch (format) {
     case 1: return data->hasText();  // CF_TEXT
     case 2:                          // CF_BITMAP
+    case 3:                          // CF_METAFILEPICT
     case kvClipboardFormatPicture: return data->hasImage();
+    case kvClipboardFormatComponent: return data->hasFormat(QLatin1String(kvClipboardComponentMime));
     default: return false;
   }
 }

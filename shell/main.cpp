@@ -19,6 +19,7 @@
 #include "scripting/KvClipboard.h"
 #include "reports/definitions/TKvReportManager.h"
 #include "scripting/KvScripting.h"
+#include "scripting/library/KvScriptDataAccess.h"
 #include "shell/KvQtClipboard.h"
 #include "shell/KvShellLoginUi.h"
 #include "shell/mainwindow/TkvMainForm.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
   KvUiService::install(std::make_unique<KvShellUiService>());
   TClipboard::install(std::make_unique<KvQtClipboard>());
   KvScripting::install();
+  KvScriptDataAccess::install();
   KvRegisterReportClasses();
   KvRegisterUIClasses();
   KvRegisterPageClasses();

@@ -14,6 +14,7 @@
 #include "scripting/library/members/KvDataSetStateMembers.h"
 #include "scripting/library/members/KvManagerMembers.h"
 #include "scripting/library/members/KvObjectMembers.h"
+#include "scripting/library/members/KvProviderMembers.h"
 #include "scripting/library/members/KvQueryMembers.h"
 
 namespace {
@@ -38,6 +39,7 @@ const Group kGroups[] = {
     {"Members.DataSetState", &KvDataSetStateMembers::install},
     {"Members.Query", &KvQueryMembers::install},
     {"Members.Objects", &KvObjectMembers::install},
+    {"Members.Provider", &KvProviderMembers::install},
 };
 }  // namespace
 

@@ -60,8 +60,10 @@ void installParam(KvScriptEngine& e) {
        [](KvParam& p, const QVariant& v) { p.setAsString(kvVarToStr(v)); });
   prop("Bound", "Boolean", [](const KvParam& p) -> QVariant { return p.bound(); },
        [](KvParam& p, const QVariant& v) { p.setBound(kvVarToBool(v)); });
-  // Reading whether the value is Null; writing changes nothing.
-  prop("IsNull", "Boolean", [](const KvParam& p) -> QVariant { return p.isNull(); }, [](KvParam&, const QVariant&) {});
+  // Whether the value is Null; a write is refused rather than ignored.
+  c->addProperty(QStringLiteral("IsNull"), QStringLiteral("Boolean"),
+                 [](QObject* o, const KvScriptClass*, const QString& n) -> QVariant { return param(o, n).isNull(); })
+      .readOnly = true;
   prop("Text", "String", [](const KvParam& p) -> QVariant { return p.text(); },
        [](KvParam& p, const QVariant& v) { p.setText(kvVarToStr(v)); });
   prop("Value", "Variant", [](const KvParam& p) -> QVariant { return p.value(); },

@@ -3,7 +3,9 @@
 
 #include "LibraryPgFixture.h"
 
+#include "framework/core/query/TKvQuery.h"
 #include "platform/base/KvVariant.h"
+#include "platform/db/update/KvTableAdapter.h"
 #include "platform/db/update/KvSchemaAdapter.h"
 #include "platform/script/KvScriptEngine.h"
 
@@ -261,14 +263,14 @@ TEST_P(MembersPg, ParameterForms) {
   // Reading back in each form; IsNull ignores writes; Bound reads and writes.
   const QString r = kvVarToStr(runTest(
       QStringLiteral("Q := TFDQuery.Create(nil); Q.SQL.Text := 'select :p'; P := Q.ParamByName('P');\n"
-                     "Result := BoolToStr(P.IsNull, True); P.IsNull := False; Result := Result + BoolToStr(P.IsNull, True);\n"
+                     "Result := BoolToStr(P.IsNull, True); try P.IsNull := False; except Result := Result + 'RO'; end;\n"
                      "P.AsDate := EncodeDate(2024, 2, 29); Result := Result + ',' + FormatDateTime('yyyy-mm-dd', P.AsDate);\n"
                      "P.AsDateTime := EncodeDate(2024, 2, 29) + EncodeTime(13, 45, 0, 0);\n"
                      "Result := Result + ',' + FormatDateTime('yyyy-mm-dd hh:nn', P.AsDateTime) + ',' + FormatDateTime('hh:nn', P.AsTime);\n"
                      "P.AsFloat := 2.5; Result := Result + ',' + FloatToStr(P.AsFloat) + ',' + IntToStr(P.AsInteger) + ',' + P.Text;\n"
                      "P.Bound := True; Result := Result + ',' + BoolToStr(P.Bound, True) + BoolToStr(P.AsBoolean, True); Q.Free;"),
       QStringLiteral("var Q: TFDQuery; P: TFDParam;")));
-  EXPECT_EQ(r.toStdString(), "TrueTrue,2024-02-29,2024-02-29 13:45,13:45,2,5,2,2,5,TrueTrue");
+  EXPECT_EQ(r.toStdString(), "TrueRO,2024-02-29,2024-02-29 13:45,13:45,2,5,2,2,5,TrueTrue");
 }
 
 TEST_P(MembersPg, SchemaAdapterApplyUpdates) {
@@ -278,6 +280,41 @@ TEST_P(MembersPg, SchemaAdapterApplyUpdates) {
   EXPECT_EQ(runTestIn(e, QStringLiteral("Result := ADAPTER.ApplyUpdates; Result := Result + ADAPTER.ApplyUpdates(0);"))
                 .toInt(),
             0);
+}
+
+TEST_P(MembersPg, ForceCancelAndSilentPostOfTheSystemsQuery) {
+  runTest(QStringLiteral("MAINCONNECTION.ExecSQL('alter table kv_m add constraint kv_m_txt check (txt <> ''zly'')');"));
+  TKvQuery q(nullptr, QStringLiteral("KV_M"));
+  q.setConnection(CurrentUser()->Connection());
+  q.UpdateObject()->options().updateTableName = QStringLiteral("kv_m");
+  q.UpdateObject()->options().keyFields = QStringLiteral("ID");
+  q.setSQL(QStringLiteral("select id, txt from kv_m order by id"));
+  q.open();
+  KvScriptEngine e;
+  e.addObject(QStringLiteral("Q"), &q);
+  KvScriptedUiService& ui = library->ui();
+  // ForceCancel drops the change without the question Cancel asks.
+  const int asked = int(ui.calls().size());
+  EXPECT_EQ(kvVarToStr(runTestIn(e, QStringLiteral("Q.Edit; Q.FieldByName('TXT').AsString := 'x'; Q.ForceCancel;\n"
+                                                   "Result := IntToStr(Ord(Q.State)) + Q.FieldByName('TXT').AsString;")))
+                .toStdString(),
+            "1jeden");
+  EXPECT_EQ(int(ui.calls().size()), asked);
+  // SilentPost writes; a refused row fails without the warning box, Post shows it.
+  EXPECT_EQ(kvVarToStr(runTestIn(e, QStringLiteral("Q.Edit; Q.FieldByName('TXT').AsString := 'raz'; Q.SilentPost;\n"
+                                                   "Result := MAINCONNECTION.ExecSQLScalar('select txt from kv_m where id = 1');")))
+                .toStdString(),
+            "raz");
+  const std::string silent =
+      kvVarToStr(runTestIn(e, QStringLiteral("Q.Edit; Q.FieldByName('TXT').AsString := 'zly';\n"
+                                             "try Q.SilentPost; Result := 'posted'; except Result := 'refused'; end;\n"
+                                             "Q.ForceCancel;")))
+          .toStdString();
+  EXPECT_EQ(silent, "refused");
+  EXPECT_EQ(int(ui.calls().size()), asked);
+  kvVarToStr(runTestIn(e, QStringLiteral("Q.Edit; Q.FieldByName('TXT').AsString := 'zly';\n"
+                                         "try Q.Post; except end; Q.ForceCancel;")));
+  EXPECT_GT(int(ui.calls().size()), asked);
 }
 
 class UserMembersPg : public LibraryPg {
