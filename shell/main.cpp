@@ -1,5 +1,7 @@
-// The program. For now it runs the login (dialog or automatic), prints who
-// logged in, into which client and database flavour, and ends.
+// The program: the splash, the login (dialog or automatic), the client's
+// definition and the main window with the menu of the client's definition.
+// Who logged in, into which client and database flavour, is printed on the
+// standard output once the login succeeded.
 //
 //   kavrin [-login NAME [-password TEXT]] [-terminal] [-nospellcheck]
 //   kavrin -encryptpassword    reads a password on standard input and prints
@@ -12,11 +14,15 @@
 #include "framework/core/routines/KvUtils.h"
 #include "framework/core/session/TUser.h"
 #include "framework/core/session/TkvDataModule.h"
+#include "framework/ui/elements/KvRegisterUIClasses.h"
+#include "framework/ui/menu/KvGUIMenuApp.h"
 #include "scripting/KvClipboard.h"
 #include "reports/definitions/TKvReportManager.h"
 #include "scripting/KvScripting.h"
 #include "shell/KvQtClipboard.h"
 #include "shell/KvShellLoginUi.h"
+#include "shell/startup/KvStartup.h"
+#include "shell/mainwindow/TkvMainForm.h"
 #include "shell/ui/KvShellUiService.h"
 
 #include <QtCore/QTextStream>
@@ -70,16 +76,28 @@ int main(int argc, char** argv) {
   TClipboard::install(std::make_unique<KvQtClipboard>());
   KvScripting::install();
   KvRegisterReportClasses();
+  KvRegisterUIClasses();
+  KvInstallGUIMenuApp();
   RegisterADFunctions();
   KvShellLoginUi loginUi;
   TkvDataModule dataModule(switches, loginUi);
-  if (!dataModule.run(ExePath() + QStringLiteral("ADConnectionDefs.ini"))) return 1;
+  bool loginRan = false;
+  KvStartup::Steps steps;
+  steps.login = [&] {
+    loginRan = dataModule.run(ExePath() + QStringLiteral("ADConnectionDefs.ini"));
+    return loginRan;
+  };
+  KvStartup startup(args, steps);
+  TkvMainForm* mainForm = startup.Run();
+  if (!mainForm) return loginRan ? 0 : 1;
 
   TUser* user = CurrentUser();
   const QString name = QStringLiteral("%1 %2").arg(user->Imie(), user->Nazwisko()).trimmed();
   QTextStream(stdout) << "Zalogowano: " << user->Login() << (name.isEmpty() ? QString() : QStringLiteral(" (") + name + QLatin1Char(')'))
                       << ", klient " << user->KlientID() << ", baza " << user->Database() << " (odmiana "
                       << kvSqlFlavourName(user->Flavour()) << "), sesja " << user->SesjaID() << Qt::endl;
+  mainForm->show();
+  const int rc = app.exec();
   user->ReleaseConnection();
-  return 0;
+  return rc;
 }

@@ -3,6 +3,8 @@
 #include "framework/ui/elements/TKvLayoutGroup.h"
 #include "framework/ui/elements/TKvUIContainer.h"
 #include "framework/ui/elements/TKvUILayoutGroup.h"
+#include "framework/ui/menu/TKvGUIMenuComponent.h"
+#include "framework/ui/menu/TKvGUIMenuKinds.h"
 #include "platform/base/meta/KvClassRegistry.h"
 
 #include <mutex>
@@ -54,8 +56,9 @@ const QList<QList<Entry>>& groups() {
       // 8: identification region
       {{"TKvIdentificationRegionView", nullptr}},
       // 9: menu
-      {{"TKvGUIMenuToolbar", nullptr}, {"TKvGUIMenuModule", nullptr}, {"TKvGUIMenuSubItem", nullptr},
-       {"TKvGUIMenuPage", nullptr}, {"TKvGUIReport", nullptr}, {"TKvGUIMenuFavorites", nullptr}},
+      {{"TKvGUIMenuToolbar", reg<TKvGUIMenuToolbar>}, {"TKvGUIMenuModule", reg<TKvGUIMenuModule>},
+       {"TKvGUIMenuSubItem", reg<TKvGUIMenuSubItem>}, {"TKvGUIMenuPage", reg<TKvGUIMenuPage>},
+       {"TKvGUIReport", reg<TKvGUIReport>}, {"TKvGUIMenuFavorites", reg<TKvGUIMenuFavorites>}},
       // 10: live layout groups
       {{"TKvLayoutGroup", reg<TKvLayoutGroup>}, {"TKvFilterLayoutGroup", nullptr}},
       // 11: privileges

@@ -110,6 +110,32 @@ void TkvGUIDataModule::ApplyLook() {
   QApplication::setPalette(palette ? *palette : QApplication::style()->standardPalette());
 }
 
+void TkvGUIDataModule::SetNativeStyle(bool value) {
+  options_.nativeStyle = value;
+  ApplyLook();
+}
+
+void TkvGUIDataModule::SetUseSkins(bool value) {
+  options_.useSkin = value;
+  ApplyLook();
+}
+
+bool TkvGUIDataModule::SetControllerSkinName(const QString& name) {
+  if (!name.isEmpty() && !kvSkinPalette(name)) return false;
+  options_.storedSkinName = name;
+  if (!name.isEmpty()) options_.skinName = name;
+  options_.useSkin = !name.isEmpty();
+  ApplyLook();
+  return true;
+}
+
+void TkvGUIDataModule::SetKind(int value) { options_.kind = value; }
+
+void TkvGUIDataModule::SetScrollBarMode(int value) {
+  options_.scrollBarMode = value;
+  ApplyLook();
+}
+
 int TkvGUIDataModule::TouchAdjusted(int size) const {
   if (!options_.touchMode) return size;
   qreal scale = 1.0;

@@ -59,6 +59,20 @@ class TkvGUIDataModule : public QObject {
   QString LocalizerFileName() const { return QStringLiteral("Languages.ini"); }
   int LocalizerLocale() const { return 1045; }
 
+  // The look controller of the appearance dialogs: each change applies at once
+  // to the running program (nothing is stored here).
+  bool NativeStyle() const { return options_.nativeStyle; }
+  void SetNativeStyle(bool value);
+  bool UseSkins() const { return options_.useSkin; }
+  void SetUseSkins(bool value);
+  // The skin applied (empty: none). A name that is not one of our skins keeps
+  // the skin in place and answers false.
+  QString ControllerSkinName() const { return options_.storedSkinName; }
+  bool SetControllerSkinName(const QString& name);
+  void SetKind(int value);
+  int ScrollBarMode() const { return options_.scrollBarMode; }
+  void SetScrollBarMode(int value);
+
   KvGuiImageList& Images() { return images_; }
   const KvGuiImageList& Images() const { return images_; }
   const KvGuiStyle* Style(const QString& name) const;

@@ -18,6 +18,9 @@ class IKvPageOpener {
   // (after it closed, for a modal showing; nullptr when it is gone). Errors
   // (no such page, no permission) are raised.
   virtual QWidget* OpenPage(TKvCustomPageLink* link) = 0;
+  // Shows a ready form (a report preview) as a page; nullptr when the opener
+  // does not dock forms, and the caller shows it itself.
+  virtual QWidget* OpenForm(QWidget* form) { (void)form; return nullptr; }
   // The main window, or nullptr.
   virtual QWidget* MainForm() { return nullptr; }
 };

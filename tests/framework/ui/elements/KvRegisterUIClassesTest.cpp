@@ -21,8 +21,7 @@ const QStringList kPending = {
     "TKvUISchedulerView", "TKvUIGanttSchedulerView", "TKvUIPivotView", "TKvUICardView", "TKvUIGridBandedView",
     "TKvUIIdentificationRegionView", "TKvUIVerticalGridView", "TKvUIVerticalView", "TKvUIRichEditView",
     "TKvUIFileBrowserGridView", "TKvUIGauge", "TKvUIGaugeCustomScale", "TKvUICustomScaleOptions",
-    "TKvGaugeCustomScaleOptionsView", "TKvUIPDFView", "TKvIdentificationRegionView", "TKvGUIMenuToolbar",
-    "TKvGUIMenuModule", "TKvGUIMenuSubItem", "TKvGUIMenuPage", "TKvGUIReport", "TKvGUIMenuFavorites",
+    "TKvGaugeCustomScaleOptionsView", "TKvUIPDFView", "TKvIdentificationRegionView",
     "TKvFilterLayoutGroup", "TKvPrivilegesMainForm",
     // editor settings and editors (the editors and grid layers)
     "TcxHyperLinkEditProperties", "TcxBlobEditProperties", "TcxButtonEditProperties", "TcxCalcEditProperties",

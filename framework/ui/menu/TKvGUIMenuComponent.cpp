@@ -1,0 +1,89 @@
+#include "framework/ui/menu/TKvGUIMenuComponent.h"
+
+#include "framework/core/KvExceptions.h"
+#include "framework/core/session/TUser.h"
+#include "framework/ui/menu/TKvGUIMenuKinds.h"
+#include "framework/ui/pagelinks/IKvPageOpener.h"
+#include "framework/ui/pagelinks/TKvPageLinks.h"
+#include "platform/base/KvUiService.h"
+
+#include <QtWidgets/QWidget>
+
+namespace {
+TKvGUIMenuComponent::PermissionCheck& permissionCheck() {
+  static TKvGUIMenuComponent::PermissionCheck check;
+  return check;
+}
+TKvGUIReport::Previewer& previewer() {
+  static TKvGUIReport::Previewer p;
+  return p;
+}
+[[noreturn]] void notImplemented() { throw EKvException(QStringLiteral("Niezaimplementowane")); }
+}  // namespace
+
+int TKvGUIMenuFavorites::GetDefaultLargeIconImageIndex() const { notImplemented(); }
+
+TKvGUIMenuCompositeBase* TKvGUIMenuComponent::Add(TKvGUIMenuCompositeBase*) { notImplemented(); }
+
+void TKvGUIMenuComponent::Remove(TKvGUIMenuCompositeBase*) {
+  throw EKvException(QStringLiteral("niezaimplementowane"));
+}
+
+int TKvGUIMenuComponent::GetDefaultIconImageIndex() const { notImplemented(); }
+int TKvGUIMenuComponent::GetDefaultLargeIconImageIndex() const { notImplemented(); }
+
+// The navigation bar is built from the tree directly; entries do not compose
+// into bars of their own.
+void TKvGUIMenuComponent::Compose(QObject*, QObject*) { throw EKvException(QStringLiteral("zaimplementować")); }
+
+void TKvGUIMenuComponent::SetPermissionCheck(PermissionCheck check) { permissionCheck() = std::move(check); }
+
+bool TKvGUIMenuComponent::HasPermission(const QString& permission) {
+  if (permissionCheck()) return permissionCheck()(permission);
+  return CurrentUser()->GetPermission(permission);
+}
+
+int TKvGUIMenuPage::GetDefaultIconImageIndex() const {
+  if (pageName_.isEmpty()) return 160;
+  return HasPermission(pageName_ + QStringLiteral(".show")) ? 157 : 161;
+}
+
+void TKvGUIMenuPage::Open() {
+  if (pageName_.isEmpty()) {
+    KvUiService::instance().showError(QStringLiteral("Nieprzypisana strona do elemenu menu"));
+    return;
+  }
+  IKvPageOpener* opener = KvPageOpener::Instance();
+  if (!opener) throw EKvException(QStringLiteral("Nie można otworzyć strony %1").arg(pageName_));
+  TKvDockedPageLink link;
+  link.SetPage(pageName_);
+  opener->OpenPage(&link);
+}
+
+void TKvGUIMenuPage::Assign(const QObject* source) {
+  if (auto* page = qobject_cast<const TKvGUIMenuPage*>(source)) SetPageName(page->PageName());
+  TKvGUIMenuComponent::Assign(source);
+}
+
+int TKvGUIReport::GetDefaultIconImageIndex() const {
+  if (reportName_.isEmpty()) return 162;
+  return HasPermission(reportName_ + QStringLiteral(".preview")) ? 156 : 159;
+}
+
+void TKvGUIReport::SetPreviewer(Previewer p) { previewer() = std::move(p); }
+
+void TKvGUIReport::Open() {
+  QWidget* form = nullptr;
+  if (!reportName_.isEmpty() && previewer()) form = previewer()(reportName_);
+  if (!form) {
+    KvUiService::instance().showError(QStringLiteral("Nieprzypisany raport do elemenu menu"));
+    return;
+  }
+  IKvPageOpener* opener = KvPageOpener::Instance();
+  if (!opener || !opener->OpenForm(form)) form->show();
+}
+
+void TKvGUIReport::Assign(const QObject* source) {
+  if (auto* report = qobject_cast<const TKvGUIReport*>(source)) SetReportName(report->ReportName());
+  TKvGUIMenuComponent::Assign(source);
+}
