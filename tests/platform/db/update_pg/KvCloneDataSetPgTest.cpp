@@ -47,7 +47,7 @@ TEST_F(KvClonePgTest, FollowsPostDeleteAndRefreshWithItsOwnFilterSortAndPosition
   src->edit();
   src->fieldByName("amount")->setValue(QVariant::fromValue(KvBcd::parse("999.99")));
   src->post();
-  EXPECT_EQ(scalar("SELECT amount FROM $s.t WHERE id = 10").toString(), QStringLiteral("999.99"));
+  EXPECT_EQ(scalar("SELECT amount::text FROM $s.t WHERE id = 10").toString(), QStringLiteral("999.99"));
   EXPECT_EQ(clone.recordCount(), 101);
   EXPECT_EQ(clone.fieldByName("id")->asInteger(), 150) << "the clone stays on its row";
 
