@@ -4,6 +4,7 @@
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/db/dataset/KvDataSource.h"
 #include "platform/db/dataset/KvField.h"
+#include "platform/db/dataset/KvFieldKinds.h"
 #include "platform/db/dataset/KvQueryDataSet.h"
 #include "platform/db/update/KvSchemaAdapter.h"
 #include "platform/script/KvScriptEngine.h"
@@ -203,6 +204,7 @@ const char* const kUnregistered[] = {
 const QMetaObject* metaOf(const QString& name) {
   if (name == QLatin1String("TDataSet")) return &KvDataSet::staticMetaObject;
   if (name == QLatin1String("TField")) return &KvField::staticMetaObject;
+  if (name == QLatin1String("TBlobField")) return &KvBlobField::staticMetaObject;
   if (name == QLatin1String("TDataSource")) return &KvDataSource::staticMetaObject;
   if (name == QLatin1String("TFDQuery")) return &KvQueryDataSet::staticMetaObject;
   if (name == QLatin1String("TFDCustomConnection")) return &KvConnection::staticMetaObject;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up and starts Kavrin on a local demo database:
 # installs what is missing, builds, creates (first run) and starts a persistent
-# PostgreSQL cluster, creates the demo database and starts the program.
+# PostgreSQL cluster, creates the demo database with the demo application's
+# tables and definition, and starts the program.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${KAVRIN_BUILD_DIR:-$ROOT/build}
@@ -10,7 +11,7 @@ bash "$ROOT/scripts/setup.sh"
 export CCACHE_BASEDIR=$ROOT
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" --target kavrin
+cmake --build "$BUILD" --target kavrin kavrin-seed
 
 # shellcheck source=lib/pg.sh
 source "$ROOT/scripts/lib/pg.sh"
@@ -53,7 +54,7 @@ fi
 pg_create_database "$SOCK" "$PORT" "$SU" "$DB" "$ROLE" kavrin
 pg_create_database "$SOCK" "$PORT" "$SU" "$DB" "$ROLE" demo
 
-# Connection definitions beside the executable, as the program expects them.
+# Connection definitions beside the executables, as the programs expect them.
 cat >"$BUILD/shell/ADConnectionDefs.ini" <<INI
 [BAZA PRODUKCYJNA]
 DriverID=PG
@@ -63,5 +64,10 @@ Database=$DB
 User_Name=$ROLE
 PGAdvanced=application_name=Kavrin
 INI
+
+cp "$BUILD/shell/ADConnectionDefs.ini" "$BUILD/tools/seed/ADConnectionDefs.ini"
+
+# The demo application's definition (written once; later runs find it unchanged).
+QT_QPA_PLATFORM=offscreen "$BUILD/tools/seed/kavrin-seed" -login DEMO -password demo
 
 exec "$BUILD/shell/kavrin" "$@"

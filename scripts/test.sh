@@ -42,6 +42,9 @@ done
 pg_create_role "$TMP/sock" "$PORT" "$SU" "$ROLE" "$PASSWORD"
 pg_create_database "$TMP/sock" "$PORT" "$SU" vdq "$ROLE" vdq
 pg_create_database "$TMP/sock" "$PORT" "$SU" kavrin_test "$ROLE" kavrin
+# The demo application's database: the kavrin flavour with the demo data.
+pg_create_database "$TMP/sock" "$PORT" "$SU" kavrin_demo_test "$ROLE" kavrin
+pg_create_database "$TMP/sock" "$PORT" "$SU" kavrin_demo_test "$ROLE" demo
 
 export KAVRIN_TEST_PGHOST=127.0.0.1 KAVRIN_TEST_PGPORT=$PORT KAVRIN_TEST_PGUSER=$ROLE KAVRIN_TEST_PGPASSWORD=$PASSWORD
 export QT_QPA_PLATFORM=offscreen

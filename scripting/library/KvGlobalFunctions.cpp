@@ -11,7 +11,10 @@
 #include "scripting/library/members/KvConnectionMembers.h"
 #include "scripting/library/members/KvCoreMembers.h"
 #include "scripting/library/members/KvDataSetMembers.h"
+#include "scripting/library/members/KvDataSetStateMembers.h"
 #include "scripting/library/members/KvManagerMembers.h"
+#include "scripting/library/members/KvObjectMembers.h"
+#include "scripting/library/members/KvQueryMembers.h"
 
 namespace {
 struct Group {
@@ -32,6 +35,9 @@ const Group kGroups[] = {
     {"Members.Core", &KvCoreMembers::install},
     {"Members.DataSet", &KvDataSetMembers::install},
     {"Members.Manager", &KvManagerMembers::install},
+    {"Members.DataSetState", &KvDataSetStateMembers::install},
+    {"Members.Query", &KvQueryMembers::install},
+    {"Members.Objects", &KvObjectMembers::install},
 };
 }  // namespace
 

@@ -1,11 +1,13 @@
 #include "framework/ui/elements/KvRegisterUIClasses.h"
 
+#include "framework/ui/editors/KvSystemEditorClasses.h"
 #include "framework/ui/elements/TKvLayoutGroup.h"
 #include "framework/ui/elements/TKvUIContainer.h"
 #include "framework/ui/elements/TKvUILayoutGroup.h"
 #include "framework/ui/menu/TKvGUIMenuComponent.h"
 #include "framework/ui/menu/TKvGUIMenuKinds.h"
 #include "platform/base/meta/KvClassRegistry.h"
+#include "platform/widgets/editors/KvEditorClasses.h"
 
 #include <mutex>
 
@@ -15,7 +17,7 @@ using Registrar = void (*)();
 
 struct Entry {
   const char* name;
-  Registrar registrar;  // nullptr: the class comes with a later element kind
+  Registrar registrar;  // nullptr: an editor class (found by name), or one that comes later
 };
 
 template <class T>
@@ -111,8 +113,14 @@ void KvRegisterUIClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     for (const auto& group : groups())
-      for (const Entry& e : group)
+      for (const Entry& e : group) {
         if (e.registrar) e.registrar();
+        else if (!KvRegisterEditorClass(QString::fromLatin1(e.name)))
+          KvRegisterSystemEditorClass(QString::fromLatin1(e.name));
+      }
+    // Editors and settings that stored definitions name beyond the list.
+    KvRegisterEditorClasses();
+    KvRegisterSystemEditorClasses();
   });
 }
 

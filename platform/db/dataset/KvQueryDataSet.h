@@ -29,7 +29,8 @@ struct KvFetchOptions {
 
 class KvQueryDataSet : public KvDataSet {
   Q_OBJECT
-  Q_PROPERTY(QString SQL READ sql WRITE setSQL)
+  // Scripts edit the statement as lines (a string list the script layer gives).
+  Q_PROPERTY(QString SQL READ sql WRITE setSQL SCRIPTABLE false)
 
  public:
   explicit KvQueryDataSet(QObject* parent = nullptr);

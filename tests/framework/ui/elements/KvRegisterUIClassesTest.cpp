@@ -22,28 +22,7 @@ const QStringList kPending = {
     "TKvUIIdentificationRegionView", "TKvUIVerticalGridView", "TKvUIVerticalView", "TKvUIRichEditView",
     "TKvUIFileBrowserGridView", "TKvUIGauge", "TKvUIGaugeCustomScale", "TKvUICustomScaleOptions",
     "TKvGaugeCustomScaleOptionsView", "TKvUIPDFView", "TKvIdentificationRegionView",
-    "TKvFilterLayoutGroup", "TKvPrivilegesMainForm",
-    // editor settings and editors (the editors and grid layers)
-    "TcxHyperLinkEditProperties", "TcxBlobEditProperties", "TcxButtonEditProperties", "TcxCalcEditProperties",
-    "TcxCheckBoxProperties", "TcxCheckComboBoxProperties", "TcxCheckGroupProperties", "TcxColorComboBoxProperties",
-    "TcxComboBoxProperties", "TcxCurrencyEditProperties", "TcxDateEditProperties", "TcxFontNameComboBoxProperties",
-    "TcxImageProperties", "TcxImageComboBoxProperties", "TcxLabelProperties", "TcxImage",
-    "TKvLookupComboBoxProperties", "TcxMaskEditProperties", "TcxMemoProperties", "TcxMRUEditProperties",
-    "TcxPopupEditProperties", "TcxProgressBarProperties", "TcxRadioGroupProperties", "TcxRichEditProperties",
-    "TcxShellComboBoxProperties", "TcxSpinEditProperties", "TcxTextEditProperties", "TcxTimeEditProperties",
-    "TcxTrackBarProperties", "TKvExtLookupComboBoxProperties", "TKvImageComboBoxProperties",
-    "TdxToggleSwitchProperties", "TdxSparklineProperties", "TdxTokenEditProperties", "TcxHyperLinkEdit",
-    "TcxDBHyperLinkEdit", "TcxBlobEdit", "TcxButtonEdit", "TcxDBButtonEdit", "TcxCalcEdit", "TcxCheckBox",
-    "TcxDBCheckBox", "TcxCheckComboBox", "TcxCheckGroup", "TcxColorComboBox", "TcxComboBox", "TcxDBComboBox",
-    "TcxCurrencyEdit", "TcxDBCurrencyEdit", "TcxDateEdit", "TcxDBDateEdit", "TcxFontNameComboBox",
-    "TcxImageComboBox", "TcxDBImageComboBox", "TcxLabel", "TcxDBLabel", "TcxDBImage", "TcxMaskEdit",
-    "TcxDBMaskEdit", "TcxMemo", "TcxDBMemo", "TcxMRUEdit", "TcxDBMRUEdit", "TcxPopupEdit", "TcxProgressBar",
-    "TcxRadioGroup", "TcxDBRadioGroup", "TcxRichEdit", "TcxDBRichEdit", "TcxShellComboBox", "TcxDBShellComboBox",
-    "TcxSpinEdit", "TcxDBSpinEdit", "TcxTextEdit", "TcxDBTextEdit", "TcxTimeEdit", "TcxDBTimeEdit", "TcxTrackBar",
-    "TKvExtLookupComboBox", "TKvDBExtLookupComboBox", "TKvLookupComboBox", "TKvDBLookupComboBox",
-    "TKvImageComboBox", "TKvDBImageComboBox", "TcxCheckListBox", "TcxDBCheckListBox", "TdxToggleSwitch",
-    "TdxDBToggleSwitch", "TdxTokenEdit", "TdxDBTokenEdit", "TdxSparklineEdit", "TdxDBSparklineEdit",
-    "TdxFormattedLabel", "TdxDBFormattedLabel"};
+    "TKvFilterLayoutGroup", "TKvPrivilegesMainForm"};
 
 // Abstract classes of the list: findable, not creatable.
 const QStringList kAbstract = {"TKvUIContainer"};

@@ -2,8 +2,7 @@
 // and its forms, ExecSQL, parameter counts, and the ownership of the
 // queries a script receives.
 
-#include "../LibraryTestSupport.h"
-#include "framework/core/session/KvSessionTestSupport.h"
+#include "LibraryPgFixture.h"
 
 #include "framework/core/KvExceptions.h"
 #include "framework/core/session/TKvConnection.h"
@@ -18,35 +17,7 @@
 
 namespace {
 
-class DataFunctionsPg : public ::testing::TestWithParam<const char*> {
- protected:
-  void SetUp() override {
-    KV_REQUIRE_PG();
-    library = std::make_unique<LibraryScope>();
-    fx = std::make_unique<KvSessionFixture>(QString::fromLatin1(GetParam()));
-    defName = KvSessionFixture::uniqueName(QStringLiteral("DEF_"));
-    KvConnectionManager::instance().definitions().add(kvSessionDef(defName, fx->database()));
-    TKvConnection::installAsConnectionClass();
-    const int client = fx->addClient();
-    const QString login = KvSessionFixture::uniqueName(QStringLiteral("U"));
-    fx->addUser(login, QStringLiteral("x"));
-    TKvDaneLogowania d;
-    d.NazwaUzytkownika = login;
-    d.Haslo = QStringLiteral("x");
-    d.ConnectionDefName = defName;
-    d.Klient = client;
-    ASSERT_TRUE(CurrentUser()->Zaloguj(d));
-  }
-  void TearDown() override {
-    if (!fx) return;
-    kvResetCurrentUser();
-    fx.reset();
-    library.reset();
-  }
-  std::unique_ptr<LibraryScope> library;
-  std::unique_ptr<KvSessionFixture> fx;
-  QString defName;
-};
+class DataFunctionsPg : public LibraryPg {};
 
 TEST_P(DataFunctionsPg, GetTableParameterCounts) {
   const QString decl = QStringLiteral("var Q: TDataSet;");
@@ -137,7 +108,6 @@ TEST_P(DataFunctionsPg, ConnectionMembers) {
   EXPECT_EQ(runTest(QStringLiteral("Result := MAINCONNECTION.ConnectionDefName;")).toString(), defName);
 }
 
-INSTANTIATE_TEST_SUITE_P(Flavours, DataFunctionsPg, ::testing::Values("vdq", "kavrin_test"),
-                         [](const auto& info) { return std::string(info.param); });
+KV_LIBRARY_FLAVOURS(DataFunctionsPg);
 
 }  // namespace

@@ -1,0 +1,56 @@
+#include "framework/ui/editors/KvSystemEditorClasses.h"
+
+#include "framework/ui/editors/TKvExtLookupComboBox.h"
+#include "framework/ui/editors/TKvImageComboBox.h"
+#include "framework/ui/editors/TKvLookupComboBox.h"
+#include "platform/base/meta/KvClassRegistry.h"
+
+#include <QtCore/QHash>
+
+namespace {
+
+using Registrar = void (*)();
+
+template <class T>
+void reg() {
+  KvClassRegistry::Register<T>();
+}
+
+const QList<QPair<QString, Registrar>>& table() {
+  static const QList<QPair<QString, Registrar>> list = {
+      {QStringLiteral("TKvImageComboBoxProperties"), reg<TKvImageComboBoxProperties>},
+      {QStringLiteral("TKvImageComboBox"), reg<TKvImageComboBox>},
+      {QStringLiteral("TKvDBImageComboBox"), reg<TKvDBImageComboBox>},
+      {QStringLiteral("TKvLookupComboBoxProperties"), reg<TKvLookupComboBoxProperties>},
+      {QStringLiteral("TKvLookupComboBox"), reg<TKvLookupComboBox>},
+      {QStringLiteral("TKvDBLookupComboBox"), reg<TKvDBLookupComboBox>},
+      {QStringLiteral("TKvExtLookupComboBoxProperties"), reg<TKvExtLookupComboBoxProperties>},
+      {QStringLiteral("TKvExtLookupComboBox"), reg<TKvExtLookupComboBox>},
+      {QStringLiteral("TKvDBExtLookupComboBox"), reg<TKvDBExtLookupComboBox>},
+      {QStringLiteral("TKvExtRLookupComboBoxProperties"), reg<TKvExtRLookupComboBoxProperties>},
+      {QStringLiteral("TKvExtRLookupComboBox"), reg<TKvExtRLookupComboBox>},
+      {QStringLiteral("TKvDBExtRLookupComboBox"), reg<TKvDBExtRLookupComboBox>},
+  };
+  return list;
+}
+
+}  // namespace
+
+bool KvRegisterSystemEditorClass(const QString& name) {
+  for (const auto& e : table())
+    if (e.first == name) {
+      e.second();
+      return true;
+    }
+  return false;
+}
+
+void KvRegisterSystemEditorClasses() {
+  for (const auto& e : table()) e.second();
+}
+
+QStringList KvSystemEditorClassNames() {
+  QStringList names;
+  for (const auto& e : table()) names.append(e.first);
+  return names;
+}

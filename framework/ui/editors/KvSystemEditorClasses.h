@@ -1,0 +1,10 @@
+#pragma once
+// Registration of the system's own editor classes (the image combo box and
+// the lookups) with the class registry.
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+bool KvRegisterSystemEditorClass(const QString& name);
+void KvRegisterSystemEditorClasses();
+QStringList KvSystemEditorClassNames();

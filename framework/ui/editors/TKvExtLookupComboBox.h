@@ -1,0 +1,76 @@
+#pragma once
+// The grid lookup combo box and the multi-key grid lookup: lookup combo boxes
+// over a private clone of a data source, with the settings their stored
+// definitions carry. The multi-key lookup stores the chosen row's text in its
+// field and the row's key values in the record's key fields.
+
+#include "framework/ui/editors/TKvLookupComboBox.h"
+
+class TKvExtLookupComboBoxProperties : public TKvLookupComboBoxProperties {
+  Q_OBJECT
+  KV_EP(bool, AutoHeight, "False")
+  KV_EP(bool, AutoSearchOnPopup, "True")
+  KV_EP(bool, FocusPopup, "False")
+  KV_EPN(QString, ListFieldName)
+  KV_EPN(QString, SearchFields)
+  KV_EP(bool, ShowClearButton, "True")
+
+ public:
+  Q_INVOKABLE explicit TKvExtLookupComboBoxProperties(QObject* owner = nullptr);
+  QString EditorClassName() const override { return QStringLiteral("TKvExtLookupComboBox"); }
+  QString ListFieldName() const override;
+
+  bool m_AutoHeight = false, m_AutoSearchOnPopup = true, m_FocusPopup = false, m_ShowClearButton = true;
+  QString m_ListFieldName, m_SearchFields;
+};
+
+class TKvExtRLookupComboBoxProperties : public TKvExtLookupComboBoxProperties {
+  Q_OBJECT
+  Q_CLASSINFO("kvd:DropDownListStyle", "lsEditFixedList")
+  KV_EPN(QString, Filter)
+  KV_EPN(QString, LinkClassName)
+  KV_EP(bool, RefreshOnPopup, "True")
+  KV_EP(bool, ShowPageLinkButtonWhenInactive, "False")
+
+ public:
+  Q_INVOKABLE explicit TKvExtRLookupComboBoxProperties(QObject* owner = nullptr);
+  QString EditorClassName() const override { return QStringLiteral("TKvExtRLookupComboBox"); }
+  QStringList KeyFields() const;
+
+  QString m_Filter, m_LinkClassName;
+  bool m_RefreshOnPopup = true, m_ShowPageLinkButtonWhenInactive = false;
+};
+
+class TKvExtLookupComboBox : public TKvLookupComboBox {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE explicit TKvExtLookupComboBox(QObject* owner = nullptr);
+
+ protected:
+  TKvExtLookupComboBox(QObject* owner, TKvLookupComboBoxProperties* properties);
+};
+class TKvDBExtLookupComboBox : public TKvExtLookupComboBox {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE explicit TKvDBExtLookupComboBox(QObject* owner = nullptr);
+};
+
+class TKvExtRLookupComboBox : public TKvExtLookupComboBox {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE explicit TKvExtRLookupComboBox(QObject* owner = nullptr);
+};
+
+// Bound to the text field of the record; a choice writes the row's text
+// there and its key values into the record's key fields (KeyFieldNames).
+class TKvDBExtRLookupComboBox : public TKvExtRLookupComboBox {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE explicit TKvDBExtRLookupComboBox(QObject* owner = nullptr);
+};
+
+// Writes a chosen key into the record's key fields: one value per key field
+// (a list, or a single value for one field). A count that differs from the
+// number of key fields writes nothing and raises EKvException; an empty key
+// writes Null into every key field.
+void KvWriteLookupKeys(class KvDataSet* record, const QStringList& keyFields, const QVariant& key);

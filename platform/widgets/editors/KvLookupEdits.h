@@ -1,0 +1,114 @@
+#pragma once
+// The lookup combo box: the value is the key of a row of a list dataset (its
+// ListSource), the text is the row's list field. The settings name the key
+// fields and the list columns; the list dataset is given by the program.
+
+#include "platform/db/dataset/KvDataSet.h"
+#include "platform/db/dataset/KvDataSource.h"
+#include "platform/widgets/editors/KvComboEdits.h"
+#include "platform/widgets/editors/KvEditItems.h"
+#include "platform/widgets/editors/KvListEditProperties.h"
+#include "platform/widgets/editors/KvLookupIndex.h"
+
+#include <QtCore/QPointer>
+
+class KvDataSource;
+class KvDataSet;
+
+class TcxLookupComboBoxColumn : public TCollectionItem {
+  Q_OBJECT
+  Q_PROPERTY(QString Caption MEMBER m_Caption)
+  Q_PROPERTY(QString FieldName MEMBER m_FieldName)
+  Q_PROPERTY(int Width MEMBER m_Width)
+  Q_CLASSINFO("kvd:Width", "0")
+ public:
+  Q_INVOKABLE TcxLookupComboBoxColumn() = default;
+  QString m_Caption, m_FieldName;
+  int m_Width = 0;
+  void AssignTo(TPersistent* dest) const override;
+};
+
+class TcxLookupComboBoxProperties : public TcxCustomDropDownEditProperties {
+  Q_OBJECT
+  KV_EP(bool, DropDownAutoSize, "False")
+  KV_EP(bool, DropDownSizeable, "False")
+  KV_EP(bool, GridMode, "False")
+  KV_EP(bool, IncrementalFiltering, "True")
+  KV_EP(bool, IncrementalSearch, "True")
+  KV_EPN(QString, KeyFieldNames)
+  Q_PROPERTY(TCollection* ListColumns READ ListColumns)
+  Q_CLASSINFO("kvt:ListColumns", "TcxLookupComboBoxColumns")
+  KV_EP(int, ListFieldIndex, "0")
+  KV_EPN(QString, ListFieldNames)
+
+ public:
+  Q_INVOKABLE explicit TcxLookupComboBoxProperties(QObject* owner = nullptr);
+  QString EditorClassName() const override { return QStringLiteral("TcxLookupComboBox"); }
+
+  TCollection* ListColumns() const { return columns_; }
+  // The list's rows; not stored (the program binds it).
+  KvDataSource* ListSource() const { return listSource_; }
+  virtual void SetListSource(KvDataSource* source);
+  KvDataSet* ListDataSet() const;
+  // The field whose text stands for a row: the list column at ListFieldIndex,
+  // else the first of ListFieldNames, else the first key field.
+  virtual QString ListFieldName() const;
+  KvLookupIndex& LookupIndex();
+  QString GetDisplayText(const QVariant& value) const override;
+  // Whether the editors may change their value (not read-only).
+  bool CanModify() const { return !ReadOnly(); }
+
+  // Called when a drop-down opens (sender: the editor), before it shows.
+  std::function<void(QObject* sender)> OnInitPopup;
+
+  bool m_DropDownAutoSize = false, m_DropDownSizeable = false, m_GridMode = false, m_IncrementalFiltering = true,
+       m_IncrementalSearch = true;
+  QString m_KeyFieldNames, m_ListFieldNames;
+  int m_ListFieldIndex = 0;
+
+ signals:
+  void ListSourceChanged();
+
+ private:
+  void rebind();
+  TCollection* columns_;
+  QPointer<KvDataSource> listSource_;
+  mutable KvLookupIndex index_;
+};
+
+class TcxCustomLookupComboBox : public TcxCustomComboBox {
+  Q_OBJECT
+ public:
+  explicit TcxCustomLookupComboBox(QObject* owner = nullptr);
+  TcxLookupComboBoxProperties* LookupProperties() const;
+  // Opens the drop-down unless the settings are read-only; false when refused.
+  bool DropDown();
+  bool DroppedDown() const;
+  void CloseUp();
+
+ protected:
+  QWidget* CreateControl() override;
+  void FillItems() override;
+  QVariant ItemValue(int index) const override;
+  int IndexOfValue(const QVariant& value) const override;
+  void ShowValue(const QVariant& value) override;
+  QVariant ControlValue() const override;
+  void ApplyControlProperties() override;
+  // Called before the list shows; the lookup combo boxes of the system run
+  // their refresh and script hook here.
+  virtual void InitPopup();
+
+ private:
+  class KvLookupListModel* model_ = nullptr;
+};
+
+class TcxLookupComboBox : public TcxCustomLookupComboBox {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE explicit TcxLookupComboBox(QObject* owner = nullptr);
+};
+class TcxDBLookupComboBox : public TcxLookupComboBox {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE explicit TcxDBLookupComboBox(QObject* owner = nullptr);
+};

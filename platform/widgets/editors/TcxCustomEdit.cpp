@@ -1,0 +1,144 @@
+#include "platform/widgets/editors/TcxCustomEdit.h"
+
+#include "platform/base/KvError.h"
+#include "platform/base/KvVariant.h"
+#include "platform/widgets/editors/KvEditDataBinding.h"
+#include "platform/widgets/editors/TcxCustomEditProperties.h"
+
+#include <QtCore/QEvent>
+#include <QtWidgets/QHBoxLayout>
+
+namespace {
+
+bool sameValue(const QVariant& a, const QVariant& b) {
+  const bool an = !a.isValid() || kvIsNull(a), bn = !b.isValid() || kvIsNull(b);
+  if (an || bn) return an == bn;
+  return a == b && a.metaType() == b.metaType();
+}
+
+}  // namespace
+
+TcxCustomEdit::TcxCustomEdit(QObject* owner) : QWidget(qobject_cast<QWidget*>(owner)), value_(kvNull()) {}
+
+TcxCustomEdit::~TcxCustomEdit() {
+  delete binding_;
+  binding_ = nullptr;
+}
+
+void TcxCustomEdit::Init(TcxCustomEditProperties* properties) {
+  properties_ = properties;
+  properties_->setParent(this);
+  control_ = CreateControl();
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(control_);
+  setFocusProxy(control_);
+  control_->installEventFilter(this);
+  connect(properties_, &TcxCustomEditProperties::PropertiesChanged, this, &TcxCustomEdit::ApplyProperties);
+  ApplyProperties();
+  showValueSafely(value_);
+}
+
+void TcxCustomEdit::showValueSafely(const QVariant& value) {
+  showing_ = true;
+  try {
+    ShowValue(value);
+  } catch (const EKvError&) {
+    // A value the control cannot show (text in a date edit) shows as empty.
+    ShowValue(kvNull());
+  }
+  showing_ = false;
+}
+
+void TcxCustomEdit::InitDataBinding() {
+  binding_ = new KvEditDataBinding(this);
+  UpdateReadOnly();
+}
+
+void TcxCustomEdit::ApplyProperties() {
+  if (!control_) return;
+  showing_ = true;
+  ApplyControlProperties();
+  showing_ = false;
+  showValueSafely(value_);
+  UpdateReadOnly();
+}
+
+bool TcxCustomEdit::IsEditable() const {
+  if (properties_ && properties_->ReadOnly()) return false;
+  return !binding_ || binding_->CanModify();
+}
+
+void TcxCustomEdit::UpdateReadOnly() {
+  if (control_) SetControlReadOnly(!IsEditable());
+}
+
+void TcxCustomEdit::SetControlReadOnly(bool readOnly) {
+  if (control_->metaObject()->indexOfProperty("readOnly") >= 0) control_->setProperty("readOnly", readOnly);
+  else control_->setEnabled(!readOnly);
+}
+
+void TcxCustomEdit::SetEditValue(const QVariant& value) {
+  modified_ = false;
+  setValue(value, false);
+}
+
+void TcxCustomEdit::setValue(const QVariant& value, bool fromControl) {
+  const QVariant v = value.isValid() ? value : kvNull();
+  const bool changed = !sameValue(v, value_);
+  value_ = v;
+  if (!fromControl && control_) {
+    showValueSafely(value_);
+  }
+  if (changed) {
+    emit EditValueChanged();
+    if (OnEditValueChanged) OnEditValueChanged(this);
+    if (properties_ && properties_->OnEditValueChanged) properties_->OnEditValueChanged(this);
+  }
+}
+
+QString TcxCustomEdit::Text() const { return properties_ ? properties_->GetDisplayText(value_) : QString(); }
+
+void TcxCustomEdit::StoreControlValue(const QVariant& value) { setValue(value, true); }
+
+void TcxCustomEdit::ControlEdited() {
+  if (showing_) return;
+  if (!IsEditable()) {
+    showValueSafely(value_);
+    return;
+  }
+  const QVariant v = ControlValue();
+  if (binding_ && !binding_->editing()) {
+    // Starting the edit may redraw the record: keep what the user typed.
+    showing_ = true;
+    const bool ok = binding_->edit();
+    showing_ = false;
+    if (!ok) {
+      showValueSafely(value_);
+      return;
+    }
+  }
+  modified_ = true;
+  setValue(v, true);
+  if (OnChange) OnChange(this);
+  if (properties_ && properties_->OnChange) properties_->OnChange(this);
+  if (binding_ && properties_ && properties_->ImmediatePost()) PostEditValue();
+}
+
+bool TcxCustomEdit::EditByUser(const QVariant& value) {
+  if (!IsEditable()) return false;
+  showValueSafely(value.isValid() ? value : kvNull());
+  ControlEdited();
+  return true;
+}
+
+void TcxCustomEdit::PostEditValue() {
+  if (!binding_ || !modified_) return;
+  if (binding_->StoreValue()) modified_ = false;
+}
+
+bool TcxCustomEdit::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == control_ && event->type() == QEvent::FocusOut && modified_) PostEditValue();
+  return QWidget::eventFilter(watched, event);
+}

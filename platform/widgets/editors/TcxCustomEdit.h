@@ -1,0 +1,96 @@
+#pragma once
+// Base of every editor control: a frame around one Qt control, its settings
+// object (Properties), its value (EditValue) and, for the data-aware kinds,
+// the binding to a dataset field. A concrete editor creates its settings and
+// control in its constructor (Init) and says how a value is shown in the
+// control and read back from it.
+
+#include <QtCore/QVariant>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class KvEditDataBinding;
+class TcxCustomEditProperties;
+
+class TcxCustomEdit : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(TcxCustomEditProperties* Properties READ Properties)
+  Q_PROPERTY(QVariant EditValue READ EditValue WRITE SetEditValue NOTIFY EditValueChanged)
+  Q_PROPERTY(QString Text READ Text)
+
+ public:
+  explicit TcxCustomEdit(QObject* owner = nullptr);
+  ~TcxCustomEdit() override;
+
+  TcxCustomEditProperties* Properties() const { return properties_; }
+  TcxCustomEditProperties* ActiveProperties() const { return properties_; }
+  // The Qt control inside the frame.
+  QWidget* Control() const { return control_; }
+  // The binding of a data-aware editor; nullptr for the stand-alone kinds.
+  KvEditDataBinding* DataBinding() const { return binding_; }
+
+  // The value edited; Null when empty.
+  QVariant EditValue() const { return value_; }
+  void SetEditValue(const QVariant& value);
+  // The value as its settings show it.
+  QString Text() const;
+  // Whether the user can change the value now (settings and binding).
+  bool IsEditable() const;
+  // Whether the value was changed by the user since it was shown.
+  bool EditModified() const { return modified_; }
+  // Writes a changed value into the bound field (data-aware kinds).
+  void PostEditValue();
+  // Puts a value into the control as if the user had entered it (a grid's
+  // in-place editor receiving a pasted or chosen value); false when the
+  // editor is read-only.
+  bool EditByUser(const QVariant& value);
+
+  // Called after the value changed, by the user or by the program.
+  std::function<void(QObject* sender)> OnEditValueChanged;
+  // Called when the user changes the value.
+  std::function<void(QObject* sender)> OnChange;
+
+  // The view, grid or filter condition an in-place editor works in (set by
+  // the host that created it); nullptr for a stand-alone editor.
+  QObject* InplaceOwner() const { return inplaceOwner_; }
+  void SetInplaceOwner(QObject* owner) { inplaceOwner_ = owner; }
+
+  // Re-reads the settings into the control.
+  void ApplyProperties();
+  // Re-reads the read-only state.
+  void UpdateReadOnly();
+
+ signals:
+  void EditValueChanged();
+
+ protected:
+  // Takes the settings object (owned) and builds the control.
+  void Init(TcxCustomEditProperties* properties);
+  void InitDataBinding();
+
+  virtual QWidget* CreateControl() = 0;
+  virtual void ShowValue(const QVariant& value) = 0;
+  virtual QVariant ControlValue() const = 0;
+  virtual void ApplyControlProperties() {}
+  // Default: the control's readOnly property when it has one, else disabled.
+  virtual void SetControlReadOnly(bool readOnly);
+  // Called by the concrete editors when the user changed the control.
+  void ControlEdited();
+  // Sets the value without touching the control (it already shows it).
+  void StoreControlValue(const QVariant& value);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend class KvEditDataBinding;
+  void setValue(const QVariant& value, bool fromControl);
+  void showValueSafely(const QVariant& value);
+
+  TcxCustomEditProperties* properties_ = nullptr;
+  QWidget* control_ = nullptr;
+  KvEditDataBinding* binding_ = nullptr;
+  QVariant value_;
+  QObject* inplaceOwner_ = nullptr;
+  bool modified_ = false;
+  bool showing_ = false;
+};

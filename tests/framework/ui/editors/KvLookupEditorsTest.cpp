@@ -1,0 +1,347 @@
+// Lookup editors over providers of the provider factory: shared providers
+// over rows made in memory stand for the data sources, the lookups clone them.
+
+#include "../../core/providers/ProviderTestSupport.h"
+#include "../../core/query/FakeScripting.h"
+
+#include "framework/core/KvExceptions.h"
+#include "framework/core/model/TKvDataSet.h"
+#include "framework/core/model/TKvField.h"
+#include "framework/core/model/TKvSchema.h"
+#include "framework/core/providers/TKvDBProviderFilters.h"
+#include "framework/core/providers/TKvProviderFactory.h"
+#include "framework/core/xml/KvEditPropertiesXml.h"
+#include "framework/ui/editors/KvEditorChooser.h"
+#include "framework/ui/editors/TKvExtLookupComboBox.h"
+#include "framework/ui/editors/TKvLookupComboBox.h"
+#include "framework/ui/elements/KvRegisterUIClasses.h"
+#include "platform/base/KvScriptedUiService.h"
+#include "platform/base/KvVariant.h"
+#include "platform/widgets/editors/KvEditDataBinding.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LookupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KvRegisterUIClasses();
+    TKvDataSet* d = SchemaInstance()->Datasets()->Add();
+    d->SetName("Towary");
+    d->SetCacheable(true);
+    for (auto [name, type] : {std::pair{"ID", KvDef::ftInteger}, std::pair{"A", KvDef::ftString},
+                              std::pair{"B", KvDef::ftInteger}}) {
+      TKvField* f = d->Fields()->Add();
+      f->SetName(name);
+      f->SetDataType(type);
+      if (type == KvDef::ftString) f->SetSize(20);
+    }
+    shared = static_cast<KvMemProvider*>(ProviderFactory()->Add(std::make_unique<KvMemProvider>("Towary")));
+    shared->SetDefinition(d);
+  }
+  void TearDown() override {
+    ProviderFactory()->Clear();
+    SchemaInstance()->Datasets()->Clear();
+  }
+  KvMemProvider* shared = nullptr;
+};
+
+// Installs a recording UI service for the test's lifetime.
+class KvSessionUi {
+ public:
+  KvSessionUi() {
+    auto ui = std::make_unique<KvScriptedUiService>();
+    ui_ = ui.get();
+    previous_ = KvUiService::uninstall();
+    KvUiService::install(std::move(ui));
+  }
+  ~KvSessionUi() {
+    KvUiService::uninstall();
+    if (previous_) KvUiService::install(std::move(previous_));
+  }
+  QStringList texts() const { return ui_->texts(); }
+
+ private:
+  KvScriptedUiService* ui_;
+  std::unique_ptr<KvUiService> previous_;
+};
+
+// A window part with a script of its own.
+class ScriptedPanel : public QWidget, public IKvScriptedObject {
+  Q_OBJECT
+  Q_INTERFACES(IKvScriptedObject)
+ public:
+  FakeScripting script;
+  IKvScriptingProvider* GetScriptingProvider() override { return &script; }
+  bool IsScriptingProviderExists() override { return true; }
+};
+
+// A host of in-place editors the lookup does not know.
+class UnknownHost : public QObject {
+  Q_OBJECT
+};
+
+int clones() {
+  int n = 0;
+  for (int i = 0; i < ProviderFactory()->Count(); ++i)
+    if (ProviderFactory()->Provider(i)->IsCloned()) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(LookupTest, TheNameBindsAPrivateCloneOnce) {
+  TKvLookupComboBoxProperties p;
+  p.setProperty("KeyFieldNames", "ID");
+  p.setProperty("ListFieldNames", "A");
+  p.SetDatasetName("Towary");
+  p.SetDatasetName("Towary");
+  ASSERT_NE(p.Provider(), nullptr);
+  EXPECT_NE(p.Provider(), shared);
+  EXPECT_EQ(clones(), 1);
+  EXPECT_EQ(p.Provider()->ObserversCount(), 1);
+  EXPECT_EQ(p.GetDisplayText(2), "dwa");
+  EXPECT_EQ(p.GetDisplayText(9), "");
+  p.SetDatasetName("");
+  EXPECT_EQ(p.Provider(), nullptr);
+  EXPECT_EQ(clones(), 0);  // the factory freed the clone its last observer left
+}
+
+TEST_F(LookupTest, TwoEditorsAreIsolatedFromEachOtherAndFromThePage) {
+  TKvLookupComboBoxProperties a, b;
+  for (auto* p : {&a, &b}) {
+    p->setProperty("KeyFieldNames", "ID");
+    p->setProperty("ListFieldNames", "A");
+  }
+  a.SetDatasetMacro("B > 15");  // before the name: kept, applied on binding
+  a.SetDatasetName("Towary");
+  b.SetDatasetName("Towary");
+  EXPECT_NE(a.Provider(), b.Provider());
+  ASSERT_NE(a.Provider()->Filters()->FindByName("LOOKUPFILTER"), nullptr);
+  EXPECT_EQ(a.Provider()->DataSet()->recordCount(), 2);
+  EXPECT_EQ(b.Provider()->DataSet()->recordCount(), 3);
+  EXPECT_EQ(shared->DataSet()->recordCount(), 3);
+  EXPECT_EQ(shared->Filters()->Count(), 0);
+  b.SetDatasetMacro("ID = 1");  // after the name: applied at once
+  EXPECT_EQ(b.Provider()->DataSet()->recordCount(), 1);
+  EXPECT_EQ(a.Provider()->DataSet()->recordCount(), 2);
+  EXPECT_EQ(b.GetDisplayText(1), "jeden");
+  EXPECT_EQ(b.GetDisplayText(2), "");
+}
+
+TEST_F(LookupTest, AnUnknownSourceLeavesTheEditorUnbound) {
+  KvSessionUi ui;
+  TKvLookupComboBoxProperties p;
+  p.SetDatasetName("Brak");
+  EXPECT_EQ(p.Provider(), nullptr);
+  EXPECT_EQ(ui.texts(), QStringList{"Nie znaleziono źródła danych [Brak]"});
+}
+
+TEST_F(LookupTest, StoredSettingsBindAndListColumnsComeFromTheDocument) {
+  TKvLookupComboBox edit;
+  LoadEditPropertiesXML(
+      "<Root><DatasetName>Towary</DatasetName><KeyFieldNames>ID</KeyFieldNames>"
+      "<ListColumns Type=\"TcxLookupComboBoxColumns\"><Item0><FieldName>A</FieldName></Item0></ListColumns>"
+      "<ListSource>x</ListSource></Root>",
+      edit.Properties());
+  auto* p = edit.ActiveProperties();
+  EXPECT_EQ(p->ListColumns()->Count(), 1);
+  EXPECT_EQ(p->ListFieldName(), "A");
+  EXPECT_TRUE(p->m_ImmediatePost);
+  edit.SetEditValue(3);
+  EXPECT_EQ(edit.findChild<QComboBox*>()->currentText(), "trzy");
+}
+
+TEST_F(LookupTest, OpeningRefreshesUnlessReadOnlyOrSwitchedOff) {
+  TKvLookupComboBox edit;
+  auto* p = edit.ActiveProperties();
+  p->setProperty("KeyFieldNames", "ID");
+  p->setProperty("ListFieldNames", "A");
+  p->SetDatasetName("Towary");
+  edit.show();
+  shared->DataSet()->appendRecord({4, "cztery", 40});
+  p->SetReadOnly(true);
+  EXPECT_FALSE(edit.DropDown());
+  EXPECT_EQ(edit.findChild<QComboBox*>()->count(), 0);
+  p->SetReadOnly(false);
+  p->SetRefreshBeforePopup(false);
+  ASSERT_TRUE(edit.DropDown());
+  edit.CloseUp();
+  p->SetRefreshBeforePopup(true);
+  ASSERT_TRUE(edit.DropDown());
+  EXPECT_EQ(edit.findChild<QComboBox*>()->count(), 4);
+  EXPECT_EQ(edit.findChild<QComboBox*>()->itemText(3), "cztery");
+  edit.CloseUp();
+}
+
+TEST_F(LookupTest, ChoosingWritesTheKeyAndTheClearKeyEmptiesIt) {
+  KvMemDataSet record;
+  record.addFieldDef("TOWAR", ftInteger);
+  record.createDataSet();
+  record.appendRecord({1});
+  KvDataSource src;
+  src.setDataSet(&record);
+  TKvDBLookupComboBox edit;
+  auto* p = edit.ActiveProperties();
+  p->setProperty("KeyFieldNames", "ID");
+  p->setProperty("ListFieldNames", "A");
+  p->setProperty("ImmediatePost", true);
+  p->SetDatasetName("Towary");
+  edit.DataBinding()->SetDataSource(&src);
+  edit.DataBinding()->SetDataField("TOWAR");
+  auto* combo = edit.findChild<QComboBox*>();
+  EXPECT_EQ(combo->currentText(), "jeden");
+  edit.show();
+  ASSERT_TRUE(edit.DropDown());
+  combo->setCurrentIndex(1);
+  emit combo->activated(1);
+  edit.CloseUp();
+  EXPECT_EQ(record.fieldByName("TOWAR")->asInteger(), 2);
+  // Ctrl+C copies and leaves the value; Ctrl+Del clears it.
+  QTest::keyClick(combo->lineEdit(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(record.fieldByName("TOWAR")->asInteger(), 2);
+  QTest::keyClick(combo->lineEdit(), Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_TRUE(record.fieldByName("TOWAR")->isNull());
+  record.post();
+  EXPECT_TRUE(record.fieldByName("TOWAR")->isNull());
+}
+
+TEST_F(LookupTest, MultiKeyWritesCheckTheCountFirst) {
+  KvMemDataSet record;
+  record.addFieldDef("K1", ftInteger);
+  record.addFieldDef("K2", ftString, 10);
+  record.createDataSet();
+  record.appendRecord({1, "a"});
+  record.edit();
+  const struct {
+    QStringList fields;
+    QVariant key;
+    bool ok;
+    QVariant k1, k2;
+  } cases[] = {
+      {{"K1"}, 5, true, 5, "a"},
+      {{"K1"}, QVariantList{6}, true, 6, "a"},
+      {{"K1", "K2"}, QVariantList{7, "b"}, true, 7, "b"},
+      {{"K1", "K2"}, QVariantList{8}, false, 7, "b"},
+      {{"K1", "K2"}, 9, false, 7, "b"},
+      {{"K1", "K2"}, kvNull(), true, QVariant(), QVariant()},
+  };
+  for (const auto& c : cases) {
+    if (c.ok) {
+      EXPECT_NO_THROW(KvWriteLookupKeys(&record, c.fields, c.key));
+    } else {
+      EXPECT_THROW(KvWriteLookupKeys(&record, c.fields, c.key), EKvException);
+    }
+    EXPECT_EQ(kvVarToStr(record.fieldByName("K1")->value()), kvVarToStr(c.k1));
+    EXPECT_EQ(kvVarToStr(record.fieldByName("K2")->value()), kvVarToStr(c.k2));
+  }
+}
+
+TEST_F(LookupTest, ALookupFieldGetsTheLookupComboBox) {
+  TKvDataSet* d = SchemaInstance()->Datasets()->Add();
+  d->SetName("Zamowienia");
+  TKvField* f = d->Fields()->Add();
+  f->SetName("NAZWA_TOWARU");
+  f->SetDataType(KvDef::ftString);
+  f->SetFieldKind(KvDb::fkLookup);
+  EXPECT_EQ(DBEditorClassNameForField(f), "TKvDBLookupComboBox");
+  f->SetEditorPropertiesClassName("TcxTextEditProperties");
+  EXPECT_EQ(DBEditorClassNameForField(f), "TcxDBTextEdit");
+}
+
+TEST_F(LookupTest, TheMultiKeyFilterWaitsForItsProvider) {
+  TKvExtRLookupComboBoxProperties p;
+  p.setProperty("KeyFieldNames", "ID");
+  p.setProperty("ListFieldName", "A");
+  p.setProperty("Filter", "ID >= 2");
+  EXPECT_EQ(p.Provider(), nullptr);
+  p.SetDatasetName("Towary");
+  ASSERT_NE(p.Provider(), nullptr);
+  EXPECT_EQ(p.Provider()->DataSet()->recordCount(), 2);
+  EXPECT_EQ(p.GetDisplayText(3), "trzy");
+  EXPECT_TRUE(p.m_ShowClearButton);
+  EXPECT_TRUE(p.m_AutoSearchOnPopup);
+}
+
+TEST_F(LookupTest, InPlaceEditorsShareTheColumnsClone) {
+  TKvLookupComboBoxProperties column;
+  column.setProperty("KeyFieldNames", "ID");
+  column.setProperty("ListFieldNames", "A");
+  column.SetDatasetName("Towary");
+  QWidget cell;
+  TcxCustomEdit* editor = column.CreateEditor(&cell);
+  ASSERT_NE(editor, nullptr);
+  auto* copy = static_cast<TKvLookupComboBoxProperties*>(editor->Properties());
+  EXPECT_EQ(copy->Provider(), column.Provider());
+  EXPECT_EQ(clones(), 1);
+  editor->SetEditValue(2);
+  EXPECT_EQ(editor->Text(), "dwa");
+  delete editor;
+  EXPECT_EQ(clones(), 1);
+  EXPECT_EQ(column.GetDisplayText(1), "jeden");
+}
+
+TEST_F(LookupTest, OpeningCallsTheFieldsScriptHookWhileEditable) {
+  KvMemDataSet record;
+  record.addFieldDef("TOWAR", ftInteger);
+  record.createDataSet();
+  record.appendRecord({1});
+  KvDataSource src;
+  src.setDataSet(&record);
+  ScriptedPanel panel;
+  auto* edit = new TKvDBLookupComboBox(&panel);
+  auto* p = edit->ActiveProperties();
+  p->setProperty("KeyFieldNames", "ID");
+  p->setProperty("ListFieldNames", "A");
+  p->SetDatasetName("Towary");
+  edit->DataBinding()->SetDataSource(&src);
+  edit->DataBinding()->SetDataField("TOWAR");
+  panel.show();
+  ASSERT_TRUE(edit->DropDown());
+  edit->CloseUp();
+  ASSERT_EQ(panel.script.calls, QStringList{"TOWAR_OnInitPopup"});
+  EXPECT_EQ(panel.script.args[0].toList().value(0).toLongLong(), qint64(reinterpret_cast<qintptr>(edit)));
+  p->SetReadOnly(true);  // read-only: no drop-down, no call
+  EXPECT_FALSE(edit->DropDown());
+  EXPECT_EQ(panel.script.calls.size(), 1);
+  p->SetReadOnly(false);
+  p->SetRefreshBeforePopup(false);  // no refresh, the hook still runs
+  ASSERT_TRUE(edit->DropDown());
+  edit->CloseUp();
+  EXPECT_EQ(panel.script.calls.size(), 2);
+}
+
+TEST_F(LookupTest, InPlaceEditorsAskTheirHostForTheField) {
+  KvSessionUi ui;
+  ScriptedPanel panel;
+  TKvLookupComboBoxProperties::RegisterHost("ScriptedPanel", [](QObject*) { return QStringLiteral("POLE"); });
+  auto* edit = new TKvLookupComboBox(&panel);
+  edit->ActiveProperties()->setProperty("KeyFieldNames", "ID");
+  edit->ActiveProperties()->SetDatasetName("Towary");
+  edit->SetInplaceOwner(&panel);
+  edit->ActiveProperties()->InitPopup(edit);
+  EXPECT_EQ(panel.script.calls, QStringList{"POLE_OnInitPopup"});
+  UnknownHost other;
+  edit->SetInplaceOwner(&other);
+  edit->ActiveProperties()->InitPopup(edit);
+  EXPECT_EQ(panel.script.calls.size(), 1);
+  EXPECT_EQ(ui.texts(), QStringList{"Dodać obsługę UnknownHost"});
+}
+
+TEST_F(LookupTest, FilterHelper) {
+  using H = TKvFilterLookupComboBoxHelper;
+  EXPECT_EQ(H::GetFilterEditClass(), "TKvDBLookupComboBox");
+  EXPECT_EQ(H::GetSupportedFilterOperators().size(), 4);
+  TKvLookupComboBoxProperties p;
+  H::InitializeProperties(&p);
+  EXPECT_EQ(p.m_DropDownListStyle, KvEd::lsFixedList);
+  EXPECT_TRUE(p.m_DropDownSizeable);
+}
+
+#include "KvLookupEditorsTest.moc"
