@@ -21,8 +21,10 @@
 #include "scripting/KvScripting.h"
 #include "shell/KvQtClipboard.h"
 #include "shell/KvShellLoginUi.h"
-#include "shell/startup/KvStartup.h"
 #include "shell/mainwindow/TkvMainForm.h"
+#include "shell/pages/KvRegisterPageClasses.h"
+#include "shell/pages/TKvPanelFactory.h"
+#include "shell/startup/KvStartup.h"
 #include "shell/ui/KvShellUiService.h"
 
 #include <QtCore/QTextStream>
@@ -77,7 +79,9 @@ int main(int argc, char** argv) {
   KvScripting::install();
   KvRegisterReportClasses();
   KvRegisterUIClasses();
+  KvRegisterPageClasses();
   KvInstallGUIMenuApp();
+  KvInstallPanelFactory();
   RegisterADFunctions();
   KvShellLoginUi loginUi;
   TkvDataModule dataModule(switches, loginUi);

@@ -48,7 +48,13 @@ void TKvBaseForm::FormClose() {
 
 void TKvBaseForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) FormShow();
+  if (!event->spontaneous() && !m_following) FormShow();
+}
+
+void TKvBaseForm::followParentVisibility(bool show) {
+  m_following = true;
+  setVisible(show);
+  m_following = false;
 }
 
 void TKvBaseForm::setModalResult(TModalResult result) {

@@ -29,6 +29,12 @@ class TKvBaseForm : public QDialog {
   void setModalResult(TModalResult result);
   // Shows the form modal and waits for its result.
   TModalResult showModal();
+  // Forgets the result (before the form is shown again).
+  void resetModalResult() { m_modalResult = mrNone; }
+  // Hides or shows the form as its parent comes and goes (a window modal to a
+  // page on a tab): no placement is restored and no show handling runs.
+  void followParentVisibility(bool show);
+  bool followingParent() const { return m_following; }
 
   // The eight looks of the layout control (dxllaflLookAndFeelList).
   KvLayoutLookList* lookAndFeelList() const { return m_looks; }
@@ -54,4 +60,5 @@ class TKvBaseForm : public QDialog {
   TModalResult m_modalResult = mrNone;
   KvLayoutLookList* m_looks = nullptr;
   bool m_closing = false;
+  bool m_following = false;
 };

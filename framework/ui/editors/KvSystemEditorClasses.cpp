@@ -49,6 +49,16 @@ void KvRegisterSystemEditorClasses() {
   for (const auto& e : table()) e.second();
 }
 
+QString KvSystemEditorDescription(const QString& propertiesClassName) {
+  static const QHash<QString, QString> descriptions = {
+      {QStringLiteral("TKvLookupComboBoxProperties"), QStringLiteral("Kv DBLookupComboBox")},
+      {QStringLiteral("TKvExtLookupComboBoxProperties"), QStringLiteral("Kv DBExtLookupComboBox")},
+      {QStringLiteral("TKvExtRLookupComboBoxProperties"), QStringLiteral("Kv ExtRLookupComboBoxItem")},
+      {QStringLiteral("TKvImageComboBoxProperties"), QStringLiteral("Kv ImageComboBoxItem")},
+  };
+  return descriptions.value(propertiesClassName);
+}
+
 QStringList KvSystemEditorClassNames() {
   QStringList names;
   for (const auto& e : table()) names.append(e.first);

@@ -8,3 +8,6 @@
 bool KvRegisterSystemEditorClass(const QString& name);
 void KvRegisterSystemEditorClasses();
 QStringList KvSystemEditorClassNames();
+// The description under which the editors registry lists the system's
+// settings classes ("Kv DBLookupComboBox" ...); empty for another class.
+QString KvSystemEditorDescription(const QString& propertiesClassName);

@@ -12,6 +12,7 @@
 #include "framework/core/providers/TKvProviderFactory.h"
 #include "framework/core/xml/KvEditPropertiesXml.h"
 #include "framework/ui/editors/KvEditorChooser.h"
+#include "framework/ui/editors/KvSystemEditorClasses.h"
 #include "framework/ui/editors/TKvExtLookupComboBox.h"
 #include "framework/ui/editors/TKvLookupComboBox.h"
 #include "framework/ui/elements/KvRegisterUIClasses.h"
@@ -332,6 +333,14 @@ TEST_F(LookupTest, InPlaceEditorsAskTheirHostForTheField) {
   edit->ActiveProperties()->InitPopup(edit);
   EXPECT_EQ(panel.script.calls.size(), 1);
   EXPECT_EQ(ui.texts(), QStringList{"Dodać obsługę UnknownHost"});
+}
+
+TEST_F(LookupTest, RegistryDescriptions) {
+  EXPECT_EQ(KvSystemEditorDescription("TKvLookupComboBoxProperties"), "Kv DBLookupComboBox");
+  EXPECT_EQ(KvSystemEditorDescription("TKvExtLookupComboBoxProperties"), "Kv DBExtLookupComboBox");
+  EXPECT_EQ(KvSystemEditorDescription("TKvExtRLookupComboBoxProperties"), "Kv ExtRLookupComboBoxItem");
+  EXPECT_EQ(KvSystemEditorDescription("TKvImageComboBoxProperties"), "Kv ImageComboBoxItem");
+  EXPECT_EQ(KvSystemEditorDescription("TcxTextEditProperties"), "");
 }
 
 TEST_F(LookupTest, FilterHelper) {

@@ -1,0 +1,234 @@
+// Page forms: typed characters through the page script, editing focus,
+// provider actions, and opening modal to the active page.
+#include "KvShellTestSupport.h"
+
+#include "framework/core/KvExceptions.h"
+#include "framework/ui/elements/IKvProviderAction.h"
+#include "framework/ui/elements/TKvUILayoutGroup.h"
+#include "platform/base/meta/KvClassRegistry.h"
+#include "platform/os/KvPostedEvent.h"
+#include "platform/os/KvWindowMessages.h"
+#include "platform/widgets/layout/KvLayoutControl.h"
+#include "platform/widgets/layout/KvLayoutItems.h"
+#include "scripting/KvScripting.h"
+#include "shell/forms/KvFormProviders.h"
+#include "shell/forms/KvModalScheduler.h"
+#include "shell/forms/TKvCustomForm.h"
+#include "shell/pages/KvRegisterPageClasses.h"
+#include "shell/pages/TKvPanelFactory.h"
+#include "shell/pages/TKvUIApp.h"
+#include "shell/pages/TKvUIPage.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MoreMainForm : public QWidget, public IKvMainForm {
+  Q_OBJECT
+  Q_INTERFACES(IKvMainForm)
+ public:
+  MoreMainForm() {
+    tabs = new QTabWidget(this);
+    tabs->resize(800, 600);
+    resize(800, 600);
+  }
+  QObject* ActivePageForm() override { return qobject_cast<TKvCustomForm*>(tabs->currentWidget()); }
+  QObject* PageHostControl() override { return tabs; }
+  QTabWidget* tabs;
+};
+
+// A view stand-in: a dataset, the focus-on-edit flag and an editor of its own.
+class TKvTestFocusView : public TKvUIElement {
+  Q_OBJECT
+  Q_PROPERTY(QString Dataset MEMBER dataset)
+  Q_PROPERTY(bool FocusOnEdit MEMBER focusOnEdit)
+ public:
+  Q_INVOKABLE explicit TKvTestFocusView(QObject* owner = nullptr) : TKvUIElement(owner) {}
+  QObject* Compose(QObject* owner) override {
+    auto* g = qobject_cast<KvLayoutGroup*>(owner);
+    if (!g) return nullptr;
+    auto* edit = new QLineEdit;
+    SetLayoutItem(g->addControl(edit, QStringLiteral("Widok")));
+    SetWrappedObject(edit);
+    return TKvUIElement::Compose(owner);
+  }
+  bool CanSetFocus() const override { return true; }
+  void Assign(const QObject* source) override {
+    if (auto* v = qobject_cast<const TKvTestFocusView*>(source)) {
+      dataset = v->dataset;
+      focusOnEdit = v->focusOnEdit;
+    }
+    TKvUIElement::Assign(source);
+  }
+  QString dataset;
+  bool focusOnEdit = true;
+};
+
+class TestProviderAction : public QAction, public IKvProviderAction {
+  Q_OBJECT
+  Q_INTERFACES(IKvProviderAction)
+ public:
+  TestProviderAction(const QString& dataset, QObject* parent) : QAction(parent), dataset_(dataset) {}
+  QString ProviderDatasetName() const override { return dataset_; }
+  void SetActionProvider(QObject* provider) override { provider_ = provider; }
+  QObject* provider_ = nullptr;
+
+ private:
+  QString dataset_;
+};
+
+struct SimpleProvider : IKvFormProvider {
+  QObject object;
+  QString name;
+  bool active = false, editing = false;
+  QObject* Object() override { return &object; }
+  QString DatasetName() const override { return name; }
+  bool IsActive() const override { return active; }
+  void Open() override { active = true; }
+  void Refresh() override {}
+  bool HasMaster() const override { return false; }
+  bool IsModified() const override { return false; }
+  void Cancel() override {}
+  bool IsEditing() const override { return editing; }
+  void PostEditors() override {}
+  bool UsesCachedUpdates() const override { return false; }
+  bool UpdatesPending() const override { return false; }
+  void CancelUpdates() override {}
+  bool HoldsRecord(const QString&, const QVariant&) override { return false; }
+  bool Locate(const QString&, const QVariant&) override { return false; }
+  void BeginUpdate() override {}
+  void EndUpdate() override {}
+  void Disconnect() override {}
+  void Rebuild() override {}
+};
+
+class PageFormMoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KvScripting::install();
+    KvRegisterPageClasses();
+    KvClassRegistry::Register<TKvTestFocusView>();
+    UIApp()->Clear();
+    oldCheck = TKvCustomForm::SetPermissionCheck([](const QString&) { return true; });
+    oldFactory = KvFormProviders::SetFactory([this](const KvFormProviderRequest& r) {
+      auto p = std::make_unique<SimpleProvider>();
+      p->name = r.datasetName;
+      made << p.get();
+      return std::unique_ptr<IKvFormProvider>(std::move(p));
+    });
+    PanelFactory()->SetMainForm(&main);
+    main.show();
+    main.activateWindow();
+    (void)QTest::qWaitForWindowActive(&main);
+  }
+  void TearDown() override {
+    for (auto& f : PanelFactory()->Forms()) delete f;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    PanelFactory()->SetMainForm(nullptr);
+    TKvCustomForm::SetPermissionCheck(std::move(oldCheck));
+    KvFormProviders::SetFactory(std::move(oldFactory));
+    UIApp()->Clear();
+  }
+  TKvUIPage* cachePage(const QString& name, const QString& script = TKvUICustomPage::DefaultScript()) {
+    auto* page = new TKvUIPage();
+    page->SetName(name);
+    page->SetScript(script);
+    page->setParent(UIApp());
+    UIApp()->AddElement(page);
+    return page;
+  }
+
+  KvShellTestScope scope;
+  MoreMainForm main;
+  QList<SimpleProvider*> made;
+  TKvCustomForm::PermissionCheck oldCheck;
+  KvFormProviders::Factory oldFactory;
+};
+
+TEST_F(PageFormMoreTest, EditingChangedFocusesAViewWhoseProviderEdits) {
+  TKvUIPage* page = cachePage(QStringLiteral("Fokus"));
+  auto* view = new TKvTestFocusView(page);
+  view->SetName(QStringLiteral("Widok"));
+  view->dataset = QStringLiteral("Klienci");
+  page->AddElement(view);
+  auto* form = qobject_cast<TKvCustomForm*>(PanelFactory()->OpenPage(QStringLiteral("Fokus")));
+  form->GetProviderByDatasetName(QStringLiteral("Klienci"), QString(), true);
+  ASSERT_EQ(made.size(), 1);
+  auto* formView = qobject_cast<TKvTestFocusView*>(form->Page()->FindElement(QStringLiteral("Widok")));
+  ASSERT_NE(formView, nullptr);
+  auto* editor = qobject_cast<QLineEdit*>(formView->WrappedObject());
+  ASSERT_NE(editor, nullptr);
+  auto* other = new QLineEdit();
+  form->GetPageRootGroup()->addItem(new KvLayoutControlItem(other));
+  form->GetPageLayoutControl()->relayout();
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  other->setFocus();
+
+  auto post = [&] {
+    auto e = std::make_unique<KvPostedEvent>(WM_KV_EDITING_CHANGED);
+    e->setWObject(formView);
+    kvPostMessage(form, std::move(e));
+    QCoreApplication::processEvents();
+  };
+  post();  // not editing: the focus stays
+  EXPECT_EQ(QApplication::focusWidget(), other);
+  made[0]->editing = true;
+  formView->focusOnEdit = false;
+  post();
+  EXPECT_EQ(QApplication::focusWidget(), other);
+  formView->focusOnEdit = true;
+  post();
+  EXPECT_EQ(QApplication::focusWidget(), editor);
+}
+
+TEST_F(PageFormMoreTest, ProviderActionsGetTheirOpenedProvider) {
+  cachePage(QStringLiteral("Akcje"));
+  auto* form = PanelFactory()->CreatePageForm(QStringLiteral("Akcje"), nullptr, nullptr, nullptr);
+  auto* action = new TestProviderAction(QStringLiteral("Faktury"), form->GetPageActionList());
+  form->BindProviderActions();
+  ASSERT_EQ(made.size(), 1);
+  EXPECT_EQ(action->provider_, &made[0]->object);
+  EXPECT_TRUE(made[0]->active);
+}
+
+TEST_F(PageFormMoreTest, AnUndockedPageOpensModalToTheActivePage) {
+  cachePage(QStringLiteral("Lista"));
+  TKvUIPage* editor = cachePage(QStringLiteral("Edytor"));
+  editor->SetDocked(false);
+  auto* list = qobject_cast<TKvCustomForm*>(PanelFactory()->OpenPage(QStringLiteral("Lista")));
+  ASSERT_NE(list, nullptr);
+  QStringList log;
+  QTimer guard;
+  QTimer::singleShot(0, &guard, [&] {
+    PanelFactory()->OpenPage(QStringLiteral("Edytor"), KvTypes::mtPageType, nullptr);
+    log << QStringLiteral("closed");
+    KvModalScheduler::Instance().Terminate();
+  });
+  QTimer::singleShot(30, &guard, [&] {
+    TKvCustomForm* modal = PanelFactory()->FindOpenForm(QStringLiteral("Edytor"), false);
+    ASSERT_NE(modal, nullptr);
+    EXPECT_TRUE(modal->isWindow());
+    EXPECT_FALSE(list->isEnabled());  // only the parent page is disabled
+    EXPECT_TRUE(main.tabs->isEnabled());
+    EXPECT_TRUE(KvModalScheduler::Instance().HasOpenChildren(list));
+    modal->setModalResult(mrOk);
+  });
+  QTimer::singleShot(3000, &guard, [] { KvModalScheduler::Instance().Terminate(); });
+  KvModalScheduler::Instance().Start();
+  EXPECT_EQ(log, QStringList({"closed"}));
+  EXPECT_TRUE(list->isEnabled());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(PanelFactory()->FindOpenForm(QStringLiteral("Edytor"), false), nullptr);  // released after its caller
+}
+
+}  // namespace
+
+#include "KvPageFormMoreTest.moc"
