@@ -2,7 +2,10 @@
 // dataset and reading every field of every row, against PQexec with a
 // PQgetvalue loop over the same result; then sorting the open dataset by two
 // columns and filtering it with an expression. Reports the bytes the dataset
-// holds per row beside the raw text size of the result.
+// holds per row beside the raw text size of the result. Then a clone of a
+// source holding the ten mixed columns, opened with a filter and a sort,
+// against the source's fetch: the clone shares the rows, so its open is a
+// small fraction of the fetch and its bytes are its view.
 // Needs a server: KAVRIN_TEST_PGHOST/PGPORT/PGUSER/PGPASSWORD (as scripts/test.sh
 // sets them) and the database kavrin_test (KAVRIN_BENCH_DB overrides).
 
@@ -10,6 +13,7 @@
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/dataset/KvField.h"
 #include "platform/db/dataset/KvQueryDataSet.h"
+#include "platform/db/update/KvCloneDataSet.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -167,6 +171,51 @@ void BM_DataSetLocateLastRow(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// The fetch a clone is measured against: the ten mixed columns into a source.
+void BM_SourceFetchMixed10(benchmark::State& state) {
+  auto conn = connect(state);
+  if (!conn) return;
+  double bytes = 0;
+  for (auto _ : state) {
+    KvQueryDataSet ds;
+    ds.setConnection(conn.get());
+    ds.fetchOptions().mode = fmAll;
+    ds.setSQL(QString::fromLatin1(kSqlMixed));
+    ds.open();
+    bytes = static_cast<double>(ds.bytesUsed());
+  }
+  state.counters["source_bytes"] = bytes;
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// A clone of that source with its own filter (about half the rows) and a
+// sort by a text column, opened; the source is fetched once, outside the loop.
+void BM_CloneOpenMixed10(benchmark::State& state) {
+  auto conn = connect(state);
+  if (!conn) return;
+  KvQueryDataSet src;
+  src.setConnection(conn.get());
+  src.fetchOptions().mode = fmAll;
+  src.setSQL(QString::fromLatin1(kSqlMixed));
+  src.open();
+  double cloneBytes = 0;
+  int visible = 0;
+  for (auto _ : state) {
+    KvCloneDataSet clone;
+    clone.setFilter(QStringLiteral("flag AND amount > 100"));
+    clone.setFiltered(true);
+    clone.setIndexFieldNames(QStringLiteral("code:D;id"));
+    clone.cloneCursor(&src);
+    visible = clone.recordCount();
+    cloneBytes = static_cast<double>(clone.bytesUsed());
+  }
+  state.counters["visible"] = visible;
+  state.counters["clone_bytes"] = cloneBytes;
+  state.counters["source_bytes"] = static_cast<double>(src.bytesUsed());
+  state.counters["clone_per_source_bytes"] = cloneBytes / static_cast<double>(src.bytesUsed());
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 }  // namespace
 
 BENCHMARK(BM_RawLibpq)->Unit(benchmark::kMillisecond);
@@ -177,4 +226,6 @@ BENCHMARK(BM_DataSetOnDemandAndRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSetSortTwoColumns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSetFilterExpression)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSetLocateLastRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SourceFetchMixed10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloneOpenMixed10)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

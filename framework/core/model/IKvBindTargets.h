@@ -58,8 +58,11 @@ class IKvMacroTarget {
  public:
   virtual ~IKvMacroTarget() = default;
   virtual void ClearMacros() = 0;
-  // hasValue false: the macro is added without a value.
-  virtual void AddMacro(const QString& name, KvDef::TFDMacroDataType dataType, const QVariant& value, bool hasValue) = 0;
+  // hasValue false: the macro is added without a value. trusted false: the
+  // value came from outside the definition (a variable) and a raw macro must
+  // refuse it.
+  virtual void AddMacro(const QString& name, KvDef::TFDMacroDataType dataType, const QVariant& value, bool hasValue,
+                        bool trusted) = 0;
 };
 
 // Finds variables by name for macros: the schema's variables (loaded on a

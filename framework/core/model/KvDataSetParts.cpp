@@ -51,6 +51,12 @@ void TKvMacro::SetVariableValue(const QString& value) {
   Changed(false);
 }
 
+void TKvMacro::SetTrustedText(bool value) {
+  if (value == trustedText_) return;
+  trustedText_ = value;
+  Changed(false);
+}
+
 TKvMacros::TKvMacros(QObject* owner)
     : TKvDataSetCollection(owner, &TKvMacro::staticMetaObject, FactoryOf<TKvMacro>(), true) {}
 
@@ -65,25 +71,27 @@ void TKvMacros::Bind(IKvMacroTarget* target) const {
     // a. a raw constant
     if (noEnabled && noValue && m->DataType() == KvDef::mdRaw && !kvIsNull(value) && !kvIsUnassigned(value) &&
         !(value.metaType().id() == QMetaType::QString && value.toString().isEmpty())) {
-      target->AddMacro(m->Name(), m->DataType(), value, true);
+      target->AddMacro(m->Name(), m->DataType(), value, true, true);
       continue;
     }
+    // Users and scripts change variables: their text is SQL only when the definition trusts it.
+    const bool trusted = m->TrustedText();
     const std::optional<QVariant> enabled = variable(m->VariableEnabled());
     // b. switched on, valued by the switch
     if (isTrue(enabled) && noValue) {
-      target->AddMacro(m->Name(), m->DataType(), *enabled, true);
+      target->AddMacro(m->Name(), m->DataType(), *enabled, true, trusted);
       continue;
     }
     const std::optional<QVariant> valued = variable(m->VariableValue());
     // c. valued by a variable
     if (noEnabled && valued) {
-      target->AddMacro(m->Name(), m->DataType(), *valued, true);
+      target->AddMacro(m->Name(), m->DataType(), *valued, true, trusted);
       continue;
     }
     // d. switched on and valued when that variable exists
     if (isTrue(enabled) && !noValue) {
-      if (valued) target->AddMacro(m->Name(), m->DataType(), *valued, true);
-      else target->AddMacro(m->Name(), m->DataType(), QVariant(), false);
+      if (valued) target->AddMacro(m->Name(), m->DataType(), *valued, true, trusted);
+      else target->AddMacro(m->Name(), m->DataType(), QVariant(), false, trusted);
       continue;
     }
     // e. nothing

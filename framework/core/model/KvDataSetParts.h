@@ -49,6 +49,7 @@ class TKvMacro : public TKvCollectionItem {
   KV_PROP(KvDef::TFDMacroDataType, DataType, "", "")
   KV_PROP(QString, VariableEnabled, "TVariableName", "")
   KV_PROP(QString, VariableValue, "TVariableName", "")
+  KV_PROP_D(bool, TrustedText, "False", "", "")
  public:
   Q_INVOKABLE TKvMacro() = default;
   KvDef::TFDMacroDataType DataType() const { return dataType_; }
@@ -57,6 +58,11 @@ class TKvMacro : public TKvCollectionItem {
   void SetVariableEnabled(const QString& value);
   QString VariableValue() const { return variableValue_; }
   void SetVariableValue(const QString& value);
+  // A raw (mdRaw) macro whose text comes from a variable goes into the
+  // statement as SQL only when its definition says the text is trusted;
+  // otherwise the query refuses it. Stored only when set.
+  bool TrustedText() const { return trustedText_; }
+  void SetTrustedText(bool value);
   // Not part of the stored form.
   QVariant Value() const { return value_; }
   void SetValue(const QVariant& value) { value_ = value; }
@@ -66,6 +72,7 @@ class TKvMacro : public TKvCollectionItem {
   QVariant value_;
   QString variableEnabled_;
   QString variableValue_;
+  bool trustedText_ = false;
 };
 
 class TKvMacros : public TKvDataSetCollection, public IKvMacros {
@@ -77,7 +84,8 @@ class TKvMacros : public TKvDataSetCollection, public IKvMacros {
   TKvMacro* Add() { return static_cast<TKvMacro*>(TCollection::Add()); }
   // Fills the query's macro list: raw constants, and macros switched on or
   // valued by variables (KvVariableSource); a macro whose variables are not
-  // found is left out.
+  // found is left out. A value from a variable is handed on as untrusted
+  // unless the macro is marked TrustedText.
   void Bind(IKvMacroTarget* target) const override;
 };
 

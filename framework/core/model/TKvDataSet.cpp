@@ -184,6 +184,7 @@ void TKvDataSet::Assign(const QObject* source) {
       n->SetValue(a->Value());
       n->SetVariableEnabled(a->VariableEnabled());
       n->SetVariableValue(a->VariableValue());
+      n->SetTrustedText(a->TrustedText());
     }
     statements_->Clear();
     for (int i = 0; i < s->statements_->Count(); ++i) statements_->Add()->Assign(s->statements_->Items(i));

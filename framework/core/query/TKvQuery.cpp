@@ -370,8 +370,9 @@ void TKvQuery::AddAggregate(const QString& name, const QString& expression, int 
 
 void TKvQuery::ClearMacros() { command().macros().clear(); }
 
-void TKvQuery::AddMacro(const QString& name, KvDef::TFDMacroDataType dataType, const QVariant& value, bool hasValue) {
-  command().macros().add(name, static_cast<TFDMacroDataType>(dataType), hasValue ? value : QVariant());
+void TKvQuery::AddMacro(const QString& name, KvDef::TFDMacroDataType dataType, const QVariant& value, bool hasValue,
+                        bool trusted) {
+  command().macros().add(name, static_cast<TFDMacroDataType>(dataType), hasValue ? value : QVariant()).setTrusted(trusted);
 }
 
 // ---- creation for a data source ----------------------------------------------

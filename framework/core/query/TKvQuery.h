@@ -89,7 +89,8 @@ class TKvQuery : public TKvCustomQuery,
                     const QString& indexName) override;
   // IKvMacroTarget
   void ClearMacros() override;
-  void AddMacro(const QString& name, KvDef::TFDMacroDataType dataType, const QVariant& value, bool hasValue) override;
+  void AddMacro(const QString& name, KvDef::TFDMacroDataType dataType, const QVariant& value, bool hasValue,
+                bool trusted) override;
 
  protected:
   void callScript(const QString& name, bool veto = false) override;

@@ -231,7 +231,8 @@ QByteArray KvParam::encodeValue() const {
     case ftTimeStampOffset: {
       const QDateTime dt = asDateTime();
       if (!dt.isValid()) break;
-      return dt.toString(Qt::ISODateWithMs).toLatin1();
+      // With its offset written out: a local time alone would be read in the session's zone.
+      return dt.toOffsetFromUtc(dt.offsetFromUtc()).toString(Qt::ISODateWithMs).toLatin1();
     }
     case ftGuid:
       if (m_value.metaType().id() == QMetaType::QUuid) return m_value.toUuid().toString(QUuid::WithoutBraces).toLatin1();

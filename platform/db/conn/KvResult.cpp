@@ -7,7 +7,6 @@
 #include <libpq-fe.h>
 
 #include <QtCore/QDateTime>
-#include <QtCore/QTimeZone>
 
 #include <charconv>
 #include <climits>
@@ -205,11 +204,8 @@ QVariant KvResult::convert(const char* text, int length, unsigned type) {
       int used = 0;
       const QTime t = length > 11 ? parseTime(text + 11, length - 11, &used) : QTime();
       if (!d.isValid() || !t.isValid()) return QVariant(QString::fromUtf8(text, length));  // infinity, BC, ...
-      // The process's zone, read once: building a local time through the C
-      // library re-reads the zone file for every value.
-      static const QTimeZone local = QTimeZone::systemTimeZone();
       if (type == 1114) {
-        QDateTime dt(d, t, local);
+        QDateTime dt(d, t);  // local time (KvLocalTime.h)
         // A wall time the local zone skips (a daylight-saving gap) keeps its date and time.
         if (!dt.isValid()) dt = QDateTime(d, t, Qt::UTC);
         return QVariant(dt);
@@ -224,7 +220,7 @@ QVariant KvResult::convert(const char* text, int length, unsigned type) {
         if (zl >= 9 && z[6] == ':') offset += digits(z + 7, 2);
         if (z[0] == '-') offset = -offset;
       }
-      return QVariant(QDateTime(d, t, Qt::OffsetFromUTC, offset).toTimeZone(local));
+      return QVariant(QDateTime(d, t, Qt::OffsetFromUTC, offset).toLocalTime());
     }
     case 17: return QVariant(unescapeBytea(text, length));
     default: return QVariant(QString::fromUtf8(text, length));

@@ -1,6 +1,7 @@
 #include "platform/db/dataset/KvDataSet.h"
 
 #include "platform/base/KvVariant.h"
+#include "platform/db/conn/KvLocalTime.h"
 #include "platform/db/dataset/KvAggregate.h"
 #include "platform/db/dataset/KvBcd.h"
 #include "platform/db/dataset/KvDataSetError.h"
@@ -39,7 +40,10 @@ int statusFlag(std::uint8_t status) {
 
 }  // namespace
 
-KvDataSet::KvDataSet(QObject* parent) : QObject(parent) { KvBcd::registerMetaType(); }
+KvDataSet::KvDataSet(QObject* parent) : QObject(parent), m_rows(std::make_shared<KvRowSet>()) {
+  KvBcd::registerMetaType();
+  kvPinLocalTimeZone();
+}
 
 KvDataSet::~KvDataSet() {
   // Fields and aggregates are children: they go after this body and must not reach back.
@@ -112,7 +116,7 @@ void KvDataSet::bindFields() {
     }
     m_defaultFields.assign(m_fields.size(), true);
   }
-  m_store.clear();
+  resetRows(false);
   m_defColumns.assign(m_fieldDefs.size(), -1);
   m_hasCalcFields = false;
   for (KvField* f : std::as_const(m_fields)) {
@@ -125,7 +129,7 @@ void KvDataSet::bindFields() {
             break;
           }
         if (def < 0) kvDatabaseError(QStringLiteral("Nie znaleziono pola '%1'").arg(f->fieldName()));
-        const int col = m_store.addColumn(kvStoreKindOf(f->dataType()));
+        const int col = m_rows->store().addColumn(kvStoreKindOf(f->dataType()));
         m_defColumns[static_cast<size_t>(def)] = col;
         f->bind(col, def + 1);
         break;
@@ -133,7 +137,7 @@ void KvDataSet::bindFields() {
       case fkCalculated:
       case fkLookup:
       case fkInternalCalc:
-        f->bind(m_store.addColumn(kvStoreKindOf(f->dataType())), 0);
+        f->bind(m_rows->store().addColumn(kvStoreKindOf(f->dataType())), 0);
         m_hasCalcFields = true;
         break;
       case fkAggregate: f->bind(-1, 0); break;
@@ -197,23 +201,24 @@ QVariant KvDataSet::fieldValue(const KvField* f) const {
   }
   const int row = activeRow();
   if (row < 0 || f->storeColumn() < 0) return kvNull();
-  return m_store.value(row, f->storeColumn());
+  return m_rows->store().value(row, f->storeColumn());
 }
 
 bool KvDataSet::fieldIsNull(const KvField* f) const {
   if (f->fieldKind() == fkAggregate) return kvIsEmptyOrNull(fieldValue(f));
   const int row = activeRow();
   if (row < 0 || f->storeColumn() < 0) return true;
-  return m_store.isNull(row, f->storeColumn());
+  return m_rows->store().isNull(row, f->storeColumn());
 }
 
 QVariant KvDataSet::fieldOldValue(const KvField* f) const {
   if (f->storeColumn() < 0 || m_cur < 0 || m_cur >= static_cast<int>(m_view.size())) return kvNull();
   if (m_state == dsInsert) return kvNull();
   const int row = m_view[static_cast<size_t>(m_cur)];
-  if (m_status[static_cast<size_t>(row)] == usInserted) return kvNull();
-  const int orig = m_original[static_cast<size_t>(row)];
-  return m_store.value(orig >= 0 ? orig : row, f->storeColumn());
+  if (m_rows->status(row) == usInserted) return kvNull();
+  // (a clone may not have taken up the source's copy of the old values yet)
+  const int orig = m_rows->original(row);
+  return m_rows->store().value(orig >= 0 && orig < m_rows->rowCount() ? orig : row, f->storeColumn());
 }
 
 QVariant KvDataSet::fieldNewValue(const KvField* f) const { return fieldValue(f); }
@@ -245,17 +250,17 @@ void KvDataSet::setFieldValue(KvField* f, const QVariant& value) {
   const int row = activeRow();
   const int col = f->storeColumn();
   if (m_state == dsCalcFields || m_state == dsInternalCalc || m_state == dsFilter) {
-    m_store.setValue(row, col, v);
+    m_rows->store().setValue(row, col, v);
     return;
   }
   // Validate with the new value visible, keep the old one to restore on refusal.
-  const QVariant before = m_store.value(row, col);
-  m_store.setValue(row, col, v);
+  const QVariant before = m_rows->store().value(row, col);
+  m_rows->store().setValue(row, col, v);
   try {
     if (f->OnValidate) f->OnValidate(f);
     if (m_constraintsEnabled && m_state != dsSetKey) checkConstraints(ctAtColumnChange);
   } catch (...) {
-    m_store.setValue(row, col, before);
+    m_rows->store().setValue(row, col, before);
     throw;
   }
   if (f->fieldKind() == fkData || f->fieldKind() == fkInternalCalc) m_modified = true;
@@ -275,7 +280,7 @@ void KvDataSet::calculateFields(int row) {
   m_state = dsCalcFields;
   try {
     for (KvField* f : std::as_const(m_fields)) {
-      if (f->fieldKind() == fkCalculated) m_store.setNull(row, f->storeColumn());
+      if (f->fieldKind() == fkCalculated) m_rows->store().setNull(row, f->storeColumn());
       if (f->fieldKind() != fkLookup) continue;
       QVariant keys;
       const QList<KvField*> keyFields = fieldsByNames(f->keyFields());
@@ -286,7 +291,7 @@ void KvDataSet::calculateFields(int row) {
         for (KvField* k : keyFields) l << k->value();
         keys = l;
       }
-      m_store.setValue(row, f->storeColumn(), f->lookupValue(keys));
+      m_rows->store().setValue(row, f->storeColumn(), f->lookupValue(keys));
     }
     if (OnCalcFields) OnCalcFields(this);
   } catch (...) {
@@ -327,18 +332,14 @@ void KvDataSet::setActive(bool a) {
 }
 
 void KvDataSet::openDataSet() {
-  m_store.clear();
-  m_status.clear();
-  m_changedRows = 0;
-  m_original.clear();
-  m_hidden.clear();
+  resetRows(false);
   m_view.clear();
   m_cur = -1;
   m_editRow = -1;
   m_sourceEof = true;
   m_modified = false;
   openCursor();  // binds the field defs, then adds the first rows
-  if (m_store.columnCount() == 0 && !m_fields.isEmpty()) bindFields();
+  if (m_rows->store().columnCount() == 0 && !m_fields.isEmpty()) bindFields();
   if (m_filtered && !m_filter.isEmpty() && !m_filterExpr)
     m_filterExpr = compileExpr(m_filter, m_filterOptions & foCaseInsensitive, false, false);
   const QString indexName = m_indexName;
@@ -350,11 +351,7 @@ void KvDataSet::openDataSet() {
 
 void KvDataSet::closeDataSet() {
   closeCursor();
-  m_store.clear();
-  m_status.clear();
-  m_changedRows = 0;
-  m_original.clear();
-  m_hidden.clear();
+  resetRows(false);
   m_view.clear();
   m_view.shrink_to_fit();
   m_cur = -1;
@@ -384,37 +381,28 @@ bool KvDataSet::isEmpty() const { return !active() || (m_view.empty() && m_state
 // --- rows from descendants -----------------------------------------------------
 
 int KvDataSet::appendFetchedRow() {
-  const int row = m_store.appendRow();
-  m_status.push_back(usUnmodified);
-  m_original.push_back(-1);
-  m_hidden.push_back(0);
-  return row;
+  return m_rows->appendRow();
 }
 
 int KvDataSet::appendFetchedRows(int count) {
-  const int first = m_store.appendRows(count);
-  const auto n = static_cast<size_t>(m_store.rowCount());
-  m_status.resize(n, usUnmodified);
-  m_original.resize(n, -1);
-  m_hidden.resize(n, 0);
-  return first;
+  return m_rows->appendRows(count);
 }
 
 void KvDataSet::finishFetchedRows(int firstRow) {
-  const int n = m_store.rowCount();
+  const int n = m_rows->store().rowCount();
   if (m_hasCalcFields)
     for (int r = firstRow; r < n; ++r)
-      if (!m_hidden[static_cast<size_t>(r)]) calculateRow(r);
+      if (!m_rows->hidden(r)) calculateRow(r);
   if (m_state == dsInactive || m_state == dsOpening) return;  // the view is built after open
   const int keep = (m_cur >= 0 && m_cur < static_cast<int>(m_view.size())) ? m_view[static_cast<size_t>(m_cur)] : -1;
   const bool plain = !m_filtered && !OnFilterRecord && m_sortKeys.empty() && m_filterChanges == (rtModified | rtInserted | rtUnmodified);
   if (plain) {
     for (int r = firstRow; r < n; ++r)
-      if (!m_hidden[static_cast<size_t>(r)]) m_view.push_back(r);
+      if (!m_rows->hidden(r)) m_view.push_back(r);
   } else {
     const auto sorted = static_cast<std::ptrdiff_t>(m_view.size());
     for (int r = firstRow; r < n; ++r)
-      if (!m_hidden[static_cast<size_t>(r)] && rowVisible(r)) m_view.push_back(r);
+      if (!m_rows->hidden(r) && rowVisible(r)) m_view.push_back(r);
     if (!m_sortKeys.empty()) {
       // Only the new rows are sorted, then merged into the sorted view.
       const auto less = [this](int a, int b) { return rowLess(a, b); };
@@ -427,12 +415,14 @@ void KvDataSet::finishFetchedRows(int firstRow) {
   invalidateAggregates();
 }
 
+void KvDataSet::resetRows(bool keepColumns) {
+  if (!keepColumns) m_rows = std::make_shared<KvRowSet>();
+  else if (m_rows.use_count() > 1 || m_rows->linked()) m_rows = m_rows->emptyLike();
+  else m_rows->clearRows();
+}
+
 void KvDataSet::clearRows() {
-  m_store.clearRows();
-  m_status.clear();
-  m_changedRows = 0;
-  m_original.clear();
-  m_hidden.clear();
+  resetRows(true);
   m_view.clear();
   m_cur = -1;
   m_editRow = -1;
@@ -441,7 +431,7 @@ void KvDataSet::clearRows() {
 }
 
 void KvDataSet::discardRow(int row) {
-  m_hidden[static_cast<size_t>(row)] = 1;
+  m_rows->setHidden(row, true);
   ++m_rowsVersion;
 }
 
@@ -492,7 +482,7 @@ void KvDataSet::fetchAll() {
 // --- view: filter and sort ---------------------------------------------------
 
 bool KvDataSet::rowVisible(int row) {
-  if (!(m_filterChanges & statusFlag(m_status[static_cast<size_t>(row)]))) return false;
+  if (!(m_filterChanges & statusFlag(m_rows->status(row)))) return false;
   if (!m_filtered) return true;
   if (m_filterExpr && m_filterExpr->test(row) != std::optional<bool>(true)) return false;
   if (OnFilterRecord) {
@@ -517,7 +507,7 @@ bool KvDataSet::rowVisible(int row) {
 
 bool KvDataSet::rowLess(int a, int b) const {
   for (const SortKey& k : m_sortKeys) {
-    const int c = m_store.compare(k.col, a, b, k.caseInsensitive);
+    const int c = m_rows->store().compare(k.col, a, b, k.caseInsensitive);
     if (c != 0) return k.descending ? c > 0 : c < 0;
   }
   return a < b;  // rows of equal keys stay in the order they came
@@ -530,10 +520,10 @@ void KvDataSet::sortView() {
 
 void KvDataSet::rebuildView(int keepRow) {
   m_view.clear();
-  const int n = m_store.rowCount();
+  const int n = m_rows->store().rowCount();
   m_view.reserve(static_cast<size_t>(n));
   for (int r = 0; r < n; ++r)
-    if (!m_hidden[static_cast<size_t>(r)] && rowVisible(r)) m_view.push_back(r);
+    if (!m_rows->hidden(r) && rowVisible(r)) m_view.push_back(r);
   sortView();
   int idx = keepRow >= 0 ? viewIndexOf(keepRow) : -1;
   if (idx < 0) idx = m_view.empty() ? -1 : std::clamp(m_cur, 0, static_cast<int>(m_view.size()) - 1);
@@ -763,7 +753,7 @@ int bookmarkRow(const KvBookmark& b) {
 
 bool KvDataSet::bookmarkValid(const KvBookmark& b) const {
   const int row = bookmarkRow(b);
-  return active() && row >= 0 && row < m_store.rowCount() && !m_hidden[static_cast<size_t>(row)] &&
+  return active() && row >= 0 && row < m_rows->store().rowCount() && !m_rows->hidden(row) &&
          viewIndexOf(row) >= 0;
 }
 
@@ -816,15 +806,15 @@ QVariant KvDataSet::lookup(const QString& keyFields, const QVariant& keyValues, 
   fetchAll();
   std::vector<KvRowStore::Key> prepared;
   for (int i = 0; i < keys.size(); ++i)
-    prepared.push_back(keys[i]->storeColumn() >= 0 ? m_store.makeKey(keys[i]->storeColumn(), values.value(i)) : KvRowStore::Key{});
+    prepared.push_back(keys[i]->storeColumn() >= 0 ? m_rows->store().makeKey(keys[i]->storeColumn(), values.value(i)) : KvRowStore::Key{});
   for (int row : m_view) {
     bool ok = true;
     for (int i = 0; i < keys.size() && ok; ++i)
-      ok = keys[i]->storeColumn() >= 0 && m_store.matches(row, keys[i]->storeColumn(), prepared[static_cast<size_t>(i)], false, false);
+      ok = keys[i]->storeColumn() >= 0 && m_rows->store().matches(row, keys[i]->storeColumn(), prepared[static_cast<size_t>(i)], false, false);
     if (!ok) continue;
-    if (results.size() == 1) return results.front()->storeColumn() >= 0 ? m_store.value(row, results.front()->storeColumn()) : kvNull();
+    if (results.size() == 1) return results.front()->storeColumn() >= 0 ? m_rows->store().value(row, results.front()->storeColumn()) : kvNull();
     QVariantList out;
-    for (KvField* r : results) out << (r->storeColumn() >= 0 ? m_store.value(row, r->storeColumn()) : kvNull());
+    for (KvField* r : results) out << (r->storeColumn() >= 0 ? m_rows->store().value(row, r->storeColumn()) : kvNull());
     return out;
   }
   return kvNull();
@@ -838,11 +828,11 @@ bool KvDataSet::locateEx(const QString& keyFields, const QVariant& keyValues, TF
   const bool ci = options & lxoCaseInsensitive, partial = options & lxoPartialKey;
   std::vector<KvRowStore::Key> prepared;
   for (int i = 0; i < keys.size(); ++i)
-    prepared.push_back(keys[i]->storeColumn() >= 0 ? m_store.makeKey(keys[i]->storeColumn(), values.value(i)) : KvRowStore::Key{});
+    prepared.push_back(keys[i]->storeColumn() >= 0 ? m_rows->store().makeKey(keys[i]->storeColumn(), values.value(i)) : KvRowStore::Key{});
   const auto match = [&](int row) {
     for (int i = 0; i < keys.size(); ++i)
       if (keys[i]->storeColumn() < 0 ||
-          !m_store.matches(row, keys[i]->storeColumn(), prepared[static_cast<size_t>(i)], ci, partial))
+          !m_rows->store().matches(row, keys[i]->storeColumn(), prepared[static_cast<size_t>(i)], ci, partial))
         return false;
     return true;
   };
@@ -904,7 +894,7 @@ void KvDataSet::refresh() {
     for (int i = 0; i < static_cast<int>(m_view.size()) && target < 0; ++i) {
       bool ok = true;
       for (int k = 0; k < keys.size() && ok; ++k)
-        ok = m_store.matches(m_view[static_cast<size_t>(i)], keys[k]->storeColumn(), keyValues[k], false, false);
+        ok = m_rows->store().matches(m_view[static_cast<size_t>(i)], keys[k]->storeColumn(), keyValues[k], false, false);
       if (ok) target = i;
     }
   }
@@ -922,18 +912,20 @@ bool KvDataSet::refreshRecord(bool clearRow) {
   const int row = m_view[static_cast<size_t>(m_cur)];
   // A row inserted here and not applied has nothing to be read from. The
   // row is read by its key as read before; every data column is read again.
-  const bool found = m_status[static_cast<size_t>(row)] != usInserted && refreshRow(row);
+  const bool found = m_rows->status(row) != usInserted && refreshRow(row);
   if (found) {
     if (clearRow)
       for (KvField* f : std::as_const(m_fields))
-        if (f->fieldKind() != fkData && f->storeColumn() >= 0) m_store.setNull(row, f->storeColumn());
-    setRowStatus(row, usUnmodified);
-    m_original[static_cast<size_t>(row)] = -1;
+        if (f->fieldKind() != fkData && f->storeColumn() >= 0) m_rows->store().setNull(row, f->storeColumn());
+    if (!m_rows->linked()) {  // a clone's rows are its source's to mark
+      setRowStatus(row, usUnmodified);
+      m_rows->setOriginal(row, -1);
+    }
     calculateRow(row);
     const int at = placeRow(row, m_cur);
     if (at >= 0) m_cur = at;  // else the filter hides it now: the next row takes its place
   } else {
-    m_hidden[static_cast<size_t>(row)] = 1;
+    m_rows->setHidden(row, true);
     setRowStatus(row, usUnmodified);  // gone from the server: nothing left to write
     m_view.erase(m_view.begin() + m_cur);
   }
@@ -993,12 +985,9 @@ void KvDataSet::beginInsertAppend(bool append) {
   fire(BeforeScroll);
   if (append && fetchBatch() != 0) fetchAll();
   if (m_editRow < 0) {
-    m_editRow = m_store.appendRow();
-    m_status.push_back(usUnmodified);
-    m_original.push_back(-1);
-    m_hidden.push_back(1);
+    m_editRow = m_rows->appendRow(true);
   }
-  for (int c = 0; c < m_store.columnCount(); ++c) m_store.setNull(m_editRow, c);
+  for (int c = 0; c < m_rows->store().columnCount(); ++c) m_rows->store().setNull(m_editRow, c);
   m_appending = append;
   m_insertAt = append ? static_cast<int>(m_view.size()) : std::max(m_cur, 0);
 }
@@ -1034,7 +1023,7 @@ void KvDataSet::applyDefaults() {
   for (KvField* f : std::as_const(m_fields)) {
     if (f->defaultExpression().trimmed().isEmpty() || f->storeColumn() < 0) continue;
     const auto expr = compileExpr(f->defaultExpression(), false, false, false);
-    m_store.setValue(m_editRow, f->storeColumn(), expr->evaluate(-1));
+    m_rows->store().setValue(m_editRow, f->storeColumn(), expr->evaluate(-1));
   }
 }
 
@@ -1054,12 +1043,9 @@ void KvDataSet::edit() {
       },
       OnEditError);
   if (m_editRow < 0) {
-    m_editRow = m_store.appendRow();
-    m_status.push_back(usUnmodified);
-    m_original.push_back(-1);
-    m_hidden.push_back(1);
+    m_editRow = m_rows->appendRow(true);
   }
-  m_store.copyRow(m_view[static_cast<size_t>(m_cur)], m_editRow);
+  m_rows->store().copyRow(m_view[static_cast<size_t>(m_cur)], m_editRow);
   setState(dsEdit);
   dataEvent(deRecordChange);
   fire(AfterEdit);
@@ -1076,7 +1062,7 @@ void KvDataSet::checkRequiredFields() {
   for (KvField* f : std::as_const(m_fields)) {
     if (f->fieldKind() != fkData || !f->required() || f->storeColumn() < 0) continue;
     if (f->autoGenerateValue() != arNone && m_state == dsInsert) continue;  // the server fills it
-    if (m_store.isNull(m_editRow, f->storeColumn())) {
+    if (m_rows->store().isNull(m_editRow, f->storeColumn())) {
       f->focusControl();
       kvDatabaseError(QStringLiteral("Pole '%1' musi mieć wartość").arg(f->displayName()));
     }
@@ -1118,30 +1104,26 @@ void KvDataSet::doPost() {
     // The new record's row exists before the write half sees it, so what it
     // keeps about the row names the row the record ends in.
     if (m_newRow < 0) {
-      m_newRow = appendFetchedRow();
-      m_hidden[static_cast<size_t>(m_newRow)] = 1;
+      m_newRow = m_rows->appendRow(true);
     }
     const int row = m_newRow;
     applyRow(KvRowRequest::Insert, row);
     m_newRow = -1;
-    m_store.copyRow(m_editRow, row);
-    m_hidden[static_cast<size_t>(row)] = 0;
+    m_rows->store().copyRow(m_editRow, row);
+    m_rows->setHidden(row, false);
     setRowStatus(row, usInserted);
     const int idx = placeRow(row, -1);
     m_cur = idx >= 0 ? idx : std::min(m_insertAt, static_cast<int>(m_view.size()) - 1);
   } else {
     const int row = m_view[static_cast<size_t>(m_cur)];
     applyRow(KvRowRequest::Update, row);
-    if (m_status[static_cast<size_t>(row)] == usUnmodified) {
-      const int orig = m_store.appendRow();
-      m_status.push_back(usUnmodified);
-      m_original.push_back(-1);
-      m_hidden.push_back(1);
-      m_store.copyRow(row, orig);
-      m_original[static_cast<size_t>(row)] = orig;
+    if (m_rows->status(row) == usUnmodified) {
+      const int orig = m_rows->appendRow(true);
+      m_rows->store().copyRow(row, orig);
+      m_rows->setOriginal(row, orig);
       setRowStatus(row, usModified);
     }
-    m_store.copyRow(m_editRow, row);
+    m_rows->store().copyRow(m_editRow, row);
     const int idx = placeRow(row, m_cur);
     m_cur = idx >= 0 ? idx : std::min(m_cur, static_cast<int>(m_view.size()) - 1);
   }
@@ -1176,14 +1158,14 @@ void KvDataSet::cancel() {
 void KvDataSet::doDelete() {
   const int row = m_view[static_cast<size_t>(m_cur)];
   applyRow(KvRowRequest::Delete, row);
-  if (m_status[static_cast<size_t>(row)] == usInserted) {
-    m_hidden[static_cast<size_t>(row)] = 1;  // never reached the database: nothing to remember
+  if (m_rows->status(row) == usInserted) {
+    m_rows->setHidden(row, true);  // never reached the database: nothing to remember
     setRowStatus(row, usUnmodified);
   } else {
     setRowStatus(row, usDeleted);
   }
   m_view.erase(m_view.begin() + m_cur);
-  if (m_filterChanges & rtDeleted && !m_hidden[static_cast<size_t>(row)]) placeRow(row, -1);
+  if (m_filterChanges & rtDeleted && !m_rows->hidden(row)) placeRow(row, -1);
   ++m_rowsVersion;
   if (m_cur >= static_cast<int>(m_view.size())) m_cur = static_cast<int>(m_view.size()) - 1;
   invalidateAggregates();
@@ -1246,23 +1228,21 @@ void KvDataSet::emptyDataSet() {
 }
 
 void KvDataSet::setRowStatus(int row, TUpdateStatus s) {
-  auto& cur = m_status[static_cast<size_t>(row)];
-  m_changedRows += (s != usUnmodified) - (cur != usUnmodified);
-  cur = static_cast<std::uint8_t>(s);
+  m_rows->setStatus(row, s);
 }
 
 TUpdateStatus KvDataSet::updateStatus() const {
   if (m_state == dsInsert) return usInserted;
   if (m_cur < 0 || m_cur >= static_cast<int>(m_view.size())) return usUnmodified;
-  return static_cast<TUpdateStatus>(m_status[static_cast<size_t>(m_view[static_cast<size_t>(m_cur)])]);
+  return m_rows->status(m_view[static_cast<size_t>(m_cur)]);
 }
 
 void KvDataSet::commitUpdates() {
   checkBrowseMode();
-  for (int r = 0; r < m_store.rowCount(); ++r) {
-    if (m_status[static_cast<size_t>(r)] == usDeleted) m_hidden[static_cast<size_t>(r)] = 1;
+  for (int r = 0; r < m_rows->store().rowCount(); ++r) {
+    if (m_rows->status(r) == usDeleted) m_rows->setHidden(r, true);
     setRowStatus(r, usUnmodified);
-    m_original[static_cast<size_t>(r)] = -1;  // the copies stay as hidden rows until close
+    m_rows->setOriginal(r, -1);  // the copies stay as hidden rows until close
   }
   ++m_rowsVersion;
   rebuildView(activeRow());

@@ -14,10 +14,14 @@
 // Descendants supply the rows: openCursor defines the field defs and loads
 // what is fetched at open, fetchRows fetches more, refreshRows/refreshRow read
 // again (see KvQueryDataSet; KvMemDataSet holds rows made in memory).
+//
+// The rows (store and per-row marks) are a KvRowSet held by shared ownership:
+// a clone (KvCloneDataSet) reads them without a copy, and a dataset that
+// clears its rows while they are read takes a new set.
 
 #include "platform/db/conn/KvDbTypes.h"
 #include "platform/db/dataset/KvDataSetTypes.h"
-#include "platform/db/dataset/KvRowStore.h"
+#include "platform/db/dataset/KvRowSet.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -174,7 +178,7 @@ class KvDataSet : public QObject {
   void emptyDataSet();
   TUpdateStatus updateStatus() const;
   // Store rows whose update status is not unmodified (kept as a count).
-  int changedRowCount() const { return m_changedRows; }
+  int changedRowCount() const { return m_rows->changedRows(); }
   // Keeps the rows as they are now as the unchanged state: statuses go back
   // to unmodified, deleted rows are forgotten (after a successful apply).
   void commitUpdates();
@@ -267,8 +271,9 @@ class KvDataSet : public QObject {
   void setEmptyStringsAsNull(bool b) { m_emptyStringsAsNull = b; }
   bool autoCalcFields() const { return m_autoCalcFields; }
   void setAutoCalcFields(bool b) { m_autoCalcFields = b; }
-  // Bytes the rows take in memory.
-  qint64 bytesUsed() const { return m_store.bytesUsed() + static_cast<qint64>(m_view.capacity() * sizeof(int)); }
+  // Bytes the dataset's rows take in memory (what it shares with the
+  // dataset it clones is not counted).
+  qint64 bytesUsed() const { return m_rows->bytesUsed() + static_cast<qint64>(m_view.capacity() * sizeof(int)); }
 
   // --- any row without moving the cursor (grids, lists)
   // The value and the display or edit text of `field` in store row `row`,
@@ -297,7 +302,12 @@ class KvDataSet : public QObject {
   // Passes an event to the data sources (descendants may hold some back).
   virtual void dataEvent(TDataEvent event, const QVariant& info = {});
   void dataEvent(TDataEvent event, KvField* field);
-  const KvRowStore& store() const { return m_store; }
+  const KvRowStore& store() const { return m_rows->store(); }
+  // The rows, shared: a clone reads them through a row set linked to them
+  // (KvRowSet::linkedTo). They are the dataset's until it clears them
+  // (close, refresh): it then takes a new set and leaves this one to its
+  // readers.
+  std::shared_ptr<const KvRowSet> sharedRows() const { return m_rows; }
   // The store row that the fields read now (-1: none).
   int activeRow() const;
   // The view (visible rows in order, as store row numbers).
@@ -357,7 +367,12 @@ class KvDataSet : public QObject {
   // Puts a row read on its own (appendFetchedRow + values) into the view
   // and, with setPos, moves the cursor to it.
   void placeReadRow(int row, bool setPos);
-  KvRowStore& storeRef() { return m_store; }
+  KvRowStore& storeRef() { return m_rows->store(); }
+  // A clone's rows: a set linked to another dataset's (its store's columns
+  // in the order the fields were bound). Only the view is rebuilt by the
+  // caller (finishFetchedRows or a refresh).
+  void useRows(std::shared_ptr<KvRowSet> rows) { m_rows = std::move(rows); }
+  KvRowSet& rowSet() { return *m_rows; }
   // Data fields in order of the field defs: the store column per def (-1 unbound).
   const std::vector<int>& defColumns() const { return m_defColumns; }
   void setState(TDataSetState s);
@@ -415,11 +430,10 @@ class KvDataSet : public QObject {
   QList<KvFieldDef> m_fieldDefs;
   std::vector<int> m_defColumns;
   std::vector<bool> m_defaultFields;  // per field: created at open (dropped at close)
-  KvRowStore m_store;
-  std::vector<std::uint8_t> m_status;  // per store row: TUpdateStatus
-  int m_changedRows = 0;               // store rows whose status is not usUnmodified
-  std::vector<int> m_original;         // per store row: row holding the values as read, -1
-  std::vector<std::uint8_t> m_hidden;  // per store row: not a data row (old values, edit buffer)
+  // Drops the rows (keepColumns: the columns stay); rows a clone still
+  // reads are left to it and a new set is taken.
+  void resetRows(bool keepColumns);
+  std::shared_ptr<KvRowSet> m_rows;  // store, update status, old values, hidden rows
   std::vector<int> m_view;
   int m_cur = -1;          // index into m_view
   int m_editRow = -1;      // edit buffer row while editing

@@ -7,7 +7,6 @@
 #include "platform/db/conn/KvResult.h"
 #include "platform/db/dataset/KvBcd.h"
 
-#include <QtCore/QTimeZone>
 
 #include <algorithm>
 #include <charconv>
@@ -220,34 +219,55 @@ void KvRowStore::setBcdText(Column& c, size_t r, const QString& text) {
 }
 
 int KvRowStore::addColumn(KvStoreKind kind) {
-  Column c;
-  c.kind = kind;
-  resizeColumn(c, static_cast<size_t>(m_rows));
-  std::fill(c.nulls.begin(), c.nulls.end(), 1);
+  auto c = std::make_shared<Column>();
+  c->kind = kind;
+  resizeColumn(*c, static_cast<size_t>(m_rows));
+  std::fill(c->nulls.begin(), c->nulls.end(), 1);
   m_columns.push_back(std::move(c));
+  m_linked.push_back(0);
   return static_cast<int>(m_columns.size()) - 1;
+}
+
+int KvRowStore::linkColumn(const KvRowStore& base, int col) {
+  m_columns.push_back(base.m_columns[static_cast<size_t>(col)]);
+  m_linked.push_back(1);
+  return static_cast<int>(m_columns.size()) - 1;
+}
+
+void KvRowStore::linkedWrite() {
+  throw EKvError(QStringLiteral("Nie można zmieniać wierszy współdzielonych z innym zbiorem danych"));
 }
 
 void KvRowStore::clear() {
   m_columns.clear();
+  m_linked.clear();
   m_rows = 0;
 }
 
 void KvRowStore::clearRows() {
-  for (Column& c : m_columns) {
-    resizeColumn(c, 0);
-    c.ints.shrink_to_fit();
-    c.floats.shrink_to_fit();
-    c.strings.shrink_to_fit();
-    c.text.clear();
-    c.text.shrink_to_fit();
-    c.textPos.shrink_to_fit();
-    c.textLen.shrink_to_fit();
-    c.textGarbage = 0;
-    c.bytes.shrink_to_fit();
-    c.variants.shrink_to_fit();
-    c.scales.shrink_to_fit();
-    c.nulls.shrink_to_fit();
+  for (size_t i = 0; i < m_columns.size(); ++i) {
+    std::shared_ptr<Column>& c = m_columns[i];
+    if (m_linked[i] || c.use_count() > 1) {
+      // Another store reads this column: it keeps the rows, we start anew.
+      auto fresh = std::make_shared<Column>();
+      fresh->kind = c->kind;
+      c = std::move(fresh);
+      m_linked[i] = 0;
+      continue;
+    }
+    resizeColumn(*c, 0);
+    c->ints.shrink_to_fit();
+    c->floats.shrink_to_fit();
+    c->strings.shrink_to_fit();
+    c->text.clear();
+    c->text.shrink_to_fit();
+    c->textPos.shrink_to_fit();
+    c->textLen.shrink_to_fit();
+    c->textGarbage = 0;
+    c->bytes.shrink_to_fit();
+    c->variants.shrink_to_fit();
+    c->scales.shrink_to_fit();
+    c->nulls.shrink_to_fit();
   }
   m_rows = 0;
 }
@@ -272,7 +292,9 @@ void KvRowStore::resizeColumn(Column& c, size_t n) {
 }
 
 void KvRowStore::reserve(int rows) {
-  for (Column& c : m_columns) {
+  for (size_t i = 0; i < m_columns.size(); ++i) {
+    if (m_linked[i]) continue;
+    Column& c = *m_columns[i];
     const auto n = static_cast<size_t>(rows);
     switch (c.kind) {
       case KvStoreKind::Float: c.floats.reserve(n); break;
@@ -297,13 +319,14 @@ int KvRowStore::appendRow() { return appendRows(1); }
 int KvRowStore::appendRows(int count) {
   const int first = m_rows;
   const auto n = static_cast<size_t>(m_rows) + static_cast<size_t>(count);
-  for (Column& c : m_columns) resizeColumn(c, n);
+  for (size_t i = 0; i < m_columns.size(); ++i)
+    if (!m_linked[i]) resizeColumn(*m_columns[i], n);
   m_rows += count;
   return first;
 }
 
 void KvRowStore::reserveText(int col, qsizetype units) {
-  Column& c = cell(col);
+  Column& c = ownCell(col);
   if (c.kind != KvStoreKind::String) return;
   const size_t needed = c.text.size() + static_cast<size_t>(units);
   // Batch after batch the buffer grows geometrically (no copy per batch); the first is exact.
@@ -370,7 +393,9 @@ void KvRowStore::compactText(Column& c) {
 
 void KvRowStore::copyRow(int from, int to) {
   const auto f = static_cast<size_t>(from), t = static_cast<size_t>(to);
-  for (Column& c : m_columns) {
+  for (size_t i = 0; i < m_columns.size(); ++i) {
+    if (m_linked[i]) continue;
+    Column& c = *m_columns[i];
     switch (c.kind) {
       case KvStoreKind::Float: c.floats[t] = c.floats[f]; break;
       case KvStoreKind::String: {
@@ -392,7 +417,7 @@ void KvRowStore::copyRow(int from, int to) {
 }
 
 void KvRowStore::setNull(int row, int col) {
-  Column& c = cell(col);
+  Column& c = ownCell(col);
   const auto r = static_cast<size_t>(row);
   c.nulls[r] = 1;
   switch (c.kind) {
@@ -419,10 +444,14 @@ QDateTime KvRowStore::fromStoredDateTime(qint64 v) {
     ms += msecsPerDay;
     --day;
   }
-  // The system zone object reads the zone rules once; a plain local-time
-  // QDateTime asks the C library (which checks the zone file) on every value.
-  static const QTimeZone zone = QTimeZone::systemTimeZone();
-  return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), zone);
+  // Local time, as QDateTime(date, time) everywhere else (KvLocalTime.h says
+  // why that is cheap). A wall time the local zone skips (a daylight-saving
+  // gap) keeps its date and time.
+  const QDate date = QDate::fromJulianDay(day);
+  const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
+  QDateTime dt(date, time);
+  if (!dt.isValid()) dt = QDateTime(date, time, Qt::UTC);
+  return dt;
 }
 
 QVariant KvRowStore::value(int row, int col) const {
@@ -455,7 +484,7 @@ void KvRowStore::setValue(int row, int col, const QVariant& v) {
     setNull(row, col);
     return;
   }
-  Column& c = cell(col);
+  Column& c = ownCell(col);
   const auto r = static_cast<size_t>(row);
   Stored s = convert(c.kind, v);
   switch (c.kind) {
@@ -470,7 +499,7 @@ void KvRowStore::setValue(int row, int col, const QVariant& v) {
 }
 
 void KvRowStore::setFromText(int row, int col, const char* text, int len, unsigned serverType) {
-  Column& c = cell(col);
+  Column& c = ownCell(col);
   const auto r = static_cast<size_t>(row);
   bool ok = true;
   switch (c.kind) {
@@ -606,7 +635,9 @@ bool KvRowStore::matches(int row, int col, const Key& k, bool ci, bool partial) 
 
 qint64 KvRowStore::bytesUsed() const {
   qint64 total = 0;
-  for (const Column& c : m_columns) {
+  for (size_t i = 0; i < m_columns.size(); ++i) {
+    if (m_linked[i]) continue;
+    const Column& c = *m_columns[i];
     total += static_cast<qint64>(c.nulls.capacity());
     total += static_cast<qint64>(c.ints.capacity() * sizeof(qint64));
     total += static_cast<qint64>(c.floats.capacity() * sizeof(double));

@@ -13,6 +13,12 @@
 // zone), so they compare as integers. Numeric values are kept exactly: as a
 // 64-bit mantissa with a scale when they have at most 18 digits, else as
 // their decimal text.
+//
+// A store may link columns of another store (linkColumn): it reads them as
+// its own without a copy (a clone's data columns), never writes them, and
+// sizes only its own columns. A column object is shared by the stores that
+// hold it: clear and clearRows leave a column that another store links to
+// that reader and carry on with a new one, so a row once read stays there.
 
 #include "platform/db/conn/KvDbTypes.h"
 
@@ -22,6 +28,7 @@
 #include <QtCore/QVariant>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 enum class KvStoreKind : std::uint8_t { Integer, Boolean, Float, Currency, Bcd, Date, Time, DateTime, String, Bytes, Variant };
@@ -30,20 +37,32 @@ KvStoreKind kvStoreKindOf(TFieldType type);
 
 class KvRowStore {
  public:
+  KvRowStore() = default;
+  KvRowStore(const KvRowStore&) = delete;
+  KvRowStore& operator=(const KvRowStore&) = delete;
+
   int addColumn(KvStoreKind kind);
+  // A column that reads column `col` of `base` (read only here). `base`
+  // keeps its rows as long as they are read: it may grow meanwhile (this
+  // store reads the first rowCount() rows), and clear or clearRows there
+  // leave the shared column to its readers.
+  int linkColumn(const KvRowStore& base, int col);
+  bool isLinked(int col) const { return m_linked[static_cast<size_t>(col)] != 0; }
   void clear();        // rows and columns
   void clearRows();    // rows only
   int columnCount() const { return static_cast<int>(m_columns.size()); }
   int rowCount() const { return m_rows; }
-  KvStoreKind kind(int col) const { return m_columns[static_cast<size_t>(col)].kind; }
+  KvStoreKind kind(int col) const { return m_columns[static_cast<size_t>(col)]->kind; }
 
   // A new row of Nulls; its index.
   int appendRow();
-  // `count` new rows of Nulls; the index of the first.
+  // `count` new rows of Nulls; the index of the first. Linked columns are
+  // not written: they must hold the rows already.
   int appendRows(int count);
   void reserve(int rows);
   // Room for `units` more UTF-16 units of text in a text column.
   void reserveText(int col, qsizetype units);
+  // Copies the cells of the store's own columns.
   void copyRow(int from, int to);
 
   bool isNull(int row, int col) const { return cell(col).nulls[static_cast<size_t>(row)] != 0; }
@@ -96,7 +115,8 @@ class KvRowStore {
     return matches(row, col, makeKey(col, v), caseInsensitive, partial);
   }
 
-  // Bytes the rows take in memory (vectors and the text/byte payloads).
+  // Bytes the rows take in memory (vectors and the text/byte payloads) in
+  // the store's own columns.
   qint64 bytesUsed() const;
 
   static constexpr qint64 msecsPerDay = 86400000;
@@ -123,9 +143,17 @@ class KvRowStore {
   static void compactText(Column& c);
   void setBcdText(Column& c, size_t row, const QString& text);
   void setBcdText(Column& c, size_t row, const char* text, int length);
-  const Column& cell(int col) const { return m_columns[static_cast<size_t>(col)]; }
-  Column& cell(int col) { return m_columns[static_cast<size_t>(col)]; }
+  const Column& cell(int col) const { return *m_columns[static_cast<size_t>(col)]; }
+  // A column this store may write (EKvError for a linked one).
+  Column& ownCell(int col) {
+    if (m_linked[static_cast<size_t>(col)]) linkedWrite();
+    return *m_columns[static_cast<size_t>(col)];
+  }
+  [[noreturn]] static void linkedWrite();
   static void resizeColumn(Column& c, size_t n);
-  std::vector<Column> m_columns;
+  // Every column in order, own and linked: a linked one is shared with the
+  // store it belongs to, so either may go first.
+  std::vector<std::shared_ptr<Column>> m_columns;
+  std::vector<std::uint8_t> m_linked;
   int m_rows = 0;
 };

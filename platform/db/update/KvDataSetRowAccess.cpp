@@ -8,38 +8,38 @@ namespace {
 size_t at(int row) { return static_cast<size_t>(row); }
 }  // namespace
 
-int KvDataSetRowAccess::rowCount() const { return m_ds.m_store.rowCount(); }
+int KvDataSetRowAccess::rowCount() const { return m_ds.m_rows->store().rowCount(); }
 
-TUpdateStatus KvDataSetRowAccess::status(int row) const { return static_cast<TUpdateStatus>(m_ds.m_status[at(row)]); }
+TUpdateStatus KvDataSetRowAccess::status(int row) const { return m_ds.m_rows->status(row); }
 
 void KvDataSetRowAccess::setStatus(int row, TUpdateStatus s) {
   m_ds.setRowStatus(row, s);
   ++m_ds.m_rowsVersion;
 }
 
-int KvDataSetRowAccess::original(int row) const { return m_ds.m_original[at(row)]; }
+int KvDataSetRowAccess::original(int row) const { return m_ds.m_rows->original(row); }
 
-bool KvDataSetRowAccess::hidden(int row) const { return m_ds.m_hidden[at(row)] != 0; }
+bool KvDataSetRowAccess::hidden(int row) const { return m_ds.m_rows->hidden(row); }
 
 void KvDataSetRowAccess::setHidden(int row, bool h) {
-  m_ds.m_hidden[at(row)] = h ? 1 : 0;
+  m_ds.m_rows->setHidden(row, h);
   ++m_ds.m_rowsVersion;
 }
 
 QVariant KvDataSetRowAccess::value(int row, const KvField* f) const {
   if (row < 0 || f->storeColumn() < 0) return kvNull();
-  return m_ds.m_store.value(row, f->storeColumn());
+  return m_ds.m_rows->store().value(row, f->storeColumn());
 }
 
 QVariant KvDataSetRowAccess::oldValue(int row, const KvField* f) const {
   if (row < 0 || f->storeColumn() < 0 || status(row) == usInserted) return kvNull();
   const int orig = original(row);
-  return m_ds.m_store.value(orig >= 0 ? orig : row, f->storeColumn());
+  return m_ds.m_rows->store().value(orig >= 0 && orig < rowCount() ? orig : row, f->storeColumn());
 }
 
 void KvDataSetRowAccess::setValue(int row, const KvField* f, const QVariant& v) {
   if (row < 0 || f->storeColumn() < 0) return;
-  m_ds.m_store.setValue(row, f->storeColumn(), v);
+  m_ds.m_rows->store().setValue(row, f->storeColumn(), v);
   if (row != m_ds.m_editRow) ++m_ds.m_rowsVersion;
 }
 
@@ -68,15 +68,15 @@ void KvDataSetRowAccess::revertRow(int row) {
   switch (status(row)) {
     case usModified: {
       const int orig = original(row);
-      if (orig >= 0) m_ds.m_store.copyRow(orig, row);
-      m_ds.m_original[at(row)] = -1;
+      if (orig >= 0) m_ds.m_rows->store().copyRow(orig, row);
+      m_ds.m_rows->setOriginal(row, -1);
       break;
     }
     case usInserted: setHidden(row, true); break;
     case usDeleted: {
       const int orig = original(row);
-      if (orig >= 0) m_ds.m_store.copyRow(orig, row);
-      m_ds.m_original[at(row)] = -1;
+      if (orig >= 0) m_ds.m_rows->store().copyRow(orig, row);
+      m_ds.m_rows->setOriginal(row, -1);
       setHidden(row, false);
       break;
     }
@@ -89,7 +89,7 @@ void KvDataSetRowAccess::revertRow(int row) {
 void KvDataSetRowAccess::acceptRow(int row) {
   if (status(row) == usDeleted) setHidden(row, true);
   setStatus(row, usUnmodified);
-  m_ds.m_original[at(row)] = -1;
+  m_ds.m_rows->setOriginal(row, -1);
 }
 
 int KvDataSetRowAccess::appendRow() { return m_ds.appendFetchedRow(); }

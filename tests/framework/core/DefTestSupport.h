@@ -51,8 +51,9 @@ class FakeQuery : public IKvDataSetBindTarget, public IKvMacroTarget {
     log << QStringLiteral("aggregate:%1:%2:%3:%4").arg(n, e).arg(g).arg(i);
   }
   void ClearMacros() override { log << "clearMacros"; }
-  void AddMacro(const QString& n, KvDef::TFDMacroDataType t, const QVariant& v, bool hasValue) override {
-    log << QStringLiteral("macro:%1:%2:%3").arg(n).arg(int(t)).arg(hasValue ? v.toString() : QStringLiteral("<none>"));
+  void AddMacro(const QString& n, KvDef::TFDMacroDataType t, const QVariant& v, bool hasValue, bool trusted) override {
+    log << QStringLiteral("macro:%1:%2:%3").arg(n).arg(int(t)).arg(hasValue ? v.toString() : QStringLiteral("<none>")) +
+               (trusted ? QString() : QStringLiteral(":untrusted"));
   }
 };
 

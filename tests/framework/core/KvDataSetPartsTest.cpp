@@ -21,20 +21,24 @@ TEST(TKvMacros, BindTable) {
     QVariant value;
     const char* enabled;
     const char* valued;
-    const char* expected;  // nullptr: left out
+    bool trustedText;
+    const char* expected;  // nullptr: left out; a value from a variable is untrusted unless TrustedText
   };
   const Case cases[] = {
-      {"RAW", KvDef::mdRaw, QStringLiteral("ORDER BY 1"), "", "", "macro:RAW:9:ORDER BY 1"},       // a
-      {"RAWEMPTY", KvDef::mdRaw, QStringLiteral(""), "", "", nullptr},                             // a: empty text
-      {"RAWNULL", KvDef::mdRaw, kvNull(), "", "", nullptr},                                         // a: Null
-      {"STRCONST", KvDef::mdString, QStringLiteral("x"), "", "", nullptr},                         // not raw: only variables
-      {"ON", KvDef::mdBoolean, {}, "WLACZ", "", "macro:ON:4:true"},                                 // b
-      {"OFF", KvDef::mdBoolean, {}, "WYLACZ", "", nullptr},                                         // b: not True
-      {"VAL", KvDef::mdString, {}, "", "FILTR", "macro:VAL:1:a = 1"},                               // c
-      {"VALMISSING", KvDef::mdString, {}, "", "BRAK", nullptr},                                     // c: missing
-      {"BOTH", KvDef::mdRaw, {}, "WLACZ", "FILTR", "macro:BOTH:9:a = 1"},                            // d
-      {"BOTHNOVAL", KvDef::mdRaw, {}, "WLACZ", "BRAK", "macro:BOTHNOVAL:9:<none>"},                   // d: no value
-      {"BOTHOFF", KvDef::mdRaw, {}, "WYLACZ", "FILTR", nullptr},                                    // e
+      {"RAW", KvDef::mdRaw, QStringLiteral("ORDER BY 1"), "", "", false, "macro:RAW:9:ORDER BY 1"},  // a
+      {"RAWEMPTY", KvDef::mdRaw, QStringLiteral(""), "", "", false, nullptr},                        // a: empty text
+      {"RAWNULL", KvDef::mdRaw, kvNull(), "", "", false, nullptr},                                    // a: Null
+      {"STRCONST", KvDef::mdString, QStringLiteral("x"), "", "", false, nullptr},                    // not raw: only variables
+      {"ON", KvDef::mdBoolean, {}, "WLACZ", "", false, "macro:ON:4:true:untrusted"},                 // b
+      {"OFF", KvDef::mdBoolean, {}, "WYLACZ", "", false, nullptr},                                    // b: not True
+      {"VAL", KvDef::mdString, {}, "", "FILTR", false, "macro:VAL:1:a = 1:untrusted"},               // c
+      {"VALMISSING", KvDef::mdString, {}, "", "BRAK", false, nullptr},                                // c: missing
+      {"RAWVAL", KvDef::mdRaw, {}, "", "FILTR", false, "macro:RAWVAL:9:a = 1:untrusted"},            // c: raw
+      {"RAWVALOK", KvDef::mdRaw, {}, "", "FILTR", true, "macro:RAWVALOK:9:a = 1"},                   // c: trusted text
+      {"BOTH", KvDef::mdRaw, {}, "WLACZ", "FILTR", false, "macro:BOTH:9:a = 1:untrusted"},           // d
+      {"BOTHOK", KvDef::mdRaw, {}, "WLACZ", "FILTR", true, "macro:BOTHOK:9:a = 1"},                  // d: trusted text
+      {"BOTHNOVAL", KvDef::mdRaw, {}, "WLACZ", "BRAK", false, "macro:BOTHNOVAL:9:<none>:untrusted"},  // d: no value
+      {"BOTHOFF", KvDef::mdRaw, {}, "WYLACZ", "FILTR", false, nullptr},                               // e
   };
   TKvMacros macros;
   QStringList expected = {"clearMacros"};
@@ -45,6 +49,7 @@ TEST(TKvMacros, BindTable) {
     m->SetValue(c.value);
     m->SetVariableEnabled(c.enabled);
     m->SetVariableValue(c.valued);
+    m->SetTrustedText(c.trustedText);
     if (c.expected) expected << c.expected;
   }
   FakeQuery q;
@@ -54,7 +59,30 @@ TEST(TKvMacros, BindTable) {
   vars.values["WYLACZ"] = true;
   FakeQuery again;
   macros.Bind(&again);
-  EXPECT_TRUE(again.log.contains("macro:OFF:4:true"));
+  EXPECT_TRUE(again.log.contains("macro:OFF:4:true:untrusted"));
+}
+
+TEST(TKvMacros, TrustedTextIsStoredOnlyWhenSet) {
+  TKvMacros macros;
+  TKvMacro* m = macros.Add();
+  m->SetName("M");
+  m->SetDataType(KvDef::mdRaw);
+  m->SetVariableValue("FILTR");
+  TKvXMLStreamer streamer;
+  const QByteArray plain = streamer.ToXml(m);
+  EXPECT_FALSE(plain.contains("TrustedText")) << plain.toStdString();
+  m->SetTrustedText(true);
+  const QByteArray trusted = streamer.ToXml(m);
+  EXPECT_TRUE(trusted.contains("<TrustedText>True</TrustedText>")) << trusted.toStdString();
+  // A definition stored before the flag existed reads as untrusted.
+  TKvMacros again;
+  TKvMacro* old = again.Add();
+  streamer.FromXml(old, plain);
+  EXPECT_EQ(old->VariableValue(), QStringLiteral("FILTR"));
+  EXPECT_FALSE(old->TrustedText());
+  TKvMacro* back = again.Add();
+  streamer.FromXml(back, trusted);
+  EXPECT_TRUE(back->TrustedText());
 }
 
 TEST(TKvAggregates, OnlyActiveOnesReachTheQueryAndLevelZeroIsNotStored) {

@@ -5,6 +5,8 @@
 #include "FakeScripting.h"
 
 #include "framework/core/KvExceptions.h"
+#include "framework/core/model/IKvBindTargets.h"
+#include "framework/core/model/KvDataSetParts.h"
 #include "framework/core/model/TKvDataSet.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/query/KvQueryRoutines.h"
@@ -365,6 +367,34 @@ TEST_P(QueryPg, KeyRuleAndMissingVersionColumn) {
   } catch (const EKvError& e) {
     EXPECT_EQ(e.message(), "Klucz główny nie może być złożony z kilku kolumn");
   }
+}
+
+// Variables are changed by users and scripts: a raw macro takes SQL text from
+// one only when its definition marks the text as trusted.
+TEST_P(QueryPg, ARawMacroFedByAVariableNeedsTrustedText) {
+  struct Variables : IKvVariableSource {
+    Variables() { KvSetVariableSource(this); }
+    ~Variables() override { KvSetVariableSource(nullptr); }
+    std::optional<QVariant> VariableValue(const QString& name) override {
+      if (name == QStringLiteral("WARUNEK_SQL")) return QVariant(QStringLiteral("WHERE nazwa = 'dwa'"));
+      return std::nullopt;
+    }
+  } variables;
+  def->Statements()->Items(0)->SetSQLText(QStringLiteral("SELECT * FROM public.%1 &WARUNEK ORDER BY 1").arg(quotedTable));
+  TKvMacro* m = def->Macros()->Add();
+  m->SetName("WARUNEK");
+  m->SetDataType(KvDef::mdRaw);
+  m->SetVariableValue("WARUNEK_SQL");
+  try {
+    open();
+    FAIL() << "an untrusted raw macro was accepted";
+  } catch (const EKvError& e) {
+    EXPECT_TRUE(e.message().contains("Makro [WARUNEK] wstawia tekst SQL bez zmian")) << e.message().toStdString();
+  }
+  m->SetTrustedText(true);
+  TKvQuery& qr = open();
+  EXPECT_EQ(qr.recordCount(), 1);
+  EXPECT_EQ(qr.fieldByName("nazwa")->asString(), "dwa");
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, QueryPg, ::testing::Values("vdq", "kavrin_test"));

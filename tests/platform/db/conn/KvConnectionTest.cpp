@@ -243,6 +243,13 @@ TEST_F(KvConnectionTest, TypedParametersAndNullRoundTrip) {
   // A zone-aware timestamp comes back as the same instant.
   EXPECT_EQ(conn.execSQLScalar("SELECT timestamptz '2024-06-01 12:00:00+02'").toDateTime().toUTC(),
             QDateTime(QDate(2024, 6, 1), QTime(10, 0), Qt::UTC));
+  // A zone-aware parameter goes with its offset: the session's own zone does not shift it.
+  conn.execSQL("SET TIME ZONE 'Asia/Tokyo'");
+  KvCommand tz(&conn, "SELECT :t = timestamptz '2024-06-01 10:00:00+00'");
+  tz.paramByName("t").setDataType(ftTimeStampOffset);
+  tz.paramByName("t").setValue(QDateTime(QDate(2024, 6, 1), QTime(10, 0), Qt::UTC).toLocalTime());
+  EXPECT_EQ(tz.executeScalar(), QVariant(true));
+  conn.execSQL("RESET TIME ZONE");
   // Decimal text keeps every digit.
   KvCommand dec(&conn, "SELECT (:n)::text");
   dec.paramByName("n").setDataType(ftFMTBcd);
