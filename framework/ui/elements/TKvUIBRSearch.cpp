@@ -36,7 +36,7 @@ QObject* TKvUIBRSearch::Compose(QObject* owner) {
   box->setFixedWidth(width_);
   box->SetSearchType(searchType_);
   if (auto* page = dynamic_cast<IKvPage*>(KvUiScripting::FormOf(group->control())))
-    box->SetProvider(qobject_cast<TKvCustomProvider*>(page->GetProviderByDatasetName(dataset_)));
+    box->SetProvider(qobject_cast<TKvCustomProvider*>(page->GetProviderByDatasetName(dataset_, QString(), true)));
   return box;
 }
 

@@ -30,7 +30,9 @@ class KvLocatingProvider : public KvMemProvider {
 class KvSearchForm : public KvElementsTestForm {
  public:
   QObject* provider = nullptr;
-  QObject* GetProviderByDatasetName(const QString& name) override { return name == "KLIENCI" ? provider : nullptr; }
+  QObject* GetProviderByDatasetName(const QString& name, const QString&, bool) override {
+    return name == "KLIENCI" ? provider : nullptr;
+  }
 };
 
 TEST(SearchBoxTest, ExpressionQuotesEachWordForEveryField) {
