@@ -1,4 +1,5 @@
 #include "shell/mainwindow/KvStartPages.h"
+#include "platform/base/KvErrorText.h"
 
 #include "framework/core/persistence/KvPersistenceContext.h"
 #include "framework/core/session/TUser.h"
@@ -55,11 +56,6 @@ void deleteUserStartPage(int pageId) {
   cmd.execute();
 }
 
-QString errorText(const std::exception& e) {
-  if (auto* kv = dynamic_cast<const EKvError*>(&e)) return kv->message();
-  return QString::fromUtf8(e.what());
-}
-
 }  // namespace
 
 void KvStartPages::OpenAll(const std::function<void(const QString&)>& open) {
@@ -68,7 +64,7 @@ void KvStartPages::OpenAll(const std::function<void(const QString&)>& open) {
     try {
       open(roles.value(row, QStringLiteral("nazwa")).toString());
     } catch (const std::exception& e) {
-      KvUiService::instance().showInfo(errorText(e));
+      KvUiService::instance().showInfo(kvErrorText(e));
     }
   }
   const KvResult own = openUserQuery(userStartPagesSql());

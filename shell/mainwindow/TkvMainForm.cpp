@@ -1,4 +1,5 @@
 #include "shell/mainwindow/TkvMainForm.h"
+#include "platform/base/KvErrorText.h"
 
 #include "KvVersion.h"
 #include "framework/core/model/TKvSchema.h"
@@ -55,11 +56,6 @@ const QString kFavoritesKey = QStringLiteral("Favorities");
 const QString kPlacementKey = QStringLiteral("Forms\\kvMainForm");
 
 IKvDockedForm* docked(QWidget* w) { return w ? qobject_cast<IKvDockedForm*>(w) : nullptr; }
-
-QString errorText(const std::exception& e) {
-  if (auto* kv = dynamic_cast<const EKvError*>(&e)) return kv->message();
-  return QString::fromUtf8(e.what());
-}
 
 QString fileVersion() {
   QStringList parts = QStringLiteral(KAVRIN_VERSION).split(QLatin1Char('.'));
@@ -169,7 +165,7 @@ TkvMainForm::TkvMainForm(bool openStartPages, QWidget* parent) : QMainWindow(par
         entry.Open();
       });
     } catch (const std::exception& e) {
-      KvUiService::instance().showError(errorText(e));
+      KvUiService::instance().showError(kvErrorText(e));
     }
   }
 }
@@ -327,7 +323,7 @@ void TkvMainForm::NavLinkClicked(KvNavBarGroup* group, KvNavBarItem* item, Qt::K
   try {
     entry->Open();
   } catch (const std::exception& e) {
-    KvUiService::instance().showError(errorText(e));
+    KvUiService::instance().showError(kvErrorText(e));
   }
 }
 
@@ -364,7 +360,7 @@ void TkvMainForm::DeveloperKey(int key) {
         break;
     }
   } catch (const std::exception& e) {
-    KvUiService::instance().showError(errorText(e));
+    KvUiService::instance().showError(kvErrorText(e));
   }
 }
 
@@ -467,7 +463,7 @@ void TkvMainForm::ToggleStartPage() {
   try {
     KvStartPages::SetUserStartPage(page->PageID(), startPageAction_->isChecked());
   } catch (const std::exception& e) {
-    KvUiService::instance().showError(errorText(e));
+    KvUiService::instance().showError(kvErrorText(e));
   }
 }
 

@@ -1,4 +1,5 @@
 #include "shell/startup/KvStartup.h"
+#include "platform/base/KvErrorText.h"
 
 #include "framework/core/persistence/KvSchemaRows.h"
 #include "framework/ui/gui/TkvGUIDataModule.h"
@@ -11,18 +12,13 @@
 #include <QtWidgets/QApplication>
 
 namespace {
-QString errorText(const std::exception& e) {
-  if (auto* kv = dynamic_cast<const EKvError*>(&e)) return kv->message();
-  return QString::fromUtf8(e.what());
-}
-
 // Runs a step; an error is shown and the start goes on.
 void shown(const std::function<void()>& step) {
   if (!step) return;
   try {
     step();
   } catch (const std::exception& e) {
-    KvUiService::instance().showError(errorText(e));
+    KvUiService::instance().showError(kvErrorText(e));
   }
 }
 }  // namespace

@@ -1,4 +1,5 @@
 #include "framework/core/providers/TKvADQueryProvider.h"
+#include "platform/base/KvErrorText.h"
 
 #include "framework/core/KvExceptions.h"
 #include "framework/core/model/TKvDataSet.h"
@@ -12,11 +13,6 @@
 #include "platform/db/update/KvTableAdapter.h"
 
 namespace {
-QString messageOf(const std::exception& e) {
-  if (auto* k = dynamic_cast<const EKvError*>(&e)) return k->message();
-  return QString::fromUtf8(e.what());
-}
-
 // The query, then depth first the detail datasets of each.
 void collectTree(KvDataSet* ds, QList<KvDataSet*>& out) {
   if (!ds || out.contains(ds)) return;
@@ -163,7 +159,7 @@ void TKvADQueryProvider::CancelUpdates() {
     try {
       q->CancelUpdates();
     } catch (const std::exception& e) {
-      error = messageOf(e);
+      error = kvErrorText(e);
     }
     if (!error.isNull()) {
       KvUiService::instance().showError(error);

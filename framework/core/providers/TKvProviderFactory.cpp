@@ -1,4 +1,5 @@
 #include "framework/core/providers/TKvProviderFactory.h"
+#include "platform/base/KvErrorText.h"
 
 #include "framework/core/KvExceptions.h"
 #include "framework/core/model/TKvDataSet.h"
@@ -23,11 +24,6 @@ std::unique_ptr<TKvProviderFactory>& factorySlot() {
   return slot;
 }
 
-QString messageOf(const std::exception& e) {
-  if (auto* k = dynamic_cast<const EKvError*>(&e)) return k->message();
-  return QString::fromUtf8(e.what());
-}
-
 // Shows the message of the exception being handled (outside the catch block).
 template <class F>
 TKvCustomProvider* guarded(F&& make) {
@@ -35,7 +31,7 @@ TKvCustomProvider* guarded(F&& make) {
   try {
     return make();
   } catch (const std::exception& e) {
-    error = messageOf(e);
+    error = kvErrorText(e);
   } catch (...) {
     error = QStringLiteral("Nieznany błąd");
   }
@@ -77,7 +73,7 @@ TKvCustomProvider* TKvProviderFactory::CreateProvider(const QString& dataSet, co
   try {
     def = SchemaInstance()->GetDatasetByName(dataSet);
   } catch (const std::exception& e) {
-    lookupError = messageOf(e);
+    lookupError = kvErrorText(e);
   }
   if (!lookupError.isNull()) {
     KvUiService::instance().showError(lookupError);

@@ -1,4 +1,5 @@
 #include "framework/core/query/TKvQuery.h"
+#include "platform/base/KvErrorText.h"
 
 #include "framework/core/KvExceptions.h"
 #include "framework/core/model/KvNames.h"
@@ -35,10 +36,6 @@ class KvQueryParamTarget : public IKvParamTarget {
 
 const TFDUpdateRequest kUpdateRequests[] = {arInsert, arUpdate, arDelete, arFetchRow, arLock, arUnlock};
 
-QString messageOf(const std::exception& e) {
-  if (auto* k = dynamic_cast<const EKvError*>(&e)) return k->message();
-  return QString::fromUtf8(e.what());
-}
 }  // namespace
 
 TKvQuery::TKvQuery(QObject* parent, const QString& datasetName) : TKvCustomQuery(parent) {
@@ -169,7 +166,7 @@ void TKvQuery::Initialize(QObject* provider, bool active, TKvDataSet* def,
     restoreOpenControls();
     throw;
   } catch (const std::exception& e) {
-    error = messageOf(e);
+    error = kvErrorText(e);
   }
   if (!error.isNull()) {
     restoreOpenControls();

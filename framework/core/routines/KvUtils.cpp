@@ -1,4 +1,5 @@
 #include "framework/core/routines/KvUtils.h"
+#include "platform/base/KvErrorText.h"
 
 #include "framework/core/KvExceptions.h"
 #include "framework/core/persistence/KvPersistenceContext.h"
@@ -25,11 +26,6 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-QString messageOf(const std::exception& e) {
-  if (auto* k = dynamic_cast<const EKvError*>(&e)) return k->message();
-  return QString::fromUtf8(e.what());
-}
 
 QVariant commentOf(KvConnection& c, const QString& name, const QString& schema) {
   // The comment of the relation (a unique index) of that name, else of the
@@ -127,7 +123,7 @@ QString CleanDBErrorText(const QString& message) {
 }
 
 QString DBErrorMessage(const std::exception& error) {
-  QString text = CleanDBErrorText(messageOf(error));
+  QString text = CleanDBErrorText(kvErrorText(error));
   const auto* db = dynamic_cast<const KvDbError*>(&error);
   if (!db || !(db->isUniqueViolation() || db->isForeignKeyViolation())) return text;
   text += db->isUniqueViolation() ? QStringLiteral("Obiekt narusza więzy unikalności.")
