@@ -455,8 +455,14 @@ TEST_F(PageFormTest, AFormWithAnOpenChildRefusesToClose) {
     EXPECT_EQ(parent->modalResult(), mrNone);
     child->setModalResult(mrOk);
   });
-  QTimer::singleShot(40, qApp, [] { KvModalScheduler::Instance().Terminate(); });
   TModalResult r = mrNone;
+  // The scheduler ends once the child's result came back (or after 5 s).
+  QTimer poll;
+  int ticks = 0;
+  QObject::connect(&poll, &QTimer::timeout, qApp, [&] {
+    if (r != mrNone || ++ticks > 1000) KvModalScheduler::Instance().Terminate();
+  });
+  poll.start(5);
   QTimer::singleShot(0, qApp, [&] { r = ShowModalForParent(child, parent); });
   KvModalScheduler::Instance().Start();
   EXPECT_EQ(r, mrOk);
