@@ -111,13 +111,17 @@ const Entry* entryOf(int index) {
 
 QPixmap KvGuiImageList::Pixmap(int index) const {
   if (index < 0 || index >= Count()) return QPixmap();
+  if (const auto it = drawn_.constFind(index); it != drawn_.constEnd()) return *it;
   QPixmap pixmap(kSize, kSize);
   pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  static const Entry neutral{-1, Glyph::Neutral, 0x7F8C8D, false, false};
-  const Entry* e = entryOf(index);
-  draw(p, e ? *e : neutral);
+  {
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    static const Entry neutral{-1, Glyph::Neutral, 0x7F8C8D, false, false};
+    const Entry* e = entryOf(index);
+    draw(p, e ? *e : neutral);
+  }
+  drawn_.insert(index, pixmap);
   return pixmap;
 }
 

@@ -9,6 +9,7 @@
 // every index gives a null icon.
 
 #include <QtGui/QIcon>
+#include <QtCore/QHash>
 #include <QtGui/QPixmap>
 
 class KvGuiImageList {
@@ -20,11 +21,16 @@ class KvGuiImageList {
   int Count() const { return cleared_ ? 0 : kImageCount; }
   bool IsEmpty() const { return Count() == 0; }
   // Removes every image.
-  void Clear() { cleared_ = true; }
+  void Clear() {
+    cleared_ = true;
+    drawn_.clear();
+  }
   // The image at `index`; null when out of range or the list was emptied.
   QPixmap Pixmap(int index) const;
   QIcon Icon(int index) const;
 
  private:
+  // Images drawn once, on first use (a menu asks for the same few many times).
+  mutable QHash<int, QPixmap> drawn_;
   bool cleared_ = false;
 };
