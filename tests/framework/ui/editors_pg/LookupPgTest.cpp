@@ -9,14 +9,20 @@
 #include "framework/core/providers/TKvDBProviderFilters.h"
 #include "framework/core/providers/TKvProviderFactory.h"
 #include "framework/ui/editors/TKvExtLookupComboBox.h"
+#include "framework/ui/editors/TKvExtLookupGrid.h"
+#include "framework/ui/elements/TKvTextEditUISearchItem.h"
 #include "framework/ui/editors/TKvLookupComboBox.h"
 #include "framework/ui/elements/KvRegisterUIClasses.h"
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/db/dataset/KvField.h"
 #include "platform/widgets/editors/KvEditDataBinding.h"
+#include "platform/widgets/grid/KvGridDataController.h"
+#include "platform/widgets/grid/KvGridTableView.h"
 
 #include <QtTest/QTest>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
@@ -180,17 +186,126 @@ TEST_F(LookupPg, TwoLookupsAreIsolatedFromEachOtherAndFromThePage) {
   EXPECT_EQ(b->DataSet()->recNo(), 1);
 }
 
-TEST_F(LookupPg, TheGridLookupSavesTheChosenClient) {
+// The texts of one column of the drop-down grid, in shown order.
+QStringList gridTexts(TKvExtLookupGrid* grid, const char* field = "nazwa") {
+  KvGridDataController* c = grid->View()->controller();
+  const int column = c->indexOf(c->columnByField(QString::fromLatin1(field)));
+  QStringList out;
+  for (int row = 0; row < c->rowCount(); ++row) out << c->displayText(row, column);
+  return out;
+}
+
+void clickRow(TKvExtLookupGrid* grid, int row) {
+  KvGridTableView* v = grid->View();
+  const QPoint at = v->cellRect(row, 0).center();
+  const QPoint global = v->viewport()->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(v->viewport(), &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(v->viewport(), &release);
+}
+
+TEST_F(LookupPg, TheGridDropDownShowsTheClientsAndSavesTheChoice) {
   auto* edit = clientLookup<TKvDBExtLookupComboBox>();
   QComboBox* c = combo(edit);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->currentText(), "Jan Kowalski");
   ASSERT_TRUE(edit->DropDown());
-  QTest::keyClick(c->view(), Qt::Key_Down);
-  QTest::keyClick(c->view(), Qt::Key_Return);
+  TKvExtLookupGrid* grid = edit->DropDownGrid();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_TRUE(grid->isVisible());
+  EXPECT_FALSE(c->view()->isVisible());  // the grid, not the plain list
+  EXPECT_EQ(grid->View()->objectName(), "KLIENCIExtLookupGridView");
+  EXPECT_EQ(gridTexts(grid).join(','), "Jan Kowalski,Anna O'Hara,Jan Nowak,Ewa Zięba");
+  EXPECT_EQ(gridTexts(grid, "miasto").join(','), "Kraków,Gdańsk,Łódź,Kraków");
+  EXPECT_EQ(grid->findChild<QFrame*>("Kv_DropDownGroupBox"), nullptr);
+  EXPECT_EQ(grid->View()->focusedRow(), 0);  // the row of the current value
+  EXPECT_GE(grid->y(), edit->mapToGlobal(QPoint(0, edit->height())).y() - 1);
+  // Down and Enter choose the next client.
+  QTest::keyClick(grid->View(), Qt::Key_Down);
+  QTest::keyClick(grid->View(), Qt::Key_Return);
+  EXPECT_FALSE(grid->isVisible());
+  EXPECT_FALSE(edit->DroppedDown());
   EXPECT_EQ(c->currentText(), "Anna O'Hara");
   page->Post();
   EXPECT_EQ(serverClientOf(1), 2);
+  // Esc closes without a choice.
+  ASSERT_TRUE(edit->DropDown());
+  EXPECT_EQ(grid->View()->focusedRow(), 1);
+  QTest::keyClick(grid->View(), Qt::Key_Down);
+  QTest::keyClick(grid->View(), Qt::Key_Escape);
+  EXPECT_FALSE(grid->isVisible());
+  EXPECT_EQ(c->currentText(), "Anna O'Hara");
+  // A click on a row chooses it.
+  ASSERT_TRUE(edit->DropDown());
+  clickRow(grid, 3);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !grid->isVisible(); }, 2000));
+  EXPECT_EQ(c->currentText(), "Ewa Zięba");
+  page->Post();
+  EXPECT_EQ(serverClientOf(1), 4);
+}
+
+TEST_F(LookupPg, TheSearchPanelNarrowsTheDropDownWhileTheFocusStaysInIt) {
+  auto* plain = clientLookup<TKvDBExtLookupComboBox>();
+  auto* edit = clientLookup<TKvDBExtLookupComboBox>();
+  edit->ActiveProperties()->setProperty("SearchFields", "nazwa; miasto");
+  ASSERT_TRUE(plain->DropDown());
+  const int plainHeight = plain->DropDownGrid()->height();
+  plain->CloseUp();
+  ASSERT_TRUE(edit->DropDown());
+  TKvExtLookupGrid* grid = edit->DropDownGrid();
+  auto* panel = grid->findChild<QFrame*>("Kv_DropDownGroupBox");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->height(), 25);
+  EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(204, 226, 240));
+  EXPECT_EQ(grid->height(), plainHeight + 25);
+  auto* box = panel->findChild<TKvTextEditUISearchItem*>("Kv_DropDownTextEdit");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->width(), 120);
+  EXPECT_EQ(box->geometry().right(), panel->contentsRect().right());
+  EXPECT_EQ(QApplication::focusWidget(), box);
+  // Typing narrows the clone's rows; Down moves the grid's row, the box keeps the focus.
+  KvPgPageForm::Type(box, QStringLiteral("krak"));
+  box->Filter();  // what the typing delay ends in
+  EXPECT_EQ(gridTexts(grid).join(','), "Jan Kowalski,Ewa Zięba");
+  QTest::keyClick(box, Qt::Key_Down);
+  EXPECT_EQ(grid->View()->focusedRow(), 1);
+  EXPECT_EQ(QApplication::focusWidget(), box);
+  QTest::keyClick(box, Qt::Key_Return);
+  EXPECT_FALSE(grid->isVisible());
+  EXPECT_EQ(combo(edit)->currentText(), "Ewa Zięba");
+  // The search ends with the drop-down: the lookup's rows are whole again.
+  EXPECT_EQ(edit->ActiveProperties()->Provider()->DataSet()->recordCount(), 4);
+  page->Post();
+  EXPECT_EQ(serverClientOf(1), 4);
+  // Opening again makes no second panel; Esc in the box closes without a choice.
+  ASSERT_TRUE(edit->DropDown());
+  EXPECT_EQ(grid->findChildren<QFrame*>("Kv_DropDownGroupBox").size(), 1);
+  EXPECT_EQ(box->text(), "");
+  QTest::keyClick(box, Qt::Key_Up);
+  QTest::keyClick(box, Qt::Key_Escape);
+  EXPECT_FALSE(grid->isVisible());
+  EXPECT_EQ(combo(edit)->currentText(), "Ewa Zięba");
+}
+
+TEST_F(LookupPg, TheDropDownHeightFollowsTheRows) {
+  auto* edit = clientLookup<TKvDBExtLookupComboBox>(false);
+  auto* p = static_cast<TKvExtLookupComboBoxProperties*>(edit->ActiveProperties());
+  EXPECT_TRUE(p->m_AutoHeight);
+  ASSERT_TRUE(edit->DropDown());
+  TKvExtLookupGrid* grid = edit->DropDownGrid();
+  EXPECT_EQ(grid->height(), grid->HeightForRows(4));  // four clients, fewer than the eight rows
+  edit->CloseUp();
+  p->setProperty("AutoHeight", false);
+  ASSERT_TRUE(edit->DropDown());
+  EXPECT_EQ(grid->height(), grid->HeightForRows(8));
+  edit->CloseUp();
+  // Every row in sight when they fit.
+  p->setProperty("AutoHeight", true);
+  ASSERT_TRUE(edit->DropDown());
+  EXPECT_EQ(grid->View()->visibleRowCount(), 4);
+  EXPECT_EQ(grid->View()->rowAt(grid->View()->cellRect(3, 0).center()), 3);
+  edit->CloseUp();
 }
 
 }  // namespace
