@@ -24,6 +24,10 @@ class TKvExtLookupComboBoxProperties : public TKvLookupComboBoxProperties {
 
   bool m_AutoHeight = true, m_AutoSearchOnPopup = true, m_FocusPopup = false, m_ShowClearButton = true;
   QString m_ListFieldName, m_SearchFields;
+
+ protected:
+  // Search fields read before the data source make the drop-down take the focus.
+  void DatasetBound() override;
 };
 
 class TKvExtRLookupComboBoxProperties : public TKvExtLookupComboBoxProperties {
@@ -51,14 +55,23 @@ class TKvExtLookupComboBox : public TKvLookupComboBox {
   Q_INVOKABLE explicit TKvExtLookupComboBox(QObject* owner = nullptr);
   // The drop-down, made on the first opening.
   TKvExtLookupGrid* DropDownGrid() const { return grid_; }
+  // The editor's buttons after the drop-down button: 1, the ellipsis (the
+  // settings' OnButtonClick gets it; the multi-key lookup's page-link
+  // button, shown only with a link); 2, the clear button (ShowClearButton).
+  QAction* EllipsisButton() const { return ellipsis_; }
+  QAction* ClearButton() const { return clear_; }
 
  protected:
   TKvExtLookupComboBox(QObject* owner, TKvLookupComboBoxProperties* properties);
   bool ShowDropDownWindow() override;
   void HideDropDownWindow() override;
+  void ApplyControlProperties() override;
 
  private:
+  void addButtons();
   TKvExtLookupGrid* grid_ = nullptr;
+  QAction* ellipsis_ = nullptr;
+  QAction* clear_ = nullptr;
   QPointer<TKvCustomProvider> gridProvider_;
 };
 class TKvDBExtLookupComboBox : public TKvExtLookupComboBox {

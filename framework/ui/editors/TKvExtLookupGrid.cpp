@@ -49,7 +49,10 @@ TKvExtLookupGrid::TKvExtLookupGrid(QWidget* editor)
   view_->setOptions(o);
   view_->installEventFilter(this);
   view_->viewport()->installEventFilter(this);
+  view_->viewport()->setMouseTracking(true);
 }
+
+void TKvExtLookupGrid::SetEditable(bool editable) { editable_ = editable; }
 
 TKvExtLookupGrid::~TKvExtLookupGrid() = default;
 
@@ -201,11 +204,19 @@ bool TKvExtLookupGrid::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (watched == view_->viewport() && event->type() == QEvent::MouseButtonRelease) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton && view_->rowAt(mouse->position().toPoint()) >= 0) {
-      // The view focuses the row on press; the release chooses it.
-      QTimer::singleShot(0, this, [this] { CloseUp(true); });
+  if (watched == view_->viewport()) {
+    const auto type = event->type();
+    if (type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove) {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      const int row = view_->rowAt(mouse->position().toPoint());
+      const bool chooses = editable_ ? type == QEvent::MouseButtonDblClick : type == QEvent::MouseButtonRelease;
+      if (row >= 0 && chooses && mouse->button() == Qt::LeftButton) {
+        // The view focuses the row on press; the release or double click chooses it.
+        QTimer::singleShot(0, this, [this] { CloseUp(true); });
+      } else if (row >= 0 && !editable_ && type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton &&
+                 row != view_->focusedRow()) {
+        view_->setFocusedCell(row, qMax(0, view_->focusedColumn()));  // the rows follow the mouse
+      }
     }
   }
   return QFrame::eventFilter(watched, event);

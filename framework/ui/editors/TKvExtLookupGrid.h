@@ -3,8 +3,10 @@
 // rows of the lookup provider in a grid table view, with a search panel above
 // the grid when the settings name search fields. The search box keeps the
 // focus while Up, Down, PgUp and PgDn move the grid's focused row; Enter
-// accepts the focused row and Esc closes without a choice. A click on a row
-// accepts it.
+// accepts the focused row and Esc closes without a choice. An editable
+// drop-down (the editor's FocusPopup) takes the focus: a click focuses a row,
+// a double click accepts it. Otherwise the rows follow the mouse and a click
+// accepts.
 
 #include <QtCore/QPointer>
 #include <QtCore/QVariant>
@@ -43,6 +45,8 @@ class TKvExtLookupGrid : public QFrame {
   // Closes; with accept the focused row's key goes to OnAccept.
   void CloseUp(bool accept);
   QVariant FocusedKey() const;
+  bool Editable() const { return editable_; }
+  void SetEditable(bool editable);
 
   std::function<void(const QVariant& key)> OnAccept;
   std::function<void()> OnClosed;
@@ -61,4 +65,5 @@ class TKvExtLookupGrid : public QFrame {
   QFrame* panel_ = nullptr;
   TKvTextEditUISearchItem* box_ = nullptr;
   bool closing_ = false;
+  bool editable_ = false;
 };
