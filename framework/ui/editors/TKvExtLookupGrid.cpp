@@ -2,9 +2,9 @@
 
 #include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/ui/elements/TKvTextEditUISearchItem.h"
+#include "framework/ui/grid/TKvGridDBTableView.h"
 #include "platform/widgets/editors/KvLookupIndex.h"
 #include "platform/widgets/grid/KvGridDataController.h"
-#include "platform/widgets/grid/KvGridTableView.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -24,7 +24,7 @@ bool isAcceptKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter
 }  // namespace
 
 TKvExtLookupGrid::TKvExtLookupGrid(QWidget* editor)
-    : QFrame(editor, Qt::Popup), editor_(editor), view_(new KvGridTableView(this)) {
+    : QFrame(editor, Qt::Popup), editor_(editor), view_(new TKvGridDBTableView(this)) {
   setFrameShape(QFrame::Box);
   setLineWidth(1);
   auto* box = new QVBoxLayout(this);
@@ -59,10 +59,15 @@ TKvExtLookupGrid::~TKvExtLookupGrid() = default;
 void TKvExtLookupGrid::Bind(TKvCustomProvider* provider, const QString& datasetName, const QString& keyFieldNames) {
   view_->setObjectName(QString(datasetName).replace(u'.', u'_') + QStringLiteral("ExtLookupGridView"));
   KvGridDataController* c = view_->controller();
+  view_->SetProvider(provider);
   c->clearColumns();
   c->setDataSource(provider ? provider->DataSource() : nullptr);
   c->setKeyFieldNames(keyFieldNames);
-  if (provider) c->createDefaultColumns(view_->objectName());
+  if (provider) {
+    c->createDefaultColumns(view_->objectName());
+    // Captions, visibility and formats from the data source's field definitions.
+    view_->InitializeEditors(provider, nullptr);
+  }
   if (box_) box_->SetProvider(provider);
 }
 

@@ -11,6 +11,7 @@
 #include "framework/ui/editors/TKvExtLookupComboBox.h"
 #include "framework/ui/editors/TKvExtLookupGrid.h"
 #include "framework/ui/elements/TKvTextEditUISearchItem.h"
+#include "framework/ui/grid/TKvGridDBTableView.h"
 #include "framework/ui/editors/TKvLookupComboBox.h"
 #include "framework/ui/elements/KvRegisterUIClasses.h"
 #include "platform/db/dataset/KvDataSet.h"
@@ -227,6 +228,7 @@ TEST_F(LookupPg, TheGridDropDownShowsTheClientsAndSavesTheChoice) {
   EXPECT_TRUE(grid->isVisible());
   EXPECT_FALSE(c->view()->isVisible());  // the grid, not the plain list
   EXPECT_EQ(grid->View()->objectName(), "KLIENCIExtLookupGridView");
+  EXPECT_EQ(grid->View()->Provider(), edit->ActiveProperties()->Provider());
   EXPECT_EQ(gridTexts(grid).join(','), "Jan Kowalski,Anna O'Hara,Jan Nowak,Ewa Zięba");
   EXPECT_EQ(gridTexts(grid, "miasto").join(','), "Kraków,Gdańsk,Łódź,Kraków");
   EXPECT_EQ(grid->findChild<QFrame*>("Kv_DropDownGroupBox"), nullptr);
