@@ -44,6 +44,12 @@ QIcon clearIcon() {
 
 TKvExtLookupComboBoxProperties::TKvExtLookupComboBoxProperties(QObject* owner) : TKvLookupComboBoxProperties(owner) {}
 
+void TKvExtLookupComboBoxProperties::SetDropDownFilter(const QString& value) {
+  if (value == DropDownFilter()) return;
+  TKvLookupComboBoxProperties::SetDropDownFilter(value);
+  SetDatasetMacro(value);
+}
+
 void TKvExtLookupComboBoxProperties::DatasetBound() {
   if (!m_SearchFields.isEmpty()) m_FocusPopup = true;
 }

@@ -21,6 +21,8 @@ class TKvExtLookupComboBoxProperties : public TKvLookupComboBoxProperties {
   Q_INVOKABLE explicit TKvExtLookupComboBoxProperties(QObject* owner = nullptr);
   QString EditorClassName() const override { return QStringLiteral("TKvExtLookupComboBox"); }
   QString ListFieldName() const override;
+  // The lookup filter ("LOOKUPFILTER") of the clone; kept until it is bound.
+  void SetDropDownFilter(const QString& value) override;
 
   bool m_AutoHeight = true, m_AutoSearchOnPopup = true, m_FocusPopup = false, m_ShowClearButton = true;
   QString m_ListFieldName, m_SearchFields;

@@ -39,7 +39,8 @@ class TKvLookupComboBoxProperties : public TcxLookupComboBoxProperties, public I
   QString DatasetMacro() const { return macro_; }
   void SetDatasetMacro(const QString& value);
   QString DropDownFilter() const { return dropDownFilter_; }
-  void SetDropDownFilter(const QString& value) { dropDownFilter_ = value; }
+  // Stored only; the grid lookup filters its rows with it.
+  virtual void SetDropDownFilter(const QString& value) { dropDownFilter_ = value; }
   bool RefreshBeforePopup() const { return refreshBeforePopup_; }
   void SetRefreshBeforePopup(bool value) { refreshBeforePopup_ = value; }
   bool SearchInAllFields() const { return searchInAllFields_; }

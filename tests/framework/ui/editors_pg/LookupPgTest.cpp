@@ -417,4 +417,28 @@ TEST_F(LookupPg, TheMultiKeyLookupWritesTheTextAndTheKeyFields) {
   EXPECT_TRUE(edit->EllipsisButton()->isVisible());
 }
 
+TEST_F(LookupPg, TheDropDownFilterNarrowsOnlyItsOwnEditorsRows) {
+  auto* filtered = clientLookup<TKvDBExtLookupComboBox>(false);
+  auto* other = clientLookup<TKvDBExtLookupComboBox>(false);
+  filtered->ActiveProperties()->setProperty("DropDownFilter", "miasto = 'Kraków'");
+  ASSERT_TRUE(filtered->DropDown());
+  EXPECT_EQ(gridTexts(filtered->DropDownGrid()).join(','), "Jan Kowalski,Ewa Zięba");
+  filtered->CloseUp();
+  ASSERT_TRUE(other->DropDown());
+  EXPECT_EQ(gridTexts(other->DropDownGrid()).size(), 4);
+  other->CloseUp();
+  // Written before the data source, it filters once the clone is bound.
+  auto* early = new TKvDBExtLookupComboBox(&form);
+  editors.emplace_back(early);
+  auto* p = early->ActiveProperties();
+  p->setProperty("DropDownFilter", "miasto = 'Gdańsk'");
+  p->setProperty("KeyFieldNames", "id");
+  p->setProperty("ListFieldNames", "nazwa");
+  p->SetDatasetName("KLIENCI");
+  early->show();
+  ASSERT_TRUE(early->DropDown());
+  EXPECT_EQ(gridTexts(early->DropDownGrid()).join(','), "Anna O'Hara");
+  early->CloseUp();
+}
+
 }  // namespace
