@@ -117,6 +117,11 @@ bool TKvExtLookupComboBox::ShowDropDownWindow() {
   auto* p = static_cast<TKvExtLookupComboBoxProperties*>(Properties());
   TKvCustomProvider* provider = p->Provider();
   if (!provider) return false;  // nothing bound: the empty list
+  if (!IsEditable()) {
+    // A field that cannot be changed offers no choice.
+    DropDownWindowClosed();
+    return true;
+  }
   if (!grid_) {
     grid_ = new TKvExtLookupGrid(this);
     grid_->OnAccept = [this](const QVariant& key) { EditByUser(key); };

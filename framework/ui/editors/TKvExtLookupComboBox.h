@@ -44,6 +44,7 @@ class TKvExtRLookupComboBoxProperties : public TKvExtLookupComboBoxProperties {
   Q_INVOKABLE explicit TKvExtRLookupComboBoxProperties(QObject* owner = nullptr);
   QString EditorClassName() const override { return QStringLiteral("TKvExtRLookupComboBox"); }
   QStringList KeyFields() const;
+  bool RefreshesOnPopup() const override { return m_RefreshOnPopup; }
 
   QString m_Filter, m_LinkClassName;
   bool m_RefreshOnPopup = true, m_ShowPageLinkButtonWhenInactive = false;

@@ -42,6 +42,8 @@ class TKvLookupComboBoxProperties : public TcxLookupComboBoxProperties, public I
   // Stored only; the grid lookup filters its rows with it.
   virtual void SetDropDownFilter(const QString& value) { dropDownFilter_ = value; }
   bool RefreshBeforePopup() const { return refreshBeforePopup_; }
+  // Whether opening the list refreshes the clone (the multi-key lookup: RefreshOnPopup).
+  virtual bool RefreshesOnPopup() const { return refreshBeforePopup_; }
   void SetRefreshBeforePopup(bool value) { refreshBeforePopup_ = value; }
   bool SearchInAllFields() const { return searchInAllFields_; }
   void SetSearchInAllFields(bool value);

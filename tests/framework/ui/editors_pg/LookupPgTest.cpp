@@ -302,7 +302,7 @@ TEST_F(LookupPg, TheSearchPanelNarrowsTheDropDownWhileTheFocusStaysInIt) {
 }
 
 TEST_F(LookupPg, TheDropDownHeightFollowsTheRows) {
-  auto* edit = clientLookup<TKvDBExtLookupComboBox>(false);
+  auto* edit = clientLookup<TKvExtLookupComboBox>(false);
   auto* p = static_cast<TKvExtLookupComboBoxProperties*>(edit->ActiveProperties());
   EXPECT_TRUE(p->m_AutoHeight);
   ASSERT_TRUE(edit->DropDown());
@@ -418,8 +418,8 @@ TEST_F(LookupPg, TheMultiKeyLookupWritesTheTextAndTheKeyFields) {
 }
 
 TEST_F(LookupPg, TheDropDownFilterNarrowsOnlyItsOwnEditorsRows) {
-  auto* filtered = clientLookup<TKvDBExtLookupComboBox>(false);
-  auto* other = clientLookup<TKvDBExtLookupComboBox>(false);
+  auto* filtered = clientLookup<TKvExtLookupComboBox>(false);
+  auto* other = clientLookup<TKvExtLookupComboBox>(false);
   filtered->ActiveProperties()->setProperty("DropDownFilter", "miasto = 'Kraków'");
   ASSERT_TRUE(filtered->DropDown());
   EXPECT_EQ(gridTexts(filtered->DropDownGrid()).join(','), "Jan Kowalski,Ewa Zięba");
@@ -428,7 +428,7 @@ TEST_F(LookupPg, TheDropDownFilterNarrowsOnlyItsOwnEditorsRows) {
   EXPECT_EQ(gridTexts(other->DropDownGrid()).size(), 4);
   other->CloseUp();
   // Written before the data source, it filters once the clone is bound.
-  auto* early = new TKvDBExtLookupComboBox(&form);
+  auto* early = new TKvExtLookupComboBox(&form);
   editors.emplace_back(early);
   auto* p = early->ActiveProperties();
   p->setProperty("DropDownFilter", "miasto = 'Gdańsk'");
@@ -439,6 +439,33 @@ TEST_F(LookupPg, TheDropDownFilterNarrowsOnlyItsOwnEditorsRows) {
   ASSERT_TRUE(early->DropDown());
   EXPECT_EQ(gridTexts(early->DropDownGrid()).join(','), "Anna O'Hara");
   early->CloseUp();
+}
+
+TEST_F(LookupPg, TheMultiKeyLookupRefreshesOnPopupAndOpensOnlyOnAChangeableField) {
+  define("KLIENCI_R", QStringLiteral("SELECT id AS klient_id, nazwa, miasto FROM %1 ORDER BY id").arg(table));
+  auto* edit = new TKvDBExtRLookupComboBox(&form);
+  editors.emplace_back(edit);
+  auto* p = static_cast<TKvExtRLookupComboBoxProperties*>(edit->ActiveProperties());
+  p->setProperty("KeyFieldNames", "klient_id");
+  p->setProperty("ListFieldName", "nazwa");
+  p->SetDatasetName("KLIENCI_R");
+  edit->DataBinding()->SetDataSource(page->DataSource());
+  edit->DataBinding()->SetDataField("klient_nazwa");
+  edit->show();
+  exec(QStringLiteral("INSERT INTO %1 (id, nazwa, miasto) VALUES (9, 'Nowy Klient', 'Opole')").arg(table));
+  p->setProperty("RefreshOnPopup", false);
+  ASSERT_TRUE(edit->DropDown());
+  EXPECT_EQ(gridTexts(edit->DropDownGrid()).size(), 4);
+  edit->CloseUp();
+  p->setProperty("RefreshOnPopup", true);
+  ASSERT_TRUE(edit->DropDown());
+  EXPECT_EQ(gridTexts(edit->DropDownGrid()).size(), 5);
+  edit->CloseUp();
+  // A field that cannot be changed: no drop-down.
+  page->DataSet()->fieldByName("klient_nazwa")->setReadOnly(true);
+  EXPECT_FALSE(edit->DropDown());
+  EXPECT_FALSE(edit->DropDownGrid()->isVisible());
+  EXPECT_FALSE(edit->DroppedDown());
 }
 
 }  // namespace
