@@ -2,7 +2,10 @@
 
 #include "framework/core/KvExceptions.h"
 #include "framework/ui/editors/TKvExtLookupGrid.h"
+#include "framework/core/providers/TKvProviderFactory.h"
 #include "framework/ui/gui/TkvGUIDataModule.h"
+#include "framework/ui/pagelinks/KvPageLinkClasses.h"
+#include "framework/ui/pagelinks/TKvCustomPageLink.h"
 #include "platform/base/KvVariant.h"
 
 #include <QtGui/QAction>
@@ -65,7 +68,17 @@ TKvExtRLookupComboBoxProperties::TKvExtRLookupComboBoxProperties(QObject* owner)
   // Filter is the lookup filter: kept without a provider, applied on binding.
   connect(this, &TcxCustomEditProperties::Changed, this, [this] {
     if (m_Filter != DatasetMacro()) SetDatasetMacro(m_Filter);
+    SyncPageLink();
   });
+}
+
+void TKvExtRLookupComboBoxProperties::SyncPageLink() {
+  const QString current = pageLink_ ? QString::fromLatin1(pageLink_->metaObject()->className()) : QString();
+  if (current == m_LinkClassName) return;
+  delete pageLink_;
+  pageLink_ = nullptr;
+  // A name that is not a registered page-link class gives no link.
+  if (!m_LinkClassName.isEmpty()) pageLink_ = PageLinkClasses().CreateLink(m_LinkClassName, this);
 }
 
 QStringList TKvExtRLookupComboBoxProperties::KeyFields() const {
@@ -94,6 +107,13 @@ void TKvExtLookupComboBox::addButtons() {
   line->addAction(clear_, QLineEdit::TrailingPosition);
   connect(ellipsis_, &QAction::triggered, this, [this] {
     if (Properties()->OnButtonClick) Properties()->OnButtonClick(this, 1);
+    auto* r = qobject_cast<TKvExtRLookupComboBoxProperties*>(Properties());
+    if (!r || !r->PageLink()) return;
+    // The page opens for the edited record's provider, else for the lookup's.
+    QObject* source = nullptr;
+    if (DataBinding() && DataBinding()->DataSet()) source = GetProviderByDataSet(DataBinding()->DataSet());
+    if (!source) source = r->Provider();
+    r->PageLink()->OpenPage(source, window());
   });
   connect(clear_, &QAction::triggered, this, [this] { EditByUser(kvNull()); });
   ApplyControlProperties();
@@ -104,7 +124,8 @@ void TKvExtLookupComboBox::ApplyControlProperties() {
   if (!clear_) return;  // the buttons come after the control
   if (auto* r = qobject_cast<TKvExtRLookupComboBoxProperties*>(Properties())) {
     // The multi-key lookup: button 1 is the page link, shown exactly with a link.
-    ellipsis_->setVisible(!r->m_LinkClassName.isEmpty());
+    r->SyncPageLink();
+    ellipsis_->setVisible(r->PageLink() != nullptr);
     clear_->setVisible(false);
   } else {
     auto* p = static_cast<TKvExtLookupComboBoxProperties*>(Properties());

@@ -6,6 +6,7 @@
 
 #include "framework/ui/editors/TKvLookupComboBox.h"
 
+class TKvCustomPageLink;
 class TKvExtLookupGrid;
 
 class TKvExtLookupComboBoxProperties : public TKvLookupComboBoxProperties {
@@ -45,9 +46,17 @@ class TKvExtRLookupComboBoxProperties : public TKvExtLookupComboBoxProperties {
   QString EditorClassName() const override { return QStringLiteral("TKvExtRLookupComboBox"); }
   QStringList KeyFields() const;
   bool RefreshesOnPopup() const override { return m_RefreshOnPopup; }
+  // The page link of LinkClassName (a registered page-link class), else nullptr;
+  // the page-link button opens it.
+  TKvCustomPageLink* PageLink() const { return pageLink_; }
+  // Makes the page link follow LinkClassName (done on every change of the settings).
+  void SyncPageLink();
 
   QString m_Filter, m_LinkClassName;
   bool m_RefreshOnPopup = true, m_ShowPageLinkButtonWhenInactive = false;
+
+ private:
+  TKvCustomPageLink* pageLink_ = nullptr;
 };
 
 // Drops down a grid of the lookup provider's rows (TKvExtLookupGrid), with
