@@ -4,7 +4,6 @@
 #include "framework/core/model/TKvField.h"
 #include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/core/providers/TKvDBProviderFilters.h"
-#include "framework/core/session/TUser.h"
 #include "framework/ui/elements/KvUiScripting.h"
 #include "framework/ui/grid/KvGridSettings.h"
 #include "framework/ui/grid/KvGridViewRules.h"
@@ -349,12 +348,11 @@ TKvGridDBTableView::ParameterSource TKvGridDBTableView::SetVerticalBarParameterS
 }
 
 std::optional<QVariant> TKvGridDBTableView::verticalBarParameter() const {
+  // Read only through the installed source: the session's own lookup shows a
+  // box for a parameter the user lacks, and a missing parameter counts as
+  // not true without one.
   if (parameterSource()) return parameterSource()();
-  TUser* user = CurrentUser();
-  if (!user || !user->CzyZalogowany()) return std::nullopt;
-  const QVariant v = user->GetParameterValue(QStringLiteral("SYSTEM_POKAZ_PIONOWY_PASEK_PRZEWIJANIA_TABELE"));
-  if (!v.isValid() || v.isNull()) return std::nullopt;
-  return v;
+  return std::nullopt;
 }
 
 // ---- settings ---------------------------------------------------------------

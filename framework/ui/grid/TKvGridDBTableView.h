@@ -115,8 +115,8 @@ class TKvGridDBTableView : public KvGridTableView,
   bool InEditState() const;
 
   // The user parameter "SYSTEM_POKAZ_PIONOWY_PASEK_PRZEWIJANIA_TABELE" the
-  // scroll-bar rule reads (tests replace the source; by default the logged-in
-  // user's parameter, none without a login).
+  // scroll-bar rule reads, from a source the session installs (none: the
+  // parameter counts as missing, so not true).
   using ParameterSource = std::function<std::optional<QVariant>()>;
   static ParameterSource SetVerticalBarParameterSource(ParameterSource source);
 
