@@ -2,6 +2,8 @@
 
 #include "framework/core/KvExceptions.h"
 #include "framework/ui/editors/TKvExtLookupGrid.h"
+#include "framework/ui/grid/TKvGridDBTableView.h"
+#include "platform/widgets/grid/KvGridDataController.h"
 #include "framework/core/providers/TKvProviderFactory.h"
 #include "framework/ui/gui/TkvGUIDataModule.h"
 #include "framework/ui/pagelinks/KvPageLinkClasses.h"
@@ -154,6 +156,7 @@ bool TKvExtLookupComboBox::ShowDropDownWindow() {
   }
   if (!p->m_SearchFields.isEmpty()) grid_->EnsureSearchPanel(p->m_SearchFields, provider);
   grid_->SetEditable(p->m_FocusPopup);
+  grid_->View()->controller()->setGridMode(p->m_GridMode);
   grid_->Popup(EditValue(), p->m_DropDownRows, p->m_AutoHeight);
   return true;
 }

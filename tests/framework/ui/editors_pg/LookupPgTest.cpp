@@ -474,6 +474,13 @@ TEST_F(LookupPg, TheMultiKeyLookupRefreshesOnPopupAndOpensOnlyOnAChangeableField
   ASSERT_TRUE(edit->DropDown());
   EXPECT_EQ(gridTexts(edit->DropDownGrid()).size(), 5);
   edit->CloseUp();
+  // GridMode reaches the drop-down's rows.
+  EXPECT_FALSE(edit->DropDownGrid()->View()->controller()->gridMode());
+  p->setProperty("GridMode", true);
+  ASSERT_TRUE(edit->DropDown());
+  EXPECT_TRUE(edit->DropDownGrid()->View()->controller()->gridMode());
+  EXPECT_EQ(gridTexts(edit->DropDownGrid()).size(), 5);
+  edit->CloseUp();
   // A field that cannot be changed: no drop-down.
   page->DataSet()->fieldByName("klient_nazwa")->setReadOnly(true);
   EXPECT_FALSE(edit->DropDown());
