@@ -122,9 +122,6 @@ TKvGridDBTableView* runtimeGrid(TKvCustomForm* form, const QString& element) {
   return view ? view->RuntimeView() : nullptr;
 }
 
-int columnOf(TKvGridDBTableView* grid, const QString& field) {
-  return grid->controller()->indexOf(grid->controller()->columnByField(field));
-}
 
 class DemoRoadTest : public ::testing::Test {
  protected:
