@@ -60,6 +60,7 @@ void TKvLookupComboBoxProperties::SetDatasetName(const QString& name) {
   clone->AddObserver(this);
   if (!macro_.isEmpty()) applyLookupFilter();
   SetListSource(clone->DataSource());
+  DatasetBound();
 }
 
 bool TKvLookupComboBoxProperties::AssignsProperty(const char* name) const {

@@ -80,6 +80,8 @@ class TKvLookupComboBoxProperties : public TcxLookupComboBoxProperties, public I
 
  protected:
   void applyLookupFilter();
+  // Called once DatasetName has bound the clone.
+  virtual void DatasetBound() {}
 
  private:
   QString dataset_, macro_, dropDownFilter_;
