@@ -2,7 +2,12 @@
 
 #include "framework/core/KvExceptions.h"
 #include "framework/ui/editors/TKvExtLookupGrid.h"
+#include "framework/ui/grid/TKvGridDBTableView.h"
+#include "platform/widgets/grid/KvGridDataController.h"
+#include "framework/core/providers/TKvProviderFactory.h"
 #include "framework/ui/gui/TkvGUIDataModule.h"
+#include "framework/ui/pagelinks/KvPageLinkClasses.h"
+#include "framework/ui/pagelinks/TKvCustomPageLink.h"
 #include "platform/base/KvVariant.h"
 
 #include <QtGui/QAction>
@@ -44,6 +49,12 @@ QIcon clearIcon() {
 
 TKvExtLookupComboBoxProperties::TKvExtLookupComboBoxProperties(QObject* owner) : TKvLookupComboBoxProperties(owner) {}
 
+void TKvExtLookupComboBoxProperties::SetDropDownFilter(const QString& value) {
+  if (value == DropDownFilter()) return;
+  TKvLookupComboBoxProperties::SetDropDownFilter(value);
+  SetDatasetMacro(value);
+}
+
 void TKvExtLookupComboBoxProperties::DatasetBound() {
   if (!m_SearchFields.isEmpty()) m_FocusPopup = true;
 }
@@ -59,7 +70,17 @@ TKvExtRLookupComboBoxProperties::TKvExtRLookupComboBoxProperties(QObject* owner)
   // Filter is the lookup filter: kept without a provider, applied on binding.
   connect(this, &TcxCustomEditProperties::Changed, this, [this] {
     if (m_Filter != DatasetMacro()) SetDatasetMacro(m_Filter);
+    SyncPageLink();
   });
+}
+
+void TKvExtRLookupComboBoxProperties::SyncPageLink() {
+  const QString current = pageLink_ ? QString::fromLatin1(pageLink_->metaObject()->className()) : QString();
+  if (current == m_LinkClassName) return;
+  delete pageLink_;
+  pageLink_ = nullptr;
+  // A name that is not a registered page-link class gives no link.
+  if (!m_LinkClassName.isEmpty()) pageLink_ = PageLinkClasses().CreateLink(m_LinkClassName, this);
 }
 
 QStringList TKvExtRLookupComboBoxProperties::KeyFields() const {
@@ -88,6 +109,13 @@ void TKvExtLookupComboBox::addButtons() {
   line->addAction(clear_, QLineEdit::TrailingPosition);
   connect(ellipsis_, &QAction::triggered, this, [this] {
     if (Properties()->OnButtonClick) Properties()->OnButtonClick(this, 1);
+    auto* r = qobject_cast<TKvExtRLookupComboBoxProperties*>(Properties());
+    if (!r || !r->PageLink()) return;
+    // The page opens for the edited record's provider, else for the lookup's.
+    QObject* source = nullptr;
+    if (DataBinding() && DataBinding()->DataSet()) source = GetProviderByDataSet(DataBinding()->DataSet());
+    if (!source) source = r->Provider();
+    r->PageLink()->OpenPage(source, window());
   });
   connect(clear_, &QAction::triggered, this, [this] { EditByUser(kvNull()); });
   ApplyControlProperties();
@@ -98,7 +126,8 @@ void TKvExtLookupComboBox::ApplyControlProperties() {
   if (!clear_) return;  // the buttons come after the control
   if (auto* r = qobject_cast<TKvExtRLookupComboBoxProperties*>(Properties())) {
     // The multi-key lookup: button 1 is the page link, shown exactly with a link.
-    ellipsis_->setVisible(!r->m_LinkClassName.isEmpty());
+    r->SyncPageLink();
+    ellipsis_->setVisible(r->PageLink() != nullptr);
     clear_->setVisible(false);
   } else {
     auto* p = static_cast<TKvExtLookupComboBoxProperties*>(Properties());
@@ -111,6 +140,11 @@ bool TKvExtLookupComboBox::ShowDropDownWindow() {
   auto* p = static_cast<TKvExtLookupComboBoxProperties*>(Properties());
   TKvCustomProvider* provider = p->Provider();
   if (!provider) return false;  // nothing bound: the empty list
+  if (!IsEditable()) {
+    // A field that cannot be changed offers no choice.
+    DropDownWindowClosed();
+    return true;
+  }
   if (!grid_) {
     grid_ = new TKvExtLookupGrid(this);
     grid_->OnAccept = [this](const QVariant& key) { EditByUser(key); };
@@ -122,6 +156,7 @@ bool TKvExtLookupComboBox::ShowDropDownWindow() {
   }
   if (!p->m_SearchFields.isEmpty()) grid_->EnsureSearchPanel(p->m_SearchFields, provider);
   grid_->SetEditable(p->m_FocusPopup);
+  grid_->View()->controller()->setGridMode(p->m_GridMode);
   grid_->Popup(EditValue(), p->m_DropDownRows, p->m_AutoHeight);
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include "framework/ui/editors/TKvLookupComboBox.h"
 
+class TKvCustomPageLink;
 class TKvExtLookupGrid;
 
 class TKvExtLookupComboBoxProperties : public TKvLookupComboBoxProperties {
@@ -21,6 +22,8 @@ class TKvExtLookupComboBoxProperties : public TKvLookupComboBoxProperties {
   Q_INVOKABLE explicit TKvExtLookupComboBoxProperties(QObject* owner = nullptr);
   QString EditorClassName() const override { return QStringLiteral("TKvExtLookupComboBox"); }
   QString ListFieldName() const override;
+  // The lookup filter ("LOOKUPFILTER") of the clone; kept until it is bound.
+  void SetDropDownFilter(const QString& value) override;
 
   bool m_AutoHeight = true, m_AutoSearchOnPopup = true, m_FocusPopup = false, m_ShowClearButton = true;
   QString m_ListFieldName, m_SearchFields;
@@ -42,9 +45,18 @@ class TKvExtRLookupComboBoxProperties : public TKvExtLookupComboBoxProperties {
   Q_INVOKABLE explicit TKvExtRLookupComboBoxProperties(QObject* owner = nullptr);
   QString EditorClassName() const override { return QStringLiteral("TKvExtRLookupComboBox"); }
   QStringList KeyFields() const;
+  bool RefreshesOnPopup() const override { return m_RefreshOnPopup; }
+  // The page link of LinkClassName (a registered page-link class), else nullptr;
+  // the page-link button opens it.
+  TKvCustomPageLink* PageLink() const { return pageLink_; }
+  // Makes the page link follow LinkClassName (done on every change of the settings).
+  void SyncPageLink();
 
   QString m_Filter, m_LinkClassName;
   bool m_RefreshOnPopup = true, m_ShowPageLinkButtonWhenInactive = false;
+
+ private:
+  TKvCustomPageLink* pageLink_ = nullptr;
 };
 
 // Drops down a grid of the lookup provider's rows (TKvExtLookupGrid), with

@@ -120,7 +120,7 @@ void TKvLookupComboBoxProperties::RefreshExternalData() {
 void TKvLookupComboBoxProperties::InitPopup(TcxCustomEdit* editor) {
   BeginUpdate();
   try {
-    if (provider_ && refreshBeforePopup_ && CanModify()) provider_->Refresh();
+    if (provider_ && RefreshesOnPopup() && CanModify()) provider_->Refresh();
   } catch (...) {
     EndUpdate();
     throw;

@@ -12,6 +12,8 @@
 #include "framework/ui/editors/TKvExtLookupGrid.h"
 #include "framework/ui/elements/TKvTextEditUISearchItem.h"
 #include "framework/ui/grid/TKvGridDBTableView.h"
+#include "framework/ui/pagelinks/KvPageLinkClasses.h"
+#include "framework/ui/pagelinks/TKvCustomPageLink.h"
 #include "framework/ui/editors/TKvLookupComboBox.h"
 #include "framework/ui/elements/KvRegisterUIClasses.h"
 #include "platform/db/dataset/KvDataSet.h"
@@ -30,6 +32,17 @@
 #include <QtWidgets/QListView>
 
 namespace {
+
+// A page link that records what it was asked to open.
+class KvRecordingPageLink : public TKvCustomPageLink {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE explicit KvRecordingPageLink(QObject* parent = nullptr) : TKvCustomPageLink(parent) {}
+  void OpenPage(QObject* sourceProvider, QWidget* sourceForm) override {
+    opened << qMakePair(sourceProvider, sourceForm);
+  }
+  static inline QList<QPair<QObject*, QWidget*>> opened;
+};
 
 class LookupPg : public KvUiPg {
  protected:
@@ -302,7 +315,7 @@ TEST_F(LookupPg, TheSearchPanelNarrowsTheDropDownWhileTheFocusStaysInIt) {
 }
 
 TEST_F(LookupPg, TheDropDownHeightFollowsTheRows) {
-  auto* edit = clientLookup<TKvDBExtLookupComboBox>(false);
+  auto* edit = clientLookup<TKvExtLookupComboBox>(false);
   auto* p = static_cast<TKvExtLookupComboBoxProperties*>(edit->ActiveProperties());
   EXPECT_TRUE(p->m_AutoHeight);
   ASSERT_TRUE(edit->DropDown());
@@ -413,8 +426,102 @@ TEST_F(LookupPg, TheMultiKeyLookupWritesTheTextAndTheKeyFields) {
   EXPECT_EQ(page->DataSet()->fieldByName("klient_nazwa")->asString(), "Jan Nowak");
   page->Post();
   EXPECT_EQ(serverOrder(1), "3|Jan Nowak");
-  p->setProperty("LinkClassName", "TKvPageLink");
-  EXPECT_TRUE(edit->EllipsisButton()->isVisible());
+  p->setProperty("LinkClassName", "TKvNoSuchLink");  // not a page-link class
+  EXPECT_FALSE(edit->EllipsisButton()->isVisible());
+}
+
+TEST_F(LookupPg, TheDropDownFilterNarrowsOnlyItsOwnEditorsRows) {
+  auto* filtered = clientLookup<TKvExtLookupComboBox>(false);
+  auto* other = clientLookup<TKvExtLookupComboBox>(false);
+  filtered->ActiveProperties()->setProperty("DropDownFilter", "miasto = 'Kraków'");
+  ASSERT_TRUE(filtered->DropDown());
+  EXPECT_EQ(gridTexts(filtered->DropDownGrid()).join(','), "Jan Kowalski,Ewa Zięba");
+  filtered->CloseUp();
+  ASSERT_TRUE(other->DropDown());
+  EXPECT_EQ(gridTexts(other->DropDownGrid()).size(), 4);
+  other->CloseUp();
+  // Written before the data source, it filters once the clone is bound.
+  auto* early = new TKvExtLookupComboBox(&form);
+  editors.emplace_back(early);
+  auto* p = early->ActiveProperties();
+  p->setProperty("DropDownFilter", "miasto = 'Gdańsk'");
+  p->setProperty("KeyFieldNames", "id");
+  p->setProperty("ListFieldNames", "nazwa");
+  p->SetDatasetName("KLIENCI");
+  early->show();
+  ASSERT_TRUE(early->DropDown());
+  EXPECT_EQ(gridTexts(early->DropDownGrid()).join(','), "Anna O'Hara");
+  early->CloseUp();
+}
+
+TEST_F(LookupPg, TheMultiKeyLookupRefreshesOnPopupAndOpensOnlyOnAChangeableField) {
+  define("KLIENCI_R", QStringLiteral("SELECT id AS klient_id, nazwa, miasto FROM %1 ORDER BY id").arg(table));
+  auto* edit = new TKvDBExtRLookupComboBox(&form);
+  editors.emplace_back(edit);
+  auto* p = static_cast<TKvExtRLookupComboBoxProperties*>(edit->ActiveProperties());
+  p->setProperty("KeyFieldNames", "klient_id");
+  p->setProperty("ListFieldName", "nazwa");
+  p->SetDatasetName("KLIENCI_R");
+  edit->DataBinding()->SetDataSource(page->DataSource());
+  edit->DataBinding()->SetDataField("klient_nazwa");
+  edit->show();
+  exec(QStringLiteral("INSERT INTO %1 (id, nazwa, miasto) VALUES (9, 'Nowy Klient', 'Opole')").arg(table));
+  p->setProperty("RefreshOnPopup", false);
+  ASSERT_TRUE(edit->DropDown());
+  EXPECT_EQ(gridTexts(edit->DropDownGrid()).size(), 4);
+  edit->CloseUp();
+  p->setProperty("RefreshOnPopup", true);
+  ASSERT_TRUE(edit->DropDown());
+  EXPECT_EQ(gridTexts(edit->DropDownGrid()).size(), 5);
+  edit->CloseUp();
+  // GridMode reaches the drop-down's rows.
+  EXPECT_FALSE(edit->DropDownGrid()->View()->controller()->gridMode());
+  p->setProperty("GridMode", true);
+  ASSERT_TRUE(edit->DropDown());
+  EXPECT_TRUE(edit->DropDownGrid()->View()->controller()->gridMode());
+  EXPECT_EQ(gridTexts(edit->DropDownGrid()).size(), 5);
+  edit->CloseUp();
+  // A field that cannot be changed: no drop-down.
+  page->DataSet()->fieldByName("klient_nazwa")->setReadOnly(true);
+  EXPECT_FALSE(edit->DropDown());
+  EXPECT_FALSE(edit->DropDownGrid()->isVisible());
+  EXPECT_FALSE(edit->DroppedDown());
+}
+
+TEST_F(LookupPg, ThePageLinkButtonOpensThePageForTheEditedRecord) {
+  PageLinkClasses().Register(&KvRecordingPageLink::staticMetaObject, QStringLiteral("RecordingPageLink"));
+  KvRecordingPageLink::opened.clear();
+  define("KLIENCI_R", QStringLiteral("SELECT id AS klient_id, nazwa, miasto FROM %1 ORDER BY id").arg(table));
+  for (bool bound : {true, false}) {
+    SCOPED_TRACE(bound ? "bound to the order" : "stand-alone");
+    TKvExtRLookupComboBox* edit = bound ? new TKvDBExtRLookupComboBox(&form) : new TKvExtRLookupComboBox(&form);
+    editors.emplace_back(edit);
+    auto* p = static_cast<TKvExtRLookupComboBoxProperties*>(edit->ActiveProperties());
+    p->setProperty("KeyFieldNames", "klient_id");
+    p->setProperty("ListFieldName", "nazwa");
+    p->SetDatasetName("KLIENCI_R");
+    if (bound) {
+      edit->DataBinding()->SetDataSource(page->DataSource());
+      edit->DataBinding()->SetDataField("klient_nazwa");
+    }
+    edit->show();
+    EXPECT_FALSE(edit->EllipsisButton()->isVisible());
+    p->setProperty("LinkClassName", "KvRecordingPageLink");
+    ASSERT_NE(p->PageLink(), nullptr);
+    EXPECT_TRUE(edit->EllipsisButton()->isVisible());
+    edit->EllipsisButton()->trigger();
+    ASSERT_FALSE(KvRecordingPageLink::opened.isEmpty());
+    QObject* expected = bound ? static_cast<QObject*>(page) : static_cast<QObject*>(p->Provider());
+    EXPECT_EQ(KvRecordingPageLink::opened.last().first, expected);
+    EXPECT_EQ(KvRecordingPageLink::opened.last().second, &form);
+    p->setProperty("LinkClassName", "");
+    EXPECT_EQ(p->PageLink(), nullptr);
+    EXPECT_FALSE(edit->EllipsisButton()->isVisible());
+  }
+  EXPECT_EQ(KvRecordingPageLink::opened.size(), 2);
+  PageLinkClasses().Unregister(&KvRecordingPageLink::staticMetaObject);
 }
 
 }  // namespace
+
+#include "LookupPgTest.moc"
