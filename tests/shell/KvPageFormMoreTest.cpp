@@ -5,6 +5,8 @@
 #include "framework/core/KvExceptions.h"
 #include "framework/ui/elements/IKvProviderAction.h"
 #include "framework/ui/elements/TKvUILayoutGroup.h"
+#include "framework/ui/views/KvViewPublish.h"
+#include "framework/ui/views/TKvUICustomView.h"
 #include "platform/base/meta/KvClassRegistry.h"
 #include "platform/os/KvPostedEvent.h"
 #include "platform/os/KvWindowMessages.h"
@@ -71,6 +73,18 @@ class TKvTestFocusView : public TKvUIElement {
   bool focusOnEdit = true;
 };
 
+// A data view without a control: composing only needs its data source.
+class TKvTestComposeView : public TKvUICustomView {
+  Q_OBJECT
+  KV_VIEW_DATASET
+ public:
+  Q_INVOKABLE explicit TKvTestComposeView(QObject* owner = nullptr) : TKvUICustomView(owner) {}
+  void Link() override {}
+  void Unlink() override {}
+  void UpdateItems(bool) override {}
+  QObject* Compose(QObject* owner) override { return owner; }
+};
+
 class TestProviderAction : public QAction, public IKvProviderAction {
   Q_OBJECT
   Q_INTERFACES(IKvProviderAction)
@@ -115,6 +129,7 @@ class PageFormMoreTest : public ::testing::Test {
     KvScripting::install();
     KvRegisterPageClasses();
     KvClassRegistry::Register<TKvTestFocusView>();
+    KvClassRegistry::Register<TKvTestComposeView>();
     UIApp()->Clear();
     oldCheck = TKvCustomForm::SetPermissionCheck([](const QString&) { return true; });
     oldFactory = KvFormProviders::SetFactory([this](const KvFormProviderRequest& r) {
@@ -187,6 +202,34 @@ TEST_F(PageFormMoreTest, EditingChangedFocusesAViewWhoseProviderEdits) {
   formView->focusOnEdit = true;
   post();
   EXPECT_EQ(QApplication::focusWidget(), editor);
+}
+
+TEST_F(PageFormMoreTest, ComposeAsksForTheProviderOfEveryViewWithoutOpeningIt) {
+  TKvUIPage* page = cachePage(QStringLiteral("Widoki"));
+  auto* top = new TKvTestComposeView(page);
+  top->SetName(QStringLiteral("W1"));
+  top->SetDataset(QStringLiteral("Towary"));
+  page->AddElement(top);
+  auto* group = new TKvUILayoutGroup(page);
+  group->SetName(QStringLiteral("Grupa"));
+  page->AddElement(group);
+  auto* nested = new TKvTestComposeView(group);
+  nested->SetName(QStringLiteral("W2"));
+  nested->SetDataset(QStringLiteral("Faktury"));
+  group->AddElement(nested);
+  auto* again = new TKvTestComposeView(group);  // the same data source: one provider
+  again->SetName(QStringLiteral("W3"));
+  again->SetDataset(QStringLiteral("TOWARY"));
+  group->AddElement(again);
+
+  auto* form = PanelFactory()->CreatePageForm(QStringLiteral("Widoki"), nullptr, nullptr, nullptr);
+  ASSERT_NE(form, nullptr);
+  QStringList names;
+  for (SimpleProvider* p : made) {
+    names << p->name;
+    EXPECT_FALSE(p->active) << p->name.toStdString();
+  }
+  EXPECT_EQ(names, QStringList({"Towary", "Faktury"}));
 }
 
 TEST_F(PageFormMoreTest, ProviderActionsGetTheirOpenedProvider) {

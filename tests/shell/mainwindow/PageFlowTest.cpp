@@ -11,7 +11,11 @@
 #include "framework/ui/pagelinks/TKvPageLinkCommandParams.h"
 #include "framework/ui/pagelinks/TKvPageLinks.h"
 #include "platform/db/dataset/KvMemDataSet.h"
+#include "platform/widgets/bars/KvBarManager.h"
+#include "platform/widgets/bars/KvPopupMenu.h"
+#include "platform/widgets/buttons/KvButton.h"
 #include "platform/widgets/layout/KvLayoutControl.h"
+#include "platform/widgets/layout/KvLayoutLook.h"
 #include "platform/widgets/layout/KvLayoutItems.h"
 #include "scripting/KvScripting.h"
 #include "shell/forms/KvModalScheduler.h"
@@ -310,6 +314,104 @@ TEST_F(PageFlowTest, ALinkPostedByAFormThatThenClosesOpensNothing) {
   ASSERT_NE(openForm("Cel"), nullptr);
   EXPECT_EQ(tabs()->count(), 2);
   EXPECT_EQ(tabs()->currentWidget(), openForm("Cel"));
+}
+
+TEST_F(PageFlowTest, KeysGoToTheActivePagesShortcutsBeforeTheTabKeys) {
+  cachePage("Pierwsza");
+  cachePage("Druga");
+  TKvCustomForm* first = open("Pierwsza");
+  TKvCustomForm* second = open("Druga");
+  auto* edit = new QLineEdit();
+  second->GetPageRootGroup()->addItem(new KvLayoutControlItem(edit));
+  // A button whose action has Ctrl+K, and an action of the form on Ctrl+PageUp.
+  QStringList ran;
+  auto* save = new QAction(QStringLiteral("Zapisz"), second);
+  save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+  QObject::connect(save, &QAction::triggered, [&] { ran << "save"; });
+  auto* button = new KvButton();
+  button->setAction(save);
+  button->setFocusPolicy(Qt::StrongFocus);
+  second->GetPageRootGroup()->addItem(new KvLayoutControlItem(button));
+  second->GetPageLayoutControl()->relayout();
+  main->activateWindow();
+  QApplication::setActiveWindow(main.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  edit->setFocus();
+
+  QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier);
+  EXPECT_EQ(ran, QStringList({"save"}));
+  EXPECT_TRUE(edit->text().isEmpty());  // the key went to the shortcut, not the editor
+  // No such shortcut on the page: Ctrl+PageUp goes to the previous tab.
+  QTest::keyClick(edit, Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(tabs()->currentWidget(), first);
+  tabs()->setCurrentWidget(second);
+  edit->setFocus();
+  auto* back = new QAction(QStringLiteral("Wstecz"), second->GetPageActionList());
+  back->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+  QObject::connect(back, &QAction::triggered, [&] { ran << "back"; });
+  QTest::keyClick(edit, Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(ran, QStringList({"save", "back"}));
+  EXPECT_EQ(tabs()->currentWidget(), second);
+  // A hidden or disabled control's action is not run through the control.
+  button->setEnabled(false);
+  EXPECT_FALSE(second->IsShortCut(QKeySequence(Qt::CTRL | Qt::Key_K)[0].toCombined()));
+  EXPECT_EQ(ran.size(), 2);
+}
+
+TEST_F(PageFlowTest, APageWithAFormModalChildRunsNoShortcut) {
+  cachePage("Rodzic");
+  cachePage("Dziecko", false);
+  TKvCustomForm* parent = open("Rodzic");
+  int runs = 0;
+  auto* act = new QAction(QStringLiteral("Akcja"), parent->GetPageActionList());
+  act->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+  QObject::connect(act, &QAction::triggered, [&] { ++runs; });
+  const int key = QKeySequence(Qt::CTRL | Qt::Key_J)[0].toCombined();
+  EXPECT_TRUE(parent->IsShortCut(key));
+  bool returned = false, refused = false;
+  KvTestSteps steps;
+  steps.then([&] {
+         PanelFactory()->OpenPage("Dziecko", KvTypes::mtCurrentForm, nullptr);
+         returned = true;
+       })
+      .then([&] { return openForm("Dziecko") && openForm("Dziecko")->isVisible(); },
+            [&] {
+              refused = !parent->IsShortCut(key);
+              openForm("Dziecko")->setModalResult(mrOk);
+            });
+  ASSERT_TRUE(steps.runFibers([&] { return returned; }));
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(PageFlowTest, ThePageBarsAndPopupMenuTakeTheFormsFont) {
+  cachePage("Czcionki");
+  TKvCustomForm* form = open("Czcionki");
+  KvBarManager* bars = form->BarManager();
+  ASSERT_NE(bars, nullptr);
+  EXPECT_EQ(form->GetPageBarManager(), bars);
+  EXPECT_EQ(bars->objectName(), "dxbmBarManager");
+  EXPECT_EQ(bars->font().family(), "Segoe UI");
+  EXPECT_EQ(bars->font().pixelSize(), 12);
+  // The pop-up menu holds the page properties entry.
+  QMenu* menu = form->PopupMenu()->menu();
+  ASSERT_EQ(menu->actions().size(), 1);
+  EXPECT_EQ(menu->actions().first()->text(), "Właściwości strony...");
+  EXPECT_EQ(form->PopupMenu()->objectName(), "pmPopupMenu");
+
+  QFont f(QStringLiteral("DejaVu Sans"));
+  f.setPointSize(14);
+  form->setFont(f);
+  form->SetupControlsFontsFromForm();
+  EXPECT_EQ(bars->font().family(), "DejaVu Sans");
+  EXPECT_EQ(bars->font().pointSize(), 14);
+  EXPECT_FALSE(bars->scaled());
+  EXPECT_EQ(form->PopupMenu()->menu()->font().pointSize(), 14);
+  auto* list = qobject_cast<KvLayoutLookList*>(form->GetPageLookAndFeelList());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->editView()->groupCaptionFont.family, "DejaVu Sans");
+  EXPECT_EQ(list->boldCaption()->itemCaptionFont.family, "DejaVu Sans");
+  EXPECT_EQ(list->boldCaption()->itemCaptionFont.pixelSize, qRound(14 * 96.0 / 72.0));
 }
 
 }  // namespace
