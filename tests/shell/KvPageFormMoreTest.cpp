@@ -1,6 +1,7 @@
 // Page forms: typed characters through the page script, editing focus,
 // provider actions, and opening modal to the active page.
 #include "KvShellTestSupport.h"
+#include "KvTestSteps.h"
 
 #include "framework/core/KvExceptions.h"
 #include "framework/ui/elements/IKvProviderAction.h"
@@ -13,6 +14,7 @@
 #include "platform/widgets/layout/KvLayoutControl.h"
 #include "platform/widgets/layout/KvLayoutItems.h"
 #include "scripting/KvScripting.h"
+#include "scripting/TKvScriptingProviders.h"
 #include "shell/forms/KvFormProviders.h"
 #include "shell/forms/KvModalScheduler.h"
 #include "shell/forms/TKvCustomForm.h"
@@ -232,6 +234,32 @@ TEST_F(PageFormMoreTest, ComposeAsksForTheProviderOfEveryViewWithoutOpeningIt) {
   EXPECT_EQ(names, QStringList({"Towary", "Faktury"}));
 }
 
+TEST_F(PageFormMoreTest, TypedCharactersPassThePageScript) {
+  const QString script = QStringLiteral(
+      "procedure Znaki_OnKeyPress(Sender: Variant; var Key: String);\r\nbegin\r\n"
+      "  if Key = 'a' then Key := 'b';\r\n  if Key = 'x' then Key := '';\r\nend;\r\n\r\nbegin\r\nend.");
+  for (bool redirect : {false, true}) {
+    TKvUIPage* page = cachePage(QStringLiteral("Znaki"), script);
+    page->SetRedirectMouseWheelMessagesToGrid(redirect);
+    auto* form = qobject_cast<TKvCustomForm*>(PanelFactory()->OpenPage(QStringLiteral("Znaki")));
+    ASSERT_NE(form, nullptr);
+    auto* edit = new QLineEdit();
+    form->GetPageRootGroup()->addItem(new KvLayoutControlItem(edit));
+    form->GetPageLayoutControl()->relayout();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      edit->setFocus();
+      return QApplication::focusWidget() == edit;
+    }));
+    ASSERT_TRUE(form->ScriptingProvider()->FindLocal(QStringLiteral("Znaki_OnKeyPress")));
+    QTest::keyClicks(edit, QStringLiteral("acxa"));
+    EXPECT_EQ(edit->text(), QStringLiteral("bcb")) << "redirect " << redirect;
+    delete form;
+    UIApp()->Clear();
+  }
+}
+
 TEST_F(PageFormMoreTest, ProviderActionsGetTheirOpenedProvider) {
   cachePage(QStringLiteral("Akcje"));
   auto* form = PanelFactory()->CreatePageForm(QStringLiteral("Akcje"), nullptr, nullptr, nullptr);
@@ -249,23 +277,24 @@ TEST_F(PageFormMoreTest, AnUndockedPageOpensModalToTheActivePage) {
   auto* list = qobject_cast<TKvCustomForm*>(PanelFactory()->OpenPage(QStringLiteral("Lista")));
   ASSERT_NE(list, nullptr);
   QStringList log;
-  QTimer guard;
-  QTimer::singleShot(0, &guard, [&] {
-    PanelFactory()->OpenPage(QStringLiteral("Edytor"), KvTypes::mtPageType, nullptr);
-    log << QStringLiteral("closed");
-    KvModalScheduler::Instance().Terminate();
-  });
-  QTimer::singleShot(30, &guard, [&] {
-    TKvCustomForm* modal = PanelFactory()->FindOpenForm(QStringLiteral("Edytor"), false);
-    ASSERT_NE(modal, nullptr);
-    EXPECT_TRUE(modal->isWindow());
-    EXPECT_FALSE(list->isEnabled());  // only the parent page is disabled
-    EXPECT_TRUE(main.tabs->isEnabled());
-    EXPECT_TRUE(KvModalScheduler::Instance().HasOpenChildren(list));
-    modal->setModalResult(mrOk);
-  });
-  QTimer::singleShot(3000, &guard, [] { KvModalScheduler::Instance().Terminate(); });
-  KvModalScheduler::Instance().Start();
+  KvTestSteps steps;
+  steps.then([&] {
+         PanelFactory()->OpenPage(QStringLiteral("Edytor"), KvTypes::mtPageType, nullptr);
+         log << QStringLiteral("closed");
+       })
+      .then([&] {
+              TKvCustomForm* modal = PanelFactory()->FindOpenForm(QStringLiteral("Edytor"), false);
+              return modal && modal->isVisible();
+            },
+            [&] {
+              TKvCustomForm* modal = PanelFactory()->FindOpenForm(QStringLiteral("Edytor"), false);
+              EXPECT_TRUE(modal->isWindow());
+              EXPECT_FALSE(list->isEnabled());  // only the parent page is disabled
+              EXPECT_TRUE(main.tabs->isEnabled());
+              EXPECT_TRUE(KvModalScheduler::Instance().HasOpenChildren(list));
+              modal->setModalResult(mrOk);
+            });
+  ASSERT_TRUE(steps.runFibers([&] { return !log.isEmpty(); }));
   EXPECT_EQ(log, QStringList({"closed"}));
   EXPECT_TRUE(list->isEnabled());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

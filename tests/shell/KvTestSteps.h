@@ -50,8 +50,8 @@ class KvTestSteps {
   };
 
   bool run(const Condition& finished, int deadlineMs, bool fibers) {
-    QObject context;
-    QTimer poll;
+    QObject& context = *context_;
+    QTimer& poll = poll_;
     QElapsedTimer clock;
     clock.start();
     bool done = false, timedOut = false;
@@ -85,9 +85,17 @@ class KvTestSteps {
       while (!done && !timedOut) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     poll.stop();
+    QObject::disconnect(&poll, nullptr, &context, nullptr);
+    // The timers of the steps that ran go before their context does.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return done;
   }
 
   std::vector<Step> steps_;
   int next_ = 0;
+  // The receiver of the step timers, kept to the end of the program: a timer
+  // whose step ran on a fiber may still refer to it after the run, and
+  // destroying it then is not safe.
+  QObject* context_ = new QObject();
+  QTimer poll_;
 };
