@@ -14,6 +14,7 @@
 #include "framework/ui/elements/TKvUIBars.h"
 #include "framework/ui/elements/TKvUIBRSearch.h"
 #include "framework/ui/elements/TKvUIEditItems.h"
+#include "framework/ui/grid/TKvUIGridView.h"
 #include "framework/ui/menu/TKvGUIMenuComponent.h"
 #include "framework/ui/menu/TKvGUIMenuKinds.h"
 #include "platform/base/meta/KvClassRegistry.h"
@@ -58,7 +59,7 @@ const QList<QList<Entry>>& groups() {
       // 6: timer
       {{"TKvUITimer", reg<TKvUITimer>}},
       // 7: views
-      {{"TKvUIChartView", nullptr}, {"TKvUIGridView", nullptr}, {"TKvUIEditView", nullptr},
+      {{"TKvUIChartView", nullptr}, {"TKvUIGridView", reg<TKvUIGridView>}, {"TKvUIEditView", nullptr},
        {"TKvEditViewItem", nullptr}, {"TKvUITreeView", nullptr}, {"TKvUISchedulerView", nullptr},
        {"TKvUIGanttSchedulerView", nullptr}, {"TKvUIPivotView", nullptr}, {"TKvUICardView", nullptr},
        {"TKvUIGridBandedView", nullptr}, {"TKvUIIdentificationRegionView", nullptr},
