@@ -17,6 +17,8 @@
 #include "framework/ui/grid/TKvUIGridView.h"
 #include "framework/ui/menu/TKvGUIMenuComponent.h"
 #include "framework/ui/menu/TKvGUIMenuKinds.h"
+#include "framework/ui/views/filter/TKvFilterLayoutGroup.h"
+#include "framework/ui/views/filter/TKvUIFilterView.h"
 #include "platform/base/meta/KvClassRegistry.h"
 #include "platform/widgets/editors/KvEditorClasses.h"
 
@@ -48,7 +50,7 @@ const QList<QList<Entry>>& groups() {
       // 3: application, pages, floorplans, buttons
       {{"TKvUIApp", nullptr}, {"TKvUIPage", nullptr}, {"TKvUIWorkCenter", nullptr}, {"TKvUIObjectWorkList", nullptr},
        {"TKvUIQuickActivityFloorplan", nullptr}, {"TKvUIObjectInstanceFloorplan", nullptr},
-       {"TKvUIFilterView", nullptr}, {"TKvUIInfoPattern", nullptr}, {"TKvUIButtonRow", reg<TKvUIButtonRow>},
+       {"TKvUIFilterView", reg<TKvUIFilterView>}, {"TKvUIInfoPattern", nullptr}, {"TKvUIButtonRow", reg<TKvUIButtonRow>},
        {"TKvUIButton", reg<TKvUIButton>}, {"TKvUIBRItem", reg<TKvUIBRItem>}, {"TKvUIButtonRowSeparator", reg<TKvUIButtonRowSeparator>},
        {"TKvUIActionButton", reg<TKvUIActionButton>}, {"TKvUIBRSearch", reg<TKvUIBRSearch>}, {"TKvUIPopupMenu", reg<TKvUIPopupMenu>},
        {"TKvUIActionBarButton", reg<TKvUIActionBarButton>}},
@@ -73,7 +75,7 @@ const QList<QList<Entry>>& groups() {
        {"TKvGUIMenuSubItem", reg<TKvGUIMenuSubItem>}, {"TKvGUIMenuPage", reg<TKvGUIMenuPage>},
        {"TKvGUIReport", reg<TKvGUIReport>}, {"TKvGUIMenuFavorites", reg<TKvGUIMenuFavorites>}},
       // 10: live layout groups
-      {{"TKvLayoutGroup", reg<TKvLayoutGroup>}, {"TKvFilterLayoutGroup", nullptr}},
+      {{"TKvLayoutGroup", reg<TKvLayoutGroup>}, {"TKvFilterLayoutGroup", reg<TKvFilterLayoutGroup>}},
       // 11: privileges
       {{"TKvPrivilegesMainForm", nullptr}},
       // 12: editor settings
