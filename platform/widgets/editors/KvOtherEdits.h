@@ -70,6 +70,7 @@ class TcxMemo : public TcxCustomEdit {
  public:
   Q_INVOKABLE explicit TcxMemo(QObject* owner = nullptr);
   QPlainTextEdit* Memo() const;
+  bool WantsReturnKey() const override { return true; }
 
  protected:
   QWidget* CreateControl() override;
@@ -89,6 +90,7 @@ class TcxRichEdit : public TcxCustomEdit {
  public:
   Q_INVOKABLE explicit TcxRichEdit(QObject* owner = nullptr);
   QTextEdit* RichEdit() const;
+  bool WantsReturnKey() const override { return true; }
 
  protected:
   QWidget* CreateControl() override;

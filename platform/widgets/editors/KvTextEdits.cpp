@@ -175,9 +175,15 @@ void TcxCustomButtonEdit::ApplyControlProperties() {
     a->setToolTip(b->m_Hint);
     a->setObjectName(QStringLiteral("Button%1").arg(i));
     connect(a, &QAction::triggered, this, [this, i] { ClickButton(i); });
+    a->setVisible(ButtonsVisible());
     LineEdit()->addAction(a, QLineEdit::TrailingPosition);
     actions_.append(a);
   }
+}
+
+void TcxCustomButtonEdit::SetButtonsVisible(bool visible) {
+  TcxCustomTextEdit::SetButtonsVisible(visible);
+  for (QAction* a : actions_) a->setVisible(visible);
 }
 
 void TcxCustomButtonEdit::ClickButton(int index) {

@@ -73,6 +73,7 @@ class TcxCustomButtonEdit : public TcxCustomTextEdit {
   explicit TcxCustomButtonEdit(QObject* owner = nullptr);
   // Acts as a click of the button.
   void ClickButton(int index);
+  void SetButtonsVisible(bool visible) override;
 
  protected:
   void ApplyControlProperties() override;
