@@ -22,6 +22,11 @@ class IKvScriptDataAccess {
   // not-cacheable error itself.
   virtual QObject* providerByName(const QString& name) = 0;
   virtual QObject* providerByDataSet(QObject* dataSet) = 0;
+  // The provider whose data source's definition has that GUID; nullptr when none.
+  virtual QObject* providerByGUID(const QString& guid) {
+    (void)guid;
+    return nullptr;
+  }
   // A new connection owned by nobody on a local-table definition.
   virtual QObject* createLocalTableConnection(const QString& name, const QString& dataBase,
                                               const QString& tableType) = 0;

@@ -16,6 +16,7 @@
 #include "framework/core/session/TkvDataModule.h"
 #include "framework/ui/elements/KvRegisterUIClasses.h"
 #include "framework/ui/menu/KvGUIMenuApp.h"
+#include "platform/base/KvProcessStart.h"
 #include "scripting/KvClipboard.h"
 #include "reports/definitions/TKvReportManager.h"
 #include "scripting/KvScripting.h"
@@ -64,6 +65,7 @@ void hidePasswordArgument(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kvStartProcess();
   // Our modal waits pump events themselves; the GLib dispatcher assumes
   // nested dispatches return in order.
   qputenv("QT_NO_GLIB", "1");

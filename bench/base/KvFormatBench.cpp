@@ -1,6 +1,7 @@
 // FormatFloat, FloatToStr and Format over 1e6 values against QString::number
 // and QString::arg doing the nearest equivalent job.
 
+#include "bench/support/KvBenchMain.h"
 #include "platform/base/KvFormat.h"
 
 #include <benchmark/benchmark.h>
@@ -79,4 +80,4 @@ BENCHMARK(BM_QStringNumberGeneral)->Unit(benchmark::kMillisecond)->Iterations(3)
 BENCHMARK(BM_Format)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QStringArg)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-BENCHMARK_MAIN();
+KV_BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 // same document, and zlib level 1 (what the definition blobs use) over the
 // same bytes. Throughput is bytes of XML per second.
 
+#include "bench/support/KvBenchMain.h"
 #include "BenchModel.h"
 
 #include "framework/core/model/TKvDataSet.h"
@@ -226,4 +227,4 @@ BENCHMARK(BM_DataSetPlainQtWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSetRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSetPlainQtRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSetZlibLevel1)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+KV_BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 // dataset: plain, sorted by two fields, and filtered. Post places each new row
 // in the view; the time per row should not grow with the row count.
 
+#include "bench/support/KvBenchMain.h"
 #include "platform/db/dataset/KvField.h"
 #include "platform/db/dataset/KvMemDataSet.h"
 
@@ -47,4 +48,4 @@ void BM_AppendFiltered(benchmark::State& state) { run(state, {}, QStringLiteral(
 BENCHMARK(BM_AppendPlain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendSorted)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendFiltered)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+KV_BENCHMARK_MAIN();

@@ -9,6 +9,7 @@
 // Needs a server: KAVRIN_TEST_PGHOST/PGPORT/PGUSER/PGPASSWORD (as scripts/test.sh
 // sets them) and the database kavrin_test (KAVRIN_BENCH_DB overrides).
 
+#include "bench/support/KvBenchMain.h"
 #include "bench/support/KvBenchPg.h"
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/dataset/KvField.h"
@@ -228,4 +229,4 @@ BENCHMARK(BM_DataSetFilterExpression)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSetLocateLastRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SourceFetchMixed10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloneOpenMixed10)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+KV_BENCHMARK_MAIN();

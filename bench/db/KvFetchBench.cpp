@@ -3,6 +3,7 @@
 // Needs a server: KAVRIN_TEST_PGHOST/PGPORT/PGUSER/PGPASSWORD (as scripts/test.sh
 // sets them) and the database kavrin_test (KAVRIN_BENCH_DB overrides).
 
+#include "bench/support/KvBenchMain.h"
 #include "bench/support/KvBenchPg.h"
 #include "platform/db/conn/KvCommand.h"
 #include "platform/db/conn/KvConnection.h"
@@ -85,4 +86,4 @@ void BM_KvCommand(benchmark::State& state) {
 
 BENCHMARK(BM_RawLibpq)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_KvCommand)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_MAIN();
+KV_BENCHMARK_MAIN();

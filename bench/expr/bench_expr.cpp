@@ -4,6 +4,7 @@
 // accessor the engine reads through). The engine reads rows through QVariant
 // values or, where the row offers them, engine values directly.
 
+#include "bench/support/KvBenchMain.h"
 #include "platform/db/expr/KvExprRow.h"
 #include "platform/db/expr/KvExprValue.h"
 #include "platform/db/expr/KvExpression.h"
@@ -187,4 +188,4 @@ BENCHMARK(BM_Compiled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompiledDirectRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompiledCaseInsensitive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compile)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+KV_BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 // Needs a server: KAVRIN_TEST_PGHOST/PGPORT/PGUSER/PGPASSWORD (as
 // scripts/test.sh sets them) and the database kavrin_test.
 
+#include "bench/support/KvBenchMain.h"
 #include "bench/support/KvBenchPg.h"
 #include "framework/core/IKvScriptingProvider.h"
 #include "framework/core/model/TKvDataSet.h"
@@ -144,4 +145,4 @@ BENCHMARK(BM_BareQueryDataSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InitializedQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SumNumeric)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SumFloat8)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+KV_BENCHMARK_MAIN();

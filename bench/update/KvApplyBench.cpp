@@ -6,6 +6,7 @@
 // Needs a server: KAVRIN_TEST_PGHOST/PGPORT/PGUSER/PGPASSWORD (as scripts/test.sh
 // sets them) and the database kavrin_test (KAVRIN_BENCH_DB overrides).
 
+#include "bench/support/KvBenchMain.h"
 #include "bench/support/KvBenchPg.h"
 #include "platform/db/conn/KvCommand.h"
 #include "platform/db/conn/KvConnection.h"
@@ -201,4 +202,4 @@ BENCHMARK(BM_ConnectionInsertLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0)-
 BENCHMARK(BM_LibpqInsertLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_CachedUpdateApply)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_LibpqUpdateLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK_MAIN();
+KV_BENCHMARK_MAIN();

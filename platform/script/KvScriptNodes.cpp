@@ -727,8 +727,30 @@ const KvMemberRef& KvMemberCache::resolve(KvScriptCtx& ctx, const KvTypeP& stati
   meta = m;
   dynClass = dyn;
 
-  auto searchChain = [&](std::shared_ptr<KvScriptClass> c) {
-    for (int guard = 0; c && guard < 64; ++guard) {
+  // A property registered on the class or an ancestor wins over a published
+  // property of the same name: its registration says what scripts may do
+  // with it (the data set's registered RecNo stays read-only although the
+  // data set publishes a writable one). Otherwise, class by class, a
+  // published property, a registered member, an invokable method.
+  const auto parentOf = [&](const std::shared_ptr<KvScriptClass>& c) -> std::shared_ptr<KvScriptClass> {
+    if (c->parentName().isEmpty() || c->parentName().compare(c->name(), Qt::CaseInsensitive) == 0) return nullptr;
+    return ctx.findClass(c->parentName());
+  };
+  const auto takeRegistered = [&](const std::shared_ptr<KvScriptClass>& c, const KvScriptClass::Member* mem) {
+    ref.kind = KvMemberRef::Kind::Registered;
+    ref.member = mem;
+    ref.cls = c.get();
+    ref.keep = c;
+  };
+  auto searchChain = [&](std::shared_ptr<KvScriptClass> start) {
+    int guard = 0;
+    for (auto c = start; c && guard < 64; c = parentOf(c), ++guard)
+      if (const auto* mem = c->findMember(name); mem && mem->kind == KvScriptClass::MemberKind::Property) {
+        takeRegistered(c, mem);
+        return true;
+      }
+    guard = 0;
+    for (auto c = start; c && guard < 64; c = parentOf(c), ++guard) {
       const QMetaObject* cm = c->metaObject();
       if (cm && m->inherits(cm)) {
         QMetaProperty prop = findPropertyCi(cm, name);
@@ -739,10 +761,7 @@ const KvMemberRef& KvMemberCache::resolve(KvScriptCtx& ctx, const KvTypeP& stati
         }
       }
       if (const auto* mem = c->findMember(name)) {
-        ref.kind = KvMemberRef::Kind::Registered;
-        ref.member = mem;
-        ref.cls = c.get();
-        ref.keep = c;
+        takeRegistered(c, mem);
         return true;
       }
       if (cm && m->inherits(cm) && hasInvokableCi(cm, name)) {
@@ -750,8 +769,6 @@ const KvMemberRef& KvMemberCache::resolve(KvScriptCtx& ctx, const KvTypeP& stati
         ref.methodMeta = cm;
         return true;
       }
-      if (c->parentName().isEmpty() || c->parentName().compare(c->name(), Qt::CaseInsensitive) == 0) break;
-      c = ctx.findClass(c->parentName());
     }
     return false;
   };

@@ -105,7 +105,11 @@ void install(KvScriptEngine& e) {
 void installProviders(KvScriptEngine& e) {
   const QString none;
   addFunction(e, QStringLiteral("function GetProvider(const AGUID : string) : TKvCustomProvider"), none,
-              [](KvScriptCallArgs&) -> QVariant { return objectValue(nullptr); });
+              [](KvScriptCallArgs& a) -> QVariant {
+                // nil when no provider of that definition is open.
+                IKvScriptDataAccess* access = IKvScriptDataAccess::instance();
+                return objectValue(access ? access->providerByGUID(text(a, 0)) : nullptr);
+              });
   addFunction(e, QStringLiteral("function GetProviderByName(const AName : string) : TKvCustomProvider"), none,
               [](KvScriptCallArgs& a) -> QVariant {
                 const QString name = text(a, 0);

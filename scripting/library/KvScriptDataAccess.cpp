@@ -28,6 +28,9 @@ QObject* KvScriptDataAccess::providerByDataSet(QObject* dataSet) {
   return ds ? ProviderFactory()->FindByDataSet(ds) : nullptr;
 }
 
+// Any registered provider of the definition (cacheable or not, of any page).
+QObject* KvScriptDataAccess::providerByGUID(const QString& guid) { return ProviderFactory()->FindByGUID(guid); }
+
 QObject* KvScriptDataAccess::createLocalTableConnection(const QString& name, const QString& dataBase,
                                                         const QString& tableType) {
   return CreateADSConnection(name, dataBase, tableType).release();

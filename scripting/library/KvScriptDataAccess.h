@@ -1,6 +1,6 @@
 #pragma once
 // The data access scripts' functions use (GetMasterDataset,
-// GetDetailDataset, AcquireConnection, GetProviderByName,
+// GetDetailDataset, AcquireConnection, GetProvider, GetProviderByName,
 // GetProviderByDataSet) over the system's queries, the provider factory and
 // the connection routines. The program installs it at start-up.
 
@@ -12,6 +12,7 @@ class KvScriptDataAccess : public IKvScriptDataAccess {
   QObject* detailDataset(QObject* dataSet, const QString& name) override;
   QObject* providerByName(const QString& name) override;
   QObject* providerByDataSet(QObject* dataSet) override;
+  QObject* providerByGUID(const QString& guid) override;
   QObject* createLocalTableConnection(const QString& name, const QString& dataBase, const QString& tableType) override;
 
   // Installs a new one as the scripts' data access.

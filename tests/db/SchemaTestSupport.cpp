@@ -8,6 +8,8 @@
 #include <sstream>
 #include <utility>
 
+#include <unistd.h>
+
 KvPgResultPtr kvExec(PGconn* conn, const std::string& sql, const KvSqlParams& params) {
   if (params.empty()) return KvPgResultPtr(PQexec(conn, sql.c_str()));
   std::vector<const char*> values;
@@ -143,12 +145,16 @@ std::string kvFunctionSchema(PGconn* conn, const std::string& signature) {
                   {signature});
 }
 
-KvFreshDatabase::KvFreshDatabase(std::string name, const std::string& flavour) : m_name(std::move(name)) {
+KvFreshDatabase::KvFreshDatabase(std::string name, const std::string& flavour)
+    // The process id keeps two test processes apart even when they run at once.
+    : m_name(std::move(name) + "_" + std::to_string(::getpid())) {
   m_admin = kvTestConnect("kavrin_test");
   if (!m_admin) return;
   kvCommand(m_admin.get(), "SET client_min_messages = warning");
   kvCommand(m_admin.get(), "DROP DATABASE IF EXISTS \"" + m_name + "\" WITH (FORCE)");
-  kvCommand(m_admin.get(), "CREATE DATABASE \"" + m_name + "\"");
+  // template0 takes no connections, so no other session can hold up the copy
+  // (CREATE DATABASE refuses a template that someone is connected to).
+  kvCommand(m_admin.get(), "CREATE DATABASE \"" + m_name + "\" TEMPLATE template0");
   {
     KvPgConnPtr conn = kvTestConnect(m_name);
     if (!conn || !kvApplyFlavour(conn.get(), flavour)) return;

@@ -1,7 +1,10 @@
+#include "platform/base/KvProcessStart.h"
+
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+  kvStartProcess();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // As the program does: windows modal to one parent wait on fibers, which
   // the GLib dispatcher does not allow.

@@ -11,6 +11,7 @@
 #include "framework/ui/elements/KvRegisterUIClasses.h"
 #include "framework/ui/menu/KvGUIMenuApp.h"
 #include "platform/base/KvError.h"
+#include "platform/base/KvProcessStart.h"
 #include "scripting/KvScripting.h"
 #include "shell/KvShellLoginUi.h"
 #include "shell/ui/KvShellUiService.h"
@@ -20,6 +21,7 @@
 #include <QtWidgets/QApplication>
 
 int main(int argc, char** argv) {
+  kvStartProcess();
   qputenv("QT_NO_GLIB", "1");
   QApplication app(argc, argv);
   const QStringList args = QCoreApplication::arguments();

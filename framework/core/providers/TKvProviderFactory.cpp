@@ -98,6 +98,17 @@ TKvCustomProvider* TKvProviderFactory::Copy(TKvCustomProvider* provider) {
   });
 }
 
+TKvCustomProvider* TKvProviderFactory::FindByGUID(const QString& guid) const {
+  if (guid.trimmed().isEmpty()) return nullptr;
+  const QString key = TKvDatasets::NormalizeGUID(guid);
+  for (const auto& p : m_providers) {
+    if (p->IsCloned()) continue;
+    const TKvDataSet* def = p->SchemaDataSet();
+    if (def && def->BusinessObjectOptions() && def->BusinessObjectOptions()->GUID() == key) return p.get();
+  }
+  return nullptr;
+}
+
 TKvCustomProvider* TKvProviderFactory::FindByDatasetName(const QString& dataSet) const {
   for (const auto& p : m_providers)
     if (p->DataSetName().compare(dataSet, Qt::CaseInsensitive) == 0 && !p->IsCloned()) return p.get();

@@ -50,6 +50,10 @@ class TKvProviderFactory {
   // The first registered provider of that data source (case-insensitive)
   // that is not a clone; nullptr when none.
   TKvCustomProvider* FindByDatasetName(const QString& dataSet) const;
+  // The first registered provider, not a clone, whose data source's
+  // definition has that GUID (any case, with or without braces); nullptr
+  // when none.
+  TKvCustomProvider* FindByGUID(const QString& guid) const;
   // The first registered provider whose DataSet is that object; nullptr when none.
   TKvCustomProvider* FindByDataSet(const KvDataSet* dataSet) const;
   // Appends every registered provider whose master is the provider, in

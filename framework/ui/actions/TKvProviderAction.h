@@ -1,18 +1,20 @@
 #pragma once
 // An action bound to the provider of one data source of its page form. The
-// page form gives it its provider after composing (IKvProviderActionTarget);
+// page form gives it its provider after composing (IKvProviderAction);
 // each action type has its default caption, hint and shortcut, its work and
 // its enabled rule.
 
 #include "framework/ui/actions/IKvActionProvider.h"
 #include "framework/ui/actions/TKvAction.h"
+#include "framework/ui/elements/IKvProviderAction.h"
 
 #include <QtCore/QPointer>
 
 #include <memory>
 
-class TKvProviderAction : public TKvAction {
+class TKvProviderAction : public TKvAction, public IKvProviderAction {
   Q_OBJECT
+  Q_INTERFACES(IKvProviderAction)
   Q_PROPERTY(QString Dataset READ Dataset WRITE SetDataset)
  public:
   Q_INVOKABLE explicit TKvProviderAction(QObject* owner = nullptr, TKvCustomPageLink* pageLink = nullptr);
@@ -23,6 +25,10 @@ class TKvProviderAction : public TKvAction {
   QObject* Provider() const { return provider_.data(); }
   void SetProvider(QObject* provider);
   QObject* GetLinkSourceProvider() const override { return Provider(); }
+
+  // What the page form calls once it has composed.
+  QString ProviderDatasetName() const override { return Dataset(); }
+  void SetActionProvider(QObject* provider) override { SetProvider(provider); }
 
   // Caption, hint and shortcut of the type (called by the constructor of each type).
   virtual void InitDefaults() {}
@@ -37,13 +43,4 @@ class TKvProviderAction : public TKvAction {
   QString dataset_;
   QPointer<QObject> provider_;
   std::unique_ptr<IKvActionProvider> adapter_;
-};
-
-// How a page form gives its provider actions their providers once it has
-// composed: each provider action of the list gets the provider of its Dataset.
-class IKvProviderActionTarget {
- public:
-  virtual ~IKvProviderActionTarget() = default;
-  virtual QString ActionDataset() const = 0;
-  virtual void AssignActionProvider(QObject* provider) = 0;
 };

@@ -1,6 +1,7 @@
 #include "framework/ui/editors/TKvExtLookupComboBox.h"
 
 #include "framework/core/KvExceptions.h"
+#include "framework/ui/editors/TKvExtLookupGrid.h"
 #include "platform/db/dataset/KvField.h"
 #include "platform/widgets/editors/KvEditDataBinding.h"
 
@@ -31,6 +32,28 @@ TKvExtLookupComboBox::TKvExtLookupComboBox(QObject* owner)
 
 TKvExtLookupComboBox::TKvExtLookupComboBox(QObject* owner, TKvLookupComboBoxProperties* properties)
     : TKvLookupComboBox(owner, properties) {}
+
+bool TKvExtLookupComboBox::ShowDropDownWindow() {
+  auto* p = static_cast<TKvExtLookupComboBoxProperties*>(Properties());
+  TKvCustomProvider* provider = p->Provider();
+  if (!provider) return false;  // nothing bound: the empty list
+  if (!grid_) {
+    grid_ = new TKvExtLookupGrid(this);
+    grid_->OnAccept = [this](const QVariant& key) { EditByUser(key); };
+    grid_->OnClosed = [this] { DropDownWindowClosed(); };
+  }
+  if (gridProvider_ != provider) {
+    grid_->Bind(provider, p->DatasetName(), p->m_KeyFieldNames);
+    gridProvider_ = provider;
+  }
+  if (!p->m_SearchFields.isEmpty()) grid_->EnsureSearchPanel(p->m_SearchFields, provider);
+  grid_->Popup(EditValue(), p->m_DropDownRows, p->m_AutoHeight);
+  return true;
+}
+
+void TKvExtLookupComboBox::HideDropDownWindow() {
+  if (grid_ && grid_->isVisible()) grid_->CloseUp(false);
+}
 
 TKvDBExtLookupComboBox::TKvDBExtLookupComboBox(QObject* owner) : TKvExtLookupComboBox(owner) { InitDataBinding(); }
 

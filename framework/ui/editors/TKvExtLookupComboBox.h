@@ -6,9 +6,11 @@
 
 #include "framework/ui/editors/TKvLookupComboBox.h"
 
+class TKvExtLookupGrid;
+
 class TKvExtLookupComboBoxProperties : public TKvLookupComboBoxProperties {
   Q_OBJECT
-  KV_EP(bool, AutoHeight, "False")
+  KV_EP(bool, AutoHeight, "True")
   KV_EP(bool, AutoSearchOnPopup, "True")
   KV_EP(bool, FocusPopup, "False")
   KV_EPN(QString, ListFieldName)
@@ -20,7 +22,7 @@ class TKvExtLookupComboBoxProperties : public TKvLookupComboBoxProperties {
   QString EditorClassName() const override { return QStringLiteral("TKvExtLookupComboBox"); }
   QString ListFieldName() const override;
 
-  bool m_AutoHeight = false, m_AutoSearchOnPopup = true, m_FocusPopup = false, m_ShowClearButton = true;
+  bool m_AutoHeight = true, m_AutoSearchOnPopup = true, m_FocusPopup = false, m_ShowClearButton = true;
   QString m_ListFieldName, m_SearchFields;
 };
 
@@ -41,13 +43,23 @@ class TKvExtRLookupComboBoxProperties : public TKvExtLookupComboBoxProperties {
   bool m_RefreshOnPopup = true, m_ShowPageLinkButtonWhenInactive = false;
 };
 
+// Drops down a grid of the lookup provider's rows (TKvExtLookupGrid), with
+// a search panel when the settings name search fields.
 class TKvExtLookupComboBox : public TKvLookupComboBox {
   Q_OBJECT
  public:
   Q_INVOKABLE explicit TKvExtLookupComboBox(QObject* owner = nullptr);
+  // The drop-down, made on the first opening.
+  TKvExtLookupGrid* DropDownGrid() const { return grid_; }
 
  protected:
   TKvExtLookupComboBox(QObject* owner, TKvLookupComboBoxProperties* properties);
+  bool ShowDropDownWindow() override;
+  void HideDropDownWindow() override;
+
+ private:
+  TKvExtLookupGrid* grid_ = nullptr;
+  QPointer<TKvCustomProvider> gridProvider_;
 };
 class TKvDBExtLookupComboBox : public TKvExtLookupComboBox {
   Q_OBJECT

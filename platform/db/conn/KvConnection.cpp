@@ -4,7 +4,6 @@
 #include "platform/db/conn/KvConnectionManager.h"
 #include "platform/db/conn/KvDbError.h"
 #include "platform/db/conn/KvDbTrace.h"
-#include "platform/db/conn/KvLocalTime.h"
 #include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvParam.h"
 #include "platform/db/conn/KvSqlPreprocessor.h"
@@ -113,7 +112,7 @@ class KvConnection::HookScope {
 
 // ---------------------------------------------------------------------------
 
-KvConnection::KvConnection(QObject* parent) : QObject(parent) { kvPinLocalTimeZone(); }
+KvConnection::KvConnection(QObject* parent) : QObject(parent) {}
 
 KvConnection::~KvConnection() { closeLocked(); }
 

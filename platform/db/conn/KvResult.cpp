@@ -205,7 +205,7 @@ QVariant KvResult::convert(const char* text, int length, unsigned type) {
       const QTime t = length > 11 ? parseTime(text + 11, length - 11, &used) : QTime();
       if (!d.isValid() || !t.isValid()) return QVariant(QString::fromUtf8(text, length));  // infinity, BC, ...
       if (type == 1114) {
-        QDateTime dt(d, t);  // local time (KvLocalTime.h)
+        QDateTime dt(d, t);  // local time (platform/base/KvProcessStart.h)
         // A wall time the local zone skips (a daylight-saving gap) keeps its date and time.
         if (!dt.isValid()) dt = QDateTime(d, t, Qt::UTC);
         return QVariant(dt);

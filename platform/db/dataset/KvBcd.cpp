@@ -94,13 +94,30 @@ KvBcd KvBcd::fromInt(qint64 v) { return KvBcd(QString::number(v)); }
 
 KvBcd KvBcd::fromScaled(qint64 mantissa, int scale) {
   if (scale <= 0) return KvBcd(QString::number(mantissa));
+  // Written right to left into one buffer: one string made per value.
+  char buf[160];
+  if (scale > 120) {
+    QString digits = QString::number(mantissa < 0 ? 0 - static_cast<quint64>(mantissa) : static_cast<quint64>(mantissa));
+    if (digits.size() <= scale) digits = QString(scale - digits.size() + 1, QLatin1Char('0')) + digits;
+    digits.insert(digits.size() - scale, QLatin1Char('.'));
+    if (mantissa < 0) digits.prepend(QLatin1Char('-'));
+    return KvBcd(digits);
+  }
   const bool neg = mantissa < 0;
-  const quint64 a = neg ? 0 - static_cast<quint64>(mantissa) : static_cast<quint64>(mantissa);
-  QString digits = QString::number(a);
-  if (digits.size() <= scale) digits = QString(scale - digits.size() + 1, QLatin1Char('0')) + digits;
-  digits.insert(digits.size() - scale, QLatin1Char('.'));
-  if (neg && a != 0) digits.prepend(QLatin1Char('-'));
-  return KvBcd(digits);
+  quint64 a = neg ? 0 - static_cast<quint64>(mantissa) : static_cast<quint64>(mantissa);
+  char* end = buf + sizeof(buf);
+  char* p = end;
+  for (int i = 0; i < scale; ++i) {
+    *--p = static_cast<char>('0' + a % 10);
+    a /= 10;
+  }
+  *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + a % 10);
+    a /= 10;
+  } while (a != 0);
+  if (neg) *--p = '-';
+  return KvBcd(QString::fromLatin1(p, end - p));
 }
 
 KvBcd KvBcd::fromCurrency(KvCurrency v) {

@@ -55,4 +55,5 @@ class KvBcd {
   QString m_text;
 };
 
+Q_DECLARE_TYPEINFO(KvBcd, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(KvBcd)

@@ -1,7 +1,6 @@
 #include "platform/db/dataset/KvDataSet.h"
 
 #include "platform/base/KvVariant.h"
-#include "platform/db/conn/KvLocalTime.h"
 #include "platform/db/dataset/KvAggregate.h"
 #include "platform/db/dataset/KvBcd.h"
 #include "platform/db/dataset/KvDataSetError.h"
@@ -42,7 +41,6 @@ int statusFlag(std::uint8_t status) {
 
 KvDataSet::KvDataSet(QObject* parent) : QObject(parent), m_rows(std::make_shared<KvRowSet>()) {
   KvBcd::registerMetaType();
-  kvPinLocalTimeZone();
 }
 
 KvDataSet::~KvDataSet() {

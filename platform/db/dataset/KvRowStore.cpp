@@ -276,7 +276,7 @@ void KvRowStore::resizeColumn(Column& c, size_t n) {
   switch (c.kind) {
     case KvStoreKind::Float: c.floats.resize(n); break;
     case KvStoreKind::String:
-      c.textPos.resize(n, 0);
+      c.textPos.resize(n);
       c.textLen.resize(n, 0);
       break;
     case KvStoreKind::Bcd:
@@ -384,6 +384,10 @@ void KvRowStore::compactText(Column& c) {
   next.reserve(total);
   for (size_t r = 0; r < c.textPos.size(); ++r) {
     const auto pos = static_cast<std::uint32_t>(next.size());
+    if (c.textLen[r] == 0) {
+      c.textPos[r] = pos;
+      continue;
+    }
     next.insert(next.end(), c.text.begin() + c.textPos[r], c.text.begin() + c.textPos[r] + c.textLen[r]);
     c.textPos[r] = pos;
   }
@@ -444,8 +448,8 @@ QDateTime KvRowStore::fromStoredDateTime(qint64 v) {
     ms += msecsPerDay;
     --day;
   }
-  // Local time, as QDateTime(date, time) everywhere else (KvLocalTime.h says
-  // why that is cheap). A wall time the local zone skips (a daylight-saving
+  // Local time, as QDateTime(date, time) everywhere else (platform/base/KvProcessStart.h
+  // says why that is cheap). A wall time the local zone skips (a daylight-saving
   // gap) keeps its date and time.
   const QDate date = QDate::fromJulianDay(day);
   const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));

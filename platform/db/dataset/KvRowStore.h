@@ -29,6 +29,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 enum class KvStoreKind : std::uint8_t { Integer, Boolean, Float, Currency, Bcd, Date, Time, DateTime, String, Bytes, Variant };
@@ -124,18 +126,42 @@ class KvRowStore {
   static QDateTime fromStoredDateTime(qint64 v);
 
  private:
+  // Cells of fixed width: rows appended in bulk are not zero-filled first (a
+  // new row is Null, and no cell of a Null row is read), so a fetch writes
+  // each cell once.
+  template <typename T>
+  struct NoFill : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+      using other = NoFill<U>;
+    };
+    NoFill() = default;
+    template <typename U>
+    NoFill(const NoFill<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+      ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... A>
+    void construct(U* p, A&&... a) {
+      ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+  };
+  template <typename T>
+  using Cells = std::vector<T, NoFill<T>>;
   struct Column {
     KvStoreKind kind;
-    std::vector<qint64> ints;
-    std::vector<double> floats;
+    Cells<qint64> ints;
+    Cells<double> floats;
     std::vector<QString> strings;
     std::vector<QByteArray> bytes;
     std::vector<QVariant> variants;
-    std::vector<std::int8_t> scales;  // numeric: scale of the mantissa in ints, -1 = text in strings
+    Cells<std::int8_t> scales;  // numeric: scale of the mantissa in ints, -1 = text in strings
     std::vector<std::uint8_t> nulls;
     // Text columns: the rows' texts in one buffer.
     std::vector<char16_t> text;
-    std::vector<std::uint32_t> textPos, textLen;
+    Cells<std::uint32_t> textPos;
+    std::vector<std::uint32_t> textLen;  // 0 for a Null or new row
     std::size_t textGarbage = 0;  // units no row uses any more
   };
   void setText(Column& c, size_t row, QStringView value);

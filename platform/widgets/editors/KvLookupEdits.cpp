@@ -21,14 +21,20 @@ class KvLookupCombo : public QComboBox {
  public:
   using QComboBox::QComboBox;
   std::function<bool()> beforePopup;
+  // A drop-down window of the editor's own instead of the list; true when shown.
+  std::function<bool()> ownPopup;
+  std::function<void()> ownHide;
   bool popupShown = false;
   void showPopup() override {
     if (beforePopup && !beforePopup()) return;
     popupShown = true;
+    if (ownPopup && ownPopup()) return;
     QComboBox::showPopup();
   }
   void hidePopup() override {
+    const bool wasShown = popupShown;
     popupShown = false;
+    if (ownHide && wasShown) ownHide();
     QComboBox::hidePopup();
   }
 };
@@ -128,6 +134,8 @@ QWidget* TcxCustomLookupComboBox::CreateControl() {
     ComboBox()->setEditText(LookupProperties()->GetDisplayText(v));
     return true;
   };
+  combo->ownPopup = [this] { return ShowDropDownWindow(); };
+  combo->ownHide = [this] { HideDropDownWindow(); };
   connect(combo, &QComboBox::activated, this, [this] { ControlEdited(); });
   connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this] { ControlEdited(); });
   return combo;
@@ -162,6 +170,8 @@ bool TcxCustomLookupComboBox::DropDown() {
 bool TcxCustomLookupComboBox::DroppedDown() const { return static_cast<KvLookupCombo*>(ComboBox())->popupShown; }
 
 void TcxCustomLookupComboBox::CloseUp() { ComboBox()->hidePopup(); }
+
+void TcxCustomLookupComboBox::DropDownWindowClosed() { static_cast<KvLookupCombo*>(ComboBox())->popupShown = false; }
 
 void TcxCustomLookupComboBox::FillItems() {
   if (model_) model_->Reload();

@@ -97,6 +97,12 @@ class TcxCustomLookupComboBox : public TcxCustomComboBox {
   // Called before the list shows; the lookup combo boxes of the system run
   // their refresh and script hook here.
   virtual void InitPopup();
+  // An editor with a drop-down window of its own (a grid) shows it here and
+  // answers true; the default list shows otherwise.
+  virtual bool ShowDropDownWindow() { return false; }
+  virtual void HideDropDownWindow() {}
+  // The own drop-down window closed by itself (a click elsewhere).
+  void DropDownWindowClosed();
 
  private:
   class KvLookupListModel* model_ = nullptr;

@@ -146,6 +146,34 @@ TEST(ScriptHost, MembersOfARegisteredClass) {
   EXPECT_EQ(item.size(), 3);
 }
 
+// A property registered on the class, or on an ancestor, decides over a
+// published property of the same name; a registered method does not (Twice above).
+TEST(ScriptHost, ARegisteredPropertyWinsOverAPublishedOne) {
+  KvScriptEngine e;
+  registerFake(e);
+  KvScriptClass* base = e.extendClass(QStringLiteral("TComponent"));
+  ASSERT_NE(base, nullptr);
+  base->addProperty(QStringLiteral("Size"), QStringLiteral("Integer"),
+                    [](QObject*, const KvScriptClass*, const QString&) -> QVariant { return 40; })
+      .readOnly = true;
+  FakeItem item;
+  item.setSize(2);
+  e.addObject(QStringLiteral("ITEM"), &item);
+  EXPECT_EQ(run(e, QStringLiteral("function Test: Integer;\nbegin\n  Result := ITEM.Size + 2;\nend;\nbegin end."))
+                .toInt(),
+            42);
+  e.setText(QStringLiteral("function Test: Integer;\nbegin\n  ITEM.Size := 5;\n  Result := 0;\nend;\nbegin end."));
+  ASSERT_TRUE(e.compile());
+  QVariantList none;
+  try {
+    e.callFunction(QStringLiteral("Test"), none);
+    ADD_FAILURE() << "a read-only property was written";
+  } catch (const std::exception& ex) {
+    EXPECT_NE(std::string(ex.what()).find("Właściwość Size jest tylko do odczytu"), std::string::npos) << ex.what();
+  }
+  EXPECT_EQ(item.size(), 2);
+}
+
 TEST(ScriptHost, ConstructorsGetTheClassTheScriptNamed) {
   KvScriptEngine e;
   registerFake(e);

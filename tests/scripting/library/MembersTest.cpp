@@ -10,6 +10,7 @@
 #include "platform/script/KvScriptEngine.h"
 #include "scripting/KvClipboard.h"
 #include "scripting/KvGlobalScriptEngine.h"
+#include "scripting/KvScriptVocabulary.h"
 
 #include <QtCore/QTemporaryDir>
 
@@ -90,6 +91,22 @@ TEST(LibraryMembers, ClipboardFormats) {
                                "Result := Result + BoolToStr(CLIPBOARD.HasFormat(CF_TEXT), True) + "
                                "BoolToStr(CLIPBOARD.HasFormat(CF_BITMAP), True) + CLIPBOARD.AsText;")),
             "FalseTrueFalseschowek");
+  TClipboard::install(std::move(previous));
+}
+
+// A backend holding only data of the private component format.
+class ComponentClipboard : public KvMemoryClipboard {
+ public:
+  bool hasFormat(int format) const override { return format == kvClipboardFormatComponent; }
+};
+
+TEST(LibraryMembers, ClipboardComponentFormatReachesTheBackend) {
+  LibraryScope scope;
+  auto previous = TClipboard::install(std::make_unique<ComponentClipboard>());
+  EXPECT_EQ(run(QStringLiteral("Result := BoolToStr(CLIPBOARD.HasFormat(CF_COMPONENT), True) + "
+                               "BoolToStr(CLIPBOARD.HasFormat(CF_TEXT), True) + "
+                               "BoolToStr(CLIPBOARD.HasFormat(CF_PICTURE), True);")),
+            "TrueFalseFalse");
   TClipboard::install(std::move(previous));
 }
 

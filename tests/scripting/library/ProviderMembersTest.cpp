@@ -29,7 +29,7 @@ class ProviderMembers : public ::testing::Test {
     ProviderFactory()->Add(std::make_unique<KvMemProvider>(QStringLiteral("PROV_ZWYKLY")));
   }
   void TearDown() override {
-    provider->RemoveObserver(&view);
+    if (provider) provider->RemoveObserver(&view);
     ProviderFactory()->Clear();
     SchemaInstance()->Datasets()->Clear();
     IKvScriptDataAccess::install(std::move(previous));
@@ -112,6 +112,40 @@ TEST_F(ProviderMembers, ADataSetWithoutProviderIsNamed) {
   } catch (const std::exception& ex) {
     EXPECT_EQ(std::string(ex.what()), "Nie znaleziono Providera [SAMOTNY]");
   }
+}
+
+TEST_F(ProviderMembers, GetProviderFindsTheProviderOfADefinitionByItsGUID) {
+  const QString guid = def->BusinessObjectOptions()->GUID();  // "{XXXXXXXX-...}"
+  const QString bare = guid.mid(1, guid.size() - 2).toLower();
+  // A clone of the provider and a provider of another definition are not taken.
+  TKvCustomProvider* clone = ProviderFactory()->Copy(provider);
+  EXPECT_NE(clone, nullptr);
+  TKvDataSet* other = define(QStringLiteral("PROV_INNY"), false);
+  auto* otherProvider = static_cast<KvMemProvider*>(
+      ProviderFactory()->Add(std::make_unique<KvMemProvider>(QStringLiteral("PROV_INNY"))));
+  otherProvider->SetDefinition(other);
+  const struct {
+    QString body;
+    const char* expected;
+  } cases[] = {
+      {QStringLiteral("Result := BoolToStr(GetProvider('%1') = P, True);").arg(guid), "True"},
+      {QStringLiteral("Result := BoolToStr(GetProvider('%1') = P, True);").arg(bare), "True"},
+      {QStringLiteral("Result := GetProvider('%1').DatasetName;").arg(other->BusinessObjectOptions()->GUID()),
+       "PROV_INNY"},
+      {QStringLiteral("Result := BoolToStr(GetProvider('{00000000-0000-0000-0000-000000000000}') = nil, True);"),
+       "True"},
+      {QStringLiteral("Result := BoolToStr(GetProvider('') = nil, True);"), "True"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body.toStdString());
+    EXPECT_EQ(run(c.body), c.expected);
+  }
+  // Once the provider is gone the definition has none.
+  ProviderFactory()->RemoveProvider(clone);
+  provider->RemoveObserver(&view);
+  ProviderFactory()->RemoveProvider(provider);
+  EXPECT_EQ(ProviderFactory()->FindByGUID(guid), nullptr);
+  provider = nullptr;
 }
 
 }  // namespace

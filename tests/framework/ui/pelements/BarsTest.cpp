@@ -25,27 +25,7 @@
 
 namespace {
 
-struct Page {
-  TKvUITestPage page;
-  KvElementsTestForm form{QStringLiteral("Klienci")};
-  Page() {
-    KvRegisterElementsTestClasses();
-    page.SetName("Klienci");
-  }
-  void compose() {
-    page.Compose(form.layout->root());
-    form.show();
-    QApplication::processEvents();
-  }
-  template <class T>
-  T* add(TKvUIContainer* parent, const QString& name, const QString& caption = {}) {
-    auto* e = new T();
-    parent->AddElement(e);
-    e->SetName(name);
-    if (!caption.isEmpty()) e->SetCaption(caption);
-    return e;
-  }
-};
+using Page = KvElementsTestPage;
 
 TEST(ToolbarTest, ToolbarDocksAtItsPlaceAndReusesABarOfItsName) {
   Page p;

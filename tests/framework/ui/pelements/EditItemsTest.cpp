@@ -12,26 +12,7 @@
 
 namespace {
 
-struct Page {
-  TKvUITestPage page;
-  KvElementsTestForm form{QStringLiteral("Klienci")};
-  Page() {
-    KvRegisterElementsTestClasses();
-    page.SetName("Klienci");
-  }
-  void compose() {
-    page.Compose(form.layout->root());
-    form.show();
-    QApplication::processEvents();
-  }
-  template <class T>
-  T* add(TKvUIContainer* parent, const QString& name) {
-    auto* e = new T();
-    parent->AddElement(e);
-    e->SetName(name);
-    return e;
-  }
-};
+using Page = KvElementsTestPage;
 
 // A schema variable for one test.
 struct Var {

@@ -90,3 +90,27 @@ class KvRecordingUi {
 };
 
 void KvRegisterElementsTestClasses();
+
+// A page of elements on its test form: add elements, then compose and show.
+struct KvElementsTestPage {
+  TKvUITestPage page;
+  KvElementsTestForm form{QStringLiteral("Klienci")};
+  KvElementsTestPage() {
+    KvRegisterElementsTestClasses();
+    page.SetName("Klienci");
+  }
+  void compose() {
+    page.Compose(form.layout->root());
+    form.show();
+    QApplication::processEvents();
+  }
+  template <class T>
+  T* add(TKvUIContainer* parent, const QString& name, const QString& caption = {}) {
+    auto* e = new T();
+    parent->AddElement(e);
+    e->SetName(name);
+    if constexpr (requires { e->SetCaption(caption); })
+      if (!caption.isEmpty()) e->SetCaption(caption);
+    return e;
+  }
+};

@@ -60,6 +60,8 @@ TEST_P(MembersPg, DataSetStateAndNavigation) {
        "Result := Format('%d,%d,%d,%d,%s,%s,%s', [Q.RecordCount, Q.RecNo, Ord(Q.State), Ord(Q.UpdateStatus), "
        "BoolToStr(Q.CanModify, True), BoolToStr(Q.CanRefresh, True), BoolToStr(Q.Modified, True)]); Q.Free;",
        "3,2,1,0,True,True,False"},
+      // The registered RecNo is read-only although the data set publishes a writable one.
+      {"RecNo cannot be written", "OPEN_Q; try Q.RecNo := 3; except Result := IntToStr(Q.RecNo); end; Q.Free;", "1"},
       {"editing state and modified",
        "OPEN_Q; Q.Edit; Q.FieldByName('TXT').AsString := 'x';\n"
        "Result := IntToStr(Ord(Q.State)) + BoolToStr(Q.Modified, True); Q.Free;",

@@ -1,0 +1,212 @@
+#include "framework/ui/editors/TKvExtLookupGrid.h"
+
+#include "framework/core/providers/TKvCustomProvider.h"
+#include "framework/ui/elements/TKvTextEditUISearchItem.h"
+#include "platform/widgets/editors/KvLookupIndex.h"
+#include "platform/widgets/grid/KvGridDataController.h"
+#include "platform/widgets/grid/KvGridTableView.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+bool isNavigationKey(int key) {
+  return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+}
+
+bool isAcceptKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+}  // namespace
+
+TKvExtLookupGrid::TKvExtLookupGrid(QWidget* editor)
+    : QFrame(editor, Qt::Popup), editor_(editor), view_(new KvGridTableView(this)) {
+  setFrameShape(QFrame::Box);
+  setLineWidth(1);
+  auto* box = new QVBoxLayout(this);
+  box->setContentsMargins(1, 1, 1, 1);
+  box->setSpacing(0);
+  box->addWidget(view_);
+  KvGridTableView::Options o = view_->options();
+  o.incSearch = true;
+  o.cellSelect = true;
+  o.hideSelection = false;
+  o.invertSelect = true;
+  o.multiSelect = false;
+  o.columnAutoWidth = true;
+  o.gridLines = KvGridLines::Horizontal;
+  o.groupByBox = false;
+  o.indicator = true;
+  o.header = true;
+  o.navigator = false;
+  o.showEditButtons = KvGridShowEditButtons::Never;
+  o.scrollBars = KvGridScrollBars::Vertical;  // the columns fit the width
+  o.editing = o.inserting = o.deleting = o.appending = false;
+  view_->setOptions(o);
+  view_->installEventFilter(this);
+  view_->viewport()->installEventFilter(this);
+}
+
+TKvExtLookupGrid::~TKvExtLookupGrid() = default;
+
+void TKvExtLookupGrid::Bind(TKvCustomProvider* provider, const QString& datasetName, const QString& keyFieldNames) {
+  view_->setObjectName(QString(datasetName).replace(u'.', u'_') + QStringLiteral("ExtLookupGridView"));
+  KvGridDataController* c = view_->controller();
+  c->clearColumns();
+  c->setDataSource(provider ? provider->DataSource() : nullptr);
+  c->setKeyFieldNames(keyFieldNames);
+  if (provider) c->createDefaultColumns(view_->objectName());
+  if (box_) box_->SetProvider(provider);
+}
+
+void TKvExtLookupGrid::EnsureSearchPanel(const QString& searchFields, TKvCustomProvider* provider) {
+  if (panel_) {
+    box_->SetSearchFields(searchFields);
+    if (box_->Provider() != provider) box_->SetProvider(provider);
+    return;
+  }
+  panel_ = new QFrame(this);
+  panel_->setObjectName(QStringLiteral("Kv_DropDownGroupBox"));
+  panel_->setFixedHeight(kSearchPanelHeight);
+  panel_->setAutoFillBackground(true);
+  QPalette pal = panel_->palette();
+  pal.setColor(QPalette::Window, QColor(204, 226, 240));
+  panel_->setPalette(pal);
+  auto* row = new QHBoxLayout(panel_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addStretch(1);
+  box_ = new TKvTextEditUISearchItem(panel_, searchFields);
+  box_->setObjectName(QStringLiteral("Kv_DropDownTextEdit"));
+  box_->setFixedWidth(120);
+  row->addWidget(box_);
+  static_cast<QVBoxLayout*>(layout())->insertWidget(0, panel_);
+  setTabOrder(box_, view_);
+  box_->installEventFilter(this);
+  box_->SetProvider(provider);
+}
+
+int TKvExtLookupGrid::HeightForRows(int rows) const {
+  // What is not the rows' area: frames, margins, the search panel, the
+  // view's own bars (measured on the laid-out drop-down).
+  const int outside = height() - view_->viewport()->height();
+  return outside + view_->groupPanelHeight() + view_->headerHeight() + rows * view_->rowHeight() +
+         view_->footerHeight();
+}
+
+void TKvExtLookupGrid::Popup(const QVariant& key, int rows, bool autoHeight) {
+  closing_ = false;
+  const int available = view_->controller()->rowCount();
+  int shown = autoHeight ? qMin(rows, available) : rows;
+  shown = qMax(shown, 2);
+  QWidget* e = editor_.data();
+  const int width = qMax(e ? e->width() : 0, 250);
+  if (!isVisible()) resize(width, 300);
+  layout()->activate();
+  resize(width, HeightForRows(shown));
+  if (e) {
+    QPoint at = e->mapToGlobal(QPoint(0, e->height()));
+    if (QScreen* screen = e->screen()) {
+      const QRect area = screen->availableGeometry();
+      if (at.y() + height() > area.bottom()) at.setY(e->mapToGlobal(QPoint(0, 0)).y() - height());
+      at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() - width)));
+    }
+    move(at);
+  }
+  show();
+  layout()->activate();
+  resize(width, HeightForRows(shown));  // the bars are known now
+  focusKey(key);
+  raise();
+  if (box_ && box_->isEnabled()) {
+    box_->setFocus(Qt::PopupFocusReason);
+    box_->selectAll();
+  } else {
+    view_->setFocus(Qt::PopupFocusReason);
+  }
+}
+
+QVariant TKvExtLookupGrid::FocusedKey() const {
+  const int row = view_->focusedRow();
+  if (row < 0 || row >= view_->controller()->rowCount() || view_->controller()->isGroupRow(row)) return {};
+  return view_->controller()->recordId(row);
+}
+
+void TKvExtLookupGrid::focusKey(const QVariant& key) {
+  KvGridDataController* c = view_->controller();
+  if (!key.isValid() || c->rowCount() == 0) return;
+  const QString wanted = KvLookupIndex::KeyText(key);
+  for (int row = 0; row < c->rowCount(); ++row)
+    if (!c->isGroupRow(row) && KvLookupIndex::KeyText(c->recordId(row)) == wanted) {
+      view_->setFocusedCell(row, qMax(0, view_->focusedColumn()));
+      view_->scrollToRow(row);
+      return;
+    }
+}
+
+void TKvExtLookupGrid::CloseUp(bool accept) {
+  if (closing_) return;
+  closing_ = true;
+  const QVariant key = accept ? FocusedKey() : QVariant();
+  hide();
+  clearSearch();
+  if (accept && key.isValid() && OnAccept) OnAccept(key);
+}
+
+void TKvExtLookupGrid::clearSearch() {
+  // The search narrows the lookup's own rows only while the list is open:
+  // the editor's texts come from the same rows.
+  if (!box_) return;
+  box_->DelayTimer()->stop();
+  if (box_->text().isEmpty() && box_->LastFilterValue().isEmpty()) return;
+  const QSignalBlocker block(box_);
+  box_->clear();
+  if (box_->Provider()) box_->Filter();
+}
+
+void TKvExtLookupGrid::hideEvent(QHideEvent* event) {
+  QFrame::hideEvent(event);
+  if (!closing_) {
+    // Closed from outside (a click elsewhere): no choice.
+    closing_ = true;
+    clearSearch();
+  }
+  if (OnClosed) OnClosed();
+}
+
+void TKvExtLookupGrid::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) return CloseUp(false);
+  if (isAcceptKey(event->key())) return CloseUp(true);
+  QFrame::keyPressEvent(event);
+}
+
+bool TKvExtLookupGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape) {
+      CloseUp(false);
+      return true;
+    }
+    if (isAcceptKey(key->key())) {
+      CloseUp(true);
+      return true;
+    }
+    if (watched == box_ && isNavigationKey(key->key())) {
+      // The grid's focused row moves; the focus stays in the search box.
+      QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+      QApplication::sendEvent(view_, &copy);
+      return true;
+    }
+  }
+  if (watched == view_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton && view_->rowAt(mouse->position().toPoint()) >= 0) {
+      // The view focuses the row on press; the release chooses it.
+      QTimer::singleShot(0, this, [this] { CloseUp(true); });
+    }
+  }
+  return QFrame::eventFilter(watched, event);
+}

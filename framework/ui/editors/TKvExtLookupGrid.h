@@ -1,0 +1,64 @@
+#pragma once
+// The drop-down of the grid lookup combo boxes: a popup window showing the
+// rows of the lookup provider in a grid table view, with a search panel above
+// the grid when the settings name search fields. The search box keeps the
+// focus while Up, Down, PgUp and PgDn move the grid's focused row; Enter
+// accepts the focused row and Esc closes without a choice. A click on a row
+// accepts it.
+
+#include <QtCore/QPointer>
+#include <QtCore/QVariant>
+#include <QtWidgets/QFrame>
+
+#include <functional>
+
+class KvGridTableView;
+class QFrame;
+class TKvCustomProvider;
+class TKvTextEditUISearchItem;
+
+class TKvExtLookupGrid : public QFrame {
+  Q_OBJECT
+ public:
+  static constexpr int kSearchPanelHeight = 25;
+
+  explicit TKvExtLookupGrid(QWidget* editor);
+  ~TKvExtLookupGrid() override;
+
+  // Binds the grid to the provider's rows: one column per visible field, the
+  // key fields identifying a row. The view is named after the data source.
+  void Bind(TKvCustomProvider* provider, const QString& datasetName, const QString& keyFieldNames);
+  KvGridTableView* View() const { return view_; }
+  // Made on the first opening with search fields, once per drop-down.
+  QFrame* SearchPanel() const { return panel_; }
+  TKvTextEditUISearchItem* SearchBox() const { return box_; }
+  void EnsureSearchPanel(const QString& searchFields, TKvCustomProvider* provider);
+
+  // Shows the drop-down under the editor, the row of the key focused.
+  // rows: rows the grid shows without scrolling.
+  void Popup(const QVariant& key, int rows, bool autoHeight);
+  // The height for that many rows (+25 px with the search panel); measured
+  // on the laid-out drop-down.
+  int HeightForRows(int rows) const;
+  // Closes; with accept the focused row's key goes to OnAccept.
+  void CloseUp(bool accept);
+  QVariant FocusedKey() const;
+
+  std::function<void(const QVariant& key)> OnAccept;
+  std::function<void()> OnClosed;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void focusKey(const QVariant& key);
+  void clearSearch();
+
+  QPointer<QWidget> editor_;
+  KvGridTableView* view_;
+  QFrame* panel_ = nullptr;
+  TKvTextEditUISearchItem* box_ = nullptr;
+  bool closing_ = false;
+};
