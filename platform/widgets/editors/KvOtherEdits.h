@@ -145,6 +145,9 @@ class TdxFormattedLabel : public TcxCustomLabel {
   Q_OBJECT
  public:
   Q_INVOKABLE explicit TdxFormattedLabel(QObject* owner = nullptr);
+  // A click on a link of the text: the handler when one is set, else the
+  // desktop opens the address.
+  std::function<void(QObject* sender, const QString& link)> OnHyperlinkClick;
 
  protected:
   void ShowValue(const QVariant& value) override;

@@ -38,9 +38,14 @@ class TcxHyperLinkEdit : public TcxCustomTextEdit {
   Q_INVOKABLE explicit TcxHyperLinkEdit(QObject* owner = nullptr);
   // The address the current value opens.
   QString Link() const;
+  // Opens the link (a click with SingleClick, else a double click): the
+  // OnStartClick handler when one is set, else the desktop opens the address.
+  void StartClick();
+  std::function<void(QObject* sender)> OnStartClick;
 
  protected:
   void ApplyControlProperties() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 class TcxDBHyperLinkEdit : public TcxHyperLinkEdit {
   Q_OBJECT

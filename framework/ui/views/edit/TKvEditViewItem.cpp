@@ -18,6 +18,9 @@
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/widgets/editors/KvEditDataBinding.h"
+#include "platform/widgets/editors/KvOtherEdits.h"
+#include "platform/widgets/editors/KvSpinDateEdits.h"
+#include "platform/widgets/editors/KvTextEdits.h"
 #include "platform/widgets/editors/TcxCustomEdit.h"
 #include "platform/widgets/editors/TcxCustomEditProperties.h"
 #include "platform/widgets/layout/KvLayoutItems.h"
@@ -196,7 +199,10 @@ void TKvEditViewItem::Unlink() {
 void TKvEditViewItem::SetReadOnly(bool value) {
   if (value == readOnly_) return;
   readOnly_ = value;
-  Refresh(nullptr, false);
+  try {
+    Refresh(nullptr, false);
+  } catch (const std::exception&) {
+  }
 }
 
 bool TKvEditViewItem::providerEditing() const {
@@ -206,7 +212,12 @@ bool TKvEditViewItem::providerEditing() const {
 
 bool TKvEditViewItem::IsReadOnly() const {
   if (readOnly_) return true;
-  return view_ && field_ && view_->IsReadOnlyField(field_->Name());
+  // A field the provider's data set lacks cannot be edited.
+  try {
+    return view_ && field_ && view_->IsReadOnlyField(field_->Name());
+  } catch (const std::exception&) {
+    return true;
+  }
 }
 
 bool TKvEditViewItem::IsEditable() const {
@@ -384,7 +395,38 @@ void TKvEditViewItem::onEditorButtonClick(QObject* sender, int index) {
                      QVariantList{QVariant::fromValue<QObject*>(edit_.data()), qint32(index)});
 }
 
-void TKvEditViewItem::hookScripts(TcxCustomEdit*) {}
+void TKvEditViewItem::hookScripts(TcxCustomEdit* edit) {
+  IKvScriptingProvider* sp = KvUiScripting::ProviderOf(form());
+  if (!sp) return;
+  // Each hook only when the page script has the routine: otherwise the
+  // editor keeps its own behaviour.
+  auto call = [this](const QString& suffix, QVariantList args) {
+    if (IKvScriptingProvider* p = KvUiScripting::ProviderOf(form())) p->CallFunction(RoutineName(suffix), args);
+  };
+  if (auto* link = qobject_cast<TcxHyperLinkEdit*>(edit); link && sp->FindLocal(RoutineName(QStringLiteral("OnStartClick"))))
+    link->OnStartClick = [call](QObject* sender) {
+      call(QStringLiteral("OnStartClick"), {QVariant::fromValue(sender)});
+    };
+  if (auto* label = qobject_cast<TdxFormattedLabel*>(edit);
+      label && sp->FindLocal(RoutineName(QStringLiteral("OnHyperlinkClick"))))
+    label->OnHyperlinkClick = [call](QObject* sender, const QString&) {
+      call(QStringLiteral("OnHyperlinkClick"), {QVariant::fromValue(sender)});
+    };
+  if (auto* date = qobject_cast<TcxDateEdit*>(edit); date && sp->FindLocal(RoutineName(QStringLiteral("OnGetDayState"))))
+    date->OnGetDayState = [this](QObject* sender, const QDate& day, QFont& font, QColor& background) {
+      IKvScriptingProvider* p = KvUiScripting::ProviderOf(form());
+      if (!p) return;
+      // Colours travel as TColor integers ($00BBGGRR).
+      const qint64 color = background.red() | (background.green() << 8) | (background.blue() << 16);
+      QVariant params = QVariantList{QVariant::fromValue(sender), day, QVariant::fromValue(font), color};
+      p->CallFunction1(RoutineName(QStringLiteral("OnGetDayState")), params);
+      const QVariantList back = params.toList();
+      if (back.size() > 3) {
+        const qint64 c = back[3].toLongLong();
+        background = QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+      }
+    };
+}
 
 void TKvEditViewItem::buildButtons(TcxCustomEdit*) {
   if (!viewField_) return;
@@ -399,13 +441,14 @@ void TKvEditViewItem::buildButtons(TcxCustomEdit*) {
 
 void TKvEditViewItem::loadRecent() {
   if (!edit_ || !view_ || !field_ || !edit_->inherits("TcxMRUEdit") || !edit_->Properties()) return;
+  recentKey_ = QStringLiteral("EditViews\\") + view_->GetGUID();
+  recentName_ = field_->Name();
   QStringList list;
-  LoadStringsFromRegistry(QStringLiteral("EditViews\\") + view_->GetGUID(), field_->Name(), list);
+  LoadStringsFromRegistry(recentKey_, recentName_, list);
   edit_->Properties()->setProperty("LookupItems", list);
 }
 
 void TKvEditViewItem::saveRecent() {
-  if (!edit_ || !view_ || !field_ || !edit_->inherits("TcxMRUEdit") || !edit_->Properties()) return;
-  SaveStringsToRegistry(QStringLiteral("EditViews\\") + view_->GetGUID(), field_->Name(),
-                        edit_->Properties()->property("LookupItems").toStringList());
+  if (recentKey_.isEmpty() || !edit_ || !edit_->Properties()) return;
+  SaveStringsToRegistry(recentKey_, recentName_, edit_->Properties()->property("LookupItems").toStringList());
 }

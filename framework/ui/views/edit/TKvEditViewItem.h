@@ -100,6 +100,8 @@ class TKvEditViewItem : public KvLayoutGroup {
   QPointer<TKvUIEditView> view_;
   std::function<void(QObject*, int)> orgOnButtonClick_;
   QList<QPointer<QPushButton>> buttons_;
+  // "EditViews\<view GUID>": kept, since the view may go before the item.
+  QString recentKey_, recentName_;
   bool readOnly_ = false;
   bool destroying_ = false;
   bool dblClickHooked_ = false;

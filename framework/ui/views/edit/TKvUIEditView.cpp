@@ -3,6 +3,7 @@
 #include "framework/core/KvExceptions.h"
 #include "framework/core/model/TKvDataSet.h"
 #include "framework/core/model/TKvField.h"
+#include "framework/core/model/TKvSchema.h"
 #include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/ui/elements/KvComposedForm.h"
 #include "framework/ui/elements/KvUiLayoutMap.h"
@@ -154,8 +155,12 @@ QObject* TKvUIEditView::Compose(QObject* owner) {
 
 void TKvUIEditView::composeItems() {
   KvLayoutGroup* group = Group();
+  // The provider's definition; without a provider (a form that is not a page)
+  // the schema's, so that the editors still show, unbound.
   TKvCustomProvider* provider = CurrentProvider();
   TKvDataSet* schemaDataSet = provider ? provider->SchemaDataSet() : nullptr;
+  if (!schemaDataSet)
+    if (TKvSchema* schema = SchemaIfAlive()) schemaDataSet = schema->GetDatasetByName(Dataset());
   BeginUpdate();
   try {
     TKvEditViewFields* fields = static_cast<TKvEditViewFields*>(Fields());
