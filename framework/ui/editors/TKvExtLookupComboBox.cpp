@@ -2,10 +2,62 @@
 
 #include "framework/core/KvExceptions.h"
 #include "framework/ui/editors/TKvExtLookupGrid.h"
+#include "framework/ui/grid/TKvGridDBTableView.h"
+#include "platform/widgets/grid/KvGridDataController.h"
+#include "framework/core/providers/TKvProviderFactory.h"
+#include "framework/ui/gui/TkvGUIDataModule.h"
+#include "framework/ui/pagelinks/KvPageLinkClasses.h"
+#include "framework/ui/pagelinks/TKvCustomPageLink.h"
+#include "platform/base/KvVariant.h"
+
+#include <QtGui/QAction>
+#include <QtGui/QPainter>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+
+namespace {
+
+// The ellipsis button's picture: three dots.
+QIcon ellipsisIcon() {
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter painter(&pm);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(60, 60, 60));
+  for (int x : {3, 8, 13}) painter.drawEllipse(QPointF(x, 11), 1.4, 1.4);
+  return QIcon(pm);
+}
+
+// The clear button's picture: the first image of the shared list; a cross
+// when the program has no GUI data module.
+QIcon clearIcon() {
+  if (TkvGUIDataModule* m = kvGUIDataModule()) return m->Images().Icon(0);
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter painter(&pm);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(60, 60, 60), 1.6));
+  painter.drawLine(QPointF(4, 4), QPointF(12, 12));
+  painter.drawLine(QPointF(12, 4), QPointF(4, 12));
+  return QIcon(pm);
+}
+
+}  // namespace
 #include "platform/db/dataset/KvField.h"
 #include "platform/widgets/editors/KvEditDataBinding.h"
 
 TKvExtLookupComboBoxProperties::TKvExtLookupComboBoxProperties(QObject* owner) : TKvLookupComboBoxProperties(owner) {}
+
+void TKvExtLookupComboBoxProperties::SetDropDownFilter(const QString& value) {
+  if (value == DropDownFilter()) return;
+  TKvLookupComboBoxProperties::SetDropDownFilter(value);
+  SetDatasetMacro(value);
+}
+
+void TKvExtLookupComboBoxProperties::DatasetBound() {
+  if (!m_SearchFields.isEmpty()) m_FocusPopup = true;
+}
 
 QString TKvExtLookupComboBoxProperties::ListFieldName() const {
   return m_ListFieldName.isEmpty() ? TKvLookupComboBoxProperties::ListFieldName() : m_ListFieldName;
@@ -18,7 +70,17 @@ TKvExtRLookupComboBoxProperties::TKvExtRLookupComboBoxProperties(QObject* owner)
   // Filter is the lookup filter: kept without a provider, applied on binding.
   connect(this, &TcxCustomEditProperties::Changed, this, [this] {
     if (m_Filter != DatasetMacro()) SetDatasetMacro(m_Filter);
+    SyncPageLink();
   });
+}
+
+void TKvExtRLookupComboBoxProperties::SyncPageLink() {
+  const QString current = pageLink_ ? QString::fromLatin1(pageLink_->metaObject()->className()) : QString();
+  if (current == m_LinkClassName) return;
+  delete pageLink_;
+  pageLink_ = nullptr;
+  // A name that is not a registered page-link class gives no link.
+  if (!m_LinkClassName.isEmpty()) pageLink_ = PageLinkClasses().CreateLink(m_LinkClassName, this);
 }
 
 QStringList TKvExtRLookupComboBoxProperties::KeyFields() const {
@@ -28,15 +90,61 @@ QStringList TKvExtRLookupComboBoxProperties::KeyFields() const {
 }
 
 TKvExtLookupComboBox::TKvExtLookupComboBox(QObject* owner)
-    : TKvLookupComboBox(owner, new TKvExtLookupComboBoxProperties) {}
+    : TKvLookupComboBox(owner, new TKvExtLookupComboBoxProperties) {
+  addButtons();
+}
 
 TKvExtLookupComboBox::TKvExtLookupComboBox(QObject* owner, TKvLookupComboBoxProperties* properties)
-    : TKvLookupComboBox(owner, properties) {}
+    : TKvLookupComboBox(owner, properties) {
+  addButtons();
+}
+
+void TKvExtLookupComboBox::addButtons() {
+  QLineEdit* line = ComboBox()->lineEdit();
+  ellipsis_ = new QAction(ellipsisIcon(), QString(), this);
+  ellipsis_->setObjectName(QStringLiteral("Button1"));
+  clear_ = new QAction(clearIcon(), QString(), this);
+  clear_->setObjectName(QStringLiteral("Button2"));
+  line->addAction(ellipsis_, QLineEdit::TrailingPosition);
+  line->addAction(clear_, QLineEdit::TrailingPosition);
+  connect(ellipsis_, &QAction::triggered, this, [this] {
+    if (Properties()->OnButtonClick) Properties()->OnButtonClick(this, 1);
+    auto* r = qobject_cast<TKvExtRLookupComboBoxProperties*>(Properties());
+    if (!r || !r->PageLink()) return;
+    // The page opens for the edited record's provider, else for the lookup's.
+    QObject* source = nullptr;
+    if (DataBinding() && DataBinding()->DataSet()) source = GetProviderByDataSet(DataBinding()->DataSet());
+    if (!source) source = r->Provider();
+    r->PageLink()->OpenPage(source, window());
+  });
+  connect(clear_, &QAction::triggered, this, [this] { EditByUser(kvNull()); });
+  ApplyControlProperties();
+}
+
+void TKvExtLookupComboBox::ApplyControlProperties() {
+  TKvLookupComboBox::ApplyControlProperties();
+  if (!clear_) return;  // the buttons come after the control
+  if (auto* r = qobject_cast<TKvExtRLookupComboBoxProperties*>(Properties())) {
+    // The multi-key lookup: button 1 is the page link, shown exactly with a link.
+    r->SyncPageLink();
+    ellipsis_->setVisible(r->PageLink() != nullptr);
+    clear_->setVisible(false);
+  } else {
+    auto* p = static_cast<TKvExtLookupComboBoxProperties*>(Properties());
+    ellipsis_->setVisible(true);
+    clear_->setVisible(p->m_ShowClearButton);
+  }
+}
 
 bool TKvExtLookupComboBox::ShowDropDownWindow() {
   auto* p = static_cast<TKvExtLookupComboBoxProperties*>(Properties());
   TKvCustomProvider* provider = p->Provider();
   if (!provider) return false;  // nothing bound: the empty list
+  if (!IsEditable()) {
+    // A field that cannot be changed offers no choice.
+    DropDownWindowClosed();
+    return true;
+  }
   if (!grid_) {
     grid_ = new TKvExtLookupGrid(this);
     grid_->OnAccept = [this](const QVariant& key) { EditByUser(key); };
@@ -47,6 +155,8 @@ bool TKvExtLookupComboBox::ShowDropDownWindow() {
     gridProvider_ = provider;
   }
   if (!p->m_SearchFields.isEmpty()) grid_->EnsureSearchPanel(p->m_SearchFields, provider);
+  grid_->SetEditable(p->m_FocusPopup);
+  grid_->View()->controller()->setGridMode(p->m_GridMode);
   grid_->Popup(EditValue(), p->m_DropDownRows, p->m_AutoHeight);
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include "framework/ui/editors/TKvLookupComboBox.h"
 
+class TKvCustomPageLink;
 class TKvExtLookupGrid;
 
 class TKvExtLookupComboBoxProperties : public TKvLookupComboBoxProperties {
@@ -21,9 +22,15 @@ class TKvExtLookupComboBoxProperties : public TKvLookupComboBoxProperties {
   Q_INVOKABLE explicit TKvExtLookupComboBoxProperties(QObject* owner = nullptr);
   QString EditorClassName() const override { return QStringLiteral("TKvExtLookupComboBox"); }
   QString ListFieldName() const override;
+  // The lookup filter ("LOOKUPFILTER") of the clone; kept until it is bound.
+  void SetDropDownFilter(const QString& value) override;
 
   bool m_AutoHeight = true, m_AutoSearchOnPopup = true, m_FocusPopup = false, m_ShowClearButton = true;
   QString m_ListFieldName, m_SearchFields;
+
+ protected:
+  // Search fields read before the data source make the drop-down take the focus.
+  void DatasetBound() override;
 };
 
 class TKvExtRLookupComboBoxProperties : public TKvExtLookupComboBoxProperties {
@@ -38,9 +45,18 @@ class TKvExtRLookupComboBoxProperties : public TKvExtLookupComboBoxProperties {
   Q_INVOKABLE explicit TKvExtRLookupComboBoxProperties(QObject* owner = nullptr);
   QString EditorClassName() const override { return QStringLiteral("TKvExtRLookupComboBox"); }
   QStringList KeyFields() const;
+  bool RefreshesOnPopup() const override { return m_RefreshOnPopup; }
+  // The page link of LinkClassName (a registered page-link class), else nullptr;
+  // the page-link button opens it.
+  TKvCustomPageLink* PageLink() const { return pageLink_; }
+  // Makes the page link follow LinkClassName (done on every change of the settings).
+  void SyncPageLink();
 
   QString m_Filter, m_LinkClassName;
   bool m_RefreshOnPopup = true, m_ShowPageLinkButtonWhenInactive = false;
+
+ private:
+  TKvCustomPageLink* pageLink_ = nullptr;
 };
 
 // Drops down a grid of the lookup provider's rows (TKvExtLookupGrid), with
@@ -51,14 +67,23 @@ class TKvExtLookupComboBox : public TKvLookupComboBox {
   Q_INVOKABLE explicit TKvExtLookupComboBox(QObject* owner = nullptr);
   // The drop-down, made on the first opening.
   TKvExtLookupGrid* DropDownGrid() const { return grid_; }
+  // The editor's buttons after the drop-down button: 1, the ellipsis (the
+  // settings' OnButtonClick gets it; the multi-key lookup's page-link
+  // button, shown only with a link); 2, the clear button (ShowClearButton).
+  QAction* EllipsisButton() const { return ellipsis_; }
+  QAction* ClearButton() const { return clear_; }
 
  protected:
   TKvExtLookupComboBox(QObject* owner, TKvLookupComboBoxProperties* properties);
   bool ShowDropDownWindow() override;
   void HideDropDownWindow() override;
+  void ApplyControlProperties() override;
 
  private:
+  void addButtons();
   TKvExtLookupGrid* grid_ = nullptr;
+  QAction* ellipsis_ = nullptr;
+  QAction* clear_ = nullptr;
   QPointer<TKvCustomProvider> gridProvider_;
 };
 class TKvDBExtLookupComboBox : public TKvExtLookupComboBox {

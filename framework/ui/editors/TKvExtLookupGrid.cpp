@@ -2,9 +2,9 @@
 
 #include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/ui/elements/TKvTextEditUISearchItem.h"
+#include "framework/ui/grid/TKvGridDBTableView.h"
 #include "platform/widgets/editors/KvLookupIndex.h"
 #include "platform/widgets/grid/KvGridDataController.h"
-#include "platform/widgets/grid/KvGridTableView.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -24,7 +24,7 @@ bool isAcceptKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter
 }  // namespace
 
 TKvExtLookupGrid::TKvExtLookupGrid(QWidget* editor)
-    : QFrame(editor, Qt::Popup), editor_(editor), view_(new KvGridTableView(this)) {
+    : QFrame(editor, Qt::Popup), editor_(editor), view_(new TKvGridDBTableView(this)) {
   setFrameShape(QFrame::Box);
   setLineWidth(1);
   auto* box = new QVBoxLayout(this);
@@ -49,17 +49,25 @@ TKvExtLookupGrid::TKvExtLookupGrid(QWidget* editor)
   view_->setOptions(o);
   view_->installEventFilter(this);
   view_->viewport()->installEventFilter(this);
+  view_->viewport()->setMouseTracking(true);
 }
+
+void TKvExtLookupGrid::SetEditable(bool editable) { editable_ = editable; }
 
 TKvExtLookupGrid::~TKvExtLookupGrid() = default;
 
 void TKvExtLookupGrid::Bind(TKvCustomProvider* provider, const QString& datasetName, const QString& keyFieldNames) {
   view_->setObjectName(QString(datasetName).replace(u'.', u'_') + QStringLiteral("ExtLookupGridView"));
   KvGridDataController* c = view_->controller();
+  view_->SetProvider(provider);
   c->clearColumns();
   c->setDataSource(provider ? provider->DataSource() : nullptr);
   c->setKeyFieldNames(keyFieldNames);
-  if (provider) c->createDefaultColumns(view_->objectName());
+  if (provider) {
+    c->createDefaultColumns(view_->objectName());
+    // Captions, visibility and formats from the data source's field definitions.
+    view_->InitializeEditors(provider, nullptr);
+  }
   if (box_) box_->SetProvider(provider);
 }
 
@@ -201,11 +209,19 @@ bool TKvExtLookupGrid::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (watched == view_->viewport() && event->type() == QEvent::MouseButtonRelease) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton && view_->rowAt(mouse->position().toPoint()) >= 0) {
-      // The view focuses the row on press; the release chooses it.
-      QTimer::singleShot(0, this, [this] { CloseUp(true); });
+  if (watched == view_->viewport()) {
+    const auto type = event->type();
+    if (type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove) {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      const int row = view_->rowAt(mouse->position().toPoint());
+      const bool chooses = editable_ ? type == QEvent::MouseButtonDblClick : type == QEvent::MouseButtonRelease;
+      if (row >= 0 && chooses && mouse->button() == Qt::LeftButton) {
+        // The view focuses the row on press; the release or double click chooses it.
+        QTimer::singleShot(0, this, [this] { CloseUp(true); });
+      } else if (row >= 0 && !editable_ && type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton &&
+                 row != view_->focusedRow()) {
+        view_->setFocusedCell(row, qMax(0, view_->focusedColumn()));  // the rows follow the mouse
+      }
     }
   }
   return QFrame::eventFilter(watched, event);

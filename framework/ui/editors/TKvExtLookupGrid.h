@@ -1,10 +1,13 @@
 #pragma once
 // The drop-down of the grid lookup combo boxes: a popup window showing the
-// rows of the lookup provider in a grid table view, with a search panel above
+// rows of the lookup provider in the system's grid table view (without a
+// view definition), with a search panel above
 // the grid when the settings name search fields. The search box keeps the
 // focus while Up, Down, PgUp and PgDn move the grid's focused row; Enter
-// accepts the focused row and Esc closes without a choice. A click on a row
-// accepts it.
+// accepts the focused row and Esc closes without a choice. An editable
+// drop-down (the editor's FocusPopup) takes the focus: a click focuses a row,
+// a double click accepts it. Otherwise the rows follow the mouse and a click
+// accepts.
 
 #include <QtCore/QPointer>
 #include <QtCore/QVariant>
@@ -12,7 +15,7 @@
 
 #include <functional>
 
-class KvGridTableView;
+class TKvGridDBTableView;
 class QFrame;
 class TKvCustomProvider;
 class TKvTextEditUISearchItem;
@@ -28,7 +31,7 @@ class TKvExtLookupGrid : public QFrame {
   // Binds the grid to the provider's rows: one column per visible field, the
   // key fields identifying a row. The view is named after the data source.
   void Bind(TKvCustomProvider* provider, const QString& datasetName, const QString& keyFieldNames);
-  KvGridTableView* View() const { return view_; }
+  TKvGridDBTableView* View() const { return view_; }
   // Made on the first opening with search fields, once per drop-down.
   QFrame* SearchPanel() const { return panel_; }
   TKvTextEditUISearchItem* SearchBox() const { return box_; }
@@ -43,6 +46,8 @@ class TKvExtLookupGrid : public QFrame {
   // Closes; with accept the focused row's key goes to OnAccept.
   void CloseUp(bool accept);
   QVariant FocusedKey() const;
+  bool Editable() const { return editable_; }
+  void SetEditable(bool editable);
 
   std::function<void(const QVariant& key)> OnAccept;
   std::function<void()> OnClosed;
@@ -57,8 +62,9 @@ class TKvExtLookupGrid : public QFrame {
   void clearSearch();
 
   QPointer<QWidget> editor_;
-  KvGridTableView* view_;
+  TKvGridDBTableView* view_;
   QFrame* panel_ = nullptr;
   TKvTextEditUISearchItem* box_ = nullptr;
   bool closing_ = false;
+  bool editable_ = false;
 };

@@ -60,6 +60,7 @@ void TKvLookupComboBoxProperties::SetDatasetName(const QString& name) {
   clone->AddObserver(this);
   if (!macro_.isEmpty()) applyLookupFilter();
   SetListSource(clone->DataSource());
+  DatasetBound();
 }
 
 bool TKvLookupComboBoxProperties::AssignsProperty(const char* name) const {
@@ -119,7 +120,7 @@ void TKvLookupComboBoxProperties::RefreshExternalData() {
 void TKvLookupComboBoxProperties::InitPopup(TcxCustomEdit* editor) {
   BeginUpdate();
   try {
-    if (provider_ && refreshBeforePopup_ && CanModify()) provider_->Refresh();
+    if (provider_ && RefreshesOnPopup() && CanModify()) provider_->Refresh();
   } catch (...) {
     EndUpdate();
     throw;

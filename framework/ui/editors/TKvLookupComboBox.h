@@ -39,8 +39,11 @@ class TKvLookupComboBoxProperties : public TcxLookupComboBoxProperties, public I
   QString DatasetMacro() const { return macro_; }
   void SetDatasetMacro(const QString& value);
   QString DropDownFilter() const { return dropDownFilter_; }
-  void SetDropDownFilter(const QString& value) { dropDownFilter_ = value; }
+  // Stored only; the grid lookup filters its rows with it.
+  virtual void SetDropDownFilter(const QString& value) { dropDownFilter_ = value; }
   bool RefreshBeforePopup() const { return refreshBeforePopup_; }
+  // Whether opening the list refreshes the clone (the multi-key lookup: RefreshOnPopup).
+  virtual bool RefreshesOnPopup() const { return refreshBeforePopup_; }
   void SetRefreshBeforePopup(bool value) { refreshBeforePopup_ = value; }
   bool SearchInAllFields() const { return searchInAllFields_; }
   void SetSearchInAllFields(bool value);
@@ -80,6 +83,8 @@ class TKvLookupComboBoxProperties : public TcxLookupComboBoxProperties, public I
 
  protected:
   void applyLookupFilter();
+  // Called once DatasetName has bound the clone.
+  virtual void DatasetBound() {}
 
  private:
   QString dataset_, macro_, dropDownFilter_;

@@ -14,6 +14,7 @@
 #include "framework/ui/elements/TKvUIBars.h"
 #include "framework/ui/elements/TKvUIBRSearch.h"
 #include "framework/ui/elements/TKvUIEditItems.h"
+#include "framework/ui/grid/TKvUIGridView.h"
 #include "framework/ui/menu/TKvGUIMenuComponent.h"
 #include "framework/ui/menu/TKvGUIMenuKinds.h"
 #include "framework/ui/views/edit/TKvEditViewItem.h"
@@ -61,7 +62,7 @@ const QList<QList<Entry>>& groups() {
       // 6: timer
       {{"TKvUITimer", reg<TKvUITimer>}},
       // 7: views
-      {{"TKvUIChartView", nullptr}, {"TKvUIGridView", nullptr}, {"TKvUIEditView", reg<TKvUIEditView>},
+      {{"TKvUIChartView", nullptr}, {"TKvUIGridView", reg<TKvUIGridView>}, {"TKvUIEditView", reg<TKvUIEditView>},
        {"TKvEditViewItem", reg<TKvEditViewItem>}, {"TKvUITreeView", nullptr}, {"TKvUISchedulerView", nullptr},
        {"TKvUIGanttSchedulerView", nullptr}, {"TKvUIPivotView", nullptr}, {"TKvUICardView", nullptr},
        {"TKvUIGridBandedView", nullptr}, {"TKvUIIdentificationRegionView", nullptr},

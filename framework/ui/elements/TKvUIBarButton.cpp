@@ -150,28 +150,15 @@ void TKvUIActionBarButton::SetupControl() {
 }
 
 void TKvUIActionBarButton::CreateBarAction(QObject* form) {
-  KvBarButton* item = BarItem();
-  auto* page = dynamic_cast<IKvPage*>(form);
-  if (!page || !item) return;
-  TKvProviderAction* action = GetActionClass(actionType_)(nullptr, PageLink());
-  SetAction(action);
-  TKvActionList::Join(page->GetPageActionList(), action, qobject_cast<QWidget*>(form));
-  if (!Caption().isEmpty()) action->SetCaption(Caption());
-  action->SetEnabled(Enabled());
-  action->setVisible(Visible());
-  action->setShortcut(kvShortCutToKeySequence(TShortCut(ShortCut())));
-  action->SetImageIndex(ImageIndex());
-  const QString dataset = Dataset();
-  if (dataset.isEmpty())
-    throw EKvException(QStringLiteral("brak źródła danych dla przycisku [%1]").arg(Caption()));
-  action->SetDataset(dataset);
-  BindActionToControl();
-  HookHandlers(form, false);
+  if (BarItem()) makeDataAction(form, true);
 }
 
 void TKvUIActionBarButton::CreateAction() {
   // Composed as a plain button in a group or row: a data action as an action button makes.
-  QObject* form = GetHostForm();
+  makeDataAction(GetHostForm(), false);
+}
+
+void TKvUIActionBarButton::makeDataAction(QObject* form, bool onBar) {
   auto* page = dynamic_cast<IKvPage*>(form);
   if (!page) return;
   TKvProviderAction* action = GetActionClass(actionType_)(nullptr, PageLink());
@@ -180,6 +167,10 @@ void TKvUIActionBarButton::CreateAction() {
   if (!Caption().isEmpty()) action->SetCaption(Caption());
   action->SetEnabled(Enabled());
   action->setVisible(Visible());
+  if (onBar) {
+    action->setShortcut(kvShortCutToKeySequence(TShortCut(ShortCut())));
+    action->SetImageIndex(ImageIndex());
+  }
   const QString dataset = Dataset();
   if (dataset.isEmpty())
     throw EKvException(QStringLiteral("brak źródła danych dla przycisku [%1]").arg(Caption()));

@@ -81,6 +81,8 @@ class TKvUIActionBarButton : public TKvUIBarButton {
   void Assign(const QObject* source) override;
 
  private:
+  // The provider action on the page form; onBar: with the item's shortcut and image.
+  void makeDataAction(QObject* form, bool onBar);
   KvActions::TKvActionType actionType_ = KvActions::atInsert;
   QString dataset_;
 };

@@ -1,0 +1,481 @@
+#include "framework/ui/grid/TKvGridDBTableView.h"
+
+#include "framework/core/model/TKvDataSet.h"
+#include "framework/core/model/TKvField.h"
+#include "framework/core/providers/TKvCustomProvider.h"
+#include "framework/core/providers/TKvDBProviderFilters.h"
+#include "framework/core/session/TUser.h"
+#include "framework/ui/elements/KvUiScripting.h"
+#include "framework/ui/grid/KvGridSettings.h"
+#include "framework/ui/grid/KvGridViewRules.h"
+#include "framework/ui/grid/TKvGridCustomizationForm.h"
+#include "framework/ui/grid/TKvUIGridView.h"
+#include "platform/db/dataset/KvDataSet.h"
+#include "platform/db/dataset/KvField.h"
+#include "platform/os/KvPostedEvent.h"
+#include "platform/os/KvSettings.h"
+#include "platform/os/KvWindowMessages.h"
+#include "platform/widgets/grid/KvGridDataController.h"
+
+#include <QtCore/QEvent>
+
+namespace {
+
+const QString kGridFilter = QStringLiteral("GRIDFILTER");
+
+// The caption of a field: accelerator ampersands dropped ("&&" keeps one), a
+// trailing one shown as "_".
+QString captionOf(const QString& label) {
+  QString out;
+  for (int i = 0; i < label.size(); ++i) {
+    const QChar c = label.at(i);
+    if (c != QLatin1Char('&')) {
+      out += c;
+      continue;
+    }
+    if (i + 1 == label.size()) out += QLatin1Char('_');
+    else if (label.at(i + 1) == QLatin1Char('&')) out += label.at(++i);
+  }
+  return out;
+}
+
+KvGridSummaryKind summaryKind(KvView::TcxSummaryKind k) { return static_cast<KvGridSummaryKind>(k); }
+
+}  // namespace
+
+TKvGridDBTableView::TKvGridDBTableView(QWidget* parent)
+    : KvGridTableView(parent), m_settings(std::make_unique<KvGridSettings>()) {
+  KvGridDataController* c = controller();
+  c->OnGridFilterChanging = [this](const QString& text) { GridFilterChanging(text); };
+  c->OnSortChanged = [this](const QString& text) { SortingChanged(text); };
+  c->OnBeforeFetchAll = [this] {
+    if (m_provider && m_provider->DataSet() && m_provider->DataSet()->active()) m_provider->FetchAll();
+  };
+  OnEditing = [this](int row, int column) { return IsItemEditable(row, column); };
+}
+
+TKvGridDBTableView::~TKvGridDBTableView() {
+  m_destroying = true;
+  storeSettings();
+  KvGridDataController* c = controller();
+  c->OnGridFilterChanging = nullptr;
+  c->OnSortChanged = nullptr;
+  c->OnBeforeFetchAll = nullptr;
+}
+
+// ---- definition and provider ------------------------------------------------
+
+TKvUICustomView* TKvGridDBTableView::GetView() { return m_view.data(); }
+
+void TKvGridDBTableView::SetView(TKvUICustomView* view) {
+  m_view = view;
+  if (view) m_guid = view->GetGUID();
+}
+
+TKvUIGridView* TKvGridDBTableView::Definition() const {
+  auto* d = qobject_cast<TKvUIGridView*>(m_view.data());
+  return (d && !d->IsDestroying()) ? d : nullptr;
+}
+
+TKvCustomProvider* TKvGridDBTableView::Provider() const {
+  TKvCustomProvider* p = m_provider.data();
+  return (p && !p->IsDestroying()) ? p : nullptr;
+}
+
+QObject* TKvGridDBTableView::GetProvider() { return Provider(); }
+
+void TKvGridDBTableView::SetProvider(TKvCustomProvider* provider) {
+  if (provider == m_provider.data()) return;
+  if (!provider) {
+    TKvCustomProvider* old = Provider();
+    if (m_providerGone) disconnect(m_providerGone);
+    m_provider.clear();
+    // Another view still shows the provider's rows: this view's filter goes.
+    if (old) {
+      int others = 0;
+      auto* self = dynamic_cast<IKvObserver*>(m_view.data());
+      for (int i = 0; i < old->ObserversCount(); ++i)
+        if (old->Observer(i) != self) ++others;
+      if (others > 0) {
+        if (TKvDBProviderFilter* f = old->Filters()->FindByName(kGridFilter)) f->SetFilter(QString());
+        if (Definition()) controller()->clearFilter();
+      }
+    }
+    return;
+  }
+  if (m_providerGone) disconnect(m_providerGone);
+  m_provider = provider;
+  // Rows the provider takes with it are not read any more.
+  m_providerGone = connect(provider, &QObject::destroyed, this, [this] { controller()->setDataSource(nullptr); });
+}
+
+void TKvGridDBTableView::GridFilterChanging(const QString& filterText) {
+  TKvCustomProvider* p = Provider();
+  if (!p) return;
+  TKvDBProviderFilter* f = p->Filters()->FindByName(kGridFilter);
+  if (!f) {
+    f = p->Filters()->Add();
+    f->SetName(kGridFilter);
+  }
+  f->SetFilter(filterText);
+}
+
+void TKvGridDBTableView::SortingChanged(const QString& sortText) {
+  if (m_destroying) return;
+  if (TKvCustomProvider* p = Provider()) p->SetSortedFields(sortText);
+}
+
+QString TKvGridDBTableView::definitionName() const {
+  TKvUIGridView* d = Definition();
+  return d ? d->Name() : QString();
+}
+
+// ---- set-up -----------------------------------------------------------------
+
+void TKvGridDBTableView::InitializeElement(TKvUIGridView* element) {
+  if (!element) return;
+  setUpdatesEnabled(false);
+  setFrameShape(QFrame::NoFrame);
+  setObjectName(kvGridViewName(element->Name()));
+  KvGridDataController* c = controller();
+  Options o = options();
+  if (!element->GridMode()) {
+    // Filtering and sorting stay in memory.
+    c->OnGridFilterChanging = nullptr;
+    c->OnSortChanged = nullptr;
+    c->setGridMode(false);
+    if (element->OptionsData()->MassChanging())
+      OnCanSelectRow = [c](int row) { return !c->isGroupRow(row); };
+    if (TKvCustomProvider* p = Provider(); p && p->DataSet() && p->DataSet()->active()) {
+      p->FetchAll();
+      p->UpdateItems(false);
+    }
+  }
+  o.columnFilteredItemsList = true;
+  const TKvUIGridViewOptionsBehavior* b = element->OptionsBehavior();
+  o.alwaysShowEditor = b->AlwaysShowEditor();
+  o.hotTrack = b->HotTrack();
+  o.sortOnIncSearch = b->SortOnIncSearch();
+  o.incSearch = true;
+  o.dataRowFixing = m_settings->pinVisibility && element->OptionsCustomize()->DataRowFixing();
+  o.columnsQuickCustomization =
+      element->Fields()->Count() > 0 && element->OptionsCustomize()->ColumnsQuickCustomization();
+  const TKvUIGridViewOptionsData* d = element->OptionsData();
+  o.deleting = d->Deleting();
+  o.appending = d->Appending();
+  o.editing = d->Editing();
+  o.inserting = d->Inserting();
+  const TKvUIGridViewOptionsSelection* s = element->OptionsSelection();
+  o.cellSelect = s->CellSelect();
+  o.hideSelection = s->HideSelection();
+  o.invertSelect = s->InvertSelect();
+  o.multiSelect = s->MultiSelect();
+  o.indicator = element->OptionsView()->Indicator() || s->MultiSelect();
+  const TKvUIGridViewOptionsView* v = element->OptionsView();
+  o.cellAutoHeight = v->CellAutoHeight();
+  o.cellEndEllipsis = v->CellEndEllipsis();
+  o.cellTextMaxLineCount = v->CellTextMaxLineCount();
+  o.columnAutoWidth = v->ColumnAutoWidth();
+  o.expandButtonsForEmptyDetails = v->ExpandButtonsForEmptyDetails();
+  o.footer = v->Footer();
+  o.gridLines = static_cast<KvGridLines>(v->GridLines());
+  o.groupByBox = v->GroupByBox();
+  o.header = v->Header();
+  o.headerAutoHeight = v->HeaderAutoHeight();
+  o.scrollBars = static_cast<KvGridScrollBars>(kvGridScrollBars(int(v->ScrollBars()), verticalBarParameter()));
+  o.showEditButtons = static_cast<KvGridShowEditButtons>(v->ShowEditButtons());
+  if (v->NewItemRow()) {
+    o.appending = true;
+    o.inserting = true;
+  }
+  o.navigator = v->Navigator();
+  setOptions(o);
+  setUpdatesEnabled(true);
+}
+
+void TKvGridDBTableView::InitializeEditors(TKvCustomProvider* provider, TKvUIGridView* element) {
+  TKvDataSet* def = provider ? provider->SchemaDataSet() : nullptr;
+  if (!def || !def->Fields()) {
+    restoreSettings();
+    return;
+  }
+  setUpdatesEnabled(false);
+  KvGridDataController* c = controller();
+  const bool useViewFields = element && element->Fields()->Count() > 0;
+  const QString prefix = QString(objectName()).remove(QStringLiteral("GridView"));
+  std::vector<std::pair<int, int>> positions;  // view-field index, column
+  TKvFields* fields = def->Fields();
+  for (int i = 0; i < fields->Count(); ++i) {
+    TKvField* f = fields->Items(i);
+    const QString label = f->DisplayLabel().isEmpty() ? f->Name() : f->DisplayLabel();
+    KvGridColumn* column = c->columnByField(f->Name());
+    if (!column) column = c->columnByField(label);
+    if (!column) continue;
+    TKvGridViewField* vf = useViewFields ? qobject_cast<TKvGridViewField*>(element->Fields()->FieldByName(f->Name()))
+                                         : nullptr;
+    if (useViewFields && element->ReadOnly()) column->readOnly = true;
+    column->visible = f->Visible();
+    column->caption = captionOf(label);
+    const KvDef::TFieldType t = f->DataType();
+    if (t == KvDef::ftBlob || t == KvDef::ftMemo || t == KvDef::ftFmtMemo || t == KvDef::ftWideMemo ||
+        f->FieldKind() == KvDb::fkLookup || provider->MasterProvider()) {
+      column->canFilter = column->canGroup = column->canSort = false;
+    }
+    column->name = prefix + f->Name();
+    if (vf) {
+      SetColumnPropFromViewProperties(vf, column);
+      positions.emplace_back(vf->Index(), c->indexOf(column));
+    }
+  }
+  // Columns of view fields stand in the view fields' order, the rest after.
+  if (!positions.empty()) {
+    std::sort(positions.begin(), positions.end());
+    std::vector<int> order;
+    for (const auto& [index, column] : positions) order.push_back(column);
+    for (int col : columnOrder())
+      if (std::find(order.begin(), order.end(), col) == order.end()) order.push_back(col);
+    setColumnOrder(order);
+  }
+  Options o = options();
+  o.footer = c->hasFooter();
+  setOptions(o);
+  setUpdatesEnabled(true);
+  restoreSettings();
+}
+
+void TKvGridDBTableView::SetColumnPropFromViewProperties(TKvGridViewField* vf, KvGridColumn* column) {
+  if (!vf || !column) return;
+  bool readOnly = true;
+  if (TKvUIGridView* d = Definition()) {
+    try {
+      readOnly = d->IsReadOnlyField(vf);
+    } catch (const std::exception&) {
+      readOnly = true;
+    }
+  }
+  column->readOnly = readOnly;
+  column->mergeCells = vf->CellMerging();
+  column->canFilter = column->canFilter && vf->Filtering();
+  column->canFocus = vf->Focusing();
+  column->canGroup = column->canGroup && vf->Grouping();
+  column->canSort = column->canSort && vf->Sorting();
+  if (vf->Width() > 0) column->width = std::max(vf->Width(), vf->MinWidth());
+  column->sortByDisplayText = vf->SortByDisplayText() == KvView::isbtOn;
+  if (vf->SortOrder() != KvView::soNone)
+    controller()->setSorting(column,
+                             vf->SortOrder() == KvView::soAscending ? KvGridSortOrder::Ascending
+                                                                    : KvGridSortOrder::Descending,
+                             KvGridDataController::SortMode::Add);
+  if (vf->Preview()) {
+    Options o = options();
+    o.showPreview = true;
+    o.previewColumn = column->name;
+    setOptions(o);
+  }
+  column->visible = vf->Visible();
+  const TKvGridColumnSummary* s = vf->Summary();
+  column->footerKind = summaryKind(s->FooterKind());
+  column->footerFormat = s->FooterFormat();
+  column->groupSummaryKind = summaryKind(s->GroupKind());
+  column->groupSummaryFormat = s->GroupFormat();
+}
+
+namespace {
+TKvGridDBTableView::ParameterSource& parameterSource() {
+  static TKvGridDBTableView::ParameterSource source;
+  return source;
+}
+}  // namespace
+
+TKvGridDBTableView::ParameterSource TKvGridDBTableView::SetVerticalBarParameterSource(ParameterSource source) {
+  ParameterSource old = std::move(parameterSource());
+  parameterSource() = std::move(source);
+  return old;
+}
+
+std::optional<QVariant> TKvGridDBTableView::verticalBarParameter() const {
+  if (parameterSource()) return parameterSource()();
+  TUser* user = CurrentUser();
+  if (!user || !user->CzyZalogowany()) return std::nullopt;
+  const QVariant v = user->GetParameterValue(QStringLiteral("SYSTEM_POKAZ_PIONOWY_PASEK_PRZEWIJANIA_TABELE"));
+  if (!v.isValid() || v.isNull()) return std::nullopt;
+  return v;
+}
+
+// ---- settings ---------------------------------------------------------------
+
+const KvGridSettings& TKvGridDBTableView::Settings() const { return *m_settings; }
+bool TKvGridDBTableView::CanStoreProperties() const { return m_settings->canStoreProperties; }
+
+void TKvGridDBTableView::restoreSettings() {
+  KvGridSettingsDefaults defaults;
+  if (TKvUIGridView* d = Definition()) {
+    defaults.saveFilterOnExit = d->OptionsBehavior()->DefaultSaveFilterOnExit();
+    defaults.saveSortingOnExit = d->OptionsBehavior()->DefaultSaveSortingOnExit();
+    defaults.showFindPanel = d->OptionsBehavior()->DefaultShowFindPanel();
+    defaults.columnFilteredItemsList = d->OptionsBehavior()->DefaultColumnFilteredItemsList();
+    defaults.dataRowFixing = d->OptionsCustomize()->DataRowFixing();
+  }
+  if (m_guid.isEmpty()) return;
+  try {
+    const bool restored = m_settings->restore(KvSettings::user(), *this, m_guid, defaults);
+    if (TKvUIGridView* d = Definition()) d->SetIsRestored(restored);
+  } catch (const std::exception&) {
+  }
+}
+
+void TKvGridDBTableView::storeSettings() {
+  if (m_guid.isEmpty() || !m_settings->canStoreProperties) return;
+  try {
+    m_settings->store(KvSettings::user(), *this, objectName(), m_guid);
+  } catch (const std::exception&) {
+  }
+}
+
+int TKvGridDBTableView::ShowCustomizationDialog() {
+  KvGridCustomizationTarget target;
+  target.name = definitionName();
+  target.guid = m_guid;
+  if (TKvUIGridView* d = Definition()) target.dataRowFixing = d->OptionsCustomize()->DataRowFixing();
+  TKvGridCustomizationForm form(window(), target, this);
+  return form.exec();
+}
+
+void TKvGridDBTableView::SetRemoveGridProperties(bool value) { m_settings->removeGridProperties = value; }
+void TKvGridDBTableView::SetStoreGridFilter(bool value) { m_settings->storeGridFilter = value; }
+void TKvGridDBTableView::SetStoreGridSorting(bool value) { m_settings->storeGridSorting = value; }
+
+void TKvGridDBTableView::SetShowGridFindPanel(bool value) {
+  m_settings->showGridFindPanel = value;
+  m_settings->apply(*this);
+}
+
+void TKvGridDBTableView::ShowConditionalFormattingDialog() { runFormatRulesManager(); }
+void TKvGridDBTableView::ShowFilterDialog() { runFilterBuilder(); }
+
+void TKvGridDBTableView::SetColumnFilteredItemsList(bool value) {
+  m_settings->columnFilteredItemsList = value;
+  m_settings->apply(*this);
+}
+
+void TKvGridDBTableView::SetPinVisibility(bool value) {
+  m_settings->pinVisibility = value;
+  m_settings->apply(*this);
+}
+
+void TKvGridDBTableView::SetScrollBarMode(int mode) {
+  m_settings->scrollBarMode = mode;
+  m_settings->apply(*this);
+}
+
+// ---- editing ----------------------------------------------------------------
+
+bool TKvGridDBTableView::InEditState() const {
+  KvDataSet* ds = controller()->dataSet();
+  if (!ds) return false;
+  const TDataSetState s = ds->state();
+  return s == dsEdit || s == dsInsert || s == dsSetKey;
+}
+
+bool TKvGridDBTableView::isDataSetModifiable() const {
+  TKvCustomProvider* p = Provider();
+  if (!p || !p->DataSet()) return false;
+  try {
+    return p->CanModify();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TKvGridDBTableView::IsItemEditable(int, int column) {
+  if (!isDataSetModifiable()) return false;
+  if (column < 0 || column >= controller()->columnCount()) return false;
+  KvGridColumn* c = controller()->column(column);
+  if (c->fieldName.isEmpty()) return false;
+  TKvUIGridView* d = Definition();
+  bool readOnly = c->readOnly;
+  if (d) {
+    try {
+      readOnly = readOnly || d->IsReadOnlyField(c->fieldName);
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+  if (readOnly) return false;
+  if (!InEditState()) return d && d->IsAutoEditField(c->fieldName);
+  return true;
+}
+
+void TKvGridDBTableView::EditingChanged() {
+  const bool edit = InEditState();
+  Options o = options();
+  if (!edit || !o.editing) {
+    o.showEditButtons = KvGridShowEditButtons::Never;
+    setOptions(o);
+  }
+  TKvUIGridView* d = Definition();
+  if (d && d->FocusOnEdit() && edit && !hasFocus() && isEnabled()) setFocus();
+  viewport()->update();
+}
+
+// ---- selection --------------------------------------------------------------
+
+QVariantList TKvGridDBTableView::GetSelectedKeyValues() {
+  m_keyFieldList.clear();
+  KvGridDataController* c = controller();
+  for (int row : selectedRows()) {
+    if (c->isGroupRow(row)) continue;
+    const QVariant id = c->recordId(row);
+    if (!id.isValid() || id.isNull()) continue;
+    m_keyFieldList << id;
+  }
+  return m_keyFieldList;
+}
+
+void TKvGridDBTableView::SynchronizeTableWithChart(const KvGridChartDescription&) {}
+
+// ---- dropped files ----------------------------------------------------------
+
+bool TKvGridDBTableView::AcceptsFiles() const {
+  TKvUIGridView* d = Definition();
+  return d && d->DragAndDropFiles();
+}
+
+void TKvGridDBTableView::DropFiles(const QStringList&) {}
+
+// ---- scripts ----------------------------------------------------------------
+
+QObject* TKvGridDBTableView::ParentForm() const { return KvUiScripting::FormOf(this); }
+
+bool TKvGridDBTableView::ScriptDefines(const QString& name) const {
+  IKvScriptingProvider* s = KvUiScripting::ProviderOf(ParentForm());
+  return s && s->FindLocal(name);
+}
+
+bool TKvGridDBTableView::CallScript(const QString& name, QVariantList& args, bool byRef) {
+  IKvScriptingProvider* s = KvUiScripting::ProviderOf(ParentForm());
+  if (!s || !s->FindLocal(name)) return false;
+  if (byRef) {
+    QVariant params(args);
+    s->CallFunction1(name, params);
+    if (params.typeId() == QMetaType::QVariantList) args = params.toList();
+  } else {
+    s->CallFunction(name, QVariant(args));
+  }
+  return true;
+}
+
+bool TKvGridDBTableView::event(QEvent* e) {
+  if (e->type() == WM_KV_SHOW_FIRST_EDITOR) {
+    auto* pe = static_cast<KvPostedEvent*>(e);
+    if (pe->wObject() == this) {
+      for (int col : columnOrder())
+        if (controller()->column(col)->visible) {
+          startEditing(std::max(0, focusedRow()), col);
+          break;
+        }
+    }
+    return true;
+  }
+  return KvGridTableView::event(e);
+}

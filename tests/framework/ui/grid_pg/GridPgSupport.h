@@ -1,0 +1,82 @@
+#pragma once
+// A page form for grid views on the test server: hands out the providers of
+// the factory, carries a script that records its calls (and answers them
+// from handlers a test sets), and a table "towary_<n>" of 20 rows with the
+// data source "Towary" over it.
+
+#include "framework/core/IKvScriptingProvider.h"
+#include "framework/core/KvIntf.h"
+#include "framework/core/model/TKvDataSet.h"
+#include "framework/core/query/TKvCustomQuery.h"
+#include "platform/base/KvScriptedUiService.h"
+#include "platform/db/conn/KvConnection.h"
+#include "platform/widgets/layout/KvLayoutControl.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+// Records "name(arg,arg)" per call; objects show as their object names.
+class KvGridRecordingScript : public IKvScriptingProvider {
+ public:
+  QStringList calls;
+  QStringList defined;  // procedures the script defines
+  // Changes the arguments of a by-reference call.
+  QHash<QString, std::function<void(QVariantList&)>> handlers;
+  QString Script() const override { return {}; }
+  void SetScript(const QString&) override {}
+  bool Enabled() const override { return true; }
+  void SetEnabled(bool) override {}
+  bool FindLocal(const QString& name) const override;
+  QVariant CallFunction(const QString& name, const QVariant& params, KvScriptCallMode mode) override;
+  QVariant CallFunction1(const QString& name, QVariant& params, KvScriptCallMode mode) override;
+};
+
+class KvGridTestPageForm : public QWidget, public IKvPage, public IKvScriptedObject {
+  Q_OBJECT
+  Q_INTERFACES(IKvPage IKvScriptedObject)
+ public:
+  KvGridTestPageForm();
+  QObject* GetPageActionList() override { return nullptr; }
+  QObject* GetPageBarManager() override { return nullptr; }
+  QObject* GetPageLookAndFeelList() override { return nullptr; }
+  QObject* GetEditViewLookAndFeel() override { return nullptr; }
+  QObject* GetBoldCaptionLookAndFeel() override { return nullptr; }
+  QObject* GetLinkCaptionLookAndFeel() override { return nullptr; }
+  QObject* GetRedCaptionLookAndFeel() override { return nullptr; }
+  QObject* GetCaptionLookAndFeel() override { return nullptr; }
+  QObject* GetRowLookAndFeel() override { return nullptr; }
+  QObject* GetDefaultLookAndFeel() override { return nullptr; }
+  QObject* GetPageImageList() override { return nullptr; }
+  QObject* GetProviderByDatasetName(const QString& name, const QString& statement, bool activate) override;
+  void RebuildProviders() override {}
+  IKvScriptingProvider* GetScriptingProvider() override { return &script; }
+  bool IsScriptingProviderExists() override { return true; }
+
+  KvLayoutControl* layout;
+  KvGridRecordingScript script;
+  QHash<QString, QPointer<QObject>> providers;
+};
+
+class GridPg : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  KvScopedUiService ui;
+  TKvCustomQuery::PermissionCheck previousCheck;
+  KvConnection* admin = nullptr;
+  QString table;
+  TKvDataSet* def = nullptr;
+  std::unique_ptr<KvGridTestPageForm> form;
+  QString settingsFile;
+};
