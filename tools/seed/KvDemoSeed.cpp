@@ -10,6 +10,7 @@
 #include "framework/ui/menu/TKvGUIMenuComponent.h"
 #include "framework/ui/menu/TKvGUIMenuKinds.h"
 #include "scripting/TKvGlobalScript.h"
+#include "tools/seed/KvDemoPages.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ QList<SourceSpec> sources() {
   SourceSpec k;
   k.name = QStringLiteral("KONTRAHENCI");
   k.select = QStringLiteral(
-      "SELECT kontrahent_id, nazwa, nip, miasto, ulica, telefon, email, aktywny FROM demo.kontrahenci ORDER BY nazwa");
+      "SELECT kontrahent_id, nazwa, nip, miasto, ulica, telefon, email, aktywny FROM demo.kontrahenci WHERE "
+      "(CAST(:kontrahent_id AS integer) IS NULL OR kontrahent_id = :kontrahent_id) ORDER BY nazwa");
   k.updateTable = QStringLiteral("demo.kontrahenci");
   k.fields = {key(QStringLiteral("kontrahent_id"), QStringLiteral("Id")),
               text(QStringLiteral("nazwa"), QStringLiteral("Nazwa"), 200, true),
@@ -267,7 +269,9 @@ bool saveYearVariable(TKvSchema* schema) {
 void buildSchemaParts() {
   TKvGlobalScript::instance()->SetGlobalScript(QStringLiteral(
       "function OpisZamowienia(Numer: String; Status: String): String;\r\nbegin\r\n"
-      "  Result := 'Zamówienie ' + Numer + ' (' + Status + ')';\r\nend;\r\n\r\nbegin\r\nend."));
+      "  Result := 'Zamówienie ' + Numer + ' (' + Status + ')';\r\nend;\r\n\r\n"
+      "function PomocStrony(Strona: String): String;\r\nbegin\r\n"
+      "  Result := Strona + ': F9 zapisuje zmiany, Esc je anuluje, F5 odświeża dane.';\r\nend;\r\n\r\nbegin\r\nend."));
   TKvGUIMenuApp* root = GUIMenuApp();
   root->Clear();
   auto* module = new TKvGUIMenuModule(root);
@@ -311,6 +315,7 @@ KvDemoSeed::Result KvDemoSeed::Run() {
   if (saveLookup(schema, QStringLiteral("PRODUKT_NAZWA"), QStringLiteral("PRODUKTY"), QStringLiteral("nazwa"),
                  QStringLiteral("produkt_id"), QStringLiteral("produkt_id")))
     result.written << QStringLiteral("lookup:PRODUKT_NAZWA");
+  for (const QString& page : KvDemoPages::Save()) result.written << QStringLiteral("page:") + page;
 
   // The whole-schema row: loaded first, so that an unchanged definition is
   // not written again.

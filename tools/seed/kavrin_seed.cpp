@@ -1,6 +1,6 @@
 // Writes the demo application's definition into the database the login
 // reaches (the demo client): data sources, lookups, a variable, the global
-// script and the menu. Runs again without changing what is already stored.
+// script, the pages and the menu. Runs again without changing what is already stored.
 //
 //   kavrin-seed -login DEMO [-password TEXT]
 
@@ -14,6 +14,7 @@
 #include "platform/base/KvProcessStart.h"
 #include "scripting/KvScripting.h"
 #include "shell/KvShellLoginUi.h"
+#include "shell/pages/KvRegisterPageClasses.h"
 #include "shell/ui/KvShellUiService.h"
 #include "tools/seed/KvDemoSeed.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   KvUiService::install(std::make_unique<KvShellUiService>());
   KvScripting::install();
   KvRegisterUIClasses();
+  KvRegisterPageClasses();
   KvInstallGUIMenuApp();
   RegisterADFunctions();
   KvShellLoginUi loginUi;

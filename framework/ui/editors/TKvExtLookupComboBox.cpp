@@ -67,6 +67,7 @@ TKvExtRLookupComboBoxProperties::TKvExtRLookupComboBoxProperties(QObject* owner)
     : TKvExtLookupComboBoxProperties(owner) {
   m_DropDownListStyle = KvEd::lsEditFixedList;
   m_ImmediatePost = true;
+  m_FocusPopup = true;  // the drop-down grid takes the focus
   // Filter is the lookup filter: kept without a provider, applied on binding.
   connect(this, &TcxCustomEditProperties::Changed, this, [this] {
     if (m_Filter != DatasetMacro()) SetDatasetMacro(m_Filter);

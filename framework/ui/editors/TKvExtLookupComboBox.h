@@ -36,6 +36,7 @@ class TKvExtLookupComboBoxProperties : public TKvLookupComboBoxProperties {
 class TKvExtRLookupComboBoxProperties : public TKvExtLookupComboBoxProperties {
   Q_OBJECT
   Q_CLASSINFO("kvd:DropDownListStyle", "lsEditFixedList")
+  Q_CLASSINFO("kvd:FocusPopup", "True")
   KV_EPN(QString, Filter)
   KV_EPN(QString, LinkClassName)
   KV_EP(bool, RefreshOnPopup, "True")

@@ -8,7 +8,7 @@
 
 class TKvUIActionButton : public TKvUICustomButton {
   Q_OBJECT
-  Q_PROPERTY(KvActions::TKvActionType ActionType READ ActionType WRITE SetActionType)
+  Q_PROPERTY(KvTypes::TKvActionType ActionType READ ActionType WRITE SetActionType)
   Q_CLASSINFO("kvt:ActionType", "")
   Q_CLASSINFO("kvh:ActionType", "")
   KV_PROP(QString, Dataset, "TDatasetName", "")

@@ -64,7 +64,7 @@ class TKvUIBarButton : public TKvUICustomButton {
 
 class TKvUIActionBarButton : public TKvUIBarButton {
   Q_OBJECT
-  Q_PROPERTY(KvActions::TKvActionType ActionType READ ActionType WRITE SetActionType)
+  Q_PROPERTY(KvTypes::TKvActionType ActionType READ ActionType WRITE SetActionType)
   Q_CLASSINFO("kvt:ActionType", "")
   Q_CLASSINFO("kvh:ActionType", "")
   KV_PROP(QString, Dataset, "TDatasetName", "")

@@ -22,6 +22,10 @@
 #include "platform/db/conn/KvConnectionManager.h"
 #include "scripting/KvScripting.h"
 #include "scripting/TKvGlobalScript.h"
+#include "shell/pages/KvRegisterPageClasses.h"
+#include "shell/pages/TKvUIApp.h"
+#include "shell/pages/TKvUICustomPage.h"
+#include "tools/seed/KvDemoPages.h"
 #include "tools/seed/KvDemoSeed.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +40,8 @@ int definitionRows(KvConnection& admin) {
           "SELECT (SELECT count(*) FROM _kavrin.kavrin_obiekty_biznesowe WHERE kavrin_klient_id = 100) + "
           "(SELECT count(*) FROM _kavrin.kavrin_lookupy WHERE kavrin_klient_id = 100) + "
           "(SELECT count(*) FROM _kavrin.kavrin_zmienne WHERE kavrin_klient_id = 100) + "
-          "(SELECT count(*) FROM _kavrin.kavrin_schemat WHERE kavrin_klient_id = 100)"))
+          "(SELECT count(*) FROM _kavrin.kavrin_schemat WHERE kavrin_klient_id = 100) + "
+          "(SELECT count(*) FROM _kavrin.kavrin_strony WHERE kavrin_klient_id = 100)"))
       .toInt();
 }
 
@@ -45,7 +50,9 @@ TEST(KvDemoSeed, StoresTheDefinitionOnceAndItReadsBack) {
   KvSessionTestScope scope;
   KvScripting::install();
   KvRegisterUIClasses();
+  KvRegisterPageClasses();
   KvInstallGUIMenuApp();
+  UIApp()->Clear();
   KvSessionFixture fx(kDatabase);
   const QString def = KvSessionFixture::uniqueName(QStringLiteral("DEF_"));
   KvConnectionManager::instance().definitions().add(kvSessionDef(def, kDatabase));
@@ -89,6 +96,24 @@ TEST(KvDemoSeed, StoresTheDefinitionOnceAndItReadsBack) {
   EXPECT_TRUE(year->GlobalScope());
   EXPECT_EQ(orders->Params()->Items(0)->Variable(), QStringLiteral("ROK_ZAMOWIEN"));
 
+  // Every page reads back through the page cache as it was built.
+  UIApp()->Clear();
+  for (const QString& name : KvDemoPages::Names()) {
+    TKvUICustomPage* stored = UIApp()->FindPageByName(name);
+    ASSERT_NE(stored, nullptr) << name.toStdString();
+    std::unique_ptr<TKvUICustomPage> built = KvDemoPages::Build(name);
+    built->SetID(stored->ID());
+    built->SetPageVersion(stored->PageVersion());
+    EXPECT_EQ(KvDemoPages::StoredForm(stored), KvDemoPages::StoredForm(built.get())) << name.toStdString();
+    EXPECT_EQ(fx.admin()
+                  .execSQLScalar(QStringLiteral("SELECT count(*) FROM _kavrin.kavrin_strony WHERE nazwa = :n AND "
+                                                "kavrin_klient_id = 100"),
+                                 {name})
+                  .toInt(),
+              1)
+        << name.toStdString();
+  }
+
   GUIMenuApp()->Clear();
   LoadSchemaFromDatabase();
   ASSERT_EQ(GUIMenuApp()->GetCount(), 1);
@@ -98,6 +123,7 @@ TEST(KvDemoSeed, StoresTheDefinitionOnceAndItReadsBack) {
   for (int i = 0; i < folder->GetCount(); ++i) pages << qobject_cast<TKvGUIMenuPage*>(folder->GetChild(i))->PageName();
   EXPECT_EQ(pages, QStringList({"KONTRAHENCI", "PRODUKTY", "ZAMOWIENIA"}));
   EXPECT_TRUE(TKvGlobalScript::instance()->GlobalScript().contains(QStringLiteral("OpisZamowienia")));
+  EXPECT_TRUE(TKvGlobalScript::instance()->GlobalScript().contains(QStringLiteral("PomocStrony")));
   // The demo user may show the pages the menu opens.
   EXPECT_TRUE(CurrentUser()->GetPermission(QStringLiteral("kontrahenci.show")));
 

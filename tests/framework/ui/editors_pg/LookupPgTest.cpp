@@ -418,6 +418,7 @@ TEST_F(LookupPg, TheMultiKeyLookupWritesTheTextAndTheKeyFields) {
   ASSERT_TRUE(edit->DropDown());
   TKvExtLookupGrid* grid = edit->DropDownGrid();
   EXPECT_EQ(grid->View()->objectName(), "KLIENCI_RExtLookupGridView");
+  EXPECT_TRUE(grid->Editable());  // FocusPopup from the start
   QTest::keyClick(grid->View(), Qt::Key_Down);
   QTest::keyClick(grid->View(), Qt::Key_Down);
   QTest::keyClick(grid->View(), Qt::Key_Return);

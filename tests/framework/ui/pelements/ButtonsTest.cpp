@@ -3,6 +3,7 @@
 #include "framework/core/KvExceptions.h"
 #include "framework/ui/actions/KvProviderActions.h"
 #include "framework/ui/actions/TKvAction.h"
+#include "framework/core/xml/TKvXMLStreamer.h"
 #include "framework/ui/elements/KvGlyphFiles.h"
 #include "framework/ui/elements/TKvUIActionButton.h"
 #include "framework/ui/elements/TKvUIButton.h"
@@ -66,6 +67,24 @@ TEST(ActionButtonTest, ReadingAStoredTypeKeepsTheStoredCaption) {
   }
   EXPECT_EQ(b.Caption(), "Własny");
   EXPECT_EQ(b.ShortCut(), 0);
+}
+
+TEST(ActionButtonTest, TheTypeIsStoredByNameAndReadBack) {
+  TKvUIActionButton b;
+  b.SetName("Zapisz");
+  b.SetActionType(atPostApplyUpdates);
+  b.SetDataset("ZAMOWIENIA");
+  TKvXMLStreamer streamer;
+  const QByteArray xml = streamer.ToXml(&b);
+  EXPECT_TRUE(xml.contains("atPostApplyUpdates")) << xml.toStdString();
+  TKvUIActionButton read;
+  {
+    KvElementReadScope reading(&read);
+    TKvXMLStreamer().FromXml(&read, xml);
+  }
+  EXPECT_EQ(read.ActionType(), atPostApplyUpdates);
+  EXPECT_EQ(read.Dataset(), "ZAMOWIENIA");
+  EXPECT_EQ(read.Caption(), b.Caption());
 }
 
 TEST(ActionTypeTest, UnknownTypeIsRefused) {

@@ -1,0 +1,175 @@
+#include "tools/seed/KvDemoPages.h"
+
+#include "framework/core/xml/TKvXMLStreamer.h"
+#include "framework/ui/actions/KvActionTypes.h"
+#include "framework/ui/elements/TKvUIActionButton.h"
+#include "framework/ui/elements/TKvUIButton.h"
+#include "framework/ui/elements/TKvUIButtonRow.h"
+#include "framework/ui/elements/TKvUIEditItems.h"
+#include "framework/ui/pagelinks/TKvPageLinkCommand.h"
+#include "framework/ui/pagelinks/TKvPageLinkCommandParams.h"
+#include "framework/ui/pagelinks/TKvPageLinks.h"
+#include "shell/pages/TKvUIApp.h"
+#include "shell/pages/TKvUIPage.h"
+
+namespace {
+
+using namespace KvActions;
+
+// Fixed identities: the same page built twice is the same definition.
+QString guid(int page, int element) {
+  return QStringLiteral("{7D3A51C0-2E4B-4F6A-8B1C-%1%2}")
+      .arg(page, 4, 10, QLatin1Char('0'))
+      .arg(element, 8, 10, QLatin1Char('0'));
+}
+
+template <class T>
+T* add(TKvUIContainer* parent, const QString& name) {
+  auto* element = new T();
+  parent->AddElement(element);
+  element->SetName(name);
+  return element;
+}
+
+TKvUIActionButton* actionButton(TKvUIContainer* row, const QString& name, TKvActionType type, const QString& dataset,
+                                const QString& caption = QString()) {
+  auto* b = add<TKvUIActionButton>(row, name);
+  b->SetActionType(type);
+  b->SetDataset(dataset);
+  if (!caption.isEmpty()) b->SetCaption(caption);
+  return b;
+}
+
+// A modal link to the contractor's page whose parameter command passes the
+// row's key into the contractor's statement there.
+void contractorLink(TKvCustomPageLink* link) {
+  auto* modal = qobject_cast<TKvModalPageLink*>(link);
+  modal->SetPage(QStringLiteral("KONTRAHENT"));
+  modal->SetModalType(KvTypes::mtCurrentForm);
+  modal->SetDescription(QStringLiteral("Kartoteka kontrahenta z bieżącego wiersza"));
+  TKvPageLinkCommand* command = modal->CommandList()->Add();
+  command->SetCommandType(KvPageLinkTypes::plctParam);
+  auto* param = qobject_cast<TKvParamPageLinkCommandParam*>(command->Params());
+  param->SetDataSet(QStringLiteral("KONTRAHENCI"));
+  param->SetFieldName(QStringLiteral("kontrahent_id"));
+  param->SetParamName(QStringLiteral("kontrahent_id"));
+}
+
+QString script(const QString& body) { return body + QStringLiteral("begin\r\nend."); }
+
+// F1 on any page shows what its keys do, through the global script's routine.
+QString keyHandler(const QString& page) {
+  return QStringLiteral("procedure %1_OnKeyDown(Sender: Variant; var Key: Integer; Shift: Integer);\r\nbegin\r\n"
+                        "  if Key = 112 then\r\n  begin\r\n    ShowMessage(PomocStrony(Strona));\r\n    Key := 0;\r\n"
+                        "  end;\r\nend;\r\n\r\n")
+      .arg(page);
+}
+
+QString onShow(const QString& caption) {
+  return QStringLiteral("var Strona: String;\r\n\r\nprocedure OnShow(X: Variant);\r\nbegin\r\n  Strona := '%1';\r\n"
+                        "end;\r\n\r\n")
+      .arg(caption);
+}
+
+std::unique_ptr<TKvUIPage> newPage(const QString& name, const QString& caption, int number) {
+  auto page = std::make_unique<TKvUIPage>();
+  page->SetName(name);
+  page->SetCaption(caption);
+  page->SetGUID(guid(number, 0));
+  page->SetProduction(true);
+  page->SetScript(script(onShow(caption) + keyHandler(name)));
+  return page;
+}
+
+std::unique_ptr<TKvUICustomPage> contractors() {
+  auto page = newPage(QStringLiteral("KONTRAHENCI"), QStringLiteral("Kontrahenci"), 1);
+  auto* row = add<TKvUIButtonRow>(page.get(), QStringLiteral("Przyciski"));
+  actionButton(row, QStringLiteral("Nowy"), atInsert, QStringLiteral("KONTRAHENCI"));
+  auto* open = add<TKvUIButton>(row, QStringLiteral("Kartoteka"));
+  open->SetCaption(QStringLiteral("Kartoteka"));
+  open->SetHint(QStringLiteral("Otwórz kartotekę bieżącego kontrahenta"));
+  open->SetLinkClassName(QStringLiteral("TKvModalPageLink"));
+  contractorLink(open->PageLink());
+  actionButton(row, QStringLiteral("Zapisz"), atPost, QStringLiteral("KONTRAHENCI"));
+  actionButton(row, QStringLiteral("Anuluj"), atCancel, QStringLiteral("KONTRAHENCI"), QStringLiteral("Anuluj"));
+  return page;
+}
+
+std::unique_ptr<TKvUICustomPage> contractor() {
+  auto page = newPage(QStringLiteral("KONTRAHENT"), QStringLiteral("Kontrahent"), 2);
+  page->SetDocked(false);
+  page->SetWidth(640);
+  page->SetHeight(420);
+  auto* row = add<TKvUIButtonRow>(page.get(), QStringLiteral("Przyciski"));
+  actionButton(row, QStringLiteral("Zapisz"), atPost, QStringLiteral("KONTRAHENCI"));
+  actionButton(row, QStringLiteral("Anuluj"), atCancel, QStringLiteral("KONTRAHENCI"), QStringLiteral("Anuluj"));
+  actionButton(row, QStringLiteral("Zamknij"), atFormClose, QStringLiteral("KONTRAHENCI"));
+  return page;
+}
+
+std::unique_ptr<TKvUICustomPage> products() {
+  auto page = newPage(QStringLiteral("PRODUKTY"), QStringLiteral("Produkty"), 3);
+  auto* row = add<TKvUIButtonRow>(page.get(), QStringLiteral("Przyciski"));
+  actionButton(row, QStringLiteral("Nowy"), atInsert, QStringLiteral("PRODUKTY"));
+  actionButton(row, QStringLiteral("Zapisz"), atPost, QStringLiteral("PRODUKTY"));
+  actionButton(row, QStringLiteral("Anuluj"), atCancel, QStringLiteral("PRODUKTY"), QStringLiteral("Anuluj"));
+  return page;
+}
+
+std::unique_ptr<TKvUICustomPage> orders() {
+  auto page = newPage(QStringLiteral("ZAMOWIENIA"), QStringLiteral("Zamówienia"), 4);
+  auto* row = add<TKvUIButtonRow>(page.get(), QStringLiteral("Przyciski"));
+  auto* year = add<TKvUIBRItem>(row, QStringLiteral("Rok"));
+  year->SetCaption(QStringLiteral("Rok"));
+  year->SetEditPropertiesClass(QStringLiteral("TcxSpinEdit"));
+  year->SetVariable(QStringLiteral("ROK_ZAMOWIEN"));
+  year->SetWidth(80);
+  actionButton(row, QStringLiteral("Nowe"), atInsert, QStringLiteral("ZAMOWIENIA"), QStringLiteral("Nowe zamówienie"));
+  actionButton(row, QStringLiteral("DodajPozycje"), atAppend, QStringLiteral("POZYCJE_ZAMOWIEN"),
+               QStringLiteral("Dodaj pozycję"));
+  actionButton(row, QStringLiteral("Zapisz"), atPostApplyUpdates, QStringLiteral("ZAMOWIENIA"));
+  actionButton(row, QStringLiteral("Anuluj"), atCancelUpdates, QStringLiteral("ZAMOWIENIA"), QStringLiteral("Anuluj"));
+  return page;
+}
+
+QByteArray storedFormOf(const QObject* object) {
+  TKvXMLStreamer streamer;
+  streamer.SetIgnoreProperties({QStringLiteral("owner"), QStringLiteral("count")});
+  return streamer.ToXml(object);
+}
+
+}  // namespace
+
+QStringList KvDemoPages::Names() {
+  return {QStringLiteral("KONTRAHENCI"), QStringLiteral("PRODUKTY"), QStringLiteral("ZAMOWIENIA"),
+          QStringLiteral("KONTRAHENT")};
+}
+
+std::unique_ptr<TKvUICustomPage> KvDemoPages::Build(const QString& name) {
+  if (name == QLatin1String("KONTRAHENCI")) return contractors();
+  if (name == QLatin1String("KONTRAHENT")) return contractor();
+  if (name == QLatin1String("PRODUKTY")) return products();
+  if (name == QLatin1String("ZAMOWIENIA")) return orders();
+  return nullptr;
+}
+
+QByteArray KvDemoPages::StoredForm(const TKvUICustomPage* page) { return storedFormOf(page); }
+
+QStringList KvDemoPages::Save() {
+  QStringList written;
+  for (const QString& name : Names()) {
+    std::unique_ptr<TKvUICustomPage> page = Build(name);
+    TKvUICustomPage* stored = UIApp()->FindCachedPage(name);
+    if (!stored) stored = UIApp()->GetPageFromDatabaseByName(name, true, true);
+    if (stored) {
+      // The row's identity, so that an unchanged page compares equal.
+      page->SetID(stored->ID());
+      page->SetPageVersion(stored->PageVersion());
+      if (StoredForm(page.get()) == StoredForm(stored)) continue;
+      UIApp()->RemoveElement(stored);  // frees it
+    }
+    page->SaveToRDBMS();
+    written << name;
+  }
+  return written;
+}
