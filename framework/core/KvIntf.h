@@ -67,12 +67,16 @@ class IKvPage {
   virtual void RebuildProviders() = 0;
 };
 
+class TKvOWLStatement;
+
 class IKvOWL {
  public:
   virtual ~IKvOWL() = default;
-  // The object work list's selectable queries.
-  virtual QStringList GetStatements() = 0;
-  virtual void FillQuerySelector() = 0;
+  // The entries of the object work list's query selector (the work list
+  // owns them): its statements and the user's saved queries.
+  virtual QList<TKvOWLStatement*> GetStatements() = 0;
+  // Reloads the entries and the selector.
+  virtual void LoadQueries() = 0;
 };
 
 class IKvProviderGetter {

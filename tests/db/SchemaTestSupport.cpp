@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include <unistd.h>
@@ -145,13 +147,36 @@ std::string kvFunctionSchema(PGconn* conn, const std::string& signature) {
                   {signature});
 }
 
+namespace {
+
+// Drops the database. An autovacuum worker may be visiting a fresh database
+// at that moment: WITH (FORCE) refuses to end it (it runs as no role the test
+// is a member of), while a plain DROP ends it and waits; a session of the test
+// itself that is still closing needs the FORCE. So plain first, then forced,
+// a few rounds apart.
+void dropDatabase(PGconn* admin, const std::string& name) {
+  const std::string drop = "DROP DATABASE IF EXISTS \"" + name + "\"";
+  std::string error;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    for (const std::string& sql : {drop, drop + " WITH (FORCE)"}) {
+      auto r = kvExec(admin, sql);
+      if (kvResultOk(r.get())) return;
+      error = sql + "\n" + kvResultError(r.get());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  ADD_FAILURE() << error;
+}
+
+}  // namespace
+
 KvFreshDatabase::KvFreshDatabase(std::string name, const std::string& flavour)
     // The process id keeps two test processes apart even when they run at once.
     : m_name(std::move(name) + "_" + std::to_string(::getpid())) {
   m_admin = kvTestConnect("kavrin_test");
   if (!m_admin) return;
   kvCommand(m_admin.get(), "SET client_min_messages = warning");
-  kvCommand(m_admin.get(), "DROP DATABASE IF EXISTS \"" + m_name + "\" WITH (FORCE)");
+  dropDatabase(m_admin.get(), m_name);
   // template0 takes no connections, so no other session can hold up the copy
   // (CREATE DATABASE refuses a template that someone is connected to).
   kvCommand(m_admin.get(), "CREATE DATABASE \"" + m_name + "\" TEMPLATE template0");
@@ -168,7 +193,7 @@ KvFreshDatabase::KvFreshDatabase(std::string name, const std::string& flavour)
 
 KvFreshDatabase::~KvFreshDatabase() {
   m_conn.reset();
-  if (m_admin) kvCommand(m_admin.get(), "DROP DATABASE IF EXISTS \"" + m_name + "\" WITH (FORCE)");
+  if (m_admin) dropDatabase(m_admin.get(), m_name);
 }
 
 std::string kvSqlState(const PGresult* r) {

@@ -46,7 +46,8 @@ std::string kvRelationSchema(PGconn* conn, const std::string& name);
 std::string kvFunctionSchema(PGconn* conn, const std::string& signature);
 
 // A database created for one test, with the files of a flavour applied twice, and
-// dropped at the end. Its name is `name` with the process id appended.
+// dropped at the end (also when an autovacuum worker is visiting it). Its name
+// is `name` with the process id appended.
 class KvFreshDatabase {
  public:
   KvFreshDatabase(std::string name, const std::string& flavour);

@@ -136,6 +136,10 @@ class TKvCustomProvider : public QObject,
   virtual void Next();
   // Called by the query before a post (IKvQueryOwner); raising refuses it.
   void NotifyBeforePost() override;
+  // The page's filter of this provider: a generated SQL condition the query
+  // puts into "BO_FILTER_MACRO" when it is built (kept across Rebuild).
+  QString FilterMacroText() const override { return FFilterMacroText; }
+  void SetFilterMacroText(const QString& value) { FFilterMacroText = value; }
   virtual void Offline();
   virtual void Open();
   // The own dataset's browse check, then Post of every detail provider.
@@ -213,6 +217,7 @@ class TKvCustomProvider : public QObject,
 
  private:
   QString FDataSetName;
+  QString FFilterMacroText;
   KvDataSource* FDataSource = nullptr;
   TKvDBProviderFilters* FFilters = nullptr;
   QPointer<TKvCustomProvider> FMasterProvider;

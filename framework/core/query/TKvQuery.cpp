@@ -11,6 +11,7 @@
 #include "platform/base/KvUiService.h"
 #include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvConnectionManager.h"
+#include "platform/db/conn/KvMacro.h"
 #include "platform/db/dataset/KvAggregate.h"
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/update/KvSchemaAdapter.h"
@@ -132,6 +133,18 @@ void TKvQuery::Initialize(QObject* provider, bool active, TKvDataSet* def,
   setSQL(text);
 
   def->Macros()->Bind(this);
+  // The owner's filter: text the program generated (names checked, values
+  // quoted), so it goes in as SQL; this query's copy only, never the definition.
+  if (auto* owner = qobject_cast<IKvQueryOwner*>(m_provider.data())) {
+    const QString filter = owner->FilterMacroText();
+    if (!filter.isEmpty()) {
+      const QString name = QString::fromLatin1(kKvFilterMacroName);
+      KvMacro* m = command().macros().findMacro(name);
+      if (!m) m = &command().macros().add(name);
+      m->setAsRaw(filter);
+      m->setTrusted(true);
+    }
+  }
   command().preparedSQL();
   bindParams(def);
   if (pageLinkCommands)

@@ -20,12 +20,20 @@ class KvSchemaAdapter;
 class IKvParamTarget;
 
 // What the query asks of the provider that owns it: the validation of its
-// views before a post (raising refuses the post).
+// views before a post (raising refuses the post), and the filter condition a
+// page put on that provider.
 class IKvQueryOwner {
  public:
   virtual ~IKvQueryOwner() = default;
   virtual void NotifyBeforePost() = 0;
+  // A generated SQL condition for the macro "BO_FILTER_MACRO" (see
+  // kKvFilterMacroName); empty for none.
+  virtual QString FilterMacroText() const { return {}; }
 };
+
+// The macro through which a statement takes the filter of its page
+// ("... {IF &BO_FILTER_MACRO} WHERE &BO_FILTER_MACRO {FI}").
+inline constexpr char kKvFilterMacroName[] = "BO_FILTER_MACRO";
 Q_DECLARE_INTERFACE(IKvQueryOwner, "{6C0B7D49-3F2E-4B61-9B36-0E7A3C6D5A11}")
 
 class TKvQuery : public TKvCustomQuery,

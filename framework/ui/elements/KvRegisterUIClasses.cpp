@@ -20,6 +20,8 @@
 #include "framework/ui/views/edit/TKvEditViewItem.h"
 #include "framework/ui/views/edit/TKvEditViewLayoutGroup.h"
 #include "framework/ui/views/edit/TKvUIEditView.h"
+#include "framework/ui/views/filter/TKvFilterLayoutGroup.h"
+#include "framework/ui/views/filter/TKvUIFilterView.h"
 #include "platform/base/meta/KvClassRegistry.h"
 #include "platform/widgets/editors/KvEditorClasses.h"
 
@@ -51,7 +53,7 @@ const QList<QList<Entry>>& groups() {
       // 3: application, pages, floorplans, buttons
       {{"TKvUIApp", nullptr}, {"TKvUIPage", nullptr}, {"TKvUIWorkCenter", nullptr}, {"TKvUIObjectWorkList", nullptr},
        {"TKvUIQuickActivityFloorplan", nullptr}, {"TKvUIObjectInstanceFloorplan", nullptr},
-       {"TKvUIFilterView", nullptr}, {"TKvUIInfoPattern", nullptr}, {"TKvUIButtonRow", reg<TKvUIButtonRow>},
+       {"TKvUIFilterView", reg<TKvUIFilterView>}, {"TKvUIInfoPattern", nullptr}, {"TKvUIButtonRow", reg<TKvUIButtonRow>},
        {"TKvUIButton", reg<TKvUIButton>}, {"TKvUIBRItem", reg<TKvUIBRItem>}, {"TKvUIButtonRowSeparator", reg<TKvUIButtonRowSeparator>},
        {"TKvUIActionButton", reg<TKvUIActionButton>}, {"TKvUIBRSearch", reg<TKvUIBRSearch>}, {"TKvUIPopupMenu", reg<TKvUIPopupMenu>},
        {"TKvUIActionBarButton", reg<TKvUIActionBarButton>}},
@@ -76,7 +78,7 @@ const QList<QList<Entry>>& groups() {
        {"TKvGUIMenuSubItem", reg<TKvGUIMenuSubItem>}, {"TKvGUIMenuPage", reg<TKvGUIMenuPage>},
        {"TKvGUIReport", reg<TKvGUIReport>}, {"TKvGUIMenuFavorites", reg<TKvGUIMenuFavorites>}},
       // 10: live layout groups
-      {{"TKvLayoutGroup", reg<TKvLayoutGroup>}, {"TKvFilterLayoutGroup", nullptr}},
+      {{"TKvLayoutGroup", reg<TKvLayoutGroup>}, {"TKvFilterLayoutGroup", reg<TKvFilterLayoutGroup>}},
       // 11: privileges
       {{"TKvPrivilegesMainForm", nullptr}},
       // 12: editor settings

@@ -4,20 +4,30 @@
 #include "framework/core/model/TKvField.h"
 #include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/core/providers/TKvDBProviderFilters.h"
-#include "framework/core/session/TUser.h"
 #include "framework/ui/elements/KvUiScripting.h"
 #include "framework/ui/grid/KvGridSettings.h"
 #include "framework/ui/grid/KvGridViewRules.h"
 #include "framework/ui/grid/TKvGridCustomizationForm.h"
 #include "framework/ui/grid/TKvUIGridView.h"
+#include "framework/ui/grid/KvGridChartDescription.h"
+#include "framework/ui/pagelinks/KvOpenPageLink.h"
+#include "framework/ui/pagelinks/TKvCustomPageLink.h"
+#include "framework/ui/views/TKvGridViewField.h"
+#include "platform/base/KvKeys.h"
+#include "platform/widgets/grid/KvGridEditProperties.h"
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/db/dataset/KvField.h"
 #include "platform/os/KvPostedEvent.h"
 #include "platform/os/KvSettings.h"
 #include "platform/os/KvWindowMessages.h"
+#include "platform/widgets/bars/KvBarItem.h"
+#include "platform/widgets/bars/KvPopupMenu.h"
 #include "platform/widgets/grid/KvGridDataController.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QSignalBlocker>
+#include <QtGui/QAction>
+#include <QtGui/QKeyEvent>
 
 namespace {
 
@@ -52,6 +62,10 @@ TKvGridDBTableView::TKvGridDBTableView(QWidget* parent)
     if (m_provider && m_provider->DataSet() && m_provider->DataSet()->active()) m_provider->FetchAll();
   };
   OnEditing = [this](int row, int column) { return IsItemEditable(row, column); };
+  OnDblClick = [this](int row, int column) { DoCellDblClick(row, column); };
+  OnHyperlinkClick = [this](int row, int column) { DoHyperlinkClick(row, column); };
+  connect(c, &KvGridDataController::focusedRowChanged, this, [this](int row) { focusedRowChanged(row); });
+  connect(this, &KvGridTableView::selectionChanged, this, [this] { selectionChangedByUser(); });
 }
 
 TKvGridDBTableView::~TKvGridDBTableView() {
@@ -190,7 +204,29 @@ void TKvGridDBTableView::InitializeElement(TKvUIGridView* element) {
   }
   o.navigator = v->Navigator();
   setOptions(o);
+  if (element->PopupMenu() && !m_popup.menu) {
+    try {
+      m_popup = CreateGridPopupMenu(this);
+    } catch (...) {
+      setUpdatesEnabled(true);
+      throw;
+    }
+    // Cells and empty space show the view's menu; headers keep theirs.
+    OnContextMenu = [this](int, int) -> QMenu* { return m_popup.menu ? m_popup.menu->menu() : nullptr; };
+  }
   setUpdatesEnabled(true);
+}
+
+void TKvGridDBTableView::syncPopupChecks() {
+  const auto set = [](KvBarButton* b, bool on) {
+    if (!b) return;
+    QSignalBlocker block(b->action());
+    b->action()->setChecked(on);
+  };
+  set(m_popup.storeFilter, m_settings->storeGridFilter);
+  set(m_popup.storeSorting, m_settings->storeGridSorting);
+  set(m_popup.showFindPanel, m_settings->showGridFindPanel);
+  set(m_popup.columnFilteredItemsList, !m_settings->columnFilteredItemsList);
 }
 
 void TKvGridDBTableView::InitializeEditors(TKvCustomProvider* provider, TKvUIGridView* element) {
@@ -226,6 +262,15 @@ void TKvGridDBTableView::InitializeEditors(TKvCustomProvider* provider, TKvUIGri
       SetColumnPropFromViewProperties(vf, column);
       positions.emplace_back(vf->Index(), c->indexOf(column));
     }
+    if (auto* link = dynamic_cast<KvGridHyperLinkEditProperties*>(column->properties.get());
+        link && !(vf && vf->PageLink()) && element) {
+      const QString start = QStringLiteral("%1_%2_OnStartClick").arg(element->Name(), f->Name());
+      if (ScriptDefines(start))
+        link->OnStartClick = [this, start](const QString&) {
+          QVariantList args{self()};
+          CallScript(start, args, false);
+        };
+    }
   }
   // Columns of view fields stand in the view fields' order, the rest after.
   if (!positions.empty()) {
@@ -245,6 +290,7 @@ void TKvGridDBTableView::InitializeEditors(TKvCustomProvider* provider, TKvUIGri
 
 void TKvGridDBTableView::SetColumnPropFromViewProperties(TKvGridViewField* vf, KvGridColumn* column) {
   if (!vf || !column) return;
+  m_viewFields.insert(column, vf);
   bool readOnly = true;
   if (TKvUIGridView* d = Definition()) {
     try {
@@ -272,6 +318,14 @@ void TKvGridDBTableView::SetColumnPropFromViewProperties(TKvGridViewField* vf, K
     o.previewColumn = column->name;
     setOptions(o);
   }
+  if (vf->PageLink()) {
+    // A linked column opens its page from a single click on the text.
+    auto link = std::make_shared<KvGridHyperLinkEditProperties>();
+    link->setSingleClick(true);
+    link->setPrefix(QString());
+    column->properties = link;
+    column->canFocus = true;
+  }
   column->visible = vf->Visible();
   const TKvGridColumnSummary* s = vf->Summary();
   column->footerKind = summaryKind(s->FooterKind());
@@ -294,12 +348,11 @@ TKvGridDBTableView::ParameterSource TKvGridDBTableView::SetVerticalBarParameterS
 }
 
 std::optional<QVariant> TKvGridDBTableView::verticalBarParameter() const {
+  // Read only through the installed source: the session's own lookup shows a
+  // box for a parameter the user lacks, and a missing parameter counts as
+  // not true without one.
   if (parameterSource()) return parameterSource()();
-  TUser* user = CurrentUser();
-  if (!user || !user->CzyZalogowany()) return std::nullopt;
-  const QVariant v = user->GetParameterValue(QStringLiteral("SYSTEM_POKAZ_PIONOWY_PASEK_PRZEWIJANIA_TABELE"));
-  if (!v.isValid() || v.isNull()) return std::nullopt;
-  return v;
+  return std::nullopt;
 }
 
 // ---- settings ---------------------------------------------------------------
@@ -322,6 +375,7 @@ void TKvGridDBTableView::restoreSettings() {
     if (TKvUIGridView* d = Definition()) d->SetIsRestored(restored);
   } catch (const std::exception&) {
   }
+  syncPopupChecks();
 }
 
 void TKvGridDBTableView::storeSettings() {
@@ -388,9 +442,16 @@ bool TKvGridDBTableView::isDataSetModifiable() const {
 }
 
 bool TKvGridDBTableView::IsItemEditable(int, int column) {
-  if (!isDataSetModifiable()) return false;
   if (column < 0 || column >= controller()->columnCount()) return false;
   KvGridColumn* c = controller()->column(column);
+  // The page script may refuse first.
+  const QString editing = objectName() + QStringLiteral("_OnEditing");
+  if (kvGridRunsEditingScripts(objectName()) && ScriptDefines(editing)) {
+    QVariantList args{self(), c->name, true};
+    CallScript(editing, args, true);
+    if (!args.value(2).toBool()) return false;
+  }
+  if (!isDataSetModifiable()) return false;
   if (c->fieldName.isEmpty()) return false;
   TKvUIGridView* d = Definition();
   bool readOnly = c->readOnly;
@@ -423,16 +484,70 @@ void TKvGridDBTableView::EditingChanged() {
 QVariantList TKvGridDBTableView::GetSelectedKeyValues() {
   m_keyFieldList.clear();
   KvGridDataController* c = controller();
-  for (int row : selectedRows()) {
-    if (c->isGroupRow(row)) continue;
-    const QVariant id = c->recordId(row);
+  for (int storeRow : selectedStoreRows()) {
+    const QVariant id = c->recordIdOfStoreRow(storeRow);
     if (!id.isValid() || id.isNull()) continue;
     m_keyFieldList << id;
   }
   return m_keyFieldList;
 }
 
-void TKvGridDBTableView::SynchronizeTableWithChart(const KvGridChartDescription&) {}
+void TKvGridDBTableView::SynchronizeTableWithChart(const KvGridChartDescription& chart) {
+  KvGridDataController* c = controller();
+  // Grouped as the chart's visible data groups, columns shown as its parts.
+  std::vector<KvGridColumn*> levels;
+  c->clearGrouping();
+  for (const KvGridChartDescription::DataGroup& g : chart.dataGroups) {
+    KvGridColumn* col = c->columnByField(g.fieldName);
+    if (col) col->visible = g.visible;
+    if (!g.visible || !col) continue;
+    c->setGrouping(col, int(levels.size()));
+    levels.push_back(col);
+  }
+  for (const KvGridChartDescription::Series& s : chart.series)
+    if (KvGridColumn* col = c->columnByField(s.fieldName)) col->visible = s.visible;
+  emit columnsChanged();
+  // The groups the chart drilled into open, the innermost one focused.
+  c->collapseAll();
+  int parent = -1;
+  int focusedGroupRow = -1;
+  const int drilled = std::min<int>(chart.activeDataLevel, int(levels.size()));
+  int visibleIndex = 0;
+  for (int level = 0; level < drilled; ++level) {
+    // The level's visible data group and the value the chart drilled into.
+    QVariant value;
+    for (; visibleIndex < chart.dataGroups.size(); ++visibleIndex)
+      if (chart.dataGroups[visibleIndex].visible && c->columnByField(chart.dataGroups[visibleIndex].fieldName)) {
+        value = chart.dataGroups[visibleIndex++].activeValue;
+        break;
+      }
+    int found = -1;
+    for (int g = 0; g < c->groupCount(); ++g) {
+      const KvGridDataController::Group& gr = c->group(g);
+      if (gr.level == level && gr.parent == parent && gr.value == value) {
+        found = g;
+        break;
+      }
+    }
+    if (found < 0) break;  // a value the table has no group for: stop at the last one found
+    c->setGroupExpanded(found, true);
+    parent = found;
+    for (int r = 0; r < c->rowCount(); ++r)
+      if (c->groupOfRow(r) == found) focusedGroupRow = r;
+    if (focusedGroupRow >= 0) setFocusedCell(focusedGroupRow, focusedColumn());
+  }
+  // Every row, or the direct children of the innermost drilled group.
+  if (chart.activeDataLevel <= 0) {
+    selectAll();
+  } else {
+    clearSelection();
+    if (focusedGroupRow >= 0) {
+      const int level = c->rowLevel(focusedGroupRow) + 1;
+      for (int r = focusedGroupRow + 1; r < c->rowCount() && c->rowLevel(r) == level; ++r) selectRow(r, true);
+    }
+  }
+  viewport()->update();
+}
 
 // ---- dropped files ----------------------------------------------------------
 
@@ -441,7 +556,11 @@ bool TKvGridDBTableView::AcceptsFiles() const {
   return d && d->DragAndDropFiles();
 }
 
-void TKvGridDBTableView::DropFiles(const QStringList&) {}
+void TKvGridDBTableView::DropFiles(const QStringList& paths) {
+  const QString name = objectName() + QStringLiteral("_OnDragAndDropFiles");
+  QVariantList args{self(), paths};
+  CallScript(name, args, true);
+}
 
 // ---- scripts ----------------------------------------------------------------
 
@@ -463,6 +582,115 @@ bool TKvGridDBTableView::CallScript(const QString& name, QVariantList& args, boo
     s->CallFunction(name, QVariant(args));
   }
   return true;
+}
+
+QVariant TKvGridDBTableView::self() { return QVariant::fromValue<QObject*>(this); }
+
+bool TKvGridDBTableView::scriptedForm() const {
+  return qobject_cast<IKvScriptedObject*>(ParentForm()) != nullptr;
+}
+
+TKvGridViewField* TKvGridDBTableView::ViewFieldOf(const KvGridColumn* column) const {
+  return m_viewFields.value(column).data();
+}
+
+void TKvGridDBTableView::keyPressEvent(QKeyEvent* e) {
+  const QString name = objectName() + QStringLiteral("_OnKeyDown");
+  const int vk = kvVirtualKeyFromQt(e->key(), e->modifiers());
+  if (vk && ScriptDefines(name)) {
+    QVariantList args{self(), vk, int(kvShiftStateFromQt(e->modifiers()))};
+    CallScript(name, args, true);
+    const int key = args.value(1).toInt();
+    if (key == 0) {
+      e->accept();  // the script took the key
+      return;
+    }
+    if (key != vk) {
+      bool keypad = false;
+      const int qtKey = kvQtKeyFromVirtualKey(key, &keypad);
+      QKeyEvent changed(e->type(), qtKey, e->modifiers() | (keypad ? Qt::KeypadModifier : Qt::NoModifier));
+      KvGridTableView::keyPressEvent(&changed);
+      return;
+    }
+  }
+  KvGridTableView::keyPressEvent(e);
+}
+
+void TKvGridDBTableView::DoCellDblClick(int row, int column) {
+  KvGridDataController* c = controller();
+  TKvUIGridView* d = Definition();
+  TKvCustomProvider* p = Provider();
+  bool handled = false;
+  if (row >= 0 && row < c->rowCount() && !c->isGroupRow(row)) {
+    if (options().editing && p && isDataSetModifiable() && !(d && d->ReadOnly())) {
+      // An editable grid edits the record and opens nothing.
+      p->Edit();
+      return;
+    }
+    const int focused = column >= 0 ? column : focusedColumn();
+    KvGridColumn* col = focused >= 0 && focused < c->columnCount() ? c->column(focused) : nullptr;
+    if (scriptedForm() && col && !col->fieldName.isEmpty()) {
+      QVariantList args{self()};
+      CallScript(QStringLiteral("%1_%2_OnDblClick").arg(objectName(), col->fieldName), args, false);
+    } else if (scriptedForm()) {
+      QVariantList args{self(), false};
+      if (CallScript(objectName() + QStringLiteral("_OnDblClick"), args, true)) handled = args.value(1).toBool();
+    }
+  }
+  if (!d || handled) return;
+  TKvCustomPageLink* link = d->OptionsBehavior()->DblClickPageLink();
+  if (!link) return;
+  auto* form = qobject_cast<QWidget*>(ParentForm());
+  link->SetSourceForm(form);
+  kvPostOpenPageLink(link, p, form);
+}
+
+void TKvGridDBTableView::DoHyperlinkClick(int row, int column) {
+  KvGridDataController* c = controller();
+  if (row < 0 || column < 0 || column >= c->columnCount() || c->isGroupRow(row)) return;
+  KvGridColumn* col = c->column(column);
+  auto* props = dynamic_cast<KvGridHyperLinkEditProperties*>(col->properties.get());
+  if (!props || props->className() != QStringLiteral("TcxHyperLinkEditProperties") || col->fieldName.isEmpty()) return;
+  TKvGridViewField* vf = ViewFieldOf(col);
+  if (vf && vf->PageLink()) {
+    // The script may hand over the commands the page runs after opening.
+    QVariantList args{self(), QVariant::fromValue<QObject*>(vf), 0};
+    if (kvGridRunsEditingScripts(objectName())) CallScript(objectName() + QStringLiteral("_OnGetCommandList"), args, true);
+    auto* form = qobject_cast<QWidget*>(ParentForm());
+    if (TKvCustomProvider* p = Provider()) vf->PageLink()->OpenPage(p, form);
+    else vf->PageLink()->OpenPageForDataSet(c->dataSet(), form);
+    return;
+  }
+  if (props->OnStartClick) props->OnStartClick(c->displayText(row, column));
+}
+
+void TKvGridDBTableView::focusedRowChanged(int row) {
+  KvGridDataController* c = controller();
+  const QVariant record = row >= 0 && row < c->rowCount() && !c->isGroupRow(row) ? c->recordId(row) : QVariant();
+  const QVariant previous = m_hasLastFocused ? m_lastFocusedRecord : record;
+  m_lastFocusedRecord = record;
+  m_hasLastFocused = true;
+  if (!kvGridRunsFocusedRecordScript(objectName())) return;
+  if (KvDataSet* ds = c->dataSet()) {
+    if (ds->state() == dsInactive) return;
+    if (ds->state() == dsInsert) {
+      for (int col : columnOrder())
+        if (c->column(col)->visible) {
+          startEditing(row, col);
+          break;
+        }
+    }
+  }
+  QVariantList args{self(), previous, record, false};
+  CallScript(objectName() + QStringLiteral("_OnFocusedRecordChanged"), args, false);
+  if (isEditing() && !IsItemEditable(row, focusedColumn())) cancelEditing();
+}
+
+void TKvGridDBTableView::selectionChangedByUser() {
+  // The script gets no arguments (its procedure declares none).
+  IKvScriptingProvider* s = KvUiScripting::ProviderOf(ParentForm());
+  const QString name = objectName() + QStringLiteral("_OnSelectionChanged");
+  if (s && s->FindLocal(name)) s->CallFunction(name, QVariant());
 }
 
 bool TKvGridDBTableView::event(QEvent* e) {

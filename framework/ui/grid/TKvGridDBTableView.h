@@ -11,8 +11,10 @@
 #include "framework/core/KvIntf.h"
 #include "framework/ui/grid/IKvGridFileDropSite.h"
 #include "framework/ui/grid/IKvGridLiveSwitches.h"
+#include "framework/ui/grid/KvGridPopupMenu.h"
 #include "platform/widgets/grid/KvGridTableView.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtCore/QVariant>
 
@@ -88,6 +90,9 @@ class TKvGridDBTableView : public KvGridTableView,
   bool AcceptsFiles() const override;
   void DropFiles(const QStringList& paths) override;
 
+  // The view's own popup menu (null unless the definition asks for one).
+  KvPopupMenu* BarPopupMenu() const { return m_popup.menu; }
+  const KvGridPopupMenuParts& PopupMenuParts() const { return m_popup; }
   // The user's switches and whether they were read.
   const KvGridSettings& Settings() const;
   bool CanStoreProperties() const;
@@ -110,15 +115,29 @@ class TKvGridDBTableView : public KvGridTableView,
   bool InEditState() const;
 
   // The user parameter "SYSTEM_POKAZ_PIONOWY_PASEK_PRZEWIJANIA_TABELE" the
-  // scroll-bar rule reads (tests replace the source; by default the logged-in
-  // user's parameter, none without a login).
+  // scroll-bar rule reads, from a source the session installs (none: the
+  // parameter counts as missing, so not true).
   using ParameterSource = std::function<std::optional<QVariant>()>;
   static ParameterSource SetVerticalBarParameterSource(ParameterSource source);
 
+  // --- what the user does (also called by tests)
+  // A double click on a row (-1: elsewhere) and a column.
+  void DoCellDblClick(int row, int column);
+  // A click on the text of a hyperlink cell.
+  void DoHyperlinkClick(int row, int column);
+  // The view field a column was configured from (nullptr for none).
+  TKvGridViewField* ViewFieldOf(const KvGridColumn* column) const;
+
  protected:
   bool event(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  void focusedRowChanged(int row);
+  void selectionChangedByUser();
+  // The view name as scripts see it and the script calls' first argument.
+  QVariant self();
+  bool scriptedForm() const;
   std::optional<QVariant> verticalBarParameter() const;
   void restoreSettings();
   void storeSettings();
@@ -131,5 +150,10 @@ class TKvGridDBTableView : public KvGridTableView,
   QString m_guid;
   std::unique_ptr<KvGridSettings> m_settings;
   QVariantList m_keyFieldList;
+  QHash<const KvGridColumn*, QPointer<TKvGridViewField>> m_viewFields;
+  QVariant m_lastFocusedRecord;
+  bool m_hasLastFocused = false;
   bool m_destroying = false;
+  KvGridPopupMenuParts m_popup;
+  void syncPopupChecks();
 };

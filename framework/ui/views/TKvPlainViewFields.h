@@ -25,6 +25,12 @@ class TKvFilterViewField : public TKvCustomViewField {
   KV_PROP(QString, FieldName, "TFieldName", "")
  public:
   Q_INVOKABLE TKvFilterViewField() = default;
+  // The filter item takes the dataset field's editor settings (not stored).
+  bool UseEditPropertiesFromField() const { return useEditPropertiesFromField_; }
+  void SetUseEditPropertiesFromField(bool value) { useEditPropertiesFromField_ = value; }
+
+ private:
+  bool useEditPropertiesFromField_ = false;
 };
 
 class TKvFilterViewFields : public TKvCustomViewFields {

@@ -163,6 +163,47 @@ int readEscape(const QString& s, int i, QString& kind, QString& body) {
   return 0;
 }
 
+// "{IF &NAME}" at i: the length of the marker and the macro's name, or 0.
+int readIfMarker(const QString& s, int i, QString& name) {
+  QStringView rest = QStringView(s).mid(i);
+  if (!rest.startsWith(QLatin1String("{IF"), Qt::CaseInsensitive) || rest.size() < 4 || !rest[3].isSpace()) return 0;
+  int j = i + 3;
+  while (j < s.size() && s[j].isSpace()) ++j;
+  if (j + 1 >= s.size() || (s[j] != QLatin1Char('&') && s[j] != QLatin1Char('!')) || !identStart(s[j + 1])) return 0;
+  const int end = readName(s, j + 1);
+  int k = end;
+  while (k < s.size() && s[k].isSpace()) ++k;
+  if (k >= s.size() || s[k] != QLatin1Char('}')) return 0;
+  name = s.mid(j + 1, end - j - 1);
+  return k - i + 1;
+}
+
+bool isEndIfAt(const QString& s, int i) { return QStringView(s).mid(i).startsWith(QLatin1String("{FI}"), Qt::CaseInsensitive); }
+
+// The position of the "{FI}" that closes a block whose body starts at `from`
+// (markers inside literals, identifiers and comments do not count; blocks
+// nest), or -1.
+int findEndIf(const QString& s, int from) {
+  const QString body = s.mid(from);
+  int depth = 0, found = -1;
+  QString scratch;
+  walk(body, scratch, [&](int i) -> int {
+    if (found >= 0 || body[i] != QLatin1Char('{')) return 0;
+    QString name;
+    if (const int used = readIfMarker(body, i, name)) {
+      ++depth;
+      return used;
+    }
+    if (isEndIfAt(body, i)) {
+      if (depth == 0) found = i;
+      else --depth;
+      return 4;
+    }
+    return 0;
+  });
+  return found < 0 ? -1 : from + found;
+}
+
 }  // namespace
 
 KvSqlPreprocessor::Expanded KvSqlPreprocessor::expandMacros(const QString& sql,
@@ -179,6 +220,33 @@ KvSqlPreprocessor::Expanded KvSqlPreprocessor::expandMacros(const QString& sql,
       return end - i;
     }
     if (sql[i] == QLatin1Char('{')) {
+      // "{IF &NAME} ... {FI}": the text between is kept only when the macro
+      // renders some text.
+      QString ifName;
+      if (const int marker = readIfMarker(sql, i, ifName)) {
+        addUnique(r.macros, ifName);
+        if (!render) {
+          r.sql += sql.mid(i, marker);
+          return marker;
+        }
+        const int close = findEndIf(sql, i + marker);
+        if (close < 0) throw KvDbError(KvDbError::Kind::Usage, QStringLiteral("Brak {FI} po {IF &%1}").arg(ifName));
+        if (!render(ifName).trimmed().isEmpty()) {
+          // Blocks nest a few levels at most; a deeper text is refused, not recursed into.
+          static thread_local int depth = 0;
+          if (depth >= 16) throw KvDbError(KvDbError::Kind::Usage, QStringLiteral("Zbyt głęboko zagnieżdżone {IF}"));
+          struct Level {
+            Level() { ++depth; }
+            ~Level() { --depth; }
+          } level;
+          const Expanded inner = expandMacros(sql.mid(i + marker, close - i - marker), render, conn);
+          r.sql += inner.sql;
+          for (const QString& m : inner.macros) addUnique(r.macros, m);
+        }
+        return close + 4 - i;
+      }
+      if (render && isEndIfAt(sql, i))
+        throw KvDbError(KvDbError::Kind::Usage, QStringLiteral("{FI} bez {IF}"));
       QString kind, body;
       if (const int used = readEscape(sql, i, kind, body)) {
         r.sql += renderEscape(kind.toLower(), body, conn);

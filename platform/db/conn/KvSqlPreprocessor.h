@@ -3,6 +3,8 @@
 //  1. expandMacros: "&NAME" and "!NAME" markers become the macro's text and the
 //     escapes "{s X}" (string), "{d X}" (date), "{t X}" (time), "{dt X}"
 //     (timestamp), "{e X}" (number) and "{l X}" (Boolean) become literals;
+//     "{IF &NAME} ... {FI}" keeps the text between only when the macro renders
+//     some text (blocks nest; a missing "{FI}" is an error);
 //  2. bindParams: ":NAME" becomes "$n"; names compare without regard to case and
 //     a repeated name is one parameter.
 // String literals (also E'' and dollar quoting), quoted identifiers and comments

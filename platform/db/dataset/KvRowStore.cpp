@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 KvStoreKind kvStoreKindOf(TFieldType t) {
   switch (t) {
@@ -453,8 +454,21 @@ QDateTime KvRowStore::fromStoredDateTime(qint64 v) {
   // gap) keeps its date and time.
   const QDate date = QDate::fromJulianDay(day);
   const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
+  // The zone's offset of the value read last is tried first: converting an
+  // instant to local time is one call of the C library, while finding the
+  // instant of a local time searches. Kept only when the wall time comes out
+  // the same (so never across a change of the offset).
+  constexpr qint64 kUnixEpochJulianDay = 2440588;
+  constexpr qint64 kNoOffset = std::numeric_limits<qint64>::min();
+  static thread_local qint64 lastOffset = kNoOffset;
+  const qint64 wall = (day - kUnixEpochJulianDay) * msecsPerDay + ms;
+  if (lastOffset != kNoOffset) {
+    const QDateTime guess = QDateTime::fromMSecsSinceEpoch(wall - lastOffset, Qt::LocalTime);
+    if (guess.time() == time && guess.date() == date) return guess;
+  }
   QDateTime dt(date, time);
-  if (!dt.isValid()) dt = QDateTime(date, time, Qt::UTC);
+  if (!dt.isValid()) return QDateTime(date, time, Qt::UTC);
+  lastOffset = wall - dt.toMSecsSinceEpoch();
   return dt;
 }
 

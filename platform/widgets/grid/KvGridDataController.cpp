@@ -194,8 +194,9 @@ QString KvGridDataController::editText(int row, int column) const {
 
 bool KvGridDataController::isNull(int row, int column) const { return kvIsNull(value(row, column)); }
 
-QVariant KvGridDataController::recordId(int row) const {
-  const int sr = storeRow(row);
+QVariant KvGridDataController::recordId(int row) const { return recordIdOfStoreRow(storeRow(row)); }
+
+QVariant KvGridDataController::recordIdOfStoreRow(int sr) const {
   KvDataSet* ds = dataSet();
   if (sr < 0 || !ds || m_keyFieldNames.trimmed().isEmpty()) return kvNull();
   const QList<KvField*> keys = ds->fieldsByNames(m_keyFieldNames);

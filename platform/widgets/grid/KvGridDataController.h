@@ -83,6 +83,7 @@ class KvGridDataController : public QObject {
   bool isNull(int row, int column) const;
   // The key value(s) of a data row: one value, or a list for several key fields.
   QVariant recordId(int row) const;
+  QVariant recordIdOfStoreRow(int storeRow) const;
   // More rows can come from the source (grid mode).
   bool canFetchMore() const;
   void fetchMore();

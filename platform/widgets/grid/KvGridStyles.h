@@ -17,7 +17,7 @@ struct KvGridStyle {
 
 struct KvGridStyles {
   KvGridStyle content, contentEven, contentOdd, incSearch, selection, inactive, header, indicator, group, footer,
-      findHighlight;
+      findHighlight, preview;
 };
 
 // One conditional-formatting rule: when the column's value matches, the cell

@@ -221,10 +221,19 @@ void KvGridTableView::bestFit(int column) {
 
 // --- geometry -------------------------------------------------------------------
 
-int KvGridTableView::rowHeight() const {
+int KvGridTableView::cellHeight() const {
   const int lines = m_opt.cellAutoHeight ? std::max(1, m_opt.cellTextMaxLineCount) : 1;
   return fontMetrics().height() * lines + 6;
 }
+int KvGridTableView::previewHeight() const {
+  return m_opt.showPreview && previewColumnIndex() >= 0 ? fontMetrics().height() + 4 : 0;
+}
+int KvGridTableView::previewColumnIndex() const {
+  if (m_opt.previewColumn.isEmpty()) return -1;
+  KvGridColumn* c = m_c->columnByName(m_opt.previewColumn);
+  return c ? m_c->indexOf(c) : -1;
+}
+int KvGridTableView::rowHeight() const { return cellHeight() + previewHeight(); }
 int KvGridTableView::headerHeight() const { return m_opt.header ? fontMetrics().height() + 8 : 0; }
 int KvGridTableView::groupPanelHeight() const { return m_opt.groupByBox ? fontMetrics().height() + 14 : 0; }
 bool KvGridTableView::footerVisible() const { return m_c->hasFooter(); }
@@ -242,28 +251,30 @@ int KvGridTableView::visibleRowCount() const { return std::max(1, (dataBottom() 
 std::vector<KvGridTableView::ColumnPlace> KvGridTableView::places() const {
   std::vector<ColumnPlace> out;
   int left = indicatorWidth();
+  // The preview column shows in the preview line, not as a column.
+  const int preview = m_opt.showPreview ? previewColumnIndex() : -1;
   for (int i : m_order) {
     const KvGridColumn* c = m_c->column(i);
-    if (!c->visible || (c->fixedKind != KvGridFixedKind::Left && c->fixedKind != KvGridFixedKind::LeftDynamic)) continue;
+    if (i == preview || !c->visible || (c->fixedKind != KvGridFixedKind::Left && c->fixedKind != KvGridFixedKind::LeftDynamic)) continue;
     out.push_back({i, left, c->width, true});
     left += c->width;
   }
   int rightWidth = 0;
   for (int i : m_order) {
     const KvGridColumn* c = m_c->column(i);
-    if (c->visible && c->fixedKind == KvGridFixedKind::Right) rightWidth += c->width;
+    if (i != preview && c->visible && c->fixedKind == KvGridFixedKind::Right) rightWidth += c->width;
   }
   int x = left - scrollX();
   for (int i : m_order) {
     const KvGridColumn* c = m_c->column(i);
-    if (!c->visible || c->fixedKind != KvGridFixedKind::None) continue;
+    if (i == preview || !c->visible || c->fixedKind != KvGridFixedKind::None) continue;
     out.push_back({i, x, c->width, false});
     x += c->width;
   }
   int rx = viewport()->width() - rightWidth;
   for (int i : m_order) {
     const KvGridColumn* c = m_c->column(i);
-    if (!c->visible || c->fixedKind != KvGridFixedKind::Right) continue;
+    if (i == preview || !c->visible || c->fixedKind != KvGridFixedKind::Right) continue;
     out.push_back({i, rx, c->width, true});
     rx += c->width;
   }
@@ -291,7 +302,7 @@ QRect KvGridTableView::cellRect(int row, int column) const {
   const int y = rowTop(row);
   if (m_c->isGroupRow(row)) return QRect(indicatorWidth(), y, viewport()->width() - indicatorWidth(), rowHeight());
   for (const ColumnPlace& p : places())
-    if (p.column == column) return QRect(p.x, y, p.width, rowHeight());
+    if (p.column == column) return QRect(p.x, y, p.width, cellHeight());
   return {};
 }
 
@@ -529,7 +540,23 @@ void KvGridTableView::paintRow(QPainter& p, int row, const QRect& r) {
       p.drawText(ir, Qt::AlignCenter, QStringLiteral("▸"));
     }
   }
-  for (const ColumnPlace& c : places()) paintCell(p, row, c.column, QRect(c.x, r.top(), c.width, r.height()));
+  const int preview = previewColumnIndex();
+  const int cellsHeight = r.height() - previewHeight();
+  for (const ColumnPlace& c : places())
+    if (c.column != preview) paintCell(p, row, c.column, QRect(c.x, r.top(), c.width, cellsHeight));
+  if (previewHeight() > 0) {
+    // The preview line spans the row under its cells.
+    const QRect pr(indicatorWidth(), r.top() + cellsHeight, viewport()->width() - indicatorWidth(), previewHeight());
+    p.fillRect(pr, m_styles.preview.color.value_or(palette().base().color()));
+    p.setPen(m_styles.preview.textColor.value_or(palette().placeholderText().color()));
+    const QString text = m_c->displayText(row, preview);
+    p.drawText(pr.adjusted(12, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter,
+               fontMetrics().elidedText(text, Qt::ElideRight, pr.width() - 15));
+    if (m_opt.gridLines != KvGridLines::None && m_opt.gridLines != KvGridLines::Vertical) {
+      p.setPen(palette().midlight().color());
+      p.drawLine(pr.bottomLeft(), pr.bottomRight());
+    }
+  }
   if (m_detail) {
     const QRect er(expandColumnLeft(), r.top(), 16, r.height());
     p.fillRect(er, palette().base());
@@ -558,7 +585,12 @@ void KvGridTableView::paintCell(QPainter& p, int row, int column, const QRect& r
   if (m_c->findMode() == KvGridFindMode::Highlight && m_c->rowMatchesFind(row))
     bg = m_styles.findHighlight.color.value_or(QColor(255, 240, 150));
   p.fillRect(r, bg);
-  const QString text = m_c->displayText(row, column);
+  const KvGridColumn* mergeCol = m_c->column(column);
+  // A merged column shows a run of equal values once, on the run's first row
+  // in sight, without lines between the run's cells.
+  const bool continuesRun = mergeCol->mergeCells && row > firstVisibleRow() && mergedWithPrevious(row, column);
+  const bool runGoesOn = mergeCol->mergeCells && row + 1 < m_c->rowCount() && mergedWithPrevious(row + 1, column);
+  const QString text = continuesRun ? QString() : m_c->displayText(row, column);
   QFont f = font();
   if (st.bold.value_or(false)) f.setBold(true);
   p.setFont(f);
@@ -588,12 +620,18 @@ void KvGridTableView::paintCell(QPainter& p, int row, int column, const QRect& r
   if (m_opt.gridLines != KvGridLines::None) {
     p.setPen(palette().midlight().color());
     if (m_opt.gridLines != KvGridLines::Horizontal) p.drawLine(r.topRight(), r.bottomRight());
-    if (m_opt.gridLines != KvGridLines::Vertical) p.drawLine(r.bottomLeft(), r.bottomRight());
+    if (m_opt.gridLines != KvGridLines::Vertical && !runGoesOn) p.drawLine(r.bottomLeft(), r.bottomRight());
   }
   if (focused && column == m_focusedColumn && m_opt.cellSelect) {
     p.setPen(QPen(palette().text().color(), 1, Qt::DotLine));
     p.drawRect(r.adjusted(0, 0, -1, -1));
   }
+}
+
+bool KvGridTableView::mergedWithPrevious(int row, int column) const {
+  if (row <= 0 || m_c->isGroupRow(row) || m_c->isGroupRow(row - 1)) return false;
+  if (m_c->isNull(row, column) != m_c->isNull(row - 1, column)) return false;
+  return m_c->displayText(row, column) == m_c->displayText(row - 1, column);
 }
 
 void KvGridTableView::paintGroupRow(QPainter& p, int row, const QRect& r) {
@@ -770,9 +808,10 @@ void KvGridTableView::selectRow(int row, bool on) {
 }
 
 void KvGridTableView::selectAll() {
-  for (int r = 0; r < m_c->rowCount(); ++r) {
-    const int sr = m_c->storeRow(r);
-    if (sr >= 0 && (!OnCanSelectRow || OnCanSelectRow(r))) m_selected.insert(sr);
+  // Every data row, also those inside collapsed groups.
+  for (int sr : m_c->dataRows()) {
+    const int r = m_c->rowOfStoreRow(sr);
+    if (!OnCanSelectRow || r < 0 || OnCanSelectRow(r)) m_selected.insert(sr);
   }
   viewport()->update();
   emit selectionChanged();

@@ -102,7 +102,14 @@ class KvGridTableView : public QAbstractScrollArea {
   void bestFit(int column = -1);
 
   // --- geometry (viewport coordinates)
+  // A row's height: its cells and, with a preview column, the preview line
+  // under them (the preview column itself shows no cell).
   int rowHeight() const;
+  int cellHeight() const;
+  int previewHeight() const;
+  int previewColumnIndex() const;
+  // Whether a merged column's cell continues the run of the row above.
+  bool mergedWithPrevious(int row, int column) const;
   int headerHeight() const;
   int footerHeight() const;
   int groupPanelHeight() const;

@@ -14,7 +14,7 @@ namespace {
 const QStringList kPending = {
     "TKvUIWizard", "TKvUIWizardPage", "TKvUIApp", "TKvUIPage",
     "TKvUIWorkCenter", "TKvUIObjectWorkList", "TKvUIQuickActivityFloorplan", "TKvUIObjectInstanceFloorplan",
-    "TKvUIFilterView", "TKvUIInfoPattern", 
+    "TKvUIInfoPattern", 
     
     
     "TKvUIChartView", "TKvUITreeView",
@@ -22,7 +22,7 @@ const QStringList kPending = {
     "TKvUIIdentificationRegionView", "TKvUIVerticalGridView", "TKvUIVerticalView", "TKvUIRichEditView",
     "TKvUIFileBrowserGridView", "TKvUIGauge", "TKvUIGaugeCustomScale", "TKvUICustomScaleOptions",
     "TKvGaugeCustomScaleOptionsView", "TKvUIPDFView", "TKvIdentificationRegionView",
-    "TKvFilterLayoutGroup", "TKvPrivilegesMainForm"};
+    "TKvPrivilegesMainForm"};
 
 // Abstract classes of the list: findable, not creatable.
 const QStringList kAbstract = {"TKvUIContainer"};

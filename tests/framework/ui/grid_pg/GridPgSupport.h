@@ -67,6 +67,16 @@ class KvGridTestPageForm : public QWidget, public IKvPage, public IKvScriptedObj
   QHash<QString, QPointer<QObject>> providers;
 };
 
+// A form with a script that is no page.
+class KvGridScriptedForm : public QWidget, public IKvScriptedObject {
+  Q_OBJECT
+  Q_INTERFACES(IKvScriptedObject)
+ public:
+  IKvScriptingProvider* GetScriptingProvider() override { return &script; }
+  bool IsScriptingProviderExists() override { return true; }
+  KvGridRecordingScript script;
+};
+
 class GridPg : public ::testing::Test {
  protected:
   void SetUp() override;

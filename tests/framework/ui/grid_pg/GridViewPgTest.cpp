@@ -7,15 +7,32 @@
 
 #include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/core/providers/TKvDBProviderFilters.h"
+#include "framework/core/KvExceptions.h"
+#include "framework/ui/grid/KvGridChartDescription.h"
+#include "framework/ui/grid/KvGridPopupMenu.h"
+#include "platform/widgets/bars/KvBarItem.h"
+#include "platform/widgets/bars/KvPopupMenu.h"
 #include "framework/ui/grid/KvGridSettings.h"
 #include "framework/ui/grid/TKvGrid.h"
 #include "framework/ui/grid/TKvGridDBTableView.h"
 #include "framework/ui/grid/TKvUIGridView.h"
+#include "framework/ui/pagelinks/IKvPageOpener.h"
+#include "framework/ui/pagelinks/KvPageLinkClasses.h"
+#include "framework/ui/pagelinks/TKvCustomPageLink.h"
+#include "framework/ui/views/TKvGridViewField.h"
+#include "platform/base/KvKeys.h"
 #include "platform/os/KvSettings.h"
 #include "platform/widgets/grid/KvGridDataController.h"
+#include "platform/widgets/grid/KvGridEditProperties.h"
 #include "platform/widgets/layout/KvLayoutGroup.h"
 #include "platform/widgets/layout/KvLayoutItems.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtGui/QAction>
+#include <QtGui/QClipboard>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 
@@ -239,6 +256,260 @@ TEST_F(GridViewPg, TheUsersLayoutIsStoredWhenThePageClosesAndRestoredNextTime) {
   EXPECT_EQ(rt->controller()->columnByField(QStringLiteral("nazwa"))->width, 222);
   EXPECT_EQ(again->CurrentProvider()->SortedFields(), QStringLiteral("nazwa:D"));
   EXPECT_EQ(shownNames(rt, 1), QStringList{"towar 20"});
+}
+
+// Records the pages links open.
+class RecordingOpener : public IKvPageOpener {
+ public:
+  explicit RecordingOpener(QStringList* pages) : pages_(pages) {}
+  QWidget* OpenPage(TKvCustomPageLink* link) override {
+    *pages_ << link->Page();
+    return nullptr;
+  }
+
+ private:
+  QStringList* pages_;
+};
+
+class GridViewEventsPg : public GridViewPg {
+ protected:
+  void SetUp() override {
+    GridViewPg::SetUp();
+    previousOpener = KvPageOpener::Install(std::make_unique<RecordingOpener>(&opened));
+  }
+  void TearDown() override {
+    KvPageOpener::Install(std::move(previousOpener));
+    GridViewPg::TearDown();
+  }
+  // A view whose double click opens the page "StronaCen".
+  static void linked(TKvUIGridView* v) {
+    v->OptionsBehavior()->SetDblClickLinkClassName(PageLinkClasses().Classes().first().className());
+    v->OptionsBehavior()->DblClickPageLink()->SetPage(QStringLiteral("StronaCen"));
+  }
+  QStringList opened;
+  std::unique_ptr<IKvPageOpener> previousOpener;
+};
+
+TEST_F(GridViewEventsPg, KeysGoThroughTheScriptUnderTheRuntimeName) {
+  TKvUIGridView* view = compose(QStringLiteral("Towary"));
+  showForm();
+  TKvGridDBTableView* rt = view->RuntimeView();
+  rt->setFocusedCell(0, 0);
+  form->script.defined << QStringLiteral("TowaryGridView_OnKeyDown");
+  // The script swallows Down and turns End into Up.
+  form->script.handlers.insert(QStringLiteral("TowaryGridView_OnKeyDown"), [](QVariantList& args) {
+    if (args[1].toInt() == VK_DOWN) args[1] = 0;
+    if (args[1].toInt() == VK_END) args[1] = VK_DOWN;
+  });
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QApplication::sendEvent(rt, &down);
+  EXPECT_EQ(rt->focusedRow(), 0);
+  QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+  QApplication::sendEvent(rt, &end);
+  EXPECT_EQ(rt->focusedRow(), 1);
+  EXPECT_EQ(form->script.calls.first(), QStringLiteral("TowaryGridView_OnKeyDown(TowaryGridView,40,0)"));
+}
+
+TEST_F(GridViewEventsPg, ADoubleClickRunsTheFieldScriptThenOpensTheLinkedPageOnce) {
+  TKvUIGridView* view = compose(QStringLiteral("Towary"), linked);
+  TKvGridDBTableView* rt = view->RuntimeView();
+  form->script.defined << QStringLiteral("TowaryGridView_nazwa_OnDblClick");
+  const int nazwa = columnOf(rt, QStringLiteral("nazwa"));
+  rt->setFocusedCell(2, nazwa);
+  rt->DoCellDblClick(2, nazwa);
+  QApplication::processEvents();
+  EXPECT_EQ(form->script.calls, QStringList{"TowaryGridView_nazwa_OnDblClick(TowaryGridView)"});
+  EXPECT_EQ(opened, QStringList{"StronaCen"});
+}
+
+TEST_F(GridViewEventsPg, AViewScriptThatHandlesTheDoubleClickKeepsThePageClosed) {
+  TKvUIGridView* view = compose(QStringLiteral("Towary"), linked);
+  TKvGridDBTableView* rt = view->RuntimeView();
+  form->script.defined << QStringLiteral("TowaryGridView_OnDblClick");
+  form->script.handlers.insert(QStringLiteral("TowaryGridView_OnDblClick"), [](QVariantList& args) { args[1] = true; });
+  // A column bound to no field: the view-level script answers.
+  rt->controller()->addColumn(QStringLiteral("wolna"), QString());
+  const int free = rt->controller()->columnCount() - 1;
+  rt->DoCellDblClick(1, free);
+  QApplication::processEvents();
+  EXPECT_EQ(form->script.calls, QStringList{"TowaryGridView_OnDblClick(TowaryGridView,false)"});
+  EXPECT_TRUE(opened.isEmpty());
+  // Double-clicking outside the rows opens the page.
+  rt->DoCellDblClick(-1, -1);
+  QApplication::processEvents();
+  EXPECT_EQ(opened, QStringList{"StronaCen"});
+}
+
+TEST_F(GridViewEventsPg, AnEditableGridEditsTheRecordInsteadOfOpeningThePage) {
+  TKvUIGridView* view = compose(QStringLiteral("Towary"), [](TKvUIGridView* v) {
+    linked(v);
+    v->SetReadOnly(false);
+    v->OptionsData()->SetEditing(true);
+  });
+  TKvGridDBTableView* rt = view->RuntimeView();
+  rt->DoCellDblClick(0, columnOf(rt, QStringLiteral("nazwa")));
+  QApplication::processEvents();
+  EXPECT_EQ(view->CurrentProvider()->State(), dsEdit);
+  EXPECT_TRUE(opened.isEmpty());
+  // Editing now: the name column may be edited, unless the script refuses.
+  EXPECT_TRUE(rt->IsItemEditable(0, columnOf(rt, QStringLiteral("nazwa"))));
+  form->script.defined << QStringLiteral("TowaryGridView_OnEditing");
+  form->script.handlers.insert(QStringLiteral("TowaryGridView_OnEditing"), [](QVariantList& args) {
+    args[2] = args[1].toString() != QStringLiteral("Towarynazwa");
+  });
+  EXPECT_FALSE(rt->IsItemEditable(0, columnOf(rt, QStringLiteral("nazwa"))));
+  EXPECT_TRUE(rt->IsItemEditable(0, columnOf(rt, QStringLiteral("grupa"))));
+  view->CurrentProvider()->Cancel();
+}
+
+TEST_F(GridViewEventsPg, ALinkedColumnOpensItsPageFromTheCell) {
+  TKvUIGridView* view = compose(QStringLiteral("Towary"), [](TKvUIGridView* v) {
+    auto* f = static_cast<TKvGridViewField*>(v->Fields()->Add());
+    f->TKvCollectionItem::SetName(QStringLiteral("nazwa"));
+    f->SetFieldName(QStringLiteral("nazwa"));
+    f->SetLinkClassName(PageLinkClasses().Classes().first().className());
+    f->PageLink()->SetPage(QStringLiteral("StronaTowaru"));
+  });
+  TKvGridDBTableView* rt = view->RuntimeView();
+  const int nazwa = columnOf(rt, QStringLiteral("nazwa"));
+  ASSERT_NE(rt->controller()->column(nazwa)->properties, nullptr);
+  EXPECT_TRUE(rt->controller()->column(nazwa)->properties->isHyperlink());
+  form->script.defined << QStringLiteral("TowaryGridView_OnGetCommandList");
+  rt->DoHyperlinkClick(3, nazwa);
+  EXPECT_EQ(opened, QStringList{"StronaTowaru"});
+  ASSERT_EQ(form->script.calls.size(), 1);
+  EXPECT_TRUE(form->script.calls.first().startsWith(QStringLiteral("TowaryGridView_OnGetCommandList(TowaryGridView,")))
+      << form->script.calls.first().toStdString();
+}
+
+TEST_F(GridViewEventsPg, FocusAndSelectionChangesReachTheScript) {
+  TKvUIGridView* view = compose(QStringLiteral("Towary"), [](TKvUIGridView* v) {
+    v->OptionsSelection()->SetMultiSelect(true);
+  });
+  TKvGridDBTableView* rt = view->RuntimeView();
+  rt->setFocusedCell(0, 0);
+  form->script.defined << QStringLiteral("TowaryGridView_OnFocusedRecordChanged")
+                       << QStringLiteral("TowaryGridView_OnSelectionChanged");
+  rt->setFocusedCell(2, 0);
+  rt->selectRow(3, true);
+  EXPECT_EQ(form->script.calls, (QStringList{"TowaryGridView_OnFocusedRecordChanged(TowaryGridView,1,3,false)",
+                                             "TowaryGridView_OnSelectionChanged()"}));
+}
+
+TEST_F(GridViewEventsPg, DroppedFilesGoToTheScriptWhenTheViewTakesThem) {
+  TKvUIGridView* view = compose(QStringLiteral("Towary"), [](TKvUIGridView* v) { v->SetDragAndDropFiles(true); });
+  TKvGridDBTableView* rt = view->RuntimeView();
+  EXPECT_TRUE(rt->AcceptsFiles());
+  EXPECT_TRUE(view->Grid()->acceptDrops());
+  form->script.defined << QStringLiteral("TowaryGridView_OnDragAndDropFiles");
+  view->Grid()->dropFiles({QStringLiteral("/tmp/a.txt")});
+  EXPECT_EQ(form->script.calls, QStringList{"TowaryGridView_OnDragAndDropFiles(TowaryGridView,/tmp/a.txt)"});
+}
+
+TEST_F(GridViewEventsPg, TheTableFollowsAChartsDrillDown) {
+  TKvUIGridView* view = compose(QStringLiteral("Towary"), [](TKvUIGridView* v) { v->SetGridMode(false); });
+  TKvGridDBTableView* rt = view->RuntimeView();
+  KvGridChartDescription chart;
+  chart.dataGroups << KvGridChartDescription::DataGroup{QStringLiteral("grupa"), true, QStringLiteral("parzyste")};
+  chart.series << KvGridChartDescription::Series{QStringLiteral("cena"), true};
+  chart.activeDataLevel = 0;
+  view->SynchronizeTableWithChart(chart);
+  KvGridDataController* c = rt->controller();
+  ASSERT_EQ(c->groupingColumns().size(), 1);
+  EXPECT_EQ(c->groupingColumns().front()->fieldName, QStringLiteral("grupa"));
+  EXPECT_EQ(view->GetSelectedKeyList().size(), 20);  // no drill-down: every row
+  chart.activeDataLevel = 1;
+  view->SynchronizeTableWithChart(chart);
+  const QVariantList keys = view->GetSelectedKeyList();
+  ASSERT_EQ(keys.size(), 10);
+  for (const QVariant& k : keys) EXPECT_EQ(k.toInt() % 2, 0) << k.toInt();
+  EXPECT_TRUE(c->isGroupRow(rt->focusedRow()));
+  EXPECT_EQ(c->group(c->groupOfRow(rt->focusedRow())).value, QVariant(QStringLiteral("parzyste")));
+}
+
+// The entries of a menu: "-" for a separator, "~" before a disabled one,
+// sub-menus as "caption[...]".
+QStringList entries(QMenu* m) {
+  QStringList out;
+  for (QAction* a : m->actions()) {
+    if (a->isSeparator()) {
+      out << QStringLiteral("-");
+      continue;
+    }
+    QString t = (a->isEnabled() ? QString() : QStringLiteral("~")) + a->text();
+    if (a->menu()) t += QLatin1Char('[') + entries(a->menu()).join(QLatin1Char('|')) + QLatin1Char(']');
+    out << t;
+  }
+  return out;
+}
+
+QAction* findAction(QMenu* m, const QString& path) {
+  QMenu* menu = m;
+  const QStringList parts = path.split(QLatin1Char('/'));
+  for (int i = 0; i < parts.size(); ++i) {
+    QAction* hit = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text() == parts[i]) hit = a;
+    if (!hit) return nullptr;
+    if (i + 1 == parts.size()) return hit;
+    menu = hit->menu();
+    if (!menu) return nullptr;
+  }
+  return nullptr;
+}
+
+TEST_F(GridViewPg, ThePopupMenuOffersCopyExportAndTheViewsSwitches) {
+  TKvUIGridView* view = compose(QStringLiteral("Towary"), [](TKvUIGridView* v) { v->SetPopupMenu(true); });
+  TKvGridDBTableView* rt = view->RuntimeView();
+  ASSERT_NE(rt->BarPopupMenu(), nullptr);
+  QMenu* m = rt->BarPopupMenu()->menu();
+  const QStringList top = entries(m);
+  ASSERT_EQ(top.size(), 7) << top.join('\n').toStdString();
+  EXPECT_EQ(top[0], QStringLiteral("Kopiuj komórkę"));
+  EXPECT_EQ(top[1], QStringLiteral("Kopiuj wiersze"));
+  EXPECT_EQ(top[2], QStringLiteral("-"));
+  EXPECT_TRUE(top[3].startsWith(QStringLiteral("Operacje na liście[~Eksportuj rekordy|Zaznaczone[~excel (xls)|excel (xlsx)|html|txt|xml]")))
+      << top[3].toStdString();
+  EXPECT_TRUE(top[3].contains(QStringLiteral("|~Rozwiń wszystko (M-D)|~Drukuj widok|Usuń formatowanie kolumn|Odśwież|")))
+      << top[3].toStdString();
+  EXPECT_EQ(top[5], QStringLiteral("Widok[~Domyślny|-|~Nowy...|~Organizuj...]"));
+  EXPECT_EQ(top[6], QStringLiteral("Opcje..."));
+  // The switches show the user's settings: sorting is remembered by default.
+  EXPECT_TRUE(rt->PopupMenuParts().storeSorting->action()->isChecked());
+  EXPECT_FALSE(rt->PopupMenuParts().storeFilter->action()->isChecked());
+  findAction(m, QStringLiteral("Operacje na liście/Zapamiętaj filtr"))->trigger();
+  EXPECT_TRUE(rt->Settings().storeGridFilter);
+  // Copy the focused cell.
+  rt->setFocusedCell(2, columnOf(rt, QStringLiteral("nazwa")));
+  findAction(m, QStringLiteral("Kopiuj komórkę"))->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("towar 03"));
+  // Every record to xlsx: the dialog proposes the kind's filter, the file is written.
+  const QString file = QDir::temp().filePath(QStringLiteral("kv_grid_export_%1.xlsx").arg(QCoreApplication::applicationPid()));
+  ui.scripted().answer(KvScriptedUiService::Answer::file(file));
+  findAction(m, QStringLiteral("Operacje na liście/Wszystkie/excel (xlsx)"))->trigger();
+  ASSERT_FALSE(ui.scripted().calls().isEmpty());
+  EXPECT_EQ(ui.scripted().calls().last().filter, QStringLiteral("XLSX|*.xlsx"));
+  EXPECT_TRUE(QFileInfo(file).size() > 0);
+  QFile::remove(file);
+}
+
+TEST_F(GridViewPg, APopupMenuNeedsAPageForm) {
+  TKvGridDBTableView loose;
+  try {
+    CreateGridPopupMenu(&loose);
+    FAIL() << "made a menu without a form";
+  } catch (const EKvException& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Nie utworzono PopupMenu"));
+  }
+  // A scripted form that is no page.
+  KvGridScriptedForm notAPage;
+  auto* inside = new TKvGridDBTableView(&notAPage);
+  try {
+    CreateGridPopupMenu(inside);
+    FAIL() << "made a menu on a form that is no page";
+  } catch (const EKvException& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Nie utworzono PopupMenu. Nadrzędna forma nie implementuje IKvPage"));
+  }
 }
 
 }  // namespace

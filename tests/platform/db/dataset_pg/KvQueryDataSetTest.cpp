@@ -304,3 +304,64 @@ TEST_F(KvQueryDataSetTest, AServerCursorLostWithTheConnectionIsOpenedAgainAtItsP
   for (ds.first(); !ds.eof(); ds.next()) EXPECT_EQ(ds.fieldByName("n")->asInteger(), expected++);
   EXPECT_EQ(expected, 36);
 }
+
+// Decimals of four places, of thirty digits and with trailing zeros keep every
+// digit from the server through the field, a filter expression, an aggregate
+// and a parameter back to the server.
+TEST_F(KvQueryDataSetTest, DecimalsKeepEveryDigitThroughExpressionsAndParameters) {
+  ds.fetchOptions().mode = fmAll;
+  ds.setSQL(
+      "SELECT 1 AS id, 12.5000::numeric(20,4) AS four, 123456789012345678901234.567890::numeric(30,6) AS thirty, "
+      "1.10::numeric(12,2) AS trailing");
+  ds.open();
+  const struct {
+    const char* field;
+    const char* text;
+  } fields[] = {{"four", "12.5000"}, {"thirty", "123456789012345678901234.567890"}, {"trailing", "1.10"}};
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.field);
+    EXPECT_EQ(ds.fieldByName(f.field)->asBCD().toString(), QString::fromLatin1(f.text));
+  }
+
+  // The filter compares exactly: one unit in the last of thirty digits differs.
+  const struct {
+    const char* filter;
+    int rows;
+  } filters[] = {{"thirty = 123456789012345678901234.56789", 1},
+                 {"thirty = 123456789012345678901234.567891", 0},
+                 {"thirty - 123456789012345678901234 = 0.56789", 1},
+                 {"four * 2 = 25", 1},
+                 {"trailing = 1.1", 1}};
+  for (const auto& f : filters) {
+    SCOPED_TRACE(f.filter);
+    ds.setFilter(QString::fromLatin1(f.filter));
+    ds.setFiltered(true);
+    EXPECT_EQ(ds.recordCount(), f.rows);
+    ds.setFiltered(false);
+  }
+  ds.setAggregatesActive(true);
+  ds.addAggregate("total", "SUM(thirty)")->setActive(true);
+  // The sum is an exact decimal (shown with the settings' decimal separator).
+  const QVariant total = ds.findAggregate("total")->value();
+  ASSERT_EQ(total.metaType(), QMetaType::fromType<KvBcd>());
+  EXPECT_EQ(total.value<KvBcd>().toString(), QStringLiteral("123456789012345678901234.56789"));
+  EXPECT_EQ(kvVarToStr(total).replace(QLatin1Char(','), QLatin1Char('.')), QStringLiteral("123456789012345678901234.56789"));
+
+  // Each value as a variant, sent back as a parameter: the server reads the same number and scale.
+  QVariantList values;
+  for (const auto& f : fields) values << ds.fieldByName(f.field)->value();
+  KvQueryDataSet back;
+  back.setConnection(&conn);
+  back.fetchOptions().mode = fmAll;
+  back.setSQL("SELECT :A::text AS a, :B::text AS b, :C::text AS c, "
+              ":B::numeric = 123456789012345678901234.567890 AS same");
+  back.paramByName("A").setValue(values[0]);
+  back.paramByName("B").setValue(values[1]);
+  back.paramByName("C").setValue(values[2]);
+  back.open();
+  EXPECT_TRUE(back.fieldByName("same")->asBoolean());
+  EXPECT_EQ(back.fieldByName("b")->asString(), QStringLiteral("123456789012345678901234.567890"));
+  // numeric(12,2) reads as a four-place currency: the value is the same number.
+  EXPECT_EQ(KvBcd::fromString(back.fieldByName("c")->asString())->rounded(2).toString(), QStringLiteral("1.10"));
+  EXPECT_EQ(KvBcd::fromString(back.fieldByName("a")->asString())->rounded(4).toString(), QStringLiteral("12.5000"));
+}

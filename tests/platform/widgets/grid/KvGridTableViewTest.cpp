@@ -331,3 +331,66 @@ TEST(KvGridTableView, ConditionalFormattingColoursMatchingCells) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour of a pixel of the painted viewport.
+QColor pixel(KvGridTableView& view, const QPoint& p) { return view.viewport()->grab().toImage().pixelColor(p); }
+
+TEST(KvGridTableViewPreview, APreviewColumnShowsInALineUnderEachRowNotAsAColumn) {
+  View v;
+  const int plain = v.view.rowHeight();
+  KvGridTableView::Options o = v.view.options();
+  o.showPreview = true;
+  o.previewColumn = v.c()->column(v.col("REGION"))->name;
+  v.view.setOptions(o);
+  EXPECT_EQ(v.view.previewColumnIndex(), v.col("REGION"));
+  EXPECT_EQ(v.view.cellHeight(), plain);
+  EXPECT_GT(v.view.rowHeight(), plain);
+  EXPECT_FALSE(v.view.headerRect(v.col("REGION")).isValid());
+  EXPECT_TRUE(v.view.headerRect(v.col("NAZWA")).isValid());
+  // A cell keeps its height; the second row starts below the first one's preview.
+  const QRect first = v.view.cellRect(0, v.col("NAZWA"));
+  const QRect second = v.view.cellRect(1, v.col("NAZWA"));
+  EXPECT_EQ(first.height(), plain);
+  EXPECT_EQ(second.top() - first.top(), v.view.rowHeight());
+  // Clicking in the preview line focuses its row.
+  v.click(QPoint(first.center().x(), first.bottom() + v.view.previewHeight() / 2 + 1));
+  EXPECT_EQ(v.view.focusedRow(), 0);
+  v.click(QPoint(second.center().x(), second.center().y()));
+  EXPECT_EQ(v.view.focusedRow(), 1);
+}
+
+TEST(KvGridTableViewMerge, AMergedColumnShowsARunOfEqualValuesOnce) {
+  View v;
+  // Sorted by region: "Centrum" three times in a row.
+  v.c()->setSorting(v.c()->columnByField(QStringLiteral("REGION")), KvGridSortOrder::Ascending);
+  v.c()->column(v.col("REGION"))->mergeCells = true;
+  const int region = v.col("REGION");
+  ASSERT_EQ(v.c()->displayText(0, region), QStringLiteral("Centrum"));
+  EXPECT_FALSE(v.view.mergedWithPrevious(0, region));
+  EXPECT_TRUE(v.view.mergedWithPrevious(1, region));
+  EXPECT_TRUE(v.view.mergedWithPrevious(2, region));
+  EXPECT_FALSE(v.view.mergedWithPrevious(3, region));
+  EXPECT_FALSE(v.view.mergedWithPrevious(1, v.col("NAZWA")) && v.c()->displayText(1, v.col("NAZWA")) !=
+                                                                   v.c()->displayText(0, v.col("NAZWA")));
+  // The continued cells paint no text: their pixels are all background.
+  v.view.setFocusedCell(5, v.col("NAZWA"));
+  const QRect continued = v.view.cellRect(1, region);
+  const QImage img = v.view.viewport()->grab().toImage();
+  const QColor bg = img.pixelColor(continued.left() + 1, continued.top() + 2);
+  int differing = 0;
+  for (int x = continued.left() + 1; x < continued.right() - 1; ++x)
+    for (int y = continued.top() + 1; y < continued.bottom(); ++y)
+      if (img.pixelColor(x, y) != bg) ++differing;
+  EXPECT_EQ(differing, 0);
+  const QRect firstOfRun = v.view.cellRect(0, region);
+  int ink = 0;
+  for (int x = firstOfRun.left() + 1; x < firstOfRun.right() - 1; ++x)
+    for (int y = firstOfRun.top() + 1; y < firstOfRun.bottom(); ++y)
+      if (img.pixelColor(x, y) != bg) ++ink;
+  EXPECT_GT(ink, 0);
+  (void)pixel;
+}
+
+}  // namespace

@@ -142,6 +142,45 @@ TEST_P(MembersPg, FieldMembers) {
   runCases(cases, QStringLiteral("var Q: TFDQuery;"));
 }
 
+// Exact decimals in scripts: field texts keep every digit and the scale (with
+// the settings' decimal separator); a four-place value keeps its value through
+// Value, and the text of a thirty-digit one goes back to the server whole.
+TEST_P(MembersPg, DecimalsThroughScriptsAndBack) {
+  const char open[] =
+      "Q := TFDQuery.Create(nil); Q.Connection := MAINCONNECTION;\n"
+      "Q.SQL.Text := 'select 12.5000::numeric(20,4) as four, 1.10::numeric(12,2) as trailing, "
+      "123456789012345678901234.567890::numeric(30,6) as thirty'; Q.Open;\n"
+      "R := TFDQuery.Create(nil); R.Connection := MAINCONNECTION;\n";
+  const QList<Case> cases = {
+      {"field texts keep the digits and the scale",
+       "Result := Q.FieldByName('four').AsString + '|' + Q.FieldByName('trailing').AsString + '|' + "
+       "Q.FieldByName('thirty').AsString;",
+       "12,5000|1,10|123456789012345678901234,567890"},
+      {"four-place values as Value, back to the server",
+       "R.SQL.Text := 'select (:A::numeric = 12.5 and :B::numeric = 1.1)::text as same';\n"
+       "R.ParamByName('A').Value := Q.FieldByName('four').Value; R.ParamByName('B').Value := "
+       "Q.FieldByName('trailing').Value; R.Open; Result := R.FieldByName('same').AsString;",
+       "true"},
+      {"thirty digits as text, back to the server",
+       "R.SQL.Text := 'select (:A::numeric = 123456789012345678901234.567890)::text || :A::text as same';\n"
+       "R.ParamByName('A').AsString := StringReplace(Q.FieldByName('thirty').AsString, ',', '.', []); R.Open; "
+       "Result := R.FieldByName('same').AsString;",
+       "true123456789012345678901234.567890"},
+      {"a four-place value computes exactly", "Result := Q.FieldByName('trailing').Value * 3 + 0.0001;", "3,3001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString body = QString::fromUtf8(open) + QString::fromUtf8(c.body) + QStringLiteral("\nQ.Free; R.Free;");
+    QString got;
+    try {
+      got = kvVarToStr(runTest(body, QStringLiteral("var Q, R: TFDQuery;")));
+    } catch (const std::exception& e) {
+      got = QStringLiteral("error: ") + QString::fromUtf8(e.what());
+    }
+    EXPECT_EQ(got.toStdString(), std::string(c.expected));
+  }
+}
+
 TEST_P(MembersPg, BlobFilesAndStreams) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
