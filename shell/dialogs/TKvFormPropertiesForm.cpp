@@ -146,6 +146,14 @@ void TKvFormPropertiesForm::SetSkinName(const QString& value) {
   ApplyLook();
 }
 
+namespace {
+// A page form hands a new font on to its captions and bars.
+void SetupFormControlsFonts(QWidget* form) {
+  if (form && form->metaObject()->indexOfMethod("SetupControlsFontsFromForm()") >= 0)
+    QMetaObject::invokeMethod(form, "SetupControlsFontsFromForm");
+}
+}  // namespace
+
 void TKvFormPropertiesForm::Save() {
   if (auto key = KvSettings::user().openKey(PropertiesKey(), true)) {
     QFont f = form_ ? form_->font() : font();
@@ -158,7 +166,10 @@ void TKvFormPropertiesForm::Save() {
       key->writeString(QStringLiteral("FontName"), fontName_->currentText());
       f.setFamily(fontName_->currentText());
     }
-    if ((fontSizeSet_ || fontNameSet_) && form_) form_->setFont(f);
+    if ((fontSizeSet_ || fontNameSet_) && form_) {
+      form_->setFont(f);
+      SetupFormControlsFonts(form_.data());
+    }
     fontSizeSet_ = fontNameSet_ = false;
   }
   if (auto key = KvSettings::user().openKey(kOptions, true)) {
@@ -188,6 +199,7 @@ void TKvFormPropertiesForm::Reset() {
     QFont f(QStringLiteral("Tahoma"));
     f.setPointSize(8);
     form_->setFont(f);
+    SetupFormControlsFonts(form_.data());
   }
   SetNativeStyle(false);
   SetSkinName(QString::fromLatin1(kKvDefaultSkinName));

@@ -8,6 +8,10 @@
 #include "platform/base/meta/KvClassRegistry.h"
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/os/KvSettings.h"
+#include "platform/widgets/bars/KvBarItem.h"
+#include "platform/widgets/bars/KvBarItemLinks.h"
+#include "platform/widgets/bars/KvBarManager.h"
+#include "platform/widgets/bars/KvPopupMenu.h"
 #include "platform/widgets/layout/KvLayoutControl.h"
 #include "platform/widgets/layout/KvLayoutLook.h"
 #include "platform/widgets/layout/KvLayoutSettingsStorage.h"
@@ -120,14 +124,18 @@ void TKvCustomForm::buildDesignParts() {
   connect(actPageProperties_, &QAction::triggered, this, [this] {
     if (propertiesOpener()) propertiesOpener()(this);
   });
-  barManager_ = new QObject(this);
+  // The page's toolbars and pop-up menus: fixed bars, not customized by the user.
+  barManager_ = new KvBarManager(this);
   barManager_->setObjectName(QStringLiteral("dxbmBarManager"));
   QFont barFont(QStringLiteral("Segoe UI"));
   barFont.setPixelSize(12);
-  barManager_->setProperty("Font", barFont);
-  popupMenu_ = new QMenu(this);
+  barManager_->setFont(barFont);
+  popupMenu_ = new KvPopupMenu(barManager_, this);
   popupMenu_->setObjectName(QStringLiteral("pmPopupMenu"));
-  popupMenu_->addAction(actPageProperties_);
+  auto* properties = new KvBarButton(barManager_, popupMenu_);
+  properties->setObjectName(QStringLiteral("dxbbPageProperties"));
+  properties->setAction(actPageProperties_);
+  popupMenu_->itemLinks()->add(properties);
   layoutControl_->setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
@@ -190,7 +198,15 @@ void TKvCustomForm::InitializePage(TKvCustomPageLink* link, TKvUICustomPage* pag
 
   // 5. Images.
   const bool noIcons = kvGUIDataModule() && kvGUIDataModule()->ForceNoButtonIcons();
-  if (!noIcons) layoutControl_->setImages(page_->ImageList().Icons());
+  if (!noIcons) {
+    const QList<QIcon> small = page_->ImageList().Icons();
+    layoutControl_->setImages(small);
+    barManager_->setImages(small, page_->LargeImageList().Icons());
+    for (QAction* a : actionList_->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
+      const QVariant index = a->property("ImageIndex");
+      if (index.isValid() && index.toInt() >= 0 && index.toInt() < small.size()) a->setIcon(small.at(index.toInt()));
+    }
+  }
   // 6. Icon.
   if (page_->ImageIndex() >= 0) setWindowIcon(page_->ImageList().Icon(page_->ImageIndex()));
   // 7. Fonts.
@@ -402,13 +418,18 @@ void TKvCustomForm::DockInMainForm(QObject* mainForm) {
 
 bool TKvCustomForm::HasOpenChildren() const { return KvModalScheduler::Instance().HasOpenChildren(this); }
 
+QObject* TKvCustomForm::GetPageBarManager() { return barManager_; }
+
 void TKvCustomForm::SetupControlsFontsFromForm() {
+  // The group captions of the edit view, the bold item captions and the
+  // bars take the form's font name and size.
   lookAndFeelList()->followFont(font());
-  QFont barFont = barManager_->property("Font").value<QFont>();
+  QFont barFont = barManager_->font();
   barFont.setFamily(font().family());
   if (font().pointSize() > 0) barFont.setPointSize(font().pointSize());
-  barManager_->setProperty("Font", barFont);
-  barManager_->setProperty("Scaled", false);
+  else if (font().pixelSize() > 0) barFont.setPixelSize(font().pixelSize());
+  barManager_->setScaled(false);
+  barManager_->setFont(barFont);
 }
 
 bool TKvCustomForm::closeQuery() { return CloseQuery(true); }

@@ -31,8 +31,10 @@
 #include <functional>
 #include <memory>
 
+class KvBarManager;
 class KvLayoutControl;
 class KvLayoutGroup;
+class KvPopupMenu;
 class KvLayoutLook;
 class QAction;
 class QMenu;
@@ -77,7 +79,8 @@ class TKvCustomForm : public TKvBaseForm,
 
   KvLayoutControl* GetPageLayoutControl() override { return layoutControl_; }
   KvLayoutGroup* GetPageRootGroup() override;
-  QMenu* PopupMenu() const { return popupMenu_; }
+  KvPopupMenu* PopupMenu() const { return popupMenu_; }
+  KvBarManager* BarManager() const { return barManager_; }
   QAction* PagePropertiesAction() const { return actPageProperties_; }
 
   bool Docked() const { return docked_; }
@@ -87,7 +90,7 @@ class TKvCustomForm : public TKvBaseForm,
 
   // IKvPage
   QObject* GetPageActionList() override { return actionList_; }
-  QObject* GetPageBarManager() override { return barManager_; }
+  QObject* GetPageBarManager() override;
   QObject* GetPageLookAndFeelList() override;
   QObject* GetEditViewLookAndFeel() override;
   QObject* GetBoldCaptionLookAndFeel() override;
@@ -144,9 +147,14 @@ class TKvCustomForm : public TKvBaseForm,
   bool HasOpenChildren() const;
   // Releases the form once the pending events have been handled.
   void Free() { deleteLater(); }
-  void SetupControlsFontsFromForm();
-  // Runs the action whose shortcut `key` is (Qt key with modifiers); true when one ran.
-  bool IsShortCut(int key);
+  // Hands the form's font name and size to the edit view's group captions,
+  // the bold item captions and the bars (whose own scaling goes off).
+  Q_INVOKABLE void SetupControlsFontsFromForm();
+  // Runs the action whose shortcut `key` is (Qt key with modifiers): nothing
+  // while a form is shown modal to this one; else the first control, depth
+  // first, that can take the focus and whose action has the shortcut; else
+  // the form's own actions and pop-up menu. True when one ran.
+  bool IsShortCut(int key) override;
 
   // The unsaved-changes question over the form's providers; true when the
   // form may close. Answers without discarding when `discard` is false (the
@@ -207,8 +215,8 @@ class TKvCustomForm : public TKvBaseForm,
   std::unique_ptr<KvFormProviders> providers_;
   KvLayoutControl* layoutControl_ = nullptr;
   QObject* actionList_ = nullptr;
-  QObject* barManager_ = nullptr;
-  QMenu* popupMenu_ = nullptr;
+  KvBarManager* barManager_ = nullptr;
+  KvPopupMenu* popupMenu_ = nullptr;
   QAction* actPageProperties_ = nullptr;
   QPointer<QWidget> oldFocused_;
   QList<QVariant> params_;

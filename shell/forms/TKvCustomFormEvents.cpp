@@ -5,6 +5,9 @@
 #include "framework/ui/views/TKvUICustomView.h"
 #include "platform/base/KvKeys.h"
 #include "platform/os/KvPostedEvent.h"
+#include "platform/widgets/bars/KvBarItem.h"
+#include "platform/widgets/bars/KvPopupMenu.h"
+#include "platform/widgets/buttons/KvButton.h"
 #include "platform/os/KvSettings.h"
 #include "platform/os/KvWindowMessages.h"
 #include "platform/widgets/layout/KvLayoutControl.h"
@@ -24,6 +27,7 @@
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QToolButton>
 
 namespace {
 
@@ -268,13 +272,55 @@ void TKvCustomForm::handleSetElementVisible(QEvent* event) {
   }
 }
 
+namespace {
+
+// The action a control carries out when clicked, or nullptr.
+QAction* controlAction(QWidget* w) {
+  if (auto* b = qobject_cast<KvButton*>(w)) return b->action();
+  if (auto* t = qobject_cast<QToolButton*>(w)) return t->defaultAction();
+  return nullptr;
+}
+
+bool matches(QAction* a, const QKeySequence& key) {
+  return a && a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == key;
+}
+
+// Depth first through the controls of `parent` (not into other windows): the
+// first control that can take the focus and whose action has the shortcut.
+QAction* actionOfControls(QObject* parent, const QKeySequence& key) {
+  for (QObject* child : parent->children()) {
+    auto* w = qobject_cast<QWidget*>(child);
+    if (!w || w->isWindow()) continue;
+    QAction* a = controlAction(w);
+    if (matches(a, key) && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) return a;
+    if (QAction* inner = actionOfControls(w, key)) return inner;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 bool TKvCustomForm::IsShortCut(int key) {
+  // A page of a wizard would first search the wizard's active page; no page
+  // form of this build holds a wizard.
   if (HasOpenChildren()) return false;
   const QKeySequence wanted(key);
-  QList<QAction*> actions = actionList_->findChildren<QAction*>();
-  for (QAction* a : actions)
-    if (a->isEnabled() && a->shortcut() == wanted) {
+  if (QAction* a = actionOfControls(this, wanted)) {
+    a->trigger();
+    return true;
+  }
+  // The form's own shortcut handling: its actions, then its pop-up menu.
+  QList<QAction*> own = actions();
+  for (QAction* a : actionList_->findChildren<QAction*>())
+    if (!own.contains(a)) own << a;
+  for (QAction* a : own)
+    if (matches(a, wanted)) {
       a->trigger();
+      return true;
+    }
+  if (KvBarItem* item = popupMenu_->itemForShortCut(wanted))
+    if (auto* button = qobject_cast<KvBarButton*>(item); button && button->isEnabled()) {
+      button->click();
       return true;
     }
   return false;

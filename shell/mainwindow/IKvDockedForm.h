@@ -22,5 +22,11 @@ class IKvDockedForm {
   // Takes the form out of its tab and shows it floating, form-modal to the
   // main window, at `globalPos`.
   virtual void Undock(const QPoint& globalPos) = 0;
+  // Runs the form's action whose shortcut `key` is (a Qt key with its
+  // modifiers); true when one ran.
+  virtual bool IsShortCut(int key) {
+    (void)key;
+    return false;
+  }
 };
 Q_DECLARE_INTERFACE(IKvDockedForm, "{3A8C5E21-7B4D-4F0A-9E63-2D1C8B7F5A94}")

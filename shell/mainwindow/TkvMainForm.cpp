@@ -25,6 +25,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QCursor>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
@@ -138,6 +139,7 @@ TkvMainForm::TkvMainForm(bool openStartPages, QWidget* parent) : QMainWindow(par
   for (int key : {Qt::Key_F8, Qt::Key_F9, Qt::Key_F10, Qt::Key_F11, Qt::Key_F12}) {
     for (auto mods : {Qt::CTRL | Qt::SHIFT, Qt::CTRL | Qt::SHIFT | Qt::ALT}) {
       auto* sc = new QShortcut(QKeySequence(mods | key), this);
+      ownShortcuts_ << sc->key();
       connect(sc, &QShortcut::activated, this, [this, key] { DeveloperKey(key); });
     }
   }
@@ -151,6 +153,8 @@ TkvMainForm::TkvMainForm(bool openStartPages, QWidget* parent) : QMainWindow(par
     for (int i = pages_->currentIndex() + 1; i < pages_->count(); ++i)
       if (pages_->isTabVisible(i)) return pages_->setCurrentIndex(i);
   });
+
+  qApp->installEventFilter(this);
 
   UpdateStatusBar();
   BuildNavBar();
@@ -171,6 +175,7 @@ TkvMainForm::TkvMainForm(bool openStartPages, QWidget* parent) : QMainWindow(par
 }
 
 TkvMainForm::~TkvMainForm() {
+  qApp->removeEventFilter(this);
   KvSettings& settings = KvSettings::user();
   settings.deleteKey(QStringLiteral("MainMenu"));
   if (auto key = settings.openKey(kOptionsKey, true))
@@ -518,6 +523,32 @@ bool TkvMainForm::event(QEvent* event) {
     return true;
   }
   return QMainWindow::event(event);
+}
+
+bool TkvMainForm::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || !widget->isWidgetType() || widget->window() != this) return false;
+  auto* ke = static_cast<QKeyEvent*>(event);
+  const int key = ke->keyCombination().toCombined();
+  if (type == QEvent::KeyPress) {
+    // The key a page form's shortcut took does not reach the control.
+    const bool swallow = swallowKey_ != 0 && swallowKey_ == key;
+    swallowKey_ = 0;
+    return swallow;
+  }
+  switch (ke->key()) {
+    case Qt::Key_Control: case Qt::Key_Shift: case Qt::Key_Alt: case Qt::Key_Meta: case Qt::Key_unknown: return false;
+    default: break;
+  }
+  // The window's own shortcuts first.
+  if (ownShortcuts_.contains(QKeySequence(key))) return false;
+  IKvDockedForm* page = docked(CurrentPage());
+  if (!page || !page->IsShortCut(key)) return false;
+  swallowKey_ = key;
+  event->accept();
+  return true;
 }
 
 void TkvMainForm::SavePlacement() {

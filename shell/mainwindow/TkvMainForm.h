@@ -6,6 +6,7 @@
 #include "framework/core/KvIntf.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QKeySequence>
 #include <QtWidgets/QMainWindow>
 
 #include <functional>
@@ -74,6 +75,9 @@ class TkvMainForm : public QMainWindow, public IKvMainForm {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
+  // Keys of the window go to the active page form's shortcuts before the tab
+  // switching keys (Ctrl+PageUp, Ctrl+PageDown) and the controls.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool CloseQueryAll();
@@ -99,6 +103,8 @@ class TkvMainForm : public QMainWindow, public IKvMainForm {
   QToolButton* optionsButton_ = nullptr;
   QList<QLabel*> panels_;
   QPointer<QWidget> previousTabForm_;
+  QList<QKeySequence> ownShortcuts_;
+  int swallowKey_ = 0;
   bool shownOnce_ = false;
   bool closeConfirmed_ = false;
 };

@@ -4,7 +4,7 @@
 #include "framework/core/model/KvGuid.h"
 #include "framework/core/variables/TKvVariable.h"
 #include "framework/core/model/TKvParam.h"
-#include "framework/ui/elements/KvContainmentRules.h"
+#include "framework/ui/views/TKvUICustomView.h"
 #include "shell/pages/IKvPageFormHost.h"
 #include "shell/pages/KvPageValidators.h"
 #include "platform/base/meta/KvClassRegistry.h"
@@ -16,13 +16,12 @@ namespace {
 
 // Every view of the subtree, depth first in child order (a container after
 // its own check, views that are containers included).
-void collectViews(TKvUIElement* element, QList<TKvUIElement*>& out) {
+void collectViews(TKvUIElement* element, QList<TKvUICustomView*>& out) {
   auto* container = qobject_cast<TKvUIContainer*>(element);
   if (!container) return;
   for (int i = 0; i < container->Count(); ++i) {
     TKvUIElement* child = container->GetChild(i);
-    if (KvContainmentRules::ChainOf(child->metaObject()).contains(QStringLiteral("TKvUICustomView")))
-      out.append(child);
+    if (auto* view = qobject_cast<TKvUICustomView*>(child)) out.append(view);
     collectViews(child, out);
   }
 }
@@ -183,10 +182,10 @@ QObject* TKvUICustomPage::Compose(QObject* owner) {
   // 1. The form becomes the page's wrapped object.
   SetWrappedObject(owner);
   // 2. A provider for every view's dataset.
-  QList<TKvUIElement*> views;
+  QList<TKvUICustomView*> views;
   collectViews(this, views);
-  for (TKvUIElement* view : views) {
-    const QString dataset = view->property("Dataset").toString();
+  for (TKvUICustomView* view : views) {
+    const QString dataset = view->Dataset();
     if (!dataset.isEmpty()) host->ProviderForDataset(dataset);
   }
   // 3. Details linked to their masters.

@@ -1,4 +1,5 @@
 #include "KvShellTestSupport.h"
+#include "KvTestSteps.h"
 
 #include "framework/core/KvExceptions.h"
 #include "shell/forms/KvModalScheduler.h"
@@ -29,8 +30,10 @@ class RefusingForm : public TKvBaseForm {
   }
 };
 
-// A main window with two page tabs X and Y; steps run from timers while the
-// fibers run, and the test reads the log of resumptions afterwards.
+// A main window with two page tabs X and Y. Each test lists its steps; a step
+// runs once the earlier ones have started and its condition holds (a form is
+// shown, a caller has resumed), while the fibers run, and the test reads the
+// log of resumptions afterwards. Nothing depends on how fast the machine is.
 class ModalSchedulerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,57 +56,36 @@ class ModalSchedulerTest : public ::testing::Test {
     forms.append(f);
     return f;
   }
-  // Runs `step` `ms` milliseconds after the start.
-  void at(int ms, std::function<void()> step) { QTimer::singleShot(ms, &timers, std::move(step)); }
-  // Opens `f` modal to `parent` at `ms`; its caller logs "<name>:<result>" on resumption.
-  void openAt(int ms, RefusingForm* f, QWidget* parent) {
+  // Opens `f` modal to `parent` (its caller logs "<name>:<result>" on
+  // resumption); the next step waits until the form is shown modal (it may
+  // be hidden with its parent's tab).
+  void open(KvTestSteps& steps, RefusingForm* f, QWidget* parent) {
     QPointer<RefusingForm> p(f);
-    at(ms, [this, p, parent] {
+    steps.then([this, p, parent] {
       const QString name = p->objectName();
       const TModalResult r = ShowModalForParent(p, parent);
       log << QStringLiteral("%1:%2").arg(name).arg(r);
       alive << (p ? name : QStringLiteral("gone"));
     });
+    steps.then([p] { return p && KvModalScheduler::Instance().ParentOf(p) != nullptr; }, [] {});
   }
-  void closeAt(int ms, RefusingForm* f, TModalResult r) {
+  static void close(KvTestSteps& steps, RefusingForm* f, TModalResult r) {
     QPointer<RefusingForm> p(f);
-    at(ms, [p, r] {
+    steps.then([p, r] {
       if (p) p->setModalResult(r);
     });
   }
-  // Runs `step` once the log has `n` entries (whatever the machine's load,
-  // steps that depend on a resumption come after it).
-  void whenLogged(int n, std::function<void()> step) {
-    auto* poll = new QTimer(&timers);
-    poll->setInterval(2);
-    QObject::connect(poll, &QTimer::timeout, &timers, [this, poll, n, step] {
-      if (log.size() < n) return;
-      poll->stop();
-      poll->deleteLater();
-      step();
-    });
-    poll->start();
+  // Once the log has `n` entries.
+  KvTestSteps::Condition logged(int n) {
+    return [this, n] { return log.size() >= n; };
   }
-  void closeWhenLogged(int n, RefusingForm* f, TModalResult r) {
-    QPointer<RefusingForm> p(f);
-    whenLogged(n, [p, r] {
-      if (p) p->setModalResult(r);
-    });
+  // A few turns of the loop (a caller resumed wrongly would have logged).
+  static KvTestSteps::Condition turns(int n) {
+    return [n, seen = 0]() mutable { return ++seen > n; };
   }
-  // Ends the run once the log has `n` entries (or after `limitMs`).
-  void runUntilLogged(int n, int limitMs = 5000) {
-    whenLogged(n, [] { KvModalScheduler::Instance().Terminate(); });
-    at(limitMs, [] { KvModalScheduler::Instance().Terminate(); });
-    KvModalScheduler::Instance().Start();
-  }
-  void run(int endMs) {
-    at(endMs, [] { KvModalScheduler::Instance().Terminate(); });
-    KvModalScheduler::Instance().Start();
-  }
+  bool runUntilLogged(KvTestSteps& steps, int n) { return steps.runFibers(logged(n)); }
 
   KvShellTestScope scope;
-  // Owns the test's timers: none outlives the test.
-  QObject timers;
   QWidget main;
   QTabWidget* tabs = nullptr;
   QWidget* X = nullptr;
@@ -121,10 +103,11 @@ TEST_F(ModalSchedulerTest, FormsOfDifferentParentsCloseInEitherOrder) {
     log.clear();
     auto* a = form("A");
     auto* b = form("B");
-    openAt(10, a, X);
-    openAt(20, b, Y);
+    KvTestSteps steps;
+    open(steps, a, X);
+    open(steps, b, Y);
     bool checked = false;
-    at(40, [&] {
+    steps.then([&] {
       checked = true;
       EXPECT_FALSE(X->isEnabled());
       EXPECT_FALSE(Y->isEnabled());
@@ -133,19 +116,14 @@ TEST_F(ModalSchedulerTest, FormsOfDifferentParentsCloseInEitherOrder) {
       EXPECT_EQ(KvModalScheduler::Instance().ModalPageForms().size(), 2);
       EXPECT_TRUE(KvModalScheduler::Instance().HasOpenChildren(X));
     });
-    if (c.bFirst) {
-      closeAt(60, b, mrOk);
-      closeWhenLogged(1, a, mrCancel);
-    } else {
-      closeAt(60, a, mrCancel);
-      closeWhenLogged(1, b, mrOk);
-    }
-    whenLogged(1, [&] {
+    close(steps, c.bFirst ? b : a, c.bFirst ? mrOk : mrCancel);
+    steps.then(logged(1), [&] {
       // One closed: its parent is usable again, the other's is not.
       EXPECT_EQ(X->isEnabled(), !c.bFirst);
       EXPECT_EQ(Y->isEnabled(), c.bFirst);
     });
-    runUntilLogged(2);
+    close(steps, c.bFirst ? a : b, c.bFirst ? mrCancel : mrOk);
+    ASSERT_TRUE(runUntilLogged(steps, 2)) << log.join(' ').toStdString();
     EXPECT_TRUE(checked);
     EXPECT_EQ(log, c.expected);
     EXPECT_TRUE(X->isEnabled());
@@ -157,18 +135,22 @@ TEST_F(ModalSchedulerTest, FormsOfDifferentParentsCloseInEitherOrder) {
 TEST_F(ModalSchedulerTest, OnlyTheInnermostFormOfAChainEnds) {
   auto* a = form("A");
   auto* b = form("B");
-  openAt(10, a, X);
-  at(20, [&] {
+  KvTestSteps steps;
+  open(steps, a, X);
+  steps.then([&] {
     const TModalResult r = ShowModalForParent(b, a);
     log << QStringLiteral("B:%1").arg(r);
   });
-  at(40, [&] {
+  steps.then([&] { return b->isVisible(); }, [&] {
     EXPECT_FALSE(a->isEnabled());
     // A result for A while B is open: A waits until B has ended.
     a->setModalResult(mrOk);
   });
-  closeAt(70, b, mrOk);
-  run(120);
+  steps.then(turns(5), [&] {
+    EXPECT_TRUE(log.isEmpty());
+    b->setModalResult(mrOk);
+  });
+  ASSERT_TRUE(runUntilLogged(steps, 2));
   EXPECT_EQ(log, QStringList({"B:1", "A:1"}));
   EXPECT_TRUE(a->isEnabled());
   EXPECT_TRUE(X->isEnabled());
@@ -177,39 +159,44 @@ TEST_F(ModalSchedulerTest, OnlyTheInnermostFormOfAChainEnds) {
 TEST_F(ModalSchedulerTest, ARefusedCloseKeepsTheCallerWaiting) {
   auto* a = form("A");
   a->refusals = 1;
-  openAt(10, a, X);
-  closeAt(30, a, mrOk);  // refused
-  at(50, [&] {
+  KvTestSteps steps;
+  open(steps, a, X);
+  close(steps, a, mrOk);  // refused
+  steps.then(turns(5), [&] {
     EXPECT_TRUE(log.isEmpty());
     EXPECT_TRUE(a->isVisible());
     EXPECT_EQ(a->modalResult(), mrNone);
   });
-  closeAt(70, a, mrOk);
-  run(110);
+  close(steps, a, mrOk);
+  ASSERT_TRUE(runUntilLogged(steps, 1));
   EXPECT_EQ(log, QStringList({"A:1"}));
 }
 
 TEST_F(ModalSchedulerTest, AMessageBoxDoesNotHoldUpAFormOfAnotherTab) {
   auto* a = form("A");
   auto* box = form("M");
-  openAt(10, a, X);
-  at(20, [&] {
+  KvTestSteps steps;
+  open(steps, a, X);
+  steps.then([&] {
     // An application-modal wait (a message box) opened from tab Y.
     const TModalResult r = box->showModal();
     log << QStringLiteral("M:%1").arg(r);
   });
-  closeAt(40, a, mrOk);
-  closeWhenLogged(1, box, mrOk);  // the box is still open when A's caller resumes
-  runUntilLogged(2);
+  steps.then([&] { return box->isVisible(); }, [] {});
+  close(steps, a, mrOk);
+  steps.then(logged(1), [&] { box->setModalResult(mrOk); });  // the box is still open when A's caller resumes
+  ASSERT_TRUE(runUntilLogged(steps, 2));
   EXPECT_EQ(log, QStringList({"A:1", "M:1"}));
 }
 
 TEST_F(ModalSchedulerTest, AnErrorInALoopHandlerIsShownAndTheLoopGoesOn) {
   auto* a = form("A");
-  openAt(10, a, X);
-  at(20, [] { throw EKvException(QStringLiteral("Błąd obsługi")); });
-  closeAt(40, a, mrOk);
-  run(80);
+  KvTestSteps steps;
+  open(steps, a, X);
+  steps.then([] { throw EKvException(QStringLiteral("Błąd obsługi")); });
+  steps.then([&] { return scope.ui().texts().contains(QStringLiteral("Błąd obsługi")); }, [] {});
+  close(steps, a, mrOk);
+  ASSERT_TRUE(runUntilLogged(steps, 1));
   EXPECT_EQ(log, QStringList({"A:1"}));
   EXPECT_TRUE(scope.ui().texts().contains(QStringLiteral("Błąd obsługi")));
 }
@@ -217,16 +204,17 @@ TEST_F(ModalSchedulerTest, AnErrorInALoopHandlerIsShownAndTheLoopGoesOn) {
 TEST_F(ModalSchedulerTest, FormsFollowTheTabOfTheirParent) {
   auto* a = form("A");
   tabs->setCurrentWidget(X);
-  openAt(10, a, X);
-  bool shown = false, hidden = true, again = false;
-  at(30, [&] { shown = a->isVisible(); });
-  at(40, [&] { tabs->setCurrentWidget(Y); });
-  at(60, [&] { hidden = !a->isVisible(); });
-  at(70, [&] { tabs->setCurrentWidget(X); });
-  at(90, [&] { again = a->isVisible(); });
-  closeAt(100, a, mrOk);
-  run(130);
-  EXPECT_TRUE(shown);
+  KvTestSteps steps;
+  open(steps, a, X);  // shown with its parent's tab
+  steps.then([&] { tabs->setCurrentWidget(Y); });
+  bool hidden = false, again = false;
+  steps.then([&] { return !a->isVisible(); }, [&] {
+    hidden = true;
+    tabs->setCurrentWidget(X);
+  });
+  steps.then([&] { return a->isVisible(); }, [&] { again = true; });
+  close(steps, a, mrOk);
+  ASSERT_TRUE(runUntilLogged(steps, 1)) << "hidden " << hidden << ", again " << again;
   EXPECT_TRUE(hidden);
   EXPECT_TRUE(again);
   EXPECT_EQ(log, QStringList({"A:1"}));
@@ -257,30 +245,37 @@ TEST_F(ModalSchedulerTest, NilParentAndAVisibleFormRaise) {
 TEST_F(ModalSchedulerTest, TerminationLeavesWaitingCallersSuspended) {
   auto* a = form("A");
   auto* b = form("B");
-  openAt(10, a, X);
-  openAt(20, b, Y);
-  at(40, [&] { EXPECT_EQ(KvModalScheduler::Instance().WaitingCount(), 2); });
-  run(60);
+  KvTestSteps steps;
+  open(steps, a, X);
+  open(steps, b, Y);
+  bool counted = false;
+  steps.then([&] {
+    EXPECT_EQ(KvModalScheduler::Instance().WaitingCount(), 2);
+    counted = true;
+  });
+  ASSERT_TRUE(steps.runFibers([&] { return counted; }));  // ends the run with both waiting
   EXPECT_TRUE(log.isEmpty());
   EXPECT_FALSE(KvModalScheduler::Instance().Running());
   EXPECT_EQ(KvModalScheduler::Instance().WaitingCount(), 0);
   // The machinery starts again cleanly.
   auto* c = form("C");
   X->setEnabled(true);
-  openAt(10, c, X);
-  closeAt(30, c, mrOk);
-  run(60);
+  KvTestSteps more;
+  open(more, c, X);
+  close(more, c, mrOk);
+  ASSERT_TRUE(runUntilLogged(more, 1));
   EXPECT_EQ(log, QStringList({"C:1"}));
 }
 
 TEST_F(ModalSchedulerTest, TheCallerReadsTheResultBeforeTheFormGoes) {
   auto* a = form("A");
   auto* b = form("B");
-  openAt(10, a, X);
-  openAt(15, b, Y);
-  closeAt(30, a, mrYes);
-  at(40, [&] { delete b; });  // destroyed while its caller waits
-  run(80);
+  KvTestSteps steps;
+  open(steps, a, X);
+  open(steps, b, Y);
+  close(steps, a, mrYes);
+  steps.then(logged(1), [&] { delete b; });  // destroyed while its caller waits
+  ASSERT_TRUE(runUntilLogged(steps, 2));
   EXPECT_EQ(log, QStringList({"A:6", "B:2"}));
   EXPECT_EQ(alive, QStringList({"A", "gone"}));
   EXPECT_TRUE(Y->isEnabled());
@@ -289,10 +284,13 @@ TEST_F(ModalSchedulerTest, TheCallerReadsTheResultBeforeTheFormGoes) {
 TEST_F(ModalSchedulerTest, BeforeTheFibersRunTheFormIsApplicationModal) {
   auto* a = form("A");
   bool modal = false;
-  at(20, [&] {
-    modal = a->isVisible() && a->windowModality() == Qt::ApplicationModal && X->isEnabled();
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!a->isVisible() || a->modalResult() != mrNone) return;
+    modal = a->windowModality() == Qt::ApplicationModal && X->isEnabled();
     a->setModalResult(mrOk);
   });
+  poll.start(2);
   EXPECT_EQ(ShowModalForParent(a, X), mrOk);
   EXPECT_TRUE(modal);
   EXPECT_EQ(KvModalScheduler::Instance().LoopFibersMade() >= 0, true);
@@ -300,16 +298,20 @@ TEST_F(ModalSchedulerTest, BeforeTheFibersRunTheFormIsApplicationModal) {
 
 TEST_F(ModalSchedulerTest, EachCallerResumesOnceOverManyForms) {
   QList<RefusingForm*> fs;
+  KvTestSteps steps;
   for (int i = 0; i < 6; ++i) {
     fs << form(QStringLiteral("F%1").arg(i));
-    openAt(10 + i * 5, fs.last(), i % 2 ? Y : X);
+    open(steps, fs.last(), i % 2 ? Y : X);
   }
   // Close in a shuffled order.
   const int order[] = {3, 0, 5, 1, 4, 2};
-  closeAt(60, fs[order[0]], mrOk);
-  for (int k = 1; k < 6; ++k) closeWhenLogged(k, fs[order[k]], mrOk);
-  whenLogged(1, [&] { EXPECT_FALSE(Y->isEnabled()); });  // F3 closed, F1 and F5 still hold Y
-  runUntilLogged(6);
+  close(steps, fs[order[0]], mrOk);
+  steps.then(logged(1), [&] { EXPECT_FALSE(Y->isEnabled()); });  // F3 closed, F1 and F5 still hold Y
+  for (int k = 1; k < 6; ++k) {
+    RefusingForm* next = fs[order[k]];
+    steps.then(logged(k), [next] { next->setModalResult(mrOk); });
+  }
+  ASSERT_TRUE(runUntilLogged(steps, 6)) << log.join(' ').toStdString();
   QStringList expected;
   for (int k : order) expected << QStringLiteral("F%1:1").arg(k);
   EXPECT_EQ(log, expected);

@@ -1,16 +1,20 @@
 // Page forms: typed characters through the page script, editing focus,
 // provider actions, and opening modal to the active page.
 #include "KvShellTestSupport.h"
+#include "KvTestSteps.h"
 
 #include "framework/core/KvExceptions.h"
 #include "framework/ui/elements/IKvProviderAction.h"
 #include "framework/ui/elements/TKvUILayoutGroup.h"
+#include "framework/ui/views/KvViewPublish.h"
+#include "framework/ui/views/TKvUICustomView.h"
 #include "platform/base/meta/KvClassRegistry.h"
 #include "platform/os/KvPostedEvent.h"
 #include "platform/os/KvWindowMessages.h"
 #include "platform/widgets/layout/KvLayoutControl.h"
 #include "platform/widgets/layout/KvLayoutItems.h"
 #include "scripting/KvScripting.h"
+#include "scripting/TKvScriptingProviders.h"
 #include "shell/forms/KvFormProviders.h"
 #include "shell/forms/KvModalScheduler.h"
 #include "shell/forms/TKvCustomForm.h"
@@ -71,6 +75,18 @@ class TKvTestFocusView : public TKvUIElement {
   bool focusOnEdit = true;
 };
 
+// A data view without a control: composing only needs its data source.
+class TKvTestComposeView : public TKvUICustomView {
+  Q_OBJECT
+  KV_VIEW_DATASET
+ public:
+  Q_INVOKABLE explicit TKvTestComposeView(QObject* owner = nullptr) : TKvUICustomView(owner) {}
+  void Link() override {}
+  void Unlink() override {}
+  void UpdateItems(bool) override {}
+  QObject* Compose(QObject* owner) override { return owner; }
+};
+
 class TestProviderAction : public QAction, public IKvProviderAction {
   Q_OBJECT
   Q_INTERFACES(IKvProviderAction)
@@ -115,6 +131,7 @@ class PageFormMoreTest : public ::testing::Test {
     KvScripting::install();
     KvRegisterPageClasses();
     KvClassRegistry::Register<TKvTestFocusView>();
+    KvClassRegistry::Register<TKvTestComposeView>();
     UIApp()->Clear();
     oldCheck = TKvCustomForm::SetPermissionCheck([](const QString&) { return true; });
     oldFactory = KvFormProviders::SetFactory([this](const KvFormProviderRequest& r) {
@@ -189,6 +206,60 @@ TEST_F(PageFormMoreTest, EditingChangedFocusesAViewWhoseProviderEdits) {
   EXPECT_EQ(QApplication::focusWidget(), editor);
 }
 
+TEST_F(PageFormMoreTest, ComposeAsksForTheProviderOfEveryViewWithoutOpeningIt) {
+  TKvUIPage* page = cachePage(QStringLiteral("Widoki"));
+  auto* top = new TKvTestComposeView(page);
+  top->SetName(QStringLiteral("W1"));
+  top->SetDataset(QStringLiteral("Towary"));
+  page->AddElement(top);
+  auto* group = new TKvUILayoutGroup(page);
+  group->SetName(QStringLiteral("Grupa"));
+  page->AddElement(group);
+  auto* nested = new TKvTestComposeView(group);
+  nested->SetName(QStringLiteral("W2"));
+  nested->SetDataset(QStringLiteral("Faktury"));
+  group->AddElement(nested);
+  auto* again = new TKvTestComposeView(group);  // the same data source: one provider
+  again->SetName(QStringLiteral("W3"));
+  again->SetDataset(QStringLiteral("TOWARY"));
+  group->AddElement(again);
+
+  auto* form = PanelFactory()->CreatePageForm(QStringLiteral("Widoki"), nullptr, nullptr, nullptr);
+  ASSERT_NE(form, nullptr);
+  QStringList names;
+  for (SimpleProvider* p : made) {
+    names << p->name;
+    EXPECT_FALSE(p->active) << p->name.toStdString();
+  }
+  EXPECT_EQ(names, QStringList({"Towary", "Faktury"}));
+}
+
+TEST_F(PageFormMoreTest, TypedCharactersPassThePageScript) {
+  const QString script = QStringLiteral(
+      "procedure Znaki_OnKeyPress(Sender: Variant; var Key: String);\r\nbegin\r\n"
+      "  if Key = 'a' then Key := 'b';\r\n  if Key = 'x' then Key := '';\r\nend;\r\n\r\nbegin\r\nend.");
+  for (bool redirect : {false, true}) {
+    TKvUIPage* page = cachePage(QStringLiteral("Znaki"), script);
+    page->SetRedirectMouseWheelMessagesToGrid(redirect);
+    auto* form = qobject_cast<TKvCustomForm*>(PanelFactory()->OpenPage(QStringLiteral("Znaki")));
+    ASSERT_NE(form, nullptr);
+    auto* edit = new QLineEdit();
+    form->GetPageRootGroup()->addItem(new KvLayoutControlItem(edit));
+    form->GetPageLayoutControl()->relayout();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      edit->setFocus();
+      return QApplication::focusWidget() == edit;
+    }));
+    ASSERT_TRUE(form->ScriptingProvider()->FindLocal(QStringLiteral("Znaki_OnKeyPress")));
+    QTest::keyClicks(edit, QStringLiteral("acxa"));
+    EXPECT_EQ(edit->text(), QStringLiteral("bcb")) << "redirect " << redirect;
+    delete form;
+    UIApp()->Clear();
+  }
+}
+
 TEST_F(PageFormMoreTest, ProviderActionsGetTheirOpenedProvider) {
   cachePage(QStringLiteral("Akcje"));
   auto* form = PanelFactory()->CreatePageForm(QStringLiteral("Akcje"), nullptr, nullptr, nullptr);
@@ -206,23 +277,24 @@ TEST_F(PageFormMoreTest, AnUndockedPageOpensModalToTheActivePage) {
   auto* list = qobject_cast<TKvCustomForm*>(PanelFactory()->OpenPage(QStringLiteral("Lista")));
   ASSERT_NE(list, nullptr);
   QStringList log;
-  QTimer guard;
-  QTimer::singleShot(0, &guard, [&] {
-    PanelFactory()->OpenPage(QStringLiteral("Edytor"), KvTypes::mtPageType, nullptr);
-    log << QStringLiteral("closed");
-    KvModalScheduler::Instance().Terminate();
-  });
-  QTimer::singleShot(30, &guard, [&] {
-    TKvCustomForm* modal = PanelFactory()->FindOpenForm(QStringLiteral("Edytor"), false);
-    ASSERT_NE(modal, nullptr);
-    EXPECT_TRUE(modal->isWindow());
-    EXPECT_FALSE(list->isEnabled());  // only the parent page is disabled
-    EXPECT_TRUE(main.tabs->isEnabled());
-    EXPECT_TRUE(KvModalScheduler::Instance().HasOpenChildren(list));
-    modal->setModalResult(mrOk);
-  });
-  QTimer::singleShot(3000, &guard, [] { KvModalScheduler::Instance().Terminate(); });
-  KvModalScheduler::Instance().Start();
+  KvTestSteps steps;
+  steps.then([&] {
+         PanelFactory()->OpenPage(QStringLiteral("Edytor"), KvTypes::mtPageType, nullptr);
+         log << QStringLiteral("closed");
+       })
+      .then([&] {
+              TKvCustomForm* modal = PanelFactory()->FindOpenForm(QStringLiteral("Edytor"), false);
+              return modal && modal->isVisible();
+            },
+            [&] {
+              TKvCustomForm* modal = PanelFactory()->FindOpenForm(QStringLiteral("Edytor"), false);
+              EXPECT_TRUE(modal->isWindow());
+              EXPECT_FALSE(list->isEnabled());  // only the parent page is disabled
+              EXPECT_TRUE(main.tabs->isEnabled());
+              EXPECT_TRUE(KvModalScheduler::Instance().HasOpenChildren(list));
+              modal->setModalResult(mrOk);
+            });
+  ASSERT_TRUE(steps.runFibers([&] { return !log.isEmpty(); }));
   EXPECT_EQ(log, QStringList({"closed"}));
   EXPECT_TRUE(list->isEnabled());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,4 +1,5 @@
 #include "KvShellTestSupport.h"
+#include "KvTestSteps.h"
 
 #include "framework/core/KvExceptions.h"
 #include "framework/ui/elements/TKvUILayoutGroup.h"
@@ -447,24 +448,20 @@ TEST_F(PageFormTest, AFormWithAnOpenChildRefusesToClose) {
   cachePage(QStringLiteral("Rodzic"));
   auto* parent = qobject_cast<TKvCustomForm*>(PanelFactory()->OpenPage(QStringLiteral("Rodzic")));
   auto* child = new TKvBaseForm(QStringLiteral("Dziecko"));
-  QTimer::singleShot(10, qApp, [&] {
-    EXPECT_TRUE(parent->HasOpenChildren());
-    scope.ui().clear();
-    parent->setModalResult(mrCancel);
-    EXPECT_EQ(texts(), QStringList({"Nie można zamknąć okna\r\nZamknij wszystkie otwarte, podrzędne okienka"}));
-    EXPECT_EQ(parent->modalResult(), mrNone);
-    child->setModalResult(mrOk);
-  });
   TModalResult r = mrNone;
-  // The scheduler ends once the child's result came back (or after 5 s).
-  QTimer poll;
-  int ticks = 0;
-  QObject::connect(&poll, &QTimer::timeout, qApp, [&] {
-    if (r != mrNone || ++ticks > 1000) KvModalScheduler::Instance().Terminate();
-  });
-  poll.start(5);
-  QTimer::singleShot(0, qApp, [&] { r = ShowModalForParent(child, parent); });
-  KvModalScheduler::Instance().Start();
+  KvTestSteps steps;
+  steps.then([&] { r = ShowModalForParent(child, parent); })
+      .then([&] { return child->isVisible(); },
+            [&] {
+              EXPECT_TRUE(parent->HasOpenChildren());
+              scope.ui().clear();
+              parent->setModalResult(mrCancel);
+              EXPECT_EQ(texts(), QStringList({"Nie można zamknąć okna\r\nZamknij wszystkie otwarte, podrzędne okienka"}));
+              EXPECT_EQ(parent->modalResult(), mrNone);
+              child->setModalResult(mrOk);
+            });
+  // The scheduler ends once the child's result came back.
+  ASSERT_TRUE(steps.runFibers([&] { return r != mrNone; }));
   EXPECT_EQ(r, mrOk);
   EXPECT_FALSE(parent->HasOpenChildren());
   delete child;

@@ -6,6 +6,8 @@
 #include "framework/ui/elements/TKvUIButton.h"
 #include "framework/ui/elements/TKvUIButtonRow.h"
 #include "framework/ui/elements/TKvUIEditItems.h"
+#include "framework/ui/grid/TKvUIGridView.h"
+#include "framework/ui/views/TKvGridViewField.h"
 #include "framework/ui/pagelinks/TKvPageLinkCommand.h"
 #include "framework/ui/pagelinks/TKvPageLinkCommandParams.h"
 #include "framework/ui/pagelinks/TKvPageLinks.h"
@@ -38,6 +40,27 @@ TKvUIActionButton* actionButton(TKvUIContainer* row, const QString& name, TKvAct
   b->SetDataset(dataset);
   if (!caption.isEmpty()) b->SetCaption(caption);
   return b;
+}
+
+// A grid view of a data source with one column per field; `hidden` fields
+// (the keys) stay out of sight, and an editable view edits the others.
+TKvUIGridView* gridView(TKvUIContainer* parent, const QString& name, const QString& dataset, int page, int number,
+                        const QStringList& fields, const QStringList& hidden, bool editable) {
+  auto* view = add<TKvUIGridView>(parent, name);
+  view->SetDataset(dataset);
+  view->SetGUID(guid(page, number));
+  view->SetReadOnly(!editable);
+  if (editable) view->OptionsData()->SetEditing(true);
+  for (const QString& field : fields) {
+    auto* f = qobject_cast<TKvGridViewField*>(view->Fields()->Add());
+    f->SetName(field);
+    f->SetFieldName(field);
+    f->SetSorting(true);
+    f->SetFiltering(true);
+    if (hidden.contains(field)) f->SetVisible(false);
+    if (editable && !hidden.contains(field)) f->SetReadOnly(false);
+  }
+  return view;
 }
 
 // A modal link to the contractor's page whose parameter command passes the
@@ -92,6 +115,12 @@ std::unique_ptr<TKvUICustomPage> contractors() {
   contractorLink(open->PageLink());
   actionButton(row, QStringLiteral("Zapisz"), atPost, QStringLiteral("KONTRAHENCI"));
   actionButton(row, QStringLiteral("Anuluj"), atCancel, QStringLiteral("KONTRAHENCI"), QStringLiteral("Anuluj"));
+  // A double click on a row opens the contractor's card as the button does.
+  auto* grid = gridView(page.get(), QStringLiteral("Kontrahenci"), QStringLiteral("KONTRAHENCI"), 1, 1,
+                        {"kontrahent_id", "nazwa", "nip", "miasto", "ulica", "telefon", "email", "aktywny"},
+                        {"kontrahent_id"}, false);
+  grid->OptionsBehavior()->SetDblClickLinkClassName(QStringLiteral("TKvModalPageLink"));
+  contractorLink(grid->OptionsBehavior()->DblClickPageLink());
   return page;
 }
 
@@ -113,6 +142,8 @@ std::unique_ptr<TKvUICustomPage> products() {
   actionButton(row, QStringLiteral("Nowy"), atInsert, QStringLiteral("PRODUKTY"));
   actionButton(row, QStringLiteral("Zapisz"), atPost, QStringLiteral("PRODUKTY"));
   actionButton(row, QStringLiteral("Anuluj"), atCancel, QStringLiteral("PRODUKTY"), QStringLiteral("Anuluj"));
+  gridView(page.get(), QStringLiteral("Produkty"), QStringLiteral("PRODUKTY"), 3, 1,
+           {"produkt_id", "kod", "nazwa", "jednostka", "cena", "stawka_vat"}, {"produkt_id"}, true);
   return page;
 }
 
@@ -129,6 +160,17 @@ std::unique_ptr<TKvUICustomPage> orders() {
                QStringLiteral("Dodaj pozycję"));
   actionButton(row, QStringLiteral("Zapisz"), atPostApplyUpdates, QStringLiteral("ZAMOWIENIA"));
   actionButton(row, QStringLiteral("Anuluj"), atCancelUpdates, QStringLiteral("ZAMOWIENIA"), QStringLiteral("Anuluj"));
+  // The orders, with their lines as the detail of the grid.
+  auto* orders = gridView(page.get(), QStringLiteral("Zamowienia"), QStringLiteral("ZAMOWIENIA"), 4, 1,
+                          {"zamowienie_id", "numer", "data", "kontrahent_id", "kontrahent", "status", "uwagi"},
+                          {"zamowienie_id", "kontrahent_id"}, true);
+  auto* lines = gridView(orders, QStringLiteral("Pozycje"), QStringLiteral("POZYCJE_ZAMOWIEN"), 4, 2,
+                         {"pozycja_id", "zamowienie_id", "produkt_id", "produkt", "ilosc", "cena"},
+                         {"pozycja_id", "zamowienie_id"}, true);
+  lines->SetCaption(QStringLiteral("Pozycje zamówienia"));
+  // The looked-up names are shown, not edited.
+  orders->Fields()->FieldByName(QStringLiteral("kontrahent"))->SetReadOnly(true);
+  lines->Fields()->FieldByName(QStringLiteral("produkt"))->SetReadOnly(true);
   return page;
 }
 

@@ -39,7 +39,7 @@ struct SourceSpec {
   bool cachedUpdates = false;
   bool schemaAdapter = false;
   QString script;
-  // Parameters of the statement fed by variables: name, variable.
+  // Parameters of the statement: name, the variable that feeds it (none: the master row).
   QList<std::pair<QString, QString>> variableParams;
 };
 
@@ -131,6 +131,8 @@ QList<SourceSpec> sources() {
               lookupField(QStringLiteral("produkt"), QStringLiteral("Produkt"), QStringLiteral("PRODUKT_NAZWA")),
               number(QStringLiteral("ilosc"), QStringLiteral("Ilość"), 12, 3),
               number(QStringLiteral("cena"), QStringLiteral("Cena"), 12, 2)};
+  l.indexFieldNames = QStringLiteral("zamowienie_id");
+  l.variableParams = {{QStringLiteral("zamowienie_id"), QString()}};  // fed by the order
   l.master = QStringLiteral("ZAMOWIENIA");
   l.masterFields = QStringLiteral("zamowienie_id");
   l.detailFields = QStringLiteral("zamowienie_id");

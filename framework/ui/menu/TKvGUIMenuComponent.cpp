@@ -32,9 +32,6 @@ void TKvGUIMenuComponent::Remove(TKvGUIMenuCompositeBase*) {
 int TKvGUIMenuComponent::GetDefaultIconImageIndex() const { notImplemented(); }
 int TKvGUIMenuComponent::GetDefaultLargeIconImageIndex() const { notImplemented(); }
 
-// The navigation bar is built from the tree directly; entries do not compose
-// into bars of their own.
-void TKvGUIMenuComponent::Compose(QObject*, QObject*) { throw EKvException(QStringLiteral("zaimplementować")); }
 
 void TKvGUIMenuComponent::SetPermissionCheck(PermissionCheck check) { permissionCheck() = std::move(check); }
 

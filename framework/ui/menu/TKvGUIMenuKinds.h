@@ -47,6 +47,9 @@ class TKvGUIMenuToolbar : public TKvGUIMenuComposite, public IKvGUIMenuToolbar {
  public:
   Q_INVOKABLE explicit TKvGUIMenuToolbar(QObject* owner = nullptr) : TKvGUIMenuComposite(owner) {}
   QString ClassDescription() const override { return QStringLiteral("Folder"); }
+  // Fills the bar of the manager (a KvBarManager) captioned like the folder;
+  // the bar can then be neither closed nor customized.
+  void Compose(QObject* barManager, QObject* itemLinks) override;
 };
 
 class TKvGUIMenuSubItem : public TKvGUIMenuComposite, public IKvGUIMenuSubItem {
@@ -55,4 +58,6 @@ class TKvGUIMenuSubItem : public TKvGUIMenuComposite, public IKvGUIMenuSubItem {
  public:
   Q_INVOKABLE explicit TKvGUIMenuSubItem(QObject* owner = nullptr) : TKvGUIMenuComposite(owner) {}
   QString ClassDescription() const override { return QStringLiteral("Folder"); }
+  // A sub-menu entry in the given links (KvBarItemLinks), its children in it.
+  void Compose(QObject* barManager, QObject* itemLinks) override;
 };

@@ -128,6 +128,7 @@ void KvBar::rebuild() {
   }
   closeLine();
   m_widget = w;
+  if (m_manager && m_manager->hasFont()) w->setFont(m_manager->font());
   m_dock->attach(this, w);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/widgets/bars/KvBar.h"
 #include "platform/widgets/bars/KvPopupMenu.h"
 
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
 
 KvBarManager::KvBarManager(QWidget *mainForm) : QObject(mainForm), m_form(mainForm) {
@@ -59,4 +60,13 @@ void KvBarManager::setImages(const QList<QIcon> &small, const QList<QIcon> &larg
 QIcon KvBarManager::image(int index, bool large) const {
   if (large && index >= 0 && index < m_large.size()) return m_large.at(index);
   return index >= 0 && index < m_small.size() ? m_small.at(index) : QIcon();
+}
+
+void KvBarManager::setFont(const QFont &font) {
+  m_font = font;
+  m_fontSet = true;
+  for (const auto &b : m_bars)
+    if (b && b->widget()) b->widget()->setFont(font);
+  for (const auto &m : m_menus)
+    if (m) m->menu()->setFont(font);
 }

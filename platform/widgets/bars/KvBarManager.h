@@ -6,6 +6,7 @@
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtGui/QFont>
 #include <QtGui/QIcon>
 
 class KvBar;
@@ -34,6 +35,14 @@ public:
   QList<KvPopupMenu *> popupMenus() const;
 
   void setImages(const QList<QIcon> &small, const QList<QIcon> &large = {});
+
+  // The font of the shown bars and menus (unset: the form's own).
+  QFont font() const { return m_font; }
+  bool hasFont() const { return m_fontSet; }
+  void setFont(const QFont &font);
+  // Whether the bars scale their font with the form's.
+  bool scaled() const { return m_scaled; }
+  void setScaled(bool on) { m_scaled = on; }
   QIcon image(int index, bool large = false) const;
 
 private:
@@ -46,4 +55,7 @@ private:
   QList<QIcon> m_small;
   QList<QIcon> m_large;
   int m_updating = 0;
+  QFont m_font;
+  bool m_fontSet = false;
+  bool m_scaled = true;
 };

@@ -85,6 +85,7 @@ QMenu *KvPopupMenu::menu() {
   if (!m_menu) {
     m_menu = new QMenu(m_manager ? m_manager->mainForm() : nullptr);
     m_menu->setObjectName(objectName());
+    if (m_manager && m_manager->hasFont()) m_menu->setFont(m_manager->font());
     m_menu->setProperty("kvStale", true);
     // A menu shown later (a button's drop-down) is filled as it opens.
     connect(m_menu, &QMenu::aboutToShow, this, [this] {

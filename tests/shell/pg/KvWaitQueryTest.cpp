@@ -152,9 +152,13 @@ TEST_F(WaitQueryTest, InputIsHeldBackDuringTheWaitOnlyEscPasses) {
   EXPECT_EQ(clicks, 0);
   EXPECT_EQ(edit->text(), "");
 
-  // After the wait input flows again.
-  QTest::qWait(400);  // the window goes 200 ms after the end
-  QTest::mouseClick(button, Qt::LeftButton);
+  // After the wait input flows again (the window goes a moment after the end).
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        QTest::mouseClick(button, Qt::LeftButton);
+        return clicks > 0;
+      },
+      10000));
   EXPECT_EQ(clicks, 1);
 }
 

@@ -10,7 +10,14 @@
 #include "framework/core/query/KvQueryRoutines.h"
 #include "framework/core/session/TUser.h"
 #include "framework/core/session/TkvDataModule.h"
+#include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/ui/elements/KvRegisterUIClasses.h"
+#include "framework/ui/grid/TKvGridDBTableView.h"
+#include "framework/ui/grid/TKvUIGridView.h"
+#include "platform/db/dataset/KvDataSet.h"
+#include "platform/db/dataset/KvField.h"
+#include "platform/widgets/grid/KvGridColumn.h"
+#include "platform/widgets/grid/KvGridDataController.h"
 #include "framework/ui/menu/KvGUIMenuApp.h"
 #include "platform/widgets/buttons/KvButton.h"
 #include "platform/widgets/navbar/KvNavBar.h"
@@ -22,6 +29,7 @@
 #include "shell/pages/KvRegisterPageClasses.h"
 #include "shell/pages/TKvPanelFactory.h"
 #include "shell/pages/TKvUIApp.h"
+#include "shell/pages/TKvUICustomPage.h"
 #include "shell/startup/KvStartup.h"
 #include "tools/seed/KvDemoSeed.h"
 
@@ -31,6 +39,7 @@
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
 
@@ -107,6 +116,13 @@ QStringList buttonTexts(QWidget* form) {
   return out;
 }
 
+// The runtime table of a page form's grid view element.
+TKvGridDBTableView* runtimeGrid(TKvCustomForm* form, const QString& element) {
+  auto* view = qobject_cast<TKvUIGridView*>(form->Page()->FindElement(element));
+  return view ? view->RuntimeView() : nullptr;
+}
+
+
 class DemoRoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -174,6 +190,17 @@ class DemoRoadTest : public ::testing::Test {
 
   int count(const QString& sql) { return fx->admin().execSQLScalar(sql).toInt(); }
   void walkTheMenu(TkvMainForm* form);
+  TKvCustomForm* openFromMenu(TkvMainForm* form, const QString& caption) {
+    if (!clickMenu(form, caption)) return nullptr;
+    settle();
+    return qobject_cast<TKvCustomForm*>(form->PageControl()->currentWidget());
+  }
+  // The first column of a query's rows, in order.
+  QStringList column(const QString& sql) {
+    const QString joined =
+        fx->admin().execSQLScalar(QStringLiteral("SELECT array_to_string(ARRAY(%1), chr(1), '')").arg(sql)).toString();
+    return joined.isEmpty() ? QStringList() : joined.split(QChar(1));
+  }
 
   KvShellTestScope scope;
   SilentLoginUi loginUi;
@@ -215,6 +242,10 @@ void DemoRoadTest::walkTheMenu(TkvMainForm* form) {
     EXPECT_EQ(form->PageControl()->tabText(form->PageControl()->currentIndex()), entry);
     EXPECT_TRUE(buttonTexts(opened).contains(QStringLiteral("Zapisz"))) << caption;
     EXPECT_TRUE(buttonTexts(opened).contains(QStringLiteral("Anuluj"))) << caption;
+    const QString grid = QString::fromUtf8(caption) == QStringLiteral("Zamówienia") ? QStringLiteral("Zamowienia") : entry;
+    TKvGridDBTableView* table = runtimeGrid(opened, grid);
+    ASSERT_NE(table, nullptr) << caption;
+    EXPECT_TRUE(table->isVisible()) << caption;
   }
   EXPECT_EQ(form->PageControl()->count(), 3);
   EXPECT_TRUE(scope.ui().texts().isEmpty()) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
@@ -227,3 +258,4 @@ void DemoRoadTest::walkTheMenu(TkvMainForm* form) {
 }
 
 }  // namespace
+

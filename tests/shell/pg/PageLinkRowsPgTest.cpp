@@ -1,0 +1,282 @@
+// A page stored in the database and opened from the main window by a link:
+// the link's where and parameter commands reach the statement of the opened
+// page's data source, so the rows it reads are the filtered ones. And the
+// database trace the developer key turns on shows statements, never a
+// password or a parameter value.
+
+#include "KvShellTestSupport.h"
+
+#include "framework/core/model/TKvDataSet.h"
+#include "framework/core/model/TKvParam.h"
+#include "framework/core/model/TKvSchema.h"
+#include "framework/core/model/TKvStatement.h"
+#include "framework/core/persistence/KvPersistenceContext.h"
+#include "framework/core/providers/TKvCustomProvider.h"
+#include "framework/core/providers/TKvProviderFactory.h"
+#include "framework/core/query/TKvCustomQuery.h"
+#include "framework/core/session/TUser.h"
+#include "framework/ui/pagelinks/TKvPageLinkCommand.h"
+#include "framework/ui/pagelinks/TKvPageLinkCommandParams.h"
+#include "framework/ui/pagelinks/TKvPageLinks.h"
+#include "platform/db/conn/KvConnection.h"
+#include "platform/db/conn/KvConnectionManager.h"
+#include "platform/db/conn/KvDbTrace.h"
+#include "platform/db/dataset/KvDataSet.h"
+#include "platform/db/dataset/KvField.h"
+#include "platform/db/dataset/KvMemDataSet.h"
+#include "scripting/KvScripting.h"
+#include "shell/forms/KvFormProviders.h"
+#include "shell/forms/TKvCustomForm.h"
+#include "shell/mainwindow/TkvMainForm.h"
+#include "shell/pages/KvRegisterPageClasses.h"
+#include "shell/pages/TKvPanelFactory.h"
+#include "shell/pages/TKvUIApp.h"
+#include "shell/pages/TKvUIPage.h"
+#include "support/KvTestConnectionDef.h"
+#include "support/KvTestPg.h"
+
+#include <QtCore/QDateTime>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kClient = 9311;
+
+// The source row of the link: the goods kind "o".
+class KindSource : public QObject, public IKvLinkSourceProvider {
+  Q_OBJECT
+  Q_INTERFACES(IKvLinkSourceProvider)
+ public:
+  KindSource() {
+    data.addFieldDef(QStringLiteral("RODZAJ"), ftString, 5);
+    data.open();
+    data.appendRecord({QStringLiteral("o")});
+    data.first();
+  }
+  KvDataSet* LinkDataSet() override { return &data; }
+  void LinkRefreshRecord() override {}
+  void LinkRefresh() override {}
+  KvMemDataSet data;
+};
+
+class PageLinkRowsPg : public ::testing::TestWithParam<const char*> {
+ protected:
+  bool vdq() const { return QLatin1String(GetParam()) == QLatin1String("vdq"); }
+  QString schema() const { return vdq() ? QStringLiteral("kavrin") : QStringLiteral("_kavrin"); }
+
+  void SetUp() override {
+    KV_REQUIRE_PG();
+    qApp->setQuitOnLastWindowClosed(false);
+    KvScripting::install();
+    KvRegisterPageClasses();
+    KvInstallPanelFactory();
+    TkvMainForm::SetStartFibers(nullptr);
+    const QString database = QString::fromLatin1(GetParam());
+    KvConnectionManager::instance().setConnectionFactory([database](const QString& name) {
+      auto c = std::make_unique<KvConnection>();
+      c->setConnectionName(name);
+      const KvConnectionDef def = kvTestConnectionDef(name, database);
+      for (const auto& p : def.params()) c->params().setValue(p.first, p.second);
+      c->open();
+      return c;
+    });
+    admin = KvConnectionManager::instance().acquire(QStringLiteral("LINKROWS_ADMIN"));
+    table = QStringLiteral("public.linktow_%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
+    admin->execSQL(QStringLiteral("CREATE TABLE %1 (id integer PRIMARY KEY, nazwa text NOT NULL, rodzaj text, "
+                                  "cena integer)")
+                       .arg(table));
+    admin->execSQL(QStringLiteral("INSERT INTO %1 VALUES (1, 'jabłko', 'o', 3), (2, 'gruszka', 'o', 5), "
+                                  "(3, 'marchew', 'w', 2), (4, 'burak', 'w', 4), (5, 'śliwka', 'o', 1)")
+                       .arg(table));
+
+    // The data source of the page: every kind unless the link says one.
+    TKvDataSet* def = SchemaInstance()->Datasets()->Add();
+    def->SetName(QStringLiteral("Towary"));
+    def->SetCacheable(false);
+    def->SetUseStandardPermissions(false);
+    TKvStatement* s = def->Statements()->Add(
+        QStringLiteral("SELECT * FROM %1 WHERE (:RODZAJ::text IS NULL OR rodzaj = :RODZAJ) ORDER BY id").arg(table),
+        true);
+    s->SetCommandType(arSelect);
+    TKvParam* kind = def->Params()->Add();
+    kind->SetName(QStringLiteral("RODZAJ"));
+    kind->SetDataType(KvDef::ftString);
+    previousQueryCheck = TKvCustomQuery::SetPermissionCheck([](const QString&) { return true; });
+    previousPageCheck = TKvCustomForm::SetPermissionCheck([](const QString&) { return true; });
+
+    // The page, stored for the client as the designer stores it.
+    const QString sc = schema();
+    admin->execSQL(QStringLiteral("INSERT INTO %1.kavrin_klienci(kavrin_klient_id, nazwa) VALUES (:c, 'Linki') "
+                                  "ON CONFLICT DO NOTHING").arg(sc),
+                   {kClient});
+    admin->execSQL(QStringLiteral("DELETE FROM %1.kavrin_strony WHERE kavrin_klient_id = :c").arg(sc), {kClient});
+    int session = 0;
+    if (vdq()) {
+      admin->execSQL("INSERT INTO public.prc(logn) VALUES ('LINKROWS_TEST') ON CONFLICT DO NOTHING");
+      session = admin->execSQLScalar("INSERT INTO public.ses(nprc, kavrin_klient_id) SELECT nprc, :c FROM public.prc "
+                                     "WHERE logn = 'LINKROWS_TEST' RETURNING nrss",
+                                     {kClient}).toInt();
+    } else {
+      admin->execSQL("INSERT INTO _kavrin.kavrin_uzytkownicy(login) VALUES ('LINKROWS_TEST') ON CONFLICT DO NOTHING");
+      session = admin->execSQLScalar("INSERT INTO _kavrin.kavrin_sesje(uzytkownik_id, kavrin_klient_id) SELECT "
+                                     "uzytkownik_id, :c FROM _kavrin.kavrin_uzytkownicy WHERE login = 'LINKROWS_TEST' "
+                                     "RETURNING sesja_id",
+                                     {kClient}).toInt();
+    }
+    KvPersistenceContext::InstallFor(admin, kClient, session);
+    UIApp()->Clear();
+    TKvUIPage page;
+    page.SetName(QStringLiteral("LinkTowary"));
+    page.SetCaption(QStringLiteral("Towary"));
+    page.SetProduction(true);
+    page.SaveToRDBMS();
+    UIApp()->Clear();  // opened from the database
+
+    main = std::make_unique<TkvMainForm>(false);
+    PanelFactory()->SetMainForm(main.get());
+    main->show();
+  }
+  void TearDown() override {
+    if (!admin) return;
+    for (auto& f : PanelFactory()->Forms()) delete f;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    PanelFactory()->SetMainForm(nullptr);
+    main.reset();
+    UIApp()->Clear();
+    KvFreeProviderFactory();
+    SchemaInstance()->Datasets()->Clear();
+    TKvCustomQuery::SetPermissionCheck(previousQueryCheck);
+    TKvCustomForm::SetPermissionCheck(std::move(previousPageCheck));
+    admin->execSQL(QStringLiteral("DELETE FROM %1.kavrin_strony WHERE kavrin_klient_id = :c").arg(schema()),
+                   {kClient});
+    admin->execSQL(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+    KvPersistenceContext::Reset();
+    KvConnectionManager::instance().release(admin);
+    KvConnectionManager::instance().closeAll();
+    KvConnectionManager::instance().setConnectionFactory({});
+  }
+
+  // The names the opened page's data source shows, in order.
+  QString shownNames(TKvCustomForm* form) {
+    auto* provider = qobject_cast<TKvCustomProvider*>(form->GetProviderByDatasetName("Towary", QString(), true));
+    if (!provider || !provider->DataSet()) return QStringLiteral("<no provider>");
+    QStringList out;
+    KvDataSet* ds = provider->DataSet();
+    for (ds->first(); !ds->eof(); ds->next()) out << ds->fieldByName("nazwa")->asString();
+    return out.join(',');
+  }
+
+  KvShellTestScope scope;
+  KvConnection* admin = nullptr;
+  QString table;
+  std::unique_ptr<TkvMainForm> main;
+  TKvCustomQuery::PermissionCheck previousQueryCheck;
+  TKvCustomForm::PermissionCheck previousPageCheck;
+};
+
+TEST_P(PageLinkRowsPg, WhereAndParameterCommandsReachTheOpenedPagesStatement) {
+  // Opened by name: every row.
+  auto* plain = qobject_cast<TKvCustomForm*>(PanelFactory()->OpenPage(QStringLiteral("LinkTowary")));
+  ASSERT_NE(plain, nullptr) << scope.ui().texts().join(" | ").toStdString();
+  EXPECT_EQ(shownNames(plain), "jabłko,gruszka,marchew,burak,śliwka");
+  delete plain;
+
+  struct Case {
+    const char* what;
+    bool where, param;
+    const char* expected;
+  } cases[] = {
+      {"where", true, false, "jabłko,gruszka,burak"},
+      {"parameter", false, true, "jabłko,gruszka,śliwka"},
+      {"both", true, true, "jabłko,gruszka"},
+  };
+  KindSource row;
+  for (const Case& c : cases) {
+    TKvDockedPageLink link;
+    link.SetPage(QStringLiteral("LinkTowary"));
+    link.SetOpenInNewPage(true);
+    if (c.where) {
+      TKvPageLinkCommand* cmd = link.CommandList()->Add();
+      cmd->SetCommandType(KvPageLinkTypes::plctWhere);
+      auto* where = qobject_cast<TKvWherePageLinkCommandParam*>(cmd->Params());
+      where->SetDataSet(QStringLiteral("Towary"));
+      where->SetCustomWhere(QStringLiteral("cena > 2"));
+    }
+    if (c.param) {
+      TKvPageLinkCommand* cmd = link.CommandList()->Add();
+      cmd->SetCommandType(KvPageLinkTypes::plctParam);
+      auto* param = qobject_cast<TKvParamPageLinkCommandParam*>(cmd->Params());
+      param->SetDataSet(QStringLiteral("Towary"));
+      param->SetFieldName(QStringLiteral("RODZAJ"));
+      param->SetParamName(QStringLiteral("RODZAJ"));
+    }
+    link.OpenPage(&row, nullptr);
+    TKvCustomForm* form = PanelFactory()->Forms().isEmpty() ? nullptr : PanelFactory()->Forms().last();
+    ASSERT_NE(form, nullptr) << c.what << ": " << scope.ui().texts().join(" | ").toStdString();
+    EXPECT_EQ(form->SourcePageLink(), &link) << c.what;
+    EXPECT_EQ(main->PageControl()->currentWidget(), form) << c.what;
+    EXPECT_EQ(shownNames(form), QString::fromUtf8(c.expected)) << c.what;
+    delete form;
+  }
+  EXPECT_TRUE(scope.ui().texts().isEmpty()) << scope.ui().texts().join(" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFlavours, PageLinkRowsPg, ::testing::Values("vdq", "kavrin_test"));
+
+TEST(DeveloperTraceTest, TheTraceKeyShowsStatementsButNoPasswordOrValue) {
+  KV_REQUIRE_PG();
+  KvShellTestScope scope;
+  KvConnectionManager::instance().setConnectionFactory([](const QString& name) {
+    auto c = std::make_unique<KvConnection>();
+    c->setConnectionName(name);
+    const KvConnectionDef def = kvTestConnectionDef(name, QStringLiteral("kavrin_test"));
+    for (const auto& p : def.params()) c->params().setValue(p.first, p.second);
+    c->open();
+    return c;
+  });
+  KvConnection* conn = KvConnectionManager::instance().acquire(QStringLiteral("TRACE_TEST"));
+  QStringList lines;
+  KvDbTrace::setSink([&lines](const QString& l) { lines << l; });
+  const QString secret = QStringLiteral("Sekret-Sesji-4711");
+  {
+    TkvMainForm form(false);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    QTest::keyClick(&form, Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(conn->tracing());
+    EXPECT_TRUE(CurrentUser()->Tracing());
+    // A statement with a value, and a new connect with the definition's password.
+    conn->execSQLScalar(QStringLiteral("SELECT length(:haslo::text)"), {secret});
+    conn->close();
+    conn->open();
+    conn->execSQLScalar(QStringLiteral("SELECT set_config('kavrin.sesja', :v, false)"), {secret});
+    QTest::keyClick(&form, Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    EXPECT_FALSE(conn->tracing());
+  }
+  const int traced = lines.size();
+  conn->execSQLScalar(QStringLiteral("SELECT 1"));
+  KvDbTrace::setSink({});
+  KvConnectionManager::instance().release(conn);
+  KvConnectionManager::instance().closeAll();
+  KvConnectionManager::instance().setConnectionFactory({});
+  CurrentUser()->SetTracing(false);
+
+  const QString all = lines.join('\n');
+  EXPECT_TRUE(all.contains("SELECT length($1::text)")) << all.toStdString();
+  EXPECT_TRUE(all.contains("connect [")) << all.toStdString();
+  EXPECT_FALSE(all.contains(secret));
+  const QString password = QString::fromStdString(kvTestPg().password);
+  ASSERT_FALSE(password.isEmpty());
+  EXPECT_FALSE(all.contains(password));
+  EXPECT_EQ(lines.size(), traced);  // tracing is off again
+}
+
+}  // namespace
+
+#include "PageLinkRowsPgTest.moc"
