@@ -2,6 +2,7 @@
 #include "framework/core/KvExceptions.h"
 #include "framework/ui/elements/TKvUIElement.h"
 #include "framework/ui/pagelinks/KvPageLinkInformation.h"
+#include "framework/ui/views/TKvUICustomView.h"
 #include "platform/base/KvKeys.h"
 #include "platform/os/KvPostedEvent.h"
 #include "platform/widgets/bars/KvBarItem.h"
@@ -231,6 +232,11 @@ void TKvCustomForm::handleEditingChanged(QObject* view) {
   if (!element || !element->property("FocusOnEdit").toBool() || !element->CanSetFocus()) return;
   QObject* provider = providers_->Find(element->property("Dataset").toString());
   if (!provider || !KvFormProviders::IsEditing(provider)) return;
+  // A view knows where its focus goes (an edit view: its first editable editor).
+  if (auto* v = qobject_cast<TKvUICustomView*>(element)) {
+    v->SetFocus();
+    return;
+  }
   if (auto* w = qobject_cast<QWidget*>(element->WrappedObject())) w->setFocus(Qt::OtherFocusReason);
 }
 

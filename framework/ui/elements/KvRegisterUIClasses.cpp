@@ -17,6 +17,9 @@
 #include "framework/ui/grid/TKvUIGridView.h"
 #include "framework/ui/menu/TKvGUIMenuComponent.h"
 #include "framework/ui/menu/TKvGUIMenuKinds.h"
+#include "framework/ui/views/edit/TKvEditViewItem.h"
+#include "framework/ui/views/edit/TKvEditViewLayoutGroup.h"
+#include "framework/ui/views/edit/TKvUIEditView.h"
 #include "framework/ui/views/filter/TKvFilterLayoutGroup.h"
 #include "framework/ui/views/filter/TKvUIFilterView.h"
 #include "platform/base/meta/KvClassRegistry.h"
@@ -61,8 +64,8 @@ const QList<QList<Entry>>& groups() {
       // 6: timer
       {{"TKvUITimer", reg<TKvUITimer>}},
       // 7: views
-      {{"TKvUIChartView", nullptr}, {"TKvUIGridView", reg<TKvUIGridView>}, {"TKvUIEditView", nullptr},
-       {"TKvEditViewItem", nullptr}, {"TKvUITreeView", nullptr}, {"TKvUISchedulerView", nullptr},
+      {{"TKvUIChartView", nullptr}, {"TKvUIGridView", reg<TKvUIGridView>}, {"TKvUIEditView", reg<TKvUIEditView>},
+       {"TKvEditViewItem", reg<TKvEditViewItem>}, {"TKvUITreeView", nullptr}, {"TKvUISchedulerView", nullptr},
        {"TKvUIGanttSchedulerView", nullptr}, {"TKvUIPivotView", nullptr}, {"TKvUICardView", nullptr},
        {"TKvUIGridBandedView", nullptr}, {"TKvUIIdentificationRegionView", nullptr},
        {"TKvUIVerticalGridView", nullptr}, {"TKvUIVerticalView", nullptr}, {"TKvUIRichEditView", nullptr},
@@ -131,6 +134,8 @@ void KvRegisterUIClasses() {
         else if (!KvRegisterEditorClass(QString::fromLatin1(e.name)))
           KvRegisterSystemEditorClass(QString::fromLatin1(e.name));
       }
+    // Live groups of the views, found by name for streaming.
+    reg<TKvEditViewLayoutGroup>();
     // Editors and settings that stored definitions name beyond the list.
     KvRegisterEditorClasses();
     KvRegisterSystemEditorClasses();

@@ -1,5 +1,6 @@
 #include "platform/widgets/editors/KvOtherEdits.h"
 
+#include "platform/base/KvUiService.h"
 #include "platform/base/KvVariant.h"
 #include "platform/widgets/editors/KvOtherEditProperties.h"
 
@@ -208,6 +209,12 @@ TcxDBLabel::TcxDBLabel(QObject* owner) : TcxLabel(owner) { InitDataBinding(); }
 TdxFormattedLabel::TdxFormattedLabel(QObject* owner) : TcxCustomLabel(owner) {
   Init(new TdxFormattedLabelProperties);
   Label()->setTextFormat(Qt::RichText);
+  Label()->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  Label()->setOpenExternalLinks(false);
+  connect(Label(), &QLabel::linkActivated, this, [this](const QString& link) {
+    if (OnHyperlinkClick) OnHyperlinkClick(this, link);
+    else KvUiService::instance().openWithDesktop(link);
+  });
 }
 
 void TdxFormattedLabel::ShowValue(const QVariant& value) {

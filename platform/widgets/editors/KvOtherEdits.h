@@ -70,6 +70,7 @@ class TcxMemo : public TcxCustomEdit {
  public:
   Q_INVOKABLE explicit TcxMemo(QObject* owner = nullptr);
   QPlainTextEdit* Memo() const;
+  bool WantsReturnKey() const override { return true; }
 
  protected:
   QWidget* CreateControl() override;
@@ -89,6 +90,7 @@ class TcxRichEdit : public TcxCustomEdit {
  public:
   Q_INVOKABLE explicit TcxRichEdit(QObject* owner = nullptr);
   QTextEdit* RichEdit() const;
+  bool WantsReturnKey() const override { return true; }
 
  protected:
   QWidget* CreateControl() override;
@@ -143,6 +145,9 @@ class TdxFormattedLabel : public TcxCustomLabel {
   Q_OBJECT
  public:
   Q_INVOKABLE explicit TdxFormattedLabel(QObject* owner = nullptr);
+  // A click on a link of the text: the handler when one is set, else the
+  // desktop opens the address.
+  std::function<void(QObject* sender, const QString& link)> OnHyperlinkClick;
 
  protected:
   void ShowValue(const QVariant& value) override;

@@ -4,6 +4,8 @@
 #include "platform/base/KvVariant.h"
 #include "platform/widgets/editors/KvTextEditProperties.h"
 
+#include <QtGui/QTextCharFormat>
+#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLineEdit>
@@ -73,7 +75,25 @@ QWidget* TcxDateEdit::CreateControl() {
   edit->setMinimumDate(kNullDate);
   edit->setSpecialValueText(QStringLiteral(" "));
   connect(edit, &QDateTimeEdit::dateTimeChanged, this, [this] { ControlEdited(); });
+  if (QCalendarWidget* calendar = edit->calendarWidget())
+    connect(calendar, &QCalendarWidget::currentPageChanged, this, [this] { ApplyDayStates(); });
   return edit;
+}
+
+void TcxDateEdit::ApplyDayStates() {
+  QCalendarWidget* calendar = DateEdit() ? DateEdit()->calendarWidget() : nullptr;
+  if (!calendar || !OnGetDayState) return;
+  const QDate first(calendar->yearShown(), calendar->monthShown(), 1);
+  for (QDate d = first; d.month() == first.month(); d = d.addDays(1)) {
+    QTextCharFormat format = calendar->dateTextFormat(d);
+    QFont font = format.font();
+    QColor background = format.background().style() == Qt::NoBrush ? calendar->palette().color(QPalette::Base)
+                                                                    : format.background().color();
+    OnGetDayState(this, d, font, background);
+    format.setFont(font);
+    format.setBackground(background);
+    calendar->setDateTextFormat(d, format);
+  }
 }
 
 void TcxDateEdit::ApplyControlProperties() {

@@ -2,6 +2,9 @@
 // Editors of numbers, dates and times: spin, date and time edits,
 // stand-alone and data-aware.
 
+#include <QtCore/QDate>
+#include <QtGui/QColor>
+#include <QtGui/QFont>
 #include "platform/widgets/editors/TcxCustomEdit.h"
 
 class QDateTimeEdit;
@@ -31,6 +34,11 @@ class TcxDateEdit : public TcxCustomEdit {
  public:
   Q_INVOKABLE explicit TcxDateEdit(QObject* owner = nullptr);
   QDateTimeEdit* DateEdit() const;
+  // Asked for every day of the month the calendar shows (when it shows it):
+  // may change the day's font and background.
+  std::function<void(QObject* sender, const QDate& date, QFont& font, QColor& background)> OnGetDayState;
+  // Asks OnGetDayState for the days of the calendar's current month.
+  void ApplyDayStates();
 
  protected:
   QWidget* CreateControl() override;

@@ -3,10 +3,12 @@
 #include "platform/base/KvColor.h"
 #include "platform/base/KvCurrency.h"
 #include "platform/base/KvFormat.h"
+#include "platform/base/KvUiService.h"
 #include "platform/base/KvVariant.h"
 #include "platform/widgets/editors/KvEditItems.h"
 #include "platform/widgets/editors/KvTextEditProperties.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QAction>
 #include <QtGui/QPainter>
@@ -75,6 +77,25 @@ void TcxHyperLinkEdit::ApplyControlProperties() {
   QFont f = LineEdit()->font();
   f.setUnderline(true);
   LineEdit()->setFont(f);
+}
+
+void TcxHyperLinkEdit::StartClick() {
+  if (OnStartClick) {
+    OnStartClick(this);
+    return;
+  }
+  const QString link = Link();
+  if (!EditText(EditValue()).isEmpty()) KvUiService::instance().openWithDesktop(link);
+}
+
+bool TcxHyperLinkEdit::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Control()) {
+    const bool single = static_cast<TcxHyperLinkEditProperties*>(Properties())->m_SingleClick;
+    const QEvent::Type type = event->type();
+    if ((single && type == QEvent::MouseButtonRelease) || (!single && type == QEvent::MouseButtonDblClick))
+      StartClick();
+  }
+  return TcxCustomTextEdit::eventFilter(watched, event);
 }
 
 TcxDBHyperLinkEdit::TcxDBHyperLinkEdit(QObject* owner) : TcxHyperLinkEdit(owner) { InitDataBinding(); }
@@ -175,9 +196,15 @@ void TcxCustomButtonEdit::ApplyControlProperties() {
     a->setToolTip(b->m_Hint);
     a->setObjectName(QStringLiteral("Button%1").arg(i));
     connect(a, &QAction::triggered, this, [this, i] { ClickButton(i); });
+    a->setVisible(ButtonsVisible());
     LineEdit()->addAction(a, QLineEdit::TrailingPosition);
     actions_.append(a);
   }
+}
+
+void TcxCustomButtonEdit::SetButtonsVisible(bool visible) {
+  TcxCustomTextEdit::SetButtonsVisible(visible);
+  for (QAction* a : actions_) a->setVisible(visible);
 }
 
 void TcxCustomButtonEdit::ClickButton(int index) {

@@ -38,9 +38,14 @@ class TcxHyperLinkEdit : public TcxCustomTextEdit {
   Q_INVOKABLE explicit TcxHyperLinkEdit(QObject* owner = nullptr);
   // The address the current value opens.
   QString Link() const;
+  // Opens the link (a click with SingleClick, else a double click): the
+  // OnStartClick handler when one is set, else the desktop opens the address.
+  void StartClick();
+  std::function<void(QObject* sender)> OnStartClick;
 
  protected:
   void ApplyControlProperties() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 class TcxDBHyperLinkEdit : public TcxHyperLinkEdit {
   Q_OBJECT
@@ -73,6 +78,7 @@ class TcxCustomButtonEdit : public TcxCustomTextEdit {
   explicit TcxCustomButtonEdit(QObject* owner = nullptr);
   // Acts as a click of the button.
   void ClickButton(int index);
+  void SetButtonsVisible(bool visible) override;
 
  protected:
   void ApplyControlProperties() override;

@@ -6,7 +6,10 @@
 #include "platform/widgets/editors/TcxCustomEditProperties.h"
 
 #include <QtCore/QEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QStyle>
 
 namespace {
 
@@ -138,7 +141,41 @@ void TcxCustomEdit::PostEditValue() {
   if (binding_->StoreValue()) modified_ = false;
 }
 
+bool TcxCustomEdit::DroppedDown() const {
+  for (QWidget* w = QApplication::activePopupWidget(); w; w = w->parentWidget())
+    if (w == this) return true;
+  return false;
+}
+
+void TcxCustomEdit::CloseDropDown() {
+  if (DroppedDown()) QApplication::activePopupWidget()->close();
+}
+
+bool TcxCustomEdit::ValidateEdit(bool raiseException) {
+  QVariant display = value_;
+  QString errorText;
+  bool error = false;
+  if (properties_ && properties_->OnValidate) properties_->OnValidate(this, display, errorText, error);
+  if (!sameValue(display, value_) && IsEditable()) EditByUser(display);
+  validationError_ = error ? (errorText.isEmpty() ? QStringLiteral("Nieprawidłowa wartość") : errorText) : QString();
+  if (control_) control_->setToolTip(validationError_);
+  const bool showMark =
+      error && properties_ && (properties_->ValidationOptions() & KvEditValidation::ShowErrorIcon);
+  if (showMark && !errorMark_) {
+    errorMark_ = new QLabel(this);
+    errorMark_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(16, 16));
+    layout()->addWidget(errorMark_);
+  }
+  if (errorMark_) {
+    errorMark_->setToolTip(validationError_);
+    errorMark_->setVisible(showMark);
+  }
+  if (error && raiseException) throw EKvError(validationError_);
+  return !error;
+}
+
 bool TcxCustomEdit::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == control_ && event->type() == QEvent::MouseButtonDblClick && OnDblClick) OnDblClick(this);
   if (watched == control_ && event->type() == QEvent::FocusOut && modified_) PostEditValue();
   return QWidget::eventFilter(watched, event);
 }

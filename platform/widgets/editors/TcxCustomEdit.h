@@ -11,6 +11,7 @@
 #include <functional>
 
 class KvEditDataBinding;
+class QLabel;
 class TcxCustomEditProperties;
 
 class TcxCustomEdit : public QWidget {
@@ -56,6 +57,29 @@ class TcxCustomEdit : public QWidget {
   QObject* InplaceOwner() const { return inplaceOwner_; }
   void SetInplaceOwner(QObject* owner) { inplaceOwner_ = owner; }
 
+  // --- what a form that hosts the editor asks of it
+  // Enter belongs to the editor (a new line in a memo) instead of moving on.
+  virtual bool WantsReturnKey() const { return false; }
+  // A drop-down window of the editor (list, calendar) is open; closes it.
+  virtual bool DroppedDown() const;
+  virtual void CloseDropDown();
+  // Shows or hides the buttons of the editor's settings (kinds with buttons
+  // apply it).
+  virtual void SetButtonsVisible(bool visible) { buttonsVisible_ = visible; }
+  bool ButtonsVisible() const { return buttonsVisible_; }
+  // Runs the settings' OnValidate on the current value: a value it hands
+  // back is put into the editor as the user's, an error is shown (tool tip,
+  // and the error mark with the show-error-icon option) until the next
+  // successful validation. True when valid; with raiseException an error
+  // raises EKvError with its text instead.
+  bool ValidateEdit(bool raiseException);
+  // The error of the last validation, empty when valid.
+  QString ValidationError() const { return validationError_; }
+  // The error mark shown beside the control (nullptr until the first error).
+  QLabel* ErrorMark() const { return errorMark_; }
+  // A double click on the control.
+  std::function<void(QObject* sender)> OnDblClick;
+
   // Re-reads the settings into the control.
   void ApplyProperties();
   // Re-reads the read-only state.
@@ -93,4 +117,7 @@ class TcxCustomEdit : public QWidget {
   QObject* inplaceOwner_ = nullptr;
   bool modified_ = false;
   bool showing_ = false;
+  bool buttonsVisible_ = true;
+  QString validationError_;
+  QLabel* errorMark_ = nullptr;
 };

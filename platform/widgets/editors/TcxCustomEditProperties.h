@@ -19,6 +19,11 @@ class QRect;
 class QWidget;
 class TcxCustomEdit;
 
+// How an editor reports a failed validation (a set of flags).
+namespace KvEditValidation {
+enum Option { ShowErrorIcon = 1 << 0, AllowLoseFocus = 1 << 1, RaiseException = 1 << 2 };
+}
+
 class TcxCustomEditProperties : public TPersistent {
   Q_OBJECT
   KV_EP(bool, ReadOnly, "False")
@@ -61,6 +66,16 @@ class TcxCustomEditProperties : public TPersistent {
   std::function<void(QObject* sender)> OnChange;
   std::function<void(QObject* sender)> OnEditValueChanged;
   std::function<void(QObject* sender, int buttonIndex)> OnButtonClick;
+  // Asked by the editor's ValidateEdit: may replace the value and set an
+  // error text and the error flag.
+  std::function<void(QObject* sender, QVariant& displayValue, QString& errorText, bool& error)> OnValidate;
+
+  // KvEditValidation flags (not stored with the settings).
+  int ValidationOptions() const { return validationOptions_; }
+  void SetValidationOptions(int options) { validationOptions_ = options; }
+  // Text aligned left while the editor is being edited (not stored).
+  bool UseLeftAlignmentOnEditing() const { return useLeftAlignmentOnEditing_; }
+  void SetUseLeftAlignmentOnEditing(bool value) { useLeftAlignmentOnEditing_ = value; }
 
  signals:
   // A published setting was written.
@@ -75,4 +90,6 @@ class TcxCustomEditProperties : public TPersistent {
   void noteChange();
   int updateCount_ = 0;
   bool pending_ = false;
+  int validationOptions_ = 0;
+  bool useLeftAlignmentOnEditing_ = false;
 };

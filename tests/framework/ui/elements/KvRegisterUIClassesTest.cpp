@@ -17,7 +17,7 @@ const QStringList kPending = {
     "TKvUIInfoPattern", 
     
     
-    "TKvUIChartView", "TKvUIEditView", "TKvEditViewItem", "TKvUITreeView",
+    "TKvUIChartView", "TKvUITreeView",
     "TKvUISchedulerView", "TKvUIGanttSchedulerView", "TKvUIPivotView", "TKvUICardView", "TKvUIGridBandedView",
     "TKvUIIdentificationRegionView", "TKvUIVerticalGridView", "TKvUIVerticalView", "TKvUIRichEditView",
     "TKvUIFileBrowserGridView", "TKvUIGauge", "TKvUIGaugeCustomScale", "TKvUICustomScaleOptions",
