@@ -7,6 +7,8 @@
 #include "framework/ui/elements/TKvUIButtonRow.h"
 #include "framework/ui/elements/TKvUIEditItems.h"
 #include "framework/ui/grid/TKvUIGridView.h"
+#include "framework/ui/views/TKvEditViewField.h"
+#include "framework/ui/views/edit/TKvUIEditView.h"
 #include "framework/ui/views/TKvGridViewField.h"
 #include "framework/ui/pagelinks/TKvPageLinkCommand.h"
 #include "framework/ui/pagelinks/TKvPageLinkCommandParams.h"
@@ -133,6 +135,16 @@ std::unique_ptr<TKvUICustomPage> contractor() {
   actionButton(row, QStringLiteral("Zapisz"), atPost, QStringLiteral("KONTRAHENCI"));
   actionButton(row, QStringLiteral("Anuluj"), atCancel, QStringLiteral("KONTRAHENCI"), QStringLiteral("Anuluj"));
   actionButton(row, QStringLiteral("Zamknij"), atFormClose, QStringLiteral("KONTRAHENCI"));
+  // The card: one editor per field of the contractor, the key out of sight.
+  auto* card = add<TKvUIEditView>(page.get(), QStringLiteral("Kontrahent"));
+  card->SetDataset(QStringLiteral("KONTRAHENCI"));
+  card->SetGUID(guid(2, 1));
+  for (const char* field : {"nazwa", "nip", "miasto", "ulica", "telefon", "email", "aktywny"}) {
+    auto* f = qobject_cast<TKvEditViewField*>(card->Fields()->Add());
+    f->SetName(QString::fromLatin1(field));
+    f->SetFieldName(QString::fromLatin1(field));
+    f->SetReadOnly(false);
+  }
   return page;
 }
 

@@ -268,5 +268,53 @@ void DemoRoadTest::walkTheMenu(TkvMainForm* form) {
   EXPECT_EQ(scope.ui().pendingAnswers(), 0);
 }
 
+// The list's "Kartoteka" opens the focused contractor's card modal to the
+// list, and the card's editors show that row.
+TEST_F(DemoRoadTest, TheContractorsCardShowsTheFocusedRow) {
+  TkvMainForm* form = start();
+  ASSERT_NE(form, nullptr) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
+  showAndWalk(form, [&] {
+    TKvCustomForm* list = openFromMenu(form, QStringLiteral("Kontrahenci"));
+    ASSERT_NE(list, nullptr);
+    TKvGridDBTableView* grid = runtimeGrid(list, QStringLiteral("Kontrahenci"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GT(grid->controller()->rowCount(), 2);
+    grid->setFocusedCell(2, grid->controller()->indexOf(grid->controller()->columnByField(QStringLiteral("nazwa"))));
+    settle();
+    auto* provider =
+        qobject_cast<TKvCustomProvider*>(list->GetProviderByDatasetName(QStringLiteral("KONTRAHENCI"), QString(), false));
+    ASSERT_NE(provider, nullptr);
+    const QString name = provider->DataSet()->fieldByName(QStringLiteral("nazwa"))->asString();
+    bool cardSeen = false;
+    QTimer guard;
+    QTimer::singleShot(50, &guard, [&] {
+      TKvCustomForm* card = PanelFactory()->FindOpenForm(QStringLiteral("KONTRAHENT"), false);
+      ASSERT_NE(card, nullptr) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
+      cardSeen = true;
+      EXPECT_TRUE(card->isVisible());
+      EXPECT_FALSE(list->isEnabled());  // modal to the list
+      QStringList shown;
+      for (QLineEdit* e : card->findChildren<QLineEdit*>())
+        if (e->isVisible()) shown << e->text();
+      EXPECT_TRUE(shown.contains(name)) << shown.join(QLatin1Char('|')).toStdString();
+      for (KvButton* b : card->findChildren<KvButton*>())
+        if (b->isVisible() && b->text() == QStringLiteral("Zamknij")) b->click();
+      settle();
+    });
+    bool clicked = false;
+    for (KvButton* b : list->findChildren<KvButton*>())
+      if (!clicked && b->isVisible() && b->text() == QStringLiteral("Kartoteka")) {
+        clicked = true;
+        b->click();
+      }
+    ASSERT_TRUE(clicked);
+    for (int i = 0; i < 200 && !cardSeen; ++i) QTest::qWait(20);
+    settle();
+    EXPECT_TRUE(cardSeen);
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_TRUE(scope.ui().texts().isEmpty()) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
+  });
+}
+
 }  // namespace
 
