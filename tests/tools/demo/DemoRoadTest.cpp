@@ -230,9 +230,17 @@ void DemoRoadTest::walkTheMenu(TkvMainForm* form) {
             QStringList({"    Kontrahenci", "    Produkty", "    Zamówienia"}));
 
   // Each entry opens its page on a tab of the main window.
-  const std::pair<const char*, const char*> pages[] = {
-      {"Kontrahenci", "KONTRAHENCI"}, {"Produkty", "PRODUKTY"}, {"Zamówienia", "ZAMOWIENIA"}};
-  for (auto [caption, page] : pages) {
+  struct PageCase {
+    const char* caption;
+    const char* page;
+    const char* rows;  // what the page's grid must show
+  };
+  const PageCase pages[] = {
+      {"Kontrahenci", "KONTRAHENCI", "SELECT count(*) FROM demo.kontrahenci"},
+      {"Produkty", "PRODUKTY", "SELECT count(*) FROM demo.produkty"},
+      {"Zamówienia", "ZAMOWIENIA",
+       "SELECT count(*) FROM demo.zamowienia WHERE extract(year FROM data) = extract(year FROM current_date)"}};
+  for (auto [caption, page, rows] : pages) {
     const QString entry = QString::fromUtf8(caption);
     ASSERT_TRUE(clickMenu(form, entry)) << caption;
     settle();
@@ -246,6 +254,9 @@ void DemoRoadTest::walkTheMenu(TkvMainForm* form) {
     TKvGridDBTableView* table = runtimeGrid(opened, grid);
     ASSERT_NE(table, nullptr) << caption;
     EXPECT_TRUE(table->isVisible()) << caption;
+    // The grid shows the rows its data source read, not an empty table.
+    EXPECT_EQ(table->controller()->dataRowCount(), count(QString::fromLatin1(rows))) << caption;
+    EXPECT_GT(table->controller()->dataRowCount(), 0) << caption;
   }
   EXPECT_EQ(form->PageControl()->count(), 3);
   EXPECT_TRUE(scope.ui().texts().isEmpty()) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
