@@ -5,6 +5,7 @@
 // password or a parameter value.
 
 #include "KvShellTestSupport.h"
+#include "support/KvTestConnectionFactory.h"
 
 #include "framework/core/model/TKvDataSet.h"
 #include "framework/core/model/TKvParam.h"
@@ -76,14 +77,7 @@ class PageLinkRowsPg : public ::testing::TestWithParam<const char*> {
     KvInstallPanelFactory();
     TkvMainForm::SetStartFibers(nullptr);
     const QString database = QString::fromLatin1(GetParam());
-    KvConnectionManager::instance().setConnectionFactory([database](const QString& name) {
-      auto c = std::make_unique<KvConnection>();
-      c->setConnectionName(name);
-      const KvConnectionDef def = kvTestConnectionDef(name, database);
-      for (const auto& p : def.params()) c->params().setValue(p.first, p.second);
-      c->open();
-      return c;
-    });
+    kvInstallTestConnectionFactory(database);
     admin = KvConnectionManager::instance().acquire(QStringLiteral("LINKROWS_ADMIN"));
     table = QStringLiteral("public.linktow_%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
     admin->execSQL(QStringLiteral("CREATE TABLE %1 (id integer PRIMARY KEY, nazwa text NOT NULL, rodzaj text, "
@@ -230,14 +224,7 @@ INSTANTIATE_TEST_SUITE_P(BothFlavours, PageLinkRowsPg, ::testing::Values("vdq", 
 TEST(DeveloperTraceTest, TheTraceKeyShowsStatementsButNoPasswordOrValue) {
   KV_REQUIRE_PG();
   KvShellTestScope scope;
-  KvConnectionManager::instance().setConnectionFactory([](const QString& name) {
-    auto c = std::make_unique<KvConnection>();
-    c->setConnectionName(name);
-    const KvConnectionDef def = kvTestConnectionDef(name, QStringLiteral("kavrin_test"));
-    for (const auto& p : def.params()) c->params().setValue(p.first, p.second);
-    c->open();
-    return c;
-  });
+  kvInstallTestConnectionFactory();
   KvConnection* conn = KvConnectionManager::instance().acquire(QStringLiteral("TRACE_TEST"));
   QStringList lines;
   KvDbTrace::setSink([&lines](const QString& l) { lines << l; });

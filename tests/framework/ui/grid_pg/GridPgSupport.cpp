@@ -1,4 +1,5 @@
 #include "GridPgSupport.h"
+#include "support/KvTestConnectionFactory.h"
 
 #include "framework/core/model/TKvField.h"
 #include "framework/core/providers/TKvCustomProvider.h"
@@ -71,14 +72,7 @@ void GridPg::SetUp() {
   settingsFile = QDir::temp().filePath(QStringLiteral("kv_grid_pg_%1.ini").arg(QDateTime::currentMSecsSinceEpoch()));
   KvSettings::installUser(std::make_unique<KvSettings>(settingsFile));
   table = QStringLiteral("towary_%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
-  KvConnectionManager::instance().setConnectionFactory([](const QString& name) {
-    auto c = std::make_unique<KvConnection>();
-    c->setConnectionName(name);
-    const KvConnectionDef d = kvTestConnectionDef(name, QStringLiteral("kavrin_test"));
-    for (const auto& p : d.params()) c->params().setValue(p.first, p.second);
-    c->open();
-    return c;
-  });
+  kvInstallTestConnectionFactory();
   admin = KvConnectionManager::instance().acquire(QStringLiteral("GRID_ADMIN"));
   admin->execSQL(QStringLiteral("CREATE TABLE public.%1 (id integer PRIMARY KEY, nazwa text NOT NULL, "
                                 "cena numeric(12,2), grupa text)")

@@ -5,6 +5,7 @@
 // server row. Settings go to a private file for the test.
 
 #include "EditViewTestSupport.h"
+#include "support/KvTestConnectionFactory.h"
 
 #include "framework/core/KvExceptions.h"
 #include "framework/core/model/TKvDataSet.h"
@@ -56,14 +57,7 @@ class EditViewPgFixture : public ::testing::Test {
     KvRegisterUIClasses();
     KvSettings::installUser(std::make_unique<KvSettings>(settingsDir.path() + QStringLiteral("/Kavrin.ini")));
     table = QStringLiteral("kontrahenci_%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
-    KvConnectionManager::instance().setConnectionFactory([](const QString& name) {
-      auto c = std::make_unique<KvConnection>();
-      c->setConnectionName(name);
-      const KvConnectionDef def = kvTestConnectionDef(name, QStringLiteral("kavrin_test"));
-      for (const auto& p : def.params()) c->params().setValue(p.first, p.second);
-      c->open();
-      return c;
-    });
+    kvInstallTestConnectionFactory();
     admin = KvConnectionManager::instance().acquire(QStringLiteral("EDITVIEW_ADMIN"));
     admin->execSQL(QStringLiteral("CREATE TABLE public.%1 (id integer PRIMARY KEY, nazwa text NOT NULL, "
                                   "miasto text, uwagi text)")

@@ -4,6 +4,7 @@
 // field tests on real columns.
 
 #include "ViewTestSupport.h"
+#include "support/KvTestConnectionFactory.h"
 
 #include "framework/core/KvExceptions.h"
 #include "framework/core/model/TKvDataSet.h"
@@ -70,14 +71,7 @@ class ViewPg : public ::testing::Test {
   void SetUp() override {
     KV_REQUIRE_PG();
     table = QStringLiteral("towary_%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
-    KvConnectionManager::instance().setConnectionFactory([](const QString& name) {
-      auto c = std::make_unique<KvConnection>();
-      c->setConnectionName(name);
-      const KvConnectionDef def = kvTestConnectionDef(name, QStringLiteral("kavrin_test"));
-      for (const auto& p : def.params()) c->params().setValue(p.first, p.second);
-      c->open();
-      return c;
-    });
+    kvInstallTestConnectionFactory();
     admin = KvConnectionManager::instance().acquire(QStringLiteral("VIEWS_ADMIN"));
     admin->execSQL(QStringLiteral("CREATE TABLE public.%1 (id integer PRIMARY KEY, nazwa text NOT NULL, "
                                   "cena numeric(12,2))")

@@ -3,6 +3,7 @@
 // that the definition and other pages stay unfiltered.
 
 #include "FilterTestSupport.h"
+#include "support/KvTestConnectionFactory.h"
 
 #include "framework/core/KvExceptions.h"
 #include "framework/core/model/KvDataSetParts.h"
@@ -97,14 +98,7 @@ class FilterViewPg : public ::testing::Test {
   void SetUp() override {
     KV_REQUIRE_PG();
     table = QStringLiteral("filtr_%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
-    KvConnectionManager::instance().setConnectionFactory([](const QString& name) {
-      auto c = std::make_unique<KvConnection>();
-      c->setConnectionName(name);
-      const KvConnectionDef def = kvTestConnectionDef(name, QStringLiteral("kavrin_test"));
-      for (const auto& p : def.params()) c->params().setValue(p.first, p.second);
-      c->open();
-      return c;
-    });
+    kvInstallTestConnectionFactory();
     admin = KvConnectionManager::instance().acquire(QStringLiteral("FILTER_ADMIN"));
     admin->execSQL(QStringLiteral("CREATE TABLE public.%1 (id integer PRIMARY KEY, nazwa text, cena numeric(12,2))").arg(table));
     admin->execSQL(QStringLiteral("INSERT INTO public.%1 SELECT g, 'towar ' || g, g * 1.5 FROM generate_series(1, 20) g").arg(table));
