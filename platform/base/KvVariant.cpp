@@ -1,6 +1,7 @@
 #include "platform/base/KvVariant.h"
 
 #include "platform/base/KvCurrency.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvError.h"
 #include "platform/base/KvFormat.h"
 
@@ -52,6 +53,30 @@ Kind kindOf(const QVariant& v) {
 bool isWideInt(const QVariant& v) {
   const int id = v.metaType().id();
   return id == QMetaType::LongLong || id == QMetaType::ULongLong || id == QMetaType::Long || id == QMetaType::ULong;
+}
+
+// A number the rules keep exact (integer, Boolean, Currency, exact decimal)
+// as a decimal; nullopt for floats, dates, strings and the rest.
+std::optional<KvDecimal> exactOf(const QVariant& v) {
+  const int id = v.metaType().id();
+  if (id == qMetaTypeId<KvDecimal>()) return v.value<KvDecimal>();
+  if (id == QMetaType::Bool) return KvDecimal(v.toBool() ? -1 : 0);
+  if (isIntType(id)) {
+    if (id == QMetaType::ULongLong || id == QMetaType::ULong) {
+      const qulonglong u = v.toULongLong();
+      return KvDecimal::fromScaled(static_cast<__int128>(u), 0);
+    }
+    return KvDecimal(v.toLongLong());
+  }
+  if (id == qMetaTypeId<KvCurrency>()) return KvDecimal::currency(v.value<KvCurrency>().raw);
+  if (isDecimal(v)) return KvDecimal::fromString(v.toString());
+  return std::nullopt;
+}
+
+// True when a value is an exact decimal that is not a Currency.
+bool isPlainDecimal(const QVariant& v) {
+  if (v.metaType().id() == qMetaTypeId<KvDecimal>()) return !v.value<KvDecimal>().isCurrency();
+  return isDecimal(v);
 }
 
 [[noreturn]] void castError(const QVariant& v, int target) {
@@ -455,6 +480,10 @@ KvVarRelation compareNumbers(const QVariant& a, const QVariant& b, const KvForma
     if (bigA && bigB) return rel(a.toULongLong(), b.toULongLong());
     return bigA ? KvVarRelation::GreaterThan : KvVarRelation::LessThan;
   }
+  if (isPlainDecimal(a) || isPlainDecimal(b)) {
+    const auto x = exactOf(a), y = exactOf(b);
+    if (x && y) return rel(KvDecimal::compare(*x, *y), 0);
+  }
   if ((ka == Kind::Currency || ka == Kind::Int) && (kb == Kind::Currency || kb == Kind::Int)) {
     try {
       return rel(toCurrency(a, fs), toCurrency(b, fs));
@@ -592,6 +621,22 @@ QVariant currencyOp(KvVarOp op, KvCurrency x, KvCurrency y) {
   return QVariant::fromValue(KvCurrency::fromRaw(static_cast<qint64>(r)));
 }
 
+// An exact decimal with integers, Booleans, Currency or other decimals stays
+// exact; nullopt when one side is a float, a date or a string.
+std::optional<QVariant> decimalOp(KvVarOp op, const QVariant& a, const QVariant& b) {
+  const auto x = exactOf(a), y = exactOf(b);
+  if (!x || !y) return std::nullopt;
+  switch (op) {
+    case KvVarOp::Add: return QVariant::fromValue(*x + *y);
+    case KvVarOp::Subtract: return QVariant::fromValue(*x - *y);
+    case KvVarOp::Multiply: return QVariant::fromValue(*x * *y);
+    case KvVarOp::Divide:
+      if (y->isZero()) throw EKvDivByZero(QStringLiteral("Dzielenie przez zero"));
+      return QVariant::fromValue(*x / *y);
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace
 
 QVariant kvVarOp(KvVarOp op, const QVariant& a, const QVariant& b, const KvFormatSettings& fs) {
@@ -625,9 +670,15 @@ QVariant kvVarOp(KvVarOp op, const QVariant& a, const QVariant& b, const KvForma
     case KvVarOp::Shr:
       return intOp(op, toInt64(x, varInt64, fs), toInt64(y, varInt64, fs), isWideInt(x) || isWideInt(y));
     case KvVarOp::Divide:
+      if (isPlainDecimal(x) || isPlainDecimal(y)) {
+        if (auto r = decimalOp(op, x, y)) return *r;
+      }
       return floatOp(op, toDouble(x, varDouble, fs), toDouble(y, varDouble, fs));
     default:
       break;
+  }
+  if (isPlainDecimal(x) || isPlainDecimal(y)) {
+    if (auto r = decimalOp(op, x, y)) return *r;
   }
   // Add, Subtract, Multiply.
   if (kx == Kind::Date || ky == Kind::Date) {
@@ -655,7 +706,11 @@ QVariant kvVarNeg(const QVariant& v, const KvFormatSettings& fs) {
   switch (kindOf(v)) {
     case Kind::Null: return kvNull();
     case Kind::Empty: return QVariant(0);
-    case Kind::Float: return QVariant(-v.toDouble());
+    case Kind::Float:
+      if (isPlainDecimal(v)) {
+        if (auto d = exactOf(v)) return QVariant::fromValue(-*d);
+      }
+      return QVariant(-v.toDouble());
     case Kind::Currency: return currencyOp(KvVarOp::Subtract, KvCurrency{}, v.value<KvCurrency>());
     case Kind::String: return QVariant(-toDouble(v, varDouble, fs));
     case Kind::Date: return QVariant(-dateOf(v));

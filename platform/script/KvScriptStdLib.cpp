@@ -244,6 +244,7 @@ V fFrac(Ctx&, V* a, int) {
 V fAbs(Ctx&, V* a, int) {
   if (a[0].t == KvVt::Int) return I(a[0].i < 0 ? qint64(0 - quint64(a[0].i)) : a[0].i);
   if (a[0].t == KvVt::Currency) return V::fromCurrency(a[0].i < 0 ? qint64(0 - quint64(a[0].i)) : a[0].i);
+  if (a[0].t == KvVt::Decimal) return V::fromDecimal(a[0].dec.isNegative() ? -a[0].dec : a[0].dec);
   return D(std::fabs(dbl(a[0])));
 }
 V fSqrt(Ctx&, V* a, int) {
@@ -291,7 +292,8 @@ V fVarType(Ctx&, V* a, int) {
     case KvVt::Empty: return I(0);
     case KvVt::Null: return I(1);
     case KvVt::Int: return I(a[0].i >= INT32_MIN && a[0].i <= INT32_MAX ? 3 : 20);
-    case KvVt::Double: return I(5);
+    case KvVt::Double:
+    case KvVt::Decimal: return I(5);
     case KvVt::Currency: return I(6);
     case KvVt::Date: return I(7);
     case KvVt::Bool: return I(11);

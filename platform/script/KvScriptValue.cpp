@@ -107,11 +107,23 @@ KvScriptValue platformArith(Op op, const KvScriptValue& a, const KvScriptValue& 
 
 bool plainNumber(const KvScriptValue& v) { return v.t == KvVt::Int || v.t == KvVt::Double; }
 
+// An exact decimal with integers, Booleans, Currency or other decimals keeps
+// every digit (through the variant rules); with a Double it is a Double.
+bool exactDecimalOp(Op op, const KvScriptValue& a, const KvScriptValue& b) {
+  if (a.t != KvVt::Decimal && b.t != KvVt::Decimal) return false;
+  if (op != Op::Add && op != Op::Sub && op != Op::Mul && op != Op::Div) return false;
+  auto exact = [](const KvScriptValue& v) {
+    return v.t == KvVt::Decimal || v.t == KvVt::Int || v.t == KvVt::Currency || v.t == KvVt::Bool;
+  };
+  return exact(a) && exact(b);
+}
+
 enum class Num { Int, Currency, Double, Date };
 
 Num numClass(const KvScriptValue& v) {
   switch (v.t) {
-    case KvVt::Double: return Num::Double;
+    case KvVt::Double:
+    case KvVt::Decimal: return Num::Double;
     case KvVt::Currency: return Num::Currency;
     case KvVt::Date: return Num::Date;
     case KvVt::String: {
@@ -123,6 +135,7 @@ Num numClass(const KvScriptValue& v) {
 }
 
 KvScriptValue arith(Op op, const KvScriptValue& a, const KvScriptValue& b) {
+  if (exactDecimalOp(op, a, b)) return platformArith(op, a, b);
   if (a.t == KvVt::Int && b.t == KvVt::Int) {
     const qint64 x = a.i, y = b.i;
     qint64 r = 0;
@@ -167,7 +180,8 @@ KvScriptValue arith(Op op, const KvScriptValue& a, const KvScriptValue& b) {
   if (op == Op::IntDiv || op == Op::Mod || op == Op::Shl || op == Op::Shr || op == Op::And || op == Op::Or ||
       op == Op::Xor) {
     // Integer operators on other values: as integers (a float out of range is a range error).
-    if (numClass(a) != Num::Int || numClass(b) != Num::Int || a.t == KvVt::Double || b.t == KvVt::Double)
+    if (numClass(a) != Num::Int || numClass(b) != Num::Int || a.t == KvVt::Double || b.t == KvVt::Double ||
+        a.t == KvVt::Decimal || b.t == KvVt::Decimal)
       return arith(op, KvScriptValue::fromInt(toInt(a)), KvScriptValue::fromInt(toInt(b)));
   }
   return platformArith(op, a, b);
@@ -187,6 +201,7 @@ QString typeName(const KvScriptValue& v) {
     case KvVt::String: return QStringLiteral("UnicodeString");
     case KvVt::Array: return QStringLiteral("Array Variant");
     case KvVt::Object: return QStringLiteral("Dispatch");
+    case KvVt::Decimal: return QStringLiteral("Double");
   }
   return {};
 }
@@ -199,6 +214,7 @@ qint64 toInt(const KvScriptValue& v) {
     case KvVt::Double:
     case KvVt::Date: return bankersRound(v.d);
     case KvVt::Currency: return bankersRound(double(v.i) / 10000.0);
+    case KvVt::Decimal: return bankersRound(v.dec.toDouble());
     case KvVt::String: {
       qint64 r = 0;
       if (parseInt(v.s, r)) return r;
@@ -217,6 +233,7 @@ double toDouble(const KvScriptValue& v) {
     case KvVt::Double:
     case KvVt::Date: return v.d;
     case KvVt::Currency: return double(v.i) / 10000.0;
+    case KvVt::Decimal: return v.dec.toDouble();
     case KvVt::Empty: return 0;
     case KvVt::Bool: return v.b ? -1 : 0;
     case KvVt::String: {
@@ -231,6 +248,13 @@ double toDouble(const KvScriptValue& v) {
 
 qint64 toCurrency(const KvScriptValue& v) {
   if (v.t == KvVt::Currency) return v.i;
+  if (v.t == KvVt::Decimal) {
+    try {
+      return v.dec.currencyRaw();
+    } catch (const EKvVariantError&) {
+      rangeError();
+    }
+  }
   qint64 r = 0;
   if (v.t == KvVt::Int) {
     if (__builtin_mul_overflow(v.i, qint64(10000), &r)) rangeError();
@@ -244,6 +268,7 @@ bool toBool(const KvScriptValue& v) {
     case KvVt::Bool: return v.b;
     case KvVt::Int:
     case KvVt::Currency: return v.i != 0;
+    case KvVt::Decimal: return !v.dec.isZero();
     case KvVt::Double:
     case KvVt::Date: return v.d != 0;
     case KvVt::Empty: return false;
@@ -273,6 +298,7 @@ QString toStr(const KvScriptValue& v) {
     case KvVt::Empty: return {};
     case KvVt::Double: return floatToStr(v.d);
     case KvVt::Currency: return kvCurrToStr(KvCurrency::fromRaw(v.i));
+    case KvVt::Decimal: return v.dec.toString(kvFormatSettings().decimalSeparator);
     case KvVt::Date: return dateTimeToStr(v.d);
     case KvVt::Bool: return v.b ? QStringLiteral("True") : QStringLiteral("False");
     case KvVt::Null: castError(v, "String");
@@ -295,20 +321,13 @@ QObject* toObject(const KvScriptValue& v) {
   }
 }
 
-// An exact decimal of a layer above (a database numeric): a Currency when its
-// digits fit one exactly, else a Double, so scripts compute with it as a number.
+// An exact decimal: a Currency stays one, any other keeps every digit.
 KvScriptValue fromExactDecimal(const QVariant& v) {
-  const QString text = v.toString();
-  const qsizetype dot = text.indexOf(QLatin1Char('.'));
-  const qsizetype scale = dot < 0 ? 0 : text.size() - dot - 1;
-  if (scale <= 4) {
-    QString digits = text;
-    if (dot >= 0) digits.remove(dot, 1);
-    digits += QString(int(4 - scale), QLatin1Char('0'));
-    bool ok = false;
-    const qlonglong raw = digits.toLongLong(&ok);
-    if (ok) return KvScriptValue::fromCurrency(raw);
+  if (v.metaType() == QMetaType::fromType<KvDecimal>()) {
+    const KvDecimal& d = *static_cast<const KvDecimal*>(v.constData());
+    return d.isCurrency() ? KvScriptValue::fromCurrency(d.currencyRaw()) : KvScriptValue::fromDecimal(d);
   }
+  if (auto d = KvDecimal::fromString(v.toString())) return KvScriptValue::fromDecimal(std::move(*d));
   return KvScriptValue::fromDouble(v.toDouble());
 }
 
@@ -364,6 +383,7 @@ QVariant toVariant(const KvScriptValue& v) {
     case KvVt::Int: return QVariant(v.i);
     case KvVt::Double: return QVariant(v.d);
     case KvVt::Currency: return QVariant::fromValue(KvCurrency::fromRaw(v.i));
+    case KvVt::Decimal: return QVariant::fromValue(v.dec);
     case KvVt::Date: return kvVarFromDateTime(v.d);
     case KvVt::Bool: return QVariant(v.b);
     case KvVt::String: return QVariant(v.s);
@@ -420,6 +440,7 @@ KvScriptValue negate(const KvScriptValue& a) {
     case KvVt::Int: return KvScriptValue::fromInt(qint64(0 - quint64(a.i)));
     case KvVt::Currency: return KvScriptValue::fromCurrency(qint64(0 - quint64(a.i)));
     case KvVt::Double: return KvScriptValue::fromDouble(-a.d);
+    case KvVt::Decimal: return KvScriptValue::fromDecimal(-a.dec);
     case KvVt::Date: return KvScriptValue::fromDate(-a.d);
     case KvVt::Null: return a;
     default: {

@@ -2,6 +2,8 @@
 // The interpreter's own value: a small tagged variant used on every hot path.
 // Host code sees QVariant; conversion happens only at the boundary.
 
+#include "platform/base/KvDecimal.h"
+
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
@@ -12,7 +14,9 @@
 
 class QObject;
 
-enum class KvVt : std::uint8_t { Empty, Null, Int, Double, Currency, Date, Bool, String, Array, Object };
+// Decimal: an exact decimal (a database numeric not read as Currency, up to
+// 1000 digits); scripts see it as a Double that keeps every digit.
+enum class KvVt : std::uint8_t { Empty, Null, Int, Double, Currency, Date, Bool, String, Array, Object, Decimal };
 
 struct KvScriptArray;
 
@@ -30,6 +34,7 @@ struct KvScriptValue {
     QString s;                          // String
     std::shared_ptr<KvScriptArray> a;   // Array
     QPointer<QObject> o;                // Object
+    KvDecimal dec;                      // Decimal
   };
 
   KV_HOT KvScriptValue() : i(0) {}
@@ -94,13 +99,20 @@ struct KvScriptValue {
     new (&v.s) QString(std::move(x));
     return v;
   }
+  static KvScriptValue fromDecimal(KvDecimal x) {
+    KvScriptValue v;
+    v.t = KvVt::Decimal;
+    new (&v.dec) KvDecimal(std::move(x));
+    return v;
+  }
   static KvScriptValue fromObject(QObject* obj);
   static KvScriptValue fromArray(std::vector<KvScriptValue> items, qint64 low = 0);
 
   bool isEmpty() const { return t == KvVt::Empty; }
   bool isNull() const { return t == KvVt::Null; }
   bool isNumeric() const {
-    return t == KvVt::Int || t == KvVt::Double || t == KvVt::Currency || t == KvVt::Date || t == KvVt::Bool;
+    return t == KvVt::Int || t == KvVt::Double || t == KvVt::Currency || t == KvVt::Date || t == KvVt::Bool ||
+           t == KvVt::Decimal;
   }
   // The text of a String value, an empty text for any other.
   const QString& text() const;
@@ -111,6 +123,7 @@ struct KvScriptValue {
       case KvVt::String: new (&s) QString(other.s); break;
       case KvVt::Array: new (&a) std::shared_ptr<KvScriptArray>(other.a); break;
       case KvVt::Object: new (&o) QPointer<QObject>(other.o); break;
+      case KvVt::Decimal: new (&dec) KvDecimal(other.dec); break;
       default: i = other.i; break;
     }
   }
@@ -119,6 +132,7 @@ struct KvScriptValue {
       case KvVt::String: new (&s) QString(std::move(other.s)); break;
       case KvVt::Array: new (&a) std::shared_ptr<KvScriptArray>(std::move(other.a)); break;
       case KvVt::Object: new (&o) QPointer<QObject>(std::move(other.o)); break;
+      case KvVt::Decimal: new (&dec) KvDecimal(std::move(other.dec)); break;
       default: i = other.i; break;
     }
   }
@@ -127,6 +141,7 @@ struct KvScriptValue {
       case KvVt::String: s.~QString(); break;
       case KvVt::Array: a.~shared_ptr(); break;
       case KvVt::Object: o.~QPointer(); break;
+      case KvVt::Decimal: dec.~KvDecimal(); break;
       default: break;
     }
   }

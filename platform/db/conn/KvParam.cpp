@@ -3,7 +3,7 @@
 #include "platform/base/KvCurrency.h"
 #include "platform/base/KvDateTime.h"
 #include "platform/db/conn/KvDbError.h"
-#include "platform/db/dataset/KvBcd.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvVariant.h"
 
 #include <QtCore/QLocale>
@@ -14,7 +14,7 @@ namespace {
 QString numberText(double d) { return QString::number(d, 'g', QLocale::FloatingPointShortest); }
 
 bool isCurrency(const QVariant& v) { return v.metaType() == QMetaType::fromType<KvCurrency>(); }
-bool isBcd(const QVariant& v) { return v.metaType() == QMetaType::fromType<KvBcd>(); }
+bool isBcd(const QVariant& v) { return v.metaType() == QMetaType::fromType<KvDecimal>(); }
 
 QString currencyText(KvCurrency c) {
   const qint64 whole = c.raw / KvCurrency::scale, frac = qAbs(c.raw % KvCurrency::scale);
@@ -203,7 +203,7 @@ QByteArray KvParam::encodeValue() const {
     case ftBCD:
     case ftFMTBcd:
       if (isCurrency(m_value)) return currencyText(m_value.value<KvCurrency>()).toLatin1();
-      if (isBcd(m_value)) return m_value.value<KvBcd>().toString().toLatin1();
+      if (isBcd(m_value)) return m_value.value<KvDecimal>().toString().toLatin1();
       if (m_value.metaType().id() == QMetaType::QString) {  // keeps every digit of a decimal text
         bool ok = false;
         const QString t = m_value.toString().trimmed();

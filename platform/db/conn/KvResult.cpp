@@ -1,6 +1,6 @@
 #include "platform/db/conn/KvResult.h"
 
-#include "platform/db/dataset/KvBcd.h"
+#include "platform/base/KvDecimal.h"
 
 #include "platform/base/KvVariant.h"
 
@@ -112,10 +112,10 @@ QVariant KvResult::value(int row, int col) const {
   QVariant v = convert(PQgetvalue(m_result, row, col), PQgetlength(m_result, row, col), PQftype(m_result, col));
   // numeric(p,s) with p <= 18 and s <= 4 fits a currency exactly, which every
   // variant rule and script handles as a number
-  if (PQftype(m_result, col) == 1700 && v.metaType() == QMetaType::fromType<KvBcd>()) {
+  if (PQftype(m_result, col) == 1700 && v.metaType() == QMetaType::fromType<KvDecimal>()) {
     const int mod = PQfmod(m_result, col);
     if (mod >= 4 && (((mod - 4) >> 16) & 0xffff) <= 18 && ((mod - 4) & 0xffff) <= 4)
-      return QVariant::fromValue(v.value<KvBcd>().toCurrency());
+      return QVariant::fromValue(KvCurrency::fromRaw(v.value<KvDecimal>().currencyRaw()));
   }
   return v;
 }
@@ -124,34 +124,6 @@ QVariant KvResult::value(int row, const QString& column) const {
   const int col = columnIndex(column);
   return col < 0 ? QVariant() : value(row, col);
 }
-
-namespace {
-// QVariant::toInt() and toLongLong() on an exact decimal would answer 0
-// without a converter: they round it as they round a double.
-// (No exception may leave a converter: a value out of range reads as 0, as
-// it would without one.)
-qlonglong bcdToInt64(const KvBcd& v) {
-  try {
-    return v.rounded(0).toInt64();
-  } catch (...) {
-    return 0;
-  }
-}
-
-void registerBcdIntegerConverters() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    KvBcd::registerMetaType();
-    if (!QMetaType::hasRegisteredConverterFunction<KvBcd, qlonglong>())
-      QMetaType::registerConverter<KvBcd, qlonglong>(bcdToInt64);
-    if (!QMetaType::hasRegisteredConverterFunction<KvBcd, int>())
-      QMetaType::registerConverter<KvBcd, int>([](const KvBcd& v) {
-        const qlonglong i = bcdToInt64(v);
-        return i < INT_MIN || i > INT_MAX ? 0 : static_cast<int>(i);
-      });
-  });
-}
-}  // namespace
 
 QVariant KvResult::convert(const char* text, int length, unsigned type) {
   switch (type) {
@@ -174,10 +146,7 @@ QVariant KvResult::convert(const char* text, int length, unsigned type) {
     case 1700:
       // numeric keeps every digit the server sent; NaN and the infinities have
       // no exact decimal and read as doubles
-      if (const auto d = KvBcd::fromString(QString::fromLatin1(text, length))) {
-        registerBcdIntegerConverters();
-        return QVariant::fromValue(*d);
-      }
+      if (const auto d = KvDecimal::fromString(QString::fromLatin1(text, length))) return QVariant::fromValue(*d);
       [[fallthrough]];
     case 700:
     case 701: {

@@ -2,7 +2,7 @@
 
 #include "platform/base/KvVariant.h"
 #include "platform/db/dataset/KvAggregate.h"
-#include "platform/db/dataset/KvBcd.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvDataSetExpr.h"
 #include "platform/db/dataset/KvDataSource.h"
@@ -40,7 +40,7 @@ int statusFlag(std::uint8_t status) {
 }  // namespace
 
 KvDataSet::KvDataSet(QObject* parent) : QObject(parent), m_rows(std::make_shared<KvRowSet>()) {
-  KvBcd::registerMetaType();
+  KvDecimal::registerMetaType();
 }
 
 KvDataSet::~KvDataSet() {

@@ -6,12 +6,11 @@
 
 #include "platform/base/KvCurrency.h"
 #include "platform/base/KvVariant.h"
-#include "platform/db/dataset/KvBcd.h"
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvField.h"
 
-#include "platform/db/expr/KvExprDecimal.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/db/expr/KvExprError.h"
 #include "platform/db/expr/KvExprRow.h"
 #include "platform/db/expr/KvExpression.h"
@@ -58,13 +57,11 @@ class Row : public KvExprRow {
     if (st.kind(f->storeColumn()) == KvStoreKind::Bcd) {
       qint64 m = 0;
       int scale = 0;
-      if (st.scaledAt(m_row, f->storeColumn(), &m, &scale)) return QVariant::fromValue(KvExprDecimal::fromScaled(m, scale));
+      if (st.scaledAt(m_row, f->storeColumn(), &m, &scale)) return QVariant::fromValue(KvDecimal::fromScaled(m, scale));
     }
     const QVariant v = m_ds.store().value(m_row, f->storeColumn());
-    if (v.metaType() == QMetaType::fromType<KvBcd>())
-      return QVariant::fromValue(*KvExprDecimal::fromString(v.value<KvBcd>().toString()));
     if (v.metaType() == QMetaType::fromType<KvCurrency>())
-      return QVariant::fromValue(KvExprDecimal::fromScaled(v.value<KvCurrency>().raw, 4));
+      return QVariant::fromValue(KvDecimal::fromScaled(v.value<KvCurrency>().raw, 4));
     return v;
   }
 
@@ -88,8 +85,6 @@ class Range : public KvExprRowRange {
 };
 
 QVariant fromEngine(const QVariant& v) {
-  if (v.metaType() == QMetaType::fromType<KvExprDecimal>())
-    return QVariant::fromValue(*KvBcd::fromString(v.value<KvExprDecimal>().toString()));
   if (!v.isValid()) return kvNull();
   return v;
 }

@@ -2,7 +2,7 @@
 
 #include "platform/base/KvFormat.h"
 #include "platform/base/KvVariant.h"
-#include "platform/db/dataset/KvBcd.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvFieldKinds.h"
@@ -113,7 +113,7 @@ bool KvField::canModify() const {
 QString KvField::asString() const {
   if (isNull()) return {};
   const QVariant v = value();
-  if (v.metaType() == QMetaType::fromType<KvBcd>()) return v.value<KvBcd>().toString(kvFormatSettings().decimalSeparator);
+  if (v.metaType() == QMetaType::fromType<KvDecimal>()) return v.value<KvDecimal>().toString(kvFormatSettings().decimalSeparator);
   return kvVarToStr(v);
 }
 
@@ -128,39 +128,39 @@ qint32 KvField::asInteger() const {
 qint64 KvField::asLargeInt() const {
   if (isNull()) return 0;
   const QVariant v = value();
-  if (v.metaType() == QMetaType::fromType<KvBcd>()) return v.value<KvBcd>().rounded(0).toInt64();
+  if (v.metaType() == QMetaType::fromType<KvDecimal>()) return v.value<KvDecimal>().rounded(0).toInt64Checked();
   return kvVarToInt64(v);
 }
 
 double KvField::asFloat() const {
   if (isNull()) return 0;
   const QVariant v = value();
-  if (v.metaType() == QMetaType::fromType<KvBcd>()) return v.value<KvBcd>().toDouble();
+  if (v.metaType() == QMetaType::fromType<KvDecimal>()) return v.value<KvDecimal>().toDouble();
   return kvVarToFloat(v);
 }
 
 KvCurrency KvField::asCurrency() const {
   if (isNull()) return {};
   const QVariant v = value();
-  if (v.metaType() == QMetaType::fromType<KvBcd>()) return v.value<KvBcd>().toCurrency();
+  if (v.metaType() == QMetaType::fromType<KvDecimal>()) return KvCurrency::fromRaw(v.value<KvDecimal>().currencyRaw());
   return kvVarToCurrency(v);
 }
 
-KvBcd KvField::asBCD() const {
+KvDecimal KvField::asBCD() const {
   if (isNull()) return {};
   const QVariant v = value();
-  if (v.metaType() == QMetaType::fromType<KvBcd>()) return v.value<KvBcd>();
-  if (v.metaType() == QMetaType::fromType<KvCurrency>()) return KvBcd::fromCurrency(v.value<KvCurrency>());
-  if (v.metaType().id() == QMetaType::LongLong || v.metaType().id() == QMetaType::Int) return KvBcd::fromInt(v.toLongLong());
-  return KvBcd::fromDouble(kvVarToFloat(v));
+  if (v.metaType() == QMetaType::fromType<KvDecimal>()) return v.value<KvDecimal>();
+  if (v.metaType() == QMetaType::fromType<KvCurrency>()) return KvDecimal::currency(v.value<KvCurrency>().raw).toPlain().normalized();
+  if (v.metaType().id() == QMetaType::LongLong || v.metaType().id() == QMetaType::Int) return KvDecimal(v.toLongLong());
+  return KvDecimal::fromDouble15(kvVarToFloat(v));
 }
 
-void KvField::setAsBCD(const KvBcd& v) { setValue(QVariant::fromValue(v)); }
+void KvField::setAsBCD(const KvDecimal& v) { setValue(QVariant::fromValue(v)); }
 
 bool KvField::asBoolean() const {
   if (isNull()) return false;
   const QVariant v = value();
-  if (v.metaType() == QMetaType::fromType<KvBcd>()) return !v.value<KvBcd>().isZero();
+  if (v.metaType() == QMetaType::fromType<KvDecimal>()) return !v.value<KvDecimal>().isZero();
   return kvVarToBool(v);
 }
 
@@ -215,7 +215,7 @@ void KvField::setText(const QString& text) {
 }
 
 QString KvField::formatValue(const QVariant& v, bool) const {
-  if (v.metaType() == QMetaType::fromType<KvBcd>()) return v.value<KvBcd>().toString(kvFormatSettings().decimalSeparator);
+  if (v.metaType() == QMetaType::fromType<KvDecimal>()) return v.value<KvDecimal>().toString(kvFormatSettings().decimalSeparator);
   return kvVarToStr(v);
 }
 

@@ -16,7 +16,7 @@
 
 #include <functional>
 
-class KvBcd;
+class KvDecimal;
 class KvDataSet;
 
 class KvField : public QObject {
@@ -164,8 +164,8 @@ class KvField : public QObject {
   void setAsFloat(double v) { setValue(v); }
   KvCurrency asCurrency() const;
   void setAsCurrency(KvCurrency v) { setValue(QVariant::fromValue(v)); }
-  KvBcd asBCD() const;
-  void setAsBCD(const KvBcd& v);
+  KvDecimal asBCD() const;
+  void setAsBCD(const KvDecimal& v);
   bool asBoolean() const;
   void setAsBoolean(bool v) { setValue(v); }
   TDateTime asDateTime() const;

@@ -2,7 +2,7 @@
 
 #include "platform/base/KvFormat.h"
 #include "platform/base/KvVariant.h"
-#include "platform/db/dataset/KvBcd.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/db/dataset/KvDataSetError.h"
 
 namespace {
@@ -52,7 +52,7 @@ QString KvCurrencyField::formatValue(const QVariant& v, bool display) const {
   const KvCurrency c = v.value<KvCurrency>();
   const QString& fmt = display ? displayFormat() : editFormat();
   if (!fmt.isEmpty()) return kvFormatFloat(fmt, c.toDouble());
-  return KvBcd::fromCurrency(c).toString(kvFormatSettings().decimalSeparator);
+  return KvDecimal::currency(c.raw).toPlain().normalized().toString(kvFormatSettings().decimalSeparator);
 }
 
 QVariant KvCurrencyField::parseText(const QString& text) const {
@@ -65,7 +65,7 @@ QVariant KvCurrencyField::parseText(const QString& text) const {
 KvBCDField::KvBCDField(TFieldType type, QObject* parent) : KvField(type, parent) { setAlignment(taRightJustify); }
 
 QString KvBCDField::formatValue(const QVariant& v, bool display) const {
-  const KvBcd b = v.metaType() == QMetaType::fromType<KvBcd>() ? v.value<KvBcd>() : KvBcd::fromDouble(kvVarToFloat(v));
+  const KvDecimal b = v.metaType() == QMetaType::fromType<KvDecimal>() ? v.value<KvDecimal>() : KvDecimal::fromDouble15(kvVarToFloat(v));
   const QString& fmt = display ? displayFormat() : editFormat();
   if (!fmt.isEmpty()) return kvFormatFloat(fmt, b.toDouble());
   if (currency() && display) return b.rounded(2).toString(kvFormatSettings().decimalSeparator);
@@ -75,7 +75,7 @@ QString KvBCDField::formatValue(const QVariant& v, bool display) const {
 QVariant KvBCDField::parseText(const QString& text) const {
   if (text.trimmed().isEmpty()) return kvNull();
   try {
-    return QVariant::fromValue(KvBcd::parse(text.trimmed(), kvFormatSettings().decimalSeparator));
+    return QVariant::fromValue(KvDecimal::parse(text.trimmed(), kvFormatSettings().decimalSeparator));
   } catch (const EKvConvertError&) {
     throw EKvConvertError(invalidValue(text, this));
   }

@@ -3,7 +3,7 @@
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/conn/KvDbError.h"
 #include "platform/db/conn/KvResult.h"
-#include "platform/db/dataset/KvBcd.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvField.h"
 
@@ -351,7 +351,7 @@ bool KvQueryDataSet::readRow(int row, const QList<KvField*>& keys, const QVarian
     KvParam& p = params.add(name);
     p.setDataType(keys[k]->dataType() == ftFMTBcd ? ftString : keys[k]->dataType());
     const QVariant v = keyValues.value(k);
-    p.setValue(v.metaType() == QMetaType::fromType<KvBcd>() ? QVariant(v.value<KvBcd>().toString()) : v);
+    p.setValue(v.metaType() == QMetaType::fromType<KvDecimal>() ? QVariant(v.value<KvDecimal>().toString()) : v);
     names << name;
     if (!where.isEmpty()) where += QStringLiteral(" AND ");
     where += QStringLiteral("kv_r.%1 = $%2").arg(m_command.connection()->quoteIdentifier(keys[k]->fieldName())).arg(names.size());

@@ -5,7 +5,7 @@
 #include "platform/base/KvFormat.h"
 #include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvResult.h"
-#include "platform/db/dataset/KvBcd.h"
+#include "platform/base/KvDecimal.h"
 
 
 #include <algorithm>
@@ -43,31 +43,31 @@ struct Stored {
   QVariant v;
 };
 
-bool isBcd(const QVariant& v) { return v.metaType() == QMetaType::fromType<KvBcd>(); }
+bool isBcd(const QVariant& v) { return v.metaType() == QMetaType::fromType<KvDecimal>(); }
 bool isCurrency(const QVariant& v) { return v.metaType() == QMetaType::fromType<KvCurrency>(); }
 
-KvBcd bcdOf(const QVariant& v) {
-  if (isBcd(v)) return v.value<KvBcd>();
-  if (isCurrency(v)) return KvBcd::fromCurrency(v.value<KvCurrency>());
+KvDecimal bcdOf(const QVariant& v) {
+  if (isBcd(v)) return v.value<KvDecimal>();
+  if (isCurrency(v)) return KvDecimal::currency(v.value<KvCurrency>().raw).toPlain().normalized();
   switch (v.metaType().id()) {
     case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::Short:
     case QMetaType::Long: case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
     case QMetaType::UShort:
-      return KvBcd::fromInt(v.toLongLong());
-    case QMetaType::Double: case QMetaType::Float: return KvBcd::fromDouble(v.toDouble());
+      return KvDecimal(v.toLongLong());
+    case QMetaType::Double: case QMetaType::Float: return KvDecimal::fromDouble15(v.toDouble());
     case QMetaType::QString: {
       const QString t = v.toString();
-      if (auto d = KvBcd::fromString(t)) return *d;
-      return KvBcd::parse(t, kvFormatSettings().decimalSeparator);
+      if (auto d = KvDecimal::fromString(t)) return *d;
+      return KvDecimal::parse(t, kvFormatSettings().decimalSeparator);
     }
-    default: return KvBcd::fromDouble(kvVarToFloat(v));
+    default: return KvDecimal::fromDouble15(kvVarToFloat(v));
   }
 }
 
-// A variant the platform's variant rules understand (KvBcd becomes its text
+// A variant the platform's variant rules understand (KvDecimal becomes its text
 // or double where those rules need a plain value).
 QVariant plain(const QVariant& v) {
-  if (isBcd(v)) return v.value<KvBcd>().toDouble();
+  if (isBcd(v)) return v.value<KvDecimal>().toDouble();
   return v;
 }
 
@@ -75,11 +75,11 @@ Stored convert(KvStoreKind kind, const QVariant& v) {
   Stored r;
   switch (kind) {
     case KvStoreKind::Integer:
-      r.i = isBcd(v) ? v.value<KvBcd>().toInt64() : kvVarToInt64(v);
+      r.i = isBcd(v) ? v.value<KvDecimal>().toInt64Checked() : kvVarToInt64(v);
       break;
     case KvStoreKind::Boolean: r.i = kvVarToBool(plain(v)) ? 1 : 0; break;
-    case KvStoreKind::Float: r.f = isBcd(v) ? v.value<KvBcd>().toDouble() : kvVarToFloat(v); break;
-    case KvStoreKind::Currency: r.i = isBcd(v) ? v.value<KvBcd>().toCurrency().raw : kvVarToCurrency(v).raw; break;
+    case KvStoreKind::Float: r.f = isBcd(v) ? v.value<KvDecimal>().toDouble() : kvVarToFloat(v); break;
+    case KvStoreKind::Currency: r.i = isBcd(v) ? v.value<KvDecimal>().toCurrency().currencyRaw() : kvVarToCurrency(v).raw; break;
     case KvStoreKind::Bcd: r.s = bcdOf(v).toString(); break;
     case KvStoreKind::Date:
       if (v.metaType().id() == QMetaType::QDate) r.i = v.toDate().toJulianDay();
@@ -97,7 +97,7 @@ Stored convert(KvStoreKind kind, const QVariant& v) {
       else r.i = KvRowStore::toStoredDateTime(kvDateTimeToQt(kvVarToDateTime(plain(v))));
       break;
     case KvStoreKind::String:
-      r.s = isBcd(v) ? v.value<KvBcd>().toString(kvFormatSettings().decimalSeparator) : kvVarToStr(v);
+      r.s = isBcd(v) ? v.value<KvDecimal>().toString(kvFormatSettings().decimalSeparator) : kvVarToStr(v);
       break;
     case KvStoreKind::Bytes:
       r.b = v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : kvVarToStr(v).toUtf8();
@@ -482,8 +482,8 @@ QVariant KvRowStore::value(int row, int col) const {
     case KvStoreKind::Float: return QVariant(c.floats[r]);
     case KvStoreKind::Currency: return QVariant::fromValue(KvCurrency::fromRaw(c.ints[r]));
     case KvStoreKind::Bcd:
-      if (c.scales[r] >= 0) return QVariant::fromValue(KvBcd::fromScaled(c.ints[r], c.scales[r]));
-      return QVariant::fromValue(*KvBcd::fromString(c.strings[r]));
+      if (c.scales[r] >= 0) return QVariant::fromValue(KvDecimal::fromScaled(c.ints[r], c.scales[r]));
+      return QVariant::fromValue(*KvDecimal::fromString(c.strings[r]));
     case KvStoreKind::Date: return QVariant(QDate::fromJulianDay(c.ints[r]));
     case KvStoreKind::Time: return QVariant(QTime::fromMSecsSinceStartOfDay(static_cast<int>(c.ints[r])));
     case KvStoreKind::DateTime: return QVariant(fromStoredDateTime(c.ints[r]));
@@ -538,9 +538,9 @@ void KvRowStore::setFromText(int row, int col, const char* text, int len, unsign
         else if (ch == '.') digits.append('.');
         else if (ch == '-' || ch == '(') negative = true;
       }
-      const auto d = KvBcd::fromString(QString::fromLatin1(digits));
+      const auto d = KvDecimal::fromString(QString::fromLatin1(digits));
       ok = d.has_value();
-      if (ok) c.ints[r] = (negative ? -1 : 1) * d->toCurrency().raw;
+      if (ok) c.ints[r] = (negative ? -1 : 1) * d->toCurrency().currencyRaw();
       break;
     }
     case KvStoreKind::Bcd:
@@ -585,7 +585,7 @@ int KvRowStore::compare(int col, int a, int b, bool ci) const {
     case KvStoreKind::Float: return c.floats[ra] < c.floats[rb] ? -1 : (c.floats[rb] < c.floats[ra] ? 1 : 0);
     case KvStoreKind::Bcd:
       if (c.scales[ra] >= 0 && c.scales[rb] >= 0) return compareScaled(c.ints[ra], c.scales[ra], c.ints[rb], c.scales[rb]);
-      return KvBcd::compare(value(a, col).value<KvBcd>(), value(b, col).value<KvBcd>());
+      return KvDecimal::compare(value(a, col).value<KvDecimal>(), value(b, col).value<KvDecimal>());
     case KvStoreKind::String: {
       const int r = stringAt(a, col).compare(stringAt(b, col), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
       return r < 0 ? -1 : (r > 0 ? 1 : 0);
@@ -639,7 +639,7 @@ bool KvRowStore::matches(int row, int col, const Key& k, bool ci, bool partial) 
     case KvStoreKind::Float: return c.floats[r] == k.f;
     case KvStoreKind::Bcd:
       if (c.scales[r] >= 0 && k.scale >= 0) return compareScaled(c.ints[r], c.scales[r], k.i, k.scale) == 0;
-      return KvBcd::compare(value(row, col).value<KvBcd>(), *KvBcd::fromString(k.s)) == 0;
+      return KvDecimal::compare(value(row, col).value<KvDecimal>(), *KvDecimal::fromString(k.s)) == 0;
     case KvStoreKind::String: {
       const auto cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
       const QStringView text = stringAt(row, col);

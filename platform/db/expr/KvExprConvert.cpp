@@ -28,15 +28,6 @@ QDateTime qtDateTime(qint64 msecs) {
   return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(msecs - day * MSecsPerDay)));
 }
 
-void registerDecimalConverters() {
-  static const bool done = [] {
-    QMetaType::registerConverter<KvExprDecimal, QString>(&KvExprDecimal::toString);
-    QMetaType::registerConverter<KvExprDecimal, double>(&KvExprDecimal::toDouble);
-    return true;
-  }();
-  (void)done;
-}
-
 [[noreturn]] void raiseText(const QString &format, const QString &text) {
   throw EKvExprError(format.arg(text));
 }
@@ -105,7 +96,7 @@ QString numberText(const QString &text) {
 
 std::optional<KvExprValue> numberFromText(const QString &text) {
   const QString t = numberText(text);
-  if (auto d = KvExprDecimal::fromString(t)) {
+  if (auto d = kvExprDecimal(KvDecimal::fromString(t))) {
     if (d->scale() == 0) {
       if (auto i = d->toInt64()) return KvExprValue::integer(*i);
     }
@@ -150,7 +141,7 @@ KvExprValue kvExprFromVariant(const QVariant &value, KvExprType hint) {
     case QMetaType::ULongLong: {
       const qulonglong u = value.toULongLong();
       v = u > qulonglong(std::numeric_limits<qint64>::max())
-              ? KvExprValue::decimal(KvExprDecimal::fromScaled(__int128(u), 0))
+              ? KvExprValue::decimal(KvDecimal::fromScaled(__int128(u), 0))
               : KvExprValue::integer(qint64(u));
       break;
     }
@@ -167,10 +158,10 @@ KvExprValue kvExprFromVariant(const QVariant &value, KvExprType hint) {
       break;
     }
     default:
-      if (value.typeId() == qMetaTypeId<KvExprDecimal>()) {
-        v = KvExprValue::decimal(value.value<KvExprDecimal>());
+      if (value.typeId() == qMetaTypeId<KvDecimal>()) {
+        v = KvExprValue::decimal(value.value<KvDecimal>());
       } else if (value.typeId() == qMetaTypeId<KvCurrency>()) {
-        v = KvExprValue::decimal(KvExprDecimal::fromScaled(value.value<KvCurrency>().raw, 4));
+        v = KvExprValue::decimal(KvDecimal::fromScaled(value.value<KvCurrency>().raw, 4));
       } else if (value.canConvert<QString>()) {
         v = KvExprValue::string(value.toString());
       } else {
@@ -194,7 +185,7 @@ QVariant kvExprToVariant(const KvExprValue &value) {
     case KvExprType::Unknown: return kvNull();
     case KvExprType::Boolean: return QVariant(value.b);
     case KvExprType::Integer: return QVariant(qlonglong(value.i));
-    case KvExprType::Decimal: registerDecimalConverters(); return QVariant::fromValue(value.d);
+    case KvExprType::Decimal: return QVariant::fromValue(value.d);
     case KvExprType::Float: return QVariant(value.f);
     case KvExprType::String: return QVariant(value.s);
     case KvExprType::Date: return QVariant(QDate::fromJulianDay(value.i));
@@ -270,10 +261,10 @@ std::optional<KvExprValue> kvExprTryConvert(const KvExprValue &v, KvExprType to)
         case KvExprType::Boolean: return KvExprValue::decimal(v.b ? 1 : 0);
         case KvExprType::Integer: return KvExprValue::decimal(v.i);
         case KvExprType::Float:
-          if (auto d = KvExprDecimal::fromDouble(v.f)) return KvExprValue::decimal(*d);
+          if (auto d = kvExprDecimal(KvDecimal::fromDouble(v.f))) return KvExprValue::decimal(*d);
           return std::nullopt;
         case KvExprType::String:
-          if (auto d = KvExprDecimal::fromString(numberText(v.s))) return KvExprValue::decimal(*d);
+          if (auto d = kvExprDecimal(KvDecimal::fromString(numberText(v.s)))) return KvExprValue::decimal(*d);
           return std::nullopt;
         default: return std::nullopt;
       }

@@ -12,7 +12,7 @@
 // A variant from a row or a caller. `hint` is the field's declared type
 // (Unknown when none): a text value of a numeric or date field is read as such.
 KvExprValue kvExprFromVariant(const QVariant &value, KvExprType hint = KvExprType::Unknown);
-// Null becomes kvNull(); a decimal a KvExprDecimal (converts to QString and
+// Null becomes kvNull(); a decimal a KvDecimal (converts to QString and
 // double through QVariant).
 QVariant kvExprToVariant(const KvExprValue &value);
 

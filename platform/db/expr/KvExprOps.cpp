@@ -51,7 +51,7 @@ int compareNumbers(const KvExprValue &a, const KvExprValue &b) {
   switch (numericRank(a.type, b.type)) {
     case KvExprType::Integer: return cmp(a.i, b.i);
     case KvExprType::Decimal:
-      return KvExprDecimal::compare(kvExprConvert(a, KvExprType::Decimal).d, kvExprConvert(b, KvExprType::Decimal).d);
+      return KvDecimal::compare(kvExprConvert(a, KvExprType::Decimal).d, kvExprConvert(b, KvExprType::Decimal).d);
     default: {
       const double x = kvExprConvert(a, KvExprType::Float).f, y = kvExprConvert(b, KvExprType::Float).f;
       return cmp(x, y);
@@ -89,7 +89,7 @@ int kvExprCompare(const KvExprValue &a, const KvExprValue &b, Qt::CaseSensitivit
       case KvExprType::Time:
       case KvExprType::DateTime: return cmp(a.i, b.i);
       case KvExprType::Boolean: return cmp(int(a.b), int(b.b));
-      case KvExprType::Decimal: return KvExprDecimal::compare(a.d, b.d);
+      case KvExprType::Decimal: return KvDecimal::compare(a.d, b.d);
       case KvExprType::Float: return cmp(a.f, b.f);
       default: incompatible(a, b);
     }
@@ -116,9 +116,14 @@ int kvExprCompare(const KvExprValue &a, const KvExprValue &b, Qt::CaseSensitivit
 KvExprValue kvExprNegate(const KvExprValue &a) {
   switch (a.type) {
     case KvExprType::Integer:
-      if (a.i == std::numeric_limits<qint64>::min()) return KvExprValue::decimal(-KvExprDecimal(a.i));
+      if (a.i == std::numeric_limits<qint64>::min()) return KvExprValue::decimal(-KvDecimal(a.i));
       return KvExprValue::integer(-a.i);
-    case KvExprType::Decimal: return KvExprValue::decimal(-a.d);
+    case KvExprType::Decimal:
+      try {
+        return KvExprValue::decimal(-a.d);
+      } catch (const EKvDecimalOverflow &e) {
+        throw EKvExprError::evaluation(e.message());
+      }
     case KvExprType::Float: return KvExprValue::floating(-a.f);
     case KvExprType::String: return kvExprNegate(textAsNumber(a));
     default:
@@ -128,6 +133,18 @@ KvExprValue kvExprNegate(const KvExprValue &a) {
 }
 
 namespace {
+
+// Decimal arithmetic with the engine's errors: out of range and division by zero.
+template <class F>
+KvExprValue exactDecimal(F f) {
+  try {
+    return KvExprValue::decimal(f());
+  } catch (const EKvDivByZero &) {
+    throw EKvExprError::evaluation(QStringLiteral("dzielenie przez zero"));
+  } catch (const EKvDecimalOverflow &e) {
+    throw EKvExprError::evaluation(e.message());
+  }
+}
 
 KvExprValue numeric(KvExprArith op, const KvExprValue &a, const KvExprValue &b) {
   KvExprType rank = numericRank(a.type, b.type);
@@ -144,12 +161,12 @@ KvExprValue numeric(KvExprArith op, const KvExprValue &a, const KvExprValue &b) 
     rank = KvExprType::Decimal;
   }
   if (rank == KvExprType::Decimal) {
-    const KvExprDecimal x = kvExprConvert(a, KvExprType::Decimal).d, y = kvExprConvert(b, KvExprType::Decimal).d;
+    const KvDecimal x = kvExprConvert(a, KvExprType::Decimal).d, y = kvExprConvert(b, KvExprType::Decimal).d;
     switch (op) {
-      case KvExprArith::Add: return KvExprValue::decimal(x + y);
-      case KvExprArith::Subtract: return KvExprValue::decimal(x - y);
-      case KvExprArith::Multiply: return KvExprValue::decimal(x * y);
-      case KvExprArith::Divide: return KvExprValue::decimal(x / y);
+      case KvExprArith::Add: return exactDecimal([&] { return x + y; });
+      case KvExprArith::Subtract: return exactDecimal([&] { return x - y; });
+      case KvExprArith::Multiply: return exactDecimal([&] { return x * y; });
+      case KvExprArith::Divide: return exactDecimal([&] { return x / y; });
     }
   }
   const double x = kvExprConvert(a, KvExprType::Float).f, y = kvExprConvert(b, KvExprType::Float).f;
@@ -173,10 +190,10 @@ qint64 daysToMSecs(const KvExprValue &n) {
       if (n.i > maxSpan || n.i < -maxSpan) outOfRange();
       return n.i * MSecsPerDay;
     case KvExprType::Decimal: {
-      if (KvExprDecimal::compare(n.d, maxSpan) > 0 || KvExprDecimal::compare(n.d, -maxSpan) < 0) outOfRange();
+      if (KvDecimal::compare(n.d, maxSpan) > 0 || KvDecimal::compare(n.d, -maxSpan) < 0) outOfRange();
       try {
-        return *(n.d * KvExprDecimal(MSecsPerDay)).toInt64();
-      } catch (const EKvExprError &) {
+        return *(n.d * KvDecimal(MSecsPerDay)).toInt64();
+      } catch (const EKvDecimalOverflow &) {
         // Too many digits after the point to scale exactly; they are far
         // below a millisecond.
         return qint64(n.d.toDouble() * double(MSecsPerDay));
@@ -209,7 +226,7 @@ KvExprValue temporal(KvExprArith op, const KvExprValue &a, const KvExprValue &b)
       return KvExprValue::integer(diff);
     }
     if (__builtin_sub_overflow(asDateTime(a), asDateTime(b), &diff)) outOfRange();
-    return KvExprValue::decimal(KvExprDecimal(diff) / KvExprDecimal(MSecsPerDay));
+    return KvExprValue::decimal(KvDecimal(diff) / KvDecimal(MSecsPerDay));
   }
   // date ± days, days + date
   const KvExprValue &t = at ? a : b;

@@ -390,7 +390,7 @@ private:
   KvExprNodePtr number(const KvExprToken &t) {
     const bool exponent = t.text.contains(u'e', Qt::CaseInsensitive);
     if (!exponent) {
-      if (auto d = KvExprDecimal::fromString(t.text)) {
+      if (auto d = kvExprDecimal(KvDecimal::fromString(t.text))) {
         if (!t.text.contains(u'.')) {
           if (auto i = d->toInt64()) return std::make_unique<KvExprLiteral>(t.position, KvExprValue::integer(*i));
         }

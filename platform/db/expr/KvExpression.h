@@ -72,7 +72,7 @@ public:
   // Whether the expression uses an aggregate function.
   bool isAggregate() const;
 
-  // Value for one row (Null as kvNull(); decimals as KvExprDecimal).
+  // Value for one row (Null as kvNull(); decimals as KvDecimal).
   QVariant evaluate(const KvExprRow &row) const;
   // Value without a row (default expressions); a field reference raises.
   QVariant evaluate() const;

@@ -4,8 +4,7 @@
 #include "platform/base/KvFormat.h"
 #include "platform/base/KvVariant.h"
 #include "platform/base/KvFormatSettings.h"
-#include "platform/db/dataset/KvBcd.h"
-#include "platform/db/expr/KvExprDecimal.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/db/expr/KvExprFunctionTable.h"
 
 #include <QtCore/QDateTime>
@@ -25,9 +24,7 @@ double kvReportDateTimeOf(const QVariant& v) {
 namespace {
 
 double numberOf(const QVariant& v) {
-  if (v.canConvert<KvExprDecimal>() && v.metaType() == QMetaType::fromType<KvExprDecimal>())
-    return v.value<KvExprDecimal>().toDouble();
-  if (v.metaType() == QMetaType::fromType<KvBcd>()) return v.value<KvBcd>().toDouble();
+  if (v.metaType() == QMetaType::fromType<KvDecimal>()) return v.value<KvDecimal>().toDouble();
   return v.toDouble();
 }
 
@@ -42,8 +39,7 @@ QString decimalText(QString text) {
 QString kvReportValueText(const QVariant& v) {
   if (kvIsNull(v) || !v.isValid()) return QString();
   const int id = v.metaType().id();
-  if (v.metaType() == QMetaType::fromType<KvExprDecimal>()) return decimalText(v.value<KvExprDecimal>().toString());
-  if (v.metaType() == QMetaType::fromType<KvBcd>()) return decimalText(v.value<KvBcd>().toString());
+  if (v.metaType() == QMetaType::fromType<KvDecimal>()) return decimalText(v.value<KvDecimal>().toString());
   switch (id) {
     case QMetaType::Double:
     case QMetaType::Float: return kvFloatToStr(v.toDouble());

@@ -24,9 +24,9 @@ int compareValues(const KvExprValue& a, const KvExprValue& b) {
       const double y = b.type == KvExprType::Float ? b.f : b.type == KvExprType::Integer ? double(b.i) : b.d.toDouble();
       return x < y ? -1 : (x > y ? 1 : 0);
     }
-    const KvExprDecimal x = a.type == KvExprType::Integer ? KvExprDecimal::fromScaled(a.i, 0) : a.d;
-    const KvExprDecimal y = b.type == KvExprType::Integer ? KvExprDecimal::fromScaled(b.i, 0) : b.d;
-    return KvExprDecimal::compare(x, y);
+    const KvDecimal x = a.type == KvExprType::Integer ? KvDecimal::fromScaled(a.i, 0) : a.d;
+    const KvDecimal y = b.type == KvExprType::Integer ? KvDecimal::fromScaled(b.i, 0) : b.d;
+    return KvDecimal::compare(x, y);
   }
   if (a.type == KvExprType::String || b.type == KvExprType::String) return QString::compare(a.s, b.s);
   if (a.type == KvExprType::Boolean) return int(a.b) - int(b.b);
@@ -41,8 +41,8 @@ KvExprValue addValues(const KvExprValue& a, const KvExprValue& b) {
     return KvExprValue::floating(x + y);
   }
   if (a.type == KvExprType::Integer && b.type == KvExprType::Integer) return KvExprValue::integer(a.i + b.i);
-  const KvExprDecimal x = a.type == KvExprType::Integer ? KvExprDecimal::fromScaled(a.i, 0) : a.d;
-  const KvExprDecimal y = b.type == KvExprType::Integer ? KvExprDecimal::fromScaled(b.i, 0) : b.d;
+  const KvDecimal x = a.type == KvExprType::Integer ? KvDecimal::fromScaled(a.i, 0) : a.d;
+  const KvDecimal y = b.type == KvExprType::Integer ? KvDecimal::fromScaled(b.i, 0) : b.d;
   return KvExprValue::decimal(x + y);
 }
 
@@ -80,8 +80,8 @@ QVariant KvReportScope::Aggregate::value() const {
   if (function == QLatin1String("MAX")) return kvExprToVariant(max);
   // AVG: exact for decimals, to the division scale.
   if (total.type == KvExprType::Float) return total.f / count;
-  const KvExprDecimal sum = total.type == KvExprType::Integer ? KvExprDecimal::fromScaled(total.i, 0) : total.d;
-  return kvExprToVariant(KvExprValue::decimal(sum / KvExprDecimal::fromScaled(count, 0)));
+  const KvDecimal sum = total.type == KvExprType::Integer ? KvDecimal::fromScaled(total.i, 0) : total.d;
+  return kvExprToVariant(KvExprValue::decimal(sum / KvDecimal::fromScaled(count, 0)));
 }
 
 // ---- scope ----------------------------------------------------------------

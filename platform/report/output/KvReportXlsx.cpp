@@ -2,8 +2,7 @@
 
 #include "platform/base/KvError.h"
 #include "platform/base/KvVariant.h"
-#include "platform/db/dataset/KvBcd.h"
-#include "platform/db/expr/KvExprDecimal.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/report/engine/KvPreparedReport.h"
 #include "platform/report/output/KvReportFiles.h"
 
@@ -60,7 +59,7 @@ struct Axis {
 };
 
 bool isNumber(const QVariant& v) {
-  if (v.metaType() == QMetaType::fromType<KvExprDecimal>() || v.metaType() == QMetaType::fromType<KvBcd>()) return true;
+  if (v.metaType() == QMetaType::fromType<KvDecimal>()) return true;
   switch (v.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -74,8 +73,7 @@ bool isNumber(const QVariant& v) {
 }
 
 double numberOf(const QVariant& v) {
-  if (v.metaType() == QMetaType::fromType<KvExprDecimal>()) return v.value<KvExprDecimal>().toDouble();
-  if (v.metaType() == QMetaType::fromType<KvBcd>()) return v.value<KvBcd>().toDouble();
+  if (v.metaType() == QMetaType::fromType<KvDecimal>()) return v.value<KvDecimal>().toDouble();
   return v.toDouble();
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/base/KvError.h"
 #include "platform/base/KvVariant.h"
-#include "platform/db/dataset/KvBcd.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/db/dataset/KvField.h"
 #include "platform/widgets/grid/KvGridDataController.h"
@@ -181,7 +181,7 @@ QString xmlCell(const QVariant& v, const QString& text) {
   if (kvIsNull(v) || !v.isValid()) return QStringLiteral("<Cell/>");
   const int t = v.metaType().id();
   if (t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double || t == QMetaType::UInt ||
-      v.metaType() == QMetaType::fromType<KvBcd>())
+      v.metaType() == QMetaType::fromType<KvDecimal>())
     return QStringLiteral("<Cell><Data ss:Type=\"Number\">%1</Data></Cell>").arg(kvGridNumberText(v));
   if (t == QMetaType::QDate)
     return QStringLiteral("<Cell ss:StyleID=\"d\"><Data ss:Type=\"DateTime\">%1T00:00:00.000</Data></Cell>")
@@ -260,7 +260,7 @@ void writeXlsx(const KvGridDataController* c, const Sheet& s, const QString& pat
       if (kvIsNull(v) || !v.isValid()) continue;
       const int t = v.metaType().id();
       if (t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::Double ||
-          v.metaType() == QMetaType::fromType<KvBcd>()) {
+          v.metaType() == QMetaType::fromType<KvDecimal>()) {
         worksheet_write_number(ws, row, col, kvVarToFloat(v), nullptr);
       } else if (t == QMetaType::Bool) {
         worksheet_write_boolean(ws, row, col, v.toBool(), nullptr);
@@ -294,7 +294,7 @@ void writeXlsx(const KvGridDataController* c, const Sheet& s, const QString& pat
 }  // namespace
 
 QString kvGridNumberText(const QVariant& v) {
-  if (v.metaType() == QMetaType::fromType<KvBcd>()) return v.value<KvBcd>().toString();
+  if (v.metaType() == QMetaType::fromType<KvDecimal>()) return v.value<KvDecimal>().toString();
   if (v.metaType().id() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 17);
   return v.toString();
 }

@@ -1,7 +1,7 @@
 #include "platform/widgets/grid/KvGridFilterBuilder.h"
 
 #include "platform/base/KvUiService.h"
-#include "platform/db/dataset/KvBcd.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvField.h"
 #include "platform/widgets/grid/KvGridDataController.h"
@@ -123,7 +123,7 @@ QVariant KvGridFilterBuilder::typed(const QString& fieldName, const QString& tex
     case ftLongWord: case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: case ftExtended: case ftSingle: {
       QString t = text.trimmed();
       t.replace(QLatin1Char(','), QLatin1Char('.'));
-      if (auto b = KvBcd::fromString(t)) return QVariant::fromValue(*b);
+      if (auto b = KvDecimal::fromString(t)) return QVariant::fromValue(*b);
       return text;
     }
     case ftDate: case ftDateTime: case ftTimeStamp: {

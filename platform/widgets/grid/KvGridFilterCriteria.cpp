@@ -2,7 +2,7 @@
 
 #include "platform/base/KvCurrency.h"
 #include "platform/base/KvVariant.h"
-#include "platform/db/dataset/KvBcd.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/db/expr/KvExprError.h"
 #include "platform/db/expr/KvExprLexer.h"
 
@@ -238,7 +238,7 @@ class Reader {
         const qint64 i = digits.toLongLong(&ok);
         if (ok) return (i >= INT_MIN && i <= INT_MAX) ? QVariant(static_cast<int>(i)) : QVariant(i);
       }
-      if (auto b = KvBcd::fromString(digits)) return QVariant::fromValue(*b);
+      if (auto b = KvDecimal::fromString(digits)) return QVariant::fromValue(*b);
       return digits.toDouble();
     }
     if (word(u"NULL")) {
@@ -474,7 +474,7 @@ QString KvGridFilterCriteria::fieldRef(const QString& fieldName) {
 QString KvGridFilterCriteria::literal(const QVariant& v) {
   if (!v.isValid() || kvIsNull(v)) return QStringLiteral("NULL");
   const QMetaType t = v.metaType();
-  if (t == QMetaType::fromType<KvBcd>()) return v.value<KvBcd>().toString();
+  if (t == QMetaType::fromType<KvDecimal>()) return v.value<KvDecimal>().toString();
   if (t == QMetaType::fromType<KvCurrency>()) return QString::number(kvVarToFloat(v), 'f', 4);
   switch (t.id()) {
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");

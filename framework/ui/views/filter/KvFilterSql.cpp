@@ -3,7 +3,7 @@
 #include "framework/core/KvExceptions.h"
 #include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvSqlQuote.h"
-#include "platform/db/dataset/KvBcd.h"
+#include "platform/base/KvDecimal.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
@@ -46,8 +46,8 @@ Kind kindOf(TFieldType t) {
 std::optional<QString> numberText(const QVariant& v, bool integral) {
   const QMetaType t = v.metaType();
   QString text;
-  if (t == QMetaType::fromType<KvBcd>()) {
-    text = v.value<KvBcd>().toString();
+  if (t == QMetaType::fromType<KvDecimal>()) {
+    text = v.value<KvDecimal>().toString();
   } else {
     switch (t.id()) {
       case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::UShort:
@@ -63,7 +63,7 @@ std::optional<QString> numberText(const QVariant& v, bool integral) {
       case QMetaType::QString: {
         QString s = v.toString().trimmed();
         s.replace(QLatin1Char(','), QLatin1Char('.'));
-        auto b = KvBcd::fromString(s);
+        auto b = KvDecimal::fromString(s);
         if (!b) return std::nullopt;
         text = b->toString();
         break;

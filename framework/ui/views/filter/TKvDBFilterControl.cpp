@@ -1,7 +1,7 @@
 #include "framework/ui/views/filter/TKvDBFilterControl.h"
 
 #include "platform/base/KvVariant.h"
-#include "platform/db/dataset/KvBcd.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/widgets/grid/KvGridFilterBuilder.h"
 
@@ -129,7 +129,7 @@ QVariant TKvDBFilterControl::TypedValue(KvDef::TFieldType type, const QString& t
   if (isNumeric(type)) {
     QString s = t;
     s.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (auto b = KvBcd::fromString(s)) return QVariant::fromValue(*b);
+    if (auto b = KvDecimal::fromString(s)) return QVariant::fromValue(*b);
     return text;
   }
   switch (type) {

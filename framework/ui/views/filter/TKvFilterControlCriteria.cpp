@@ -1,7 +1,7 @@
 #include "framework/ui/views/filter/TKvFilterControlCriteria.h"
 
 #include "framework/core/KvExceptions.h"
-#include "platform/db/dataset/KvBcd.h"
+#include "platform/base/KvDecimal.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
@@ -24,9 +24,9 @@ QJsonValue valueToJson(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return QJsonValue();
   QJsonObject o;
   const QMetaType t = v.metaType();
-  if (t == QMetaType::fromType<KvBcd>()) {
+  if (t == QMetaType::fromType<KvDecimal>()) {
     o[QStringLiteral("t")] = QStringLiteral("num");
-    o[QStringLiteral("v")] = v.value<KvBcd>().toString();
+    o[QStringLiteral("v")] = v.value<KvDecimal>().toString();
     return o;
   }
   switch (t.id()) {
@@ -73,7 +73,7 @@ QVariant valueFromJson(const QJsonValue& j) {
   const QString s = v.toString();
   if (t == u"text") return s;
   if (t == u"num") {
-    auto b = KvBcd::fromString(s);
+    auto b = KvDecimal::fromString(s);
     if (!b) throw BadBytes{};
     return QVariant::fromValue(*b);
   }

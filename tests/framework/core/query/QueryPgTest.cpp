@@ -12,6 +12,7 @@
 #include "framework/core/query/KvQueryRoutines.h"
 #include "framework/core/query/TKvQuery.h"
 #include "framework/core/session/TUser.h"
+#include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvField.h"
@@ -111,6 +112,51 @@ TEST_P(QueryPg, OpensWithItsStatementAndReadsDecimalsUnchanged) {
   EXPECT_EQ(qr.recordCount(), 3);
   EXPECT_EQ(qr.fieldByName("kwota")->asString(), "12345678901234567890,1234567890");  // every digit
   EXPECT_EQ(qr.objectName(), "Zamowienia");
+}
+
+// Four places (a Currency), thirty digits and trailing zeros: read into the
+// fields, told apart by an expression, carried as variants and sent back to
+// the server, every digit and the scale unchanged.
+TEST_P(QueryPg, DecimalsKeepEveryDigitThroughFieldExpressionVariantAndBack) {
+  def->Statements()->Items(0)->SetSQLText(
+      QStringLiteral("SELECT \"Nr Id\", kwota, 12.3456::numeric(18,4) AS cztery, 1.10::numeric(20,2) AS zera "
+                     "FROM public.%1 ORDER BY 1").arg(quotedTable));
+  TKvQuery& qr = open();
+  ASSERT_EQ(qr.recordCount(), 3);
+  struct Case {
+    const char* field;
+    int varType;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"kwota", varDouble, "12345678901234567890.1234567890"},
+      {"cztery", varCurrency, "12.3456"},
+      {"zera", varDouble, "1.10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    const QVariant v = qr.fieldByName(c.field)->value();
+    EXPECT_EQ(kvVarType(v), c.varType);
+    EXPECT_EQ(kvVarToStr(v, kvInvariantFormatSettings()), c.text);
+    // Back to the server as a parameter: equal there, and the same text.
+    const QString back = a->execSQLScalar(QStringLiteral("SELECT (CAST(:A AS numeric) = %1)::text || '|' || CAST(:A AS text)")
+                                              .arg(QLatin1String(c.text)),
+                                          {v})
+                             .toString();
+    EXPECT_EQ(back, QStringLiteral("true|") + QLatin1String(c.text));
+  }
+  // An expression tells apart one unit in the last of thirty digits.
+  qr.setFilter("kwota = 12345678901234567890.1234567890");
+  qr.setFiltered(true);
+  EXPECT_EQ(qr.recordCount(), 1);
+  qr.setFilter("kwota = 12345678901234567890.1234567891");
+  EXPECT_EQ(qr.recordCount(), 0);
+  qr.setFilter("kwota + cztery - 12.3456 = 12345678901234567890.123456789");
+  EXPECT_EQ(qr.recordCount(), 1);
+  qr.setFiltered(false);
+  // Variant arithmetic keeps the digits too.
+  const QVariant sum = kvVarOp(KvVarOp::Add, qr.fieldByName("kwota")->value(), qr.fieldByName("zera")->value());
+  EXPECT_EQ(kvVarToStr(sum, kvInvariantFormatSettings()), "12345678901234567891.223456789");
 }
 
 TEST_P(QueryPg, OpenErrorNamesTheDataSource) {

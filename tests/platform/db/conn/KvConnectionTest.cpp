@@ -6,7 +6,7 @@
 #include "platform/base/KvCurrency.h"
 #include "platform/base/KvFormatSettings.h"
 #include "platform/base/KvVariant.h"
-#include "platform/db/dataset/KvBcd.h"
+#include "platform/base/KvDecimal.h"
 
 #include <gtest/gtest.h>
 
@@ -566,12 +566,12 @@ TEST_F(KvConnectionTest, NumericsKeepEveryDigitThereAndBack) {
   KvCommand ins(&conn, "INSERT INTO kv_num VALUES (:id, :v)");
   for (int i = 0; i < 5; ++i) {
     ins.paramByName("id").setAsInteger(i);
-    ins.paramByName("v").setValue(QVariant::fromValue(*KvBcd::fromString(texts[i])));
+    ins.paramByName("v").setValue(QVariant::fromValue(*KvDecimal::fromString(texts[i])));
     EXPECT_EQ(ins.execute(), 1);
   }
   const KvResult r = KvCommand(&conn, "SELECT v, v = 0.1 + 0.2 FROM kv_num ORDER BY id").open();
   ASSERT_EQ(r.rowCount(), 5);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(r.value(i, 0).value<KvBcd>().toString(), texts[i]);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(r.value(i, 0).value<KvDecimal>().toString(), texts[i]);
   EXPECT_EQ(r.value(1, 1), QVariant(true));
   // A value read goes back as a parameter unchanged.
   KvCommand same(&conn, "SELECT count(*) FROM kv_num WHERE v = :v");
@@ -588,11 +588,11 @@ TEST_F(KvConnectionTest, NumericsKeepEveryDigitThereAndBack) {
   // A column of a small enough precision and scale reads as a currency.
   const KvResult c = KvCommand(&conn, "SELECT 0.1::numeric(18,4) + 0.2, 99999999999999.9999::numeric(18,4), "
                                       "1.23456::numeric(18,5), 1::numeric(19,4)").open();
-  EXPECT_EQ(c.value(0, 0).metaType(), QMetaType::fromType<KvBcd>()) << "an expression has no scale";
+  EXPECT_EQ(c.value(0, 0).metaType(), QMetaType::fromType<KvDecimal>()) << "an expression has no scale";
   ASSERT_EQ(c.value(0, 1).metaType(), QMetaType::fromType<KvCurrency>());
   EXPECT_EQ(c.value(0, 1).value<KvCurrency>().raw, 999999999999999999LL);
-  EXPECT_EQ(c.value(0, 2).value<KvBcd>().toString(), "1.23456");
-  EXPECT_EQ(c.value(0, 3).value<KvBcd>().toString(), "1.0000");
+  EXPECT_EQ(c.value(0, 2).value<KvDecimal>().toString(), "1.23456");
+  EXPECT_EQ(c.value(0, 3).value<KvDecimal>().toString(), "1.0000");
   EXPECT_EQ(r.value(4, 0).toInt(), -3);
   EXPECT_EQ(r.value(3, 0).toLongLong(), 101);
 }

@@ -86,14 +86,14 @@ TEST(KvDataSetExpr, AggregatesOverAllRowsAndGroups) {
   perGroup->setActive(true);
   EXPECT_TRUE(kvIsNull(total->value())) << "aggregates are off";
   ds->setAggregatesActive(true);
-  EXPECT_EQ(total->value().value<KvBcd>().toString(), QStringLiteral("30.6"));
+  EXPECT_EQ(total->value().value<KvDecimal>().toString(), QStringLiteral("30.6"));
   ds->setIndexFieldNames("name:N");
   ds->locate("id", 2);
   EXPECT_EQ(perGroup->value().toInt(), 2);
   ds->edit();
   ds->fieldByName("amount")->setValue(bcd("0"));
   ds->post();
-  EXPECT_EQ(total->value().value<KvBcd>().toString(), QStringLiteral("10.4"));
+  EXPECT_EQ(total->value().value<KvDecimal>().toString(), QStringLiteral("10.4"));
 }
 
 
@@ -111,7 +111,7 @@ TEST(KvDataSetExpr, AggregatesAndFilterOverTenThousandRows) {
   ds.disableControls();
   for (int i = 0; i < 10000; ++i) ds.appendRecord({i, QString(QChar('a' + i % 4)), bcd(i % 2 ? "0.10" : "0.20")});
   ds.enableControls();
-  EXPECT_EQ(sum->value().value<KvBcd>().toString(), QStringLiteral("1500")) << "exact: 5000 * 0.1 + 5000 * 0.2";
+  EXPECT_EQ(sum->value().value<KvDecimal>().toString(), QStringLiteral("1500")) << "exact: 5000 * 0.1 + 5000 * 0.2";
   ds.setFilter("g = 'b' AND v = 0.1");
   ds.setFiltered(true);
   EXPECT_EQ(ds.recordCount(), 2500);

@@ -4,7 +4,7 @@
 // notifications in the order they come.
 
 #include "platform/base/KvVariant.h"
-#include "platform/db/dataset/KvBcd.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvDataSource.h"
 #include "platform/db/dataset/KvField.h"
@@ -29,7 +29,7 @@ inline std::unique_ptr<KvMemDataSet> kvPeople(const QList<QVariantList>& rows = 
   return ds;
 }
 
-inline QVariant bcd(const char* text) { return QVariant::fromValue(*KvBcd::fromString(QString::fromLatin1(text))); }
+inline QVariant bcd(const char* text) { return QVariant::fromValue(*KvDecimal::fromString(QString::fromLatin1(text))); }
 
 // Records dataset events and link notifications as short names.
 struct KvRecorder {

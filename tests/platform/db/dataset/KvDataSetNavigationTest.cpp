@@ -133,13 +133,13 @@ TEST(KvDataSetNavigation, FilterAndSortOverTenThousandRows) {
   ds.setIndexFieldNames(QStringLiteral("g;v:D;g"));
   ds.first();
   QString prevG;
-  KvBcd prevV;
+  KvDecimal prevV;
   int n = 0;
   bool ordered = true;
   for (; !ds.eof(); ds.next(), ++n) {
     const QString g = ds.fieldByName("g")->asString();
-    const KvBcd v = ds.fieldByName("v")->asBCD();
-    if (n > 0 && (g < prevG || (g == prevG && KvBcd::compare(v, prevV) > 0))) ordered = false;
+    const KvDecimal v = ds.fieldByName("v")->asBCD();
+    if (n > 0 && (g < prevG || (g == prevG && KvDecimal::compare(v, prevV) > 0))) ordered = false;
     prevG = g;
     prevV = v;
   }

@@ -14,7 +14,7 @@ TEST(KvField, DecimalsKeepEveryDigit) {
   amount->setValue(bcd("12345678901234567890.12"));
   ds->post();
   EXPECT_EQ(amount->asBCD().toString(), QStringLiteral("12345678901234567890.12"));
-  EXPECT_EQ(amount->value().value<KvBcd>().toString(), QStringLiteral("12345678901234567890.12"));
+  EXPECT_EQ(amount->value().value<KvDecimal>().toString(), QStringLiteral("12345678901234567890.12"));
   ds->edit();
   amount->setAsString(QStringLiteral("0,30"));  // the settings' separator (Polish)
   ds->post();
@@ -35,16 +35,16 @@ TEST(KvField, BcdArithmeticHelpers) {
   };
   for (const Case& c : {Case{"1.005", 2, "1.01"}, Case{"-1.005", 2, "-1.01"}, Case{"9.999", 2, "10.00"},
                         Case{"0.4", 0, "0"}, Case{"12", 2, "12.00"}, Case{"-0.001", 2, "0.00"}}) {
-    EXPECT_EQ(KvBcd::fromString(QString::fromLatin1(c.text))->rounded(c.places).toString(), QString::fromLatin1(c.rounded)) << c.text;
+    EXPECT_EQ(KvDecimal::fromString(QString::fromLatin1(c.text))->rounded(c.places).toString(), QString::fromLatin1(c.rounded)) << c.text;
   }
-  EXPECT_EQ(KvBcd::compare(*KvBcd::fromString("1.50"), *KvBcd::fromString("1.5")), 0);
-  EXPECT_EQ(KvBcd::compare(*KvBcd::fromString("-2"), *KvBcd::fromString("-10")), 1);
-  EXPECT_EQ(KvBcd::compare(*KvBcd::fromString("0.09"), *KvBcd::fromString("0.1")), -1);
-  EXPECT_FALSE(KvBcd::fromString("1e5").has_value());
-  EXPECT_FALSE(KvBcd::fromString("").has_value());
-  EXPECT_EQ(KvBcd::fromString("-0.00")->toString(), QStringLiteral("0.00"));
-  EXPECT_EQ(KvBcd::fromDouble(0.1 + 0.2).toString(), QStringLiteral("0.3"));
-  EXPECT_EQ(QVariant::fromValue(*KvBcd::fromString("2.25")).toString(), QStringLiteral("2.25"));
+  EXPECT_EQ(KvDecimal::compare(*KvDecimal::fromString("1.50"), *KvDecimal::fromString("1.5")), 0);
+  EXPECT_EQ(KvDecimal::compare(*KvDecimal::fromString("-2"), *KvDecimal::fromString("-10")), 1);
+  EXPECT_EQ(KvDecimal::compare(*KvDecimal::fromString("0.09"), *KvDecimal::fromString("0.1")), -1);
+  EXPECT_FALSE(KvDecimal::fromString("1e5").has_value());
+  EXPECT_FALSE(KvDecimal::fromString("").has_value());
+  EXPECT_EQ(KvDecimal::fromString("-0.00")->toString(), QStringLiteral("0.00"));
+  EXPECT_EQ(KvDecimal::fromDouble15(0.1 + 0.2).toString(), QStringLiteral("0.3"));
+  EXPECT_EQ(QVariant::fromValue(*KvDecimal::fromString("2.25")).toString(), QStringLiteral("2.25"));
 }
 
 TEST(KvField, TextsByKindAndFormat) {
@@ -123,7 +123,7 @@ TEST(KvField, CalculatedAndLookupFields) {
   ds.OnCalcFields = [&](KvDataSet* d) {
     ++calcCalls;
     if (!d->fieldByName("amount")->isNull())
-      d->fieldByName("doubled")->setValue(QVariant::fromValue(KvBcd::parse(d->fieldByName("amount")->asBCD().toString()).rounded(2)));
+      d->fieldByName("doubled")->setValue(QVariant::fromValue(KvDecimal::parse(d->fieldByName("amount")->asBCD().toString()).rounded(2)));
   };
   ds.open();
   EXPECT_EQ(ds.fieldCount(), 5);

@@ -7,7 +7,7 @@
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/conn/KvConnectionDef.h"
 #include "platform/db/dataset/KvAggregate.h"
-#include "platform/db/dataset/KvBcd.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvField.h"
 #include "platform/db/dataset/KvQueryDataSet.h"
@@ -343,8 +343,8 @@ TEST_F(KvQueryDataSetTest, DecimalsKeepEveryDigitThroughExpressionsAndParameters
   ds.addAggregate("total", "SUM(thirty)")->setActive(true);
   // The sum is an exact decimal (shown with the settings' decimal separator).
   const QVariant total = ds.findAggregate("total")->value();
-  ASSERT_EQ(total.metaType(), QMetaType::fromType<KvBcd>());
-  EXPECT_EQ(total.value<KvBcd>().toString(), QStringLiteral("123456789012345678901234.56789"));
+  ASSERT_EQ(total.metaType(), QMetaType::fromType<KvDecimal>());
+  EXPECT_EQ(total.value<KvDecimal>().toString(), QStringLiteral("123456789012345678901234.56789"));
   EXPECT_EQ(kvVarToStr(total).replace(QLatin1Char(','), QLatin1Char('.')), QStringLiteral("123456789012345678901234.56789"));
 
   // Each value as a variant, sent back as a parameter: the server reads the same number and scale.
@@ -362,6 +362,6 @@ TEST_F(KvQueryDataSetTest, DecimalsKeepEveryDigitThroughExpressionsAndParameters
   EXPECT_TRUE(back.fieldByName("same")->asBoolean());
   EXPECT_EQ(back.fieldByName("b")->asString(), QStringLiteral("123456789012345678901234.567890"));
   // numeric(12,2) reads as a four-place currency: the value is the same number.
-  EXPECT_EQ(KvBcd::fromString(back.fieldByName("c")->asString())->rounded(2).toString(), QStringLiteral("1.10"));
-  EXPECT_EQ(KvBcd::fromString(back.fieldByName("a")->asString())->rounded(4).toString(), QStringLiteral("12.5000"));
+  EXPECT_EQ(KvDecimal::fromString(back.fieldByName("c")->asString())->rounded(2).toString(), QStringLiteral("1.10"));
+  EXPECT_EQ(KvDecimal::fromString(back.fieldByName("a")->asString())->rounded(4).toString(), QStringLiteral("12.5000"));
 }

@@ -2,7 +2,7 @@
 
 #include "KvExprFixture.h"
 
-#include "platform/db/expr/KvExprDecimal.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/db/expr/KvExprError.h"
 #include "platform/db/expr/KvExprGroups.h"
 #include "platform/db/expr/KvExpression.h"
@@ -60,8 +60,8 @@ TEST(Aggregate, WholeSet) {
     EXPECT_EQ(text(e.evaluateAggregate(t)), c.expected) << c.expression;
   }
   // Exact decimal sum, not a binary approximation.
-  EXPECT_EQ(aggregate("SUM(KWOTA)", t).evaluateAggregate(t).value<KvExprDecimal>(),
-            *KvExprDecimal::fromString(u"35.60"));
+  EXPECT_EQ(aggregate("SUM(KWOTA)", t).evaluateAggregate(t).value<KvDecimal>(),
+            *KvDecimal::fromString(u"35.60"));
 }
 
 TEST(Aggregate, GroupingLevels) {

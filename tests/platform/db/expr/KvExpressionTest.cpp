@@ -210,8 +210,8 @@ TEST(Expression, DecimalsStayExact) {
   QString text = "KWOTA";
   for (int i = 0; i < 9; ++i) text += " + KWOTA";
   const QVariant sum = KvExpression::compile(text, &table).evaluate(table.row(2));
-  ASSERT_EQ(sum.typeId(), qMetaTypeId<KvExprDecimal>());
-  EXPECT_EQ(sum.value<KvExprDecimal>(), KvExprDecimal(1));
+  ASSERT_EQ(sum.typeId(), qMetaTypeId<KvDecimal>());
+  EXPECT_EQ(sum.value<KvDecimal>(), KvDecimal(1));
   EXPECT_EQ(sum.toString(), "1");
   EXPECT_EQ(KvExpression::compile("KWOTA * 3", &table).evaluate(table.row(0)).toString(), "31.5");
   // Money-sized values keep every digit.
@@ -349,7 +349,7 @@ public:
   }
   KvExprValue exprValue(int field, KvExprType declared) const override {
     EXPECT_EQ(declared, KvExprType::Decimal);
-    return field == 0 ? KvExprValue::decimal(*KvExprDecimal::fromString(u"0.10")) : KvExprValue::null();
+    return field == 0 ? KvExprValue::decimal(*KvDecimal::fromString(u"0.10")) : KvExprValue::null();
   }
   int fieldIndex(const QString &name) const override { return name == "A" ? 0 : name == "B" ? 1 : -1; }
   KvExprType fieldType(int) const override { return KvExprType::Decimal; }

@@ -5,7 +5,7 @@
 
 #include "KvUpdatePgFixture.h"
 
-#include "platform/db/dataset/KvBcd.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/update/KvCloneDataSet.h"
 
@@ -45,7 +45,7 @@ TEST_F(KvClonePgTest, FollowsPostDeleteAndRefreshWithItsOwnFilterSortAndPosition
   // A post that brings a row into the clone's filter, written to the server.
   src->locate("id", 10);
   src->edit();
-  src->fieldByName("amount")->setValue(QVariant::fromValue(KvBcd::parse("999.99")));
+  src->fieldByName("amount")->setValue(QVariant::fromValue(KvDecimal::parse("999.99")));
   src->post();
   EXPECT_EQ(scalar("SELECT amount::text FROM $s.t WHERE id = 10").toString(), QStringLiteral("999.99"));
   EXPECT_EQ(clone.recordCount(), 101);

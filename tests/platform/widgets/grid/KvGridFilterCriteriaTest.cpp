@@ -105,7 +105,7 @@ TEST(KvGridFilterCriteria, LiteralsOfEveryKind) {
   EXPECT_EQ(KvGridFilterCriteria::literal(kvNull()), QStringLiteral("NULL"));
   EXPECT_EQ(KvGridFilterCriteria::literal(true), QStringLiteral("TRUE"));
   EXPECT_EQ(KvGridFilterCriteria::literal(-12), QStringLiteral("-12"));
-  EXPECT_EQ(KvGridFilterCriteria::literal(QVariant::fromValue(*KvBcd::fromString(QStringLiteral("12.50")))), QStringLiteral("12.50"));
+  EXPECT_EQ(KvGridFilterCriteria::literal(QVariant::fromValue(*KvDecimal::fromString(QStringLiteral("12.50")))), QStringLiteral("12.50"));
   EXPECT_EQ(KvGridFilterCriteria::literal(QTime(10, 5, 0)), QStringLiteral("{t '10:05:00'}"));
   EXPECT_EQ(KvGridFilterCriteria::literal(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))), QStringLiteral("{dt '2026-01-02 03:04:05'}"));
   EXPECT_EQ(KvGridFilterCriteria::fieldRef(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));

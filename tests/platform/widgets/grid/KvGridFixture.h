@@ -4,7 +4,7 @@
 // query fetching on demand does.
 
 #include "platform/base/KvVariant.h"
-#include "platform/db/dataset/KvBcd.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/db/dataset/KvDataSource.h"
 #include "platform/db/dataset/KvField.h"
 #include "platform/db/dataset/KvMemDataSet.h"

@@ -167,13 +167,27 @@ TEST_P(MembersPg, DecimalsThroughScriptsAndBack) {
        "Result := R.FieldByName('same').AsString;",
        "true123456789012345678901234.567890"},
       {"a four-place value computes exactly", "Result := Q.FieldByName('trailing').Value * 3 + 0.0001;", "3,3001"},
+      {"thirty digits as Value, back to the server whole",
+       "R.SQL.Text := 'select (:A::numeric = 123456789012345678901234.567890)::text || :A::text as same';\n"
+       "R.ParamByName('A').Value := Q.FieldByName('thirty').Value; R.Open; Result := R.FieldByName('same').AsString;",
+       "true123456789012345678901234.567890"},
+      {"thirty digits as Value keep every digit and the scale in the script",
+       "V := Q.FieldByName('thirty').Value; Result := VarToStr(V) + '|' + IntToStr(VarType(V)) + '|' + "
+       "VarToStr(Q.FieldByName('four').Value);",
+       "123456789012345678901234,567890|5|12,5000"},
+      {"thirty digits compute exactly with integers and compare exactly",
+       "V := Q.FieldByName('thirty').Value; Result := VarToStr(V * 2 - 1) + '|' + BoolToStr(V + 1 > V, True) + '|' + "
+       "BoolToStr(V = Q.FieldByName('thirty').Value, True);",
+       "246913578024691357802468,13578|True|True"},
+      {"thirty digits with a float are a float",
+       "Result := VarToStr(Q.FieldByName('thirty').Value + 0.5);", "1,23456789012346E23"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const QString body = QString::fromUtf8(open) + QString::fromUtf8(c.body) + QStringLiteral("\nQ.Free; R.Free;");
     QString got;
     try {
-      got = kvVarToStr(runTest(body, QStringLiteral("var Q, R: TFDQuery;")));
+      got = kvVarToStr(runTest(body, QStringLiteral("var Q, R: TFDQuery; V: Variant;")));
     } catch (const std::exception& e) {
       got = QStringLiteral("error: ") + QString::fromUtf8(e.what());
     }

@@ -7,7 +7,7 @@
 #include "framework/ui/views/filter/TKvFilterControlCriteria.h"
 #include "platform/db/conn/KvDbError.h"
 #include "platform/db/conn/KvSqlPreprocessor.h"
-#include "platform/db/dataset/KvBcd.h"
+#include "platform/base/KvDecimal.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QLocale>
@@ -50,7 +50,7 @@ QString refusal(const KvGridFilterCriteria& c) {
   return QStringLiteral("<accepted>");
 }
 
-QVariant bcd(const char* text) { return QVariant::fromValue(*KvBcd::fromString(QString::fromLatin1(text))); }
+QVariant bcd(const char* text) { return QVariant::fromValue(*KvDecimal::fromString(QString::fromLatin1(text))); }
 
 struct Case {
   const char* what;
