@@ -51,6 +51,7 @@ class KvDecimal {
   // "[+-]digits[.digits]" (also ".5" and "5.") with '.' as the point, any
   // number of digits; nullopt for anything else (spaces included).
   static std::optional<KvDecimal> fromString(QStringView text);
+  static std::optional<KvDecimal> fromString(const QString& text) { return fromString(QStringView(text)); }
   // Surrounding spaces allowed, the settings' separator or '.';
   // EKvConvertError "'x' nie jest prawidłową wartością liczbową" otherwise.
   static KvDecimal parse(const QString& text, QChar decimalSeparator = QLatin1Char('.'));

@@ -1,5 +1,6 @@
 #include "platform/db/conn/KvResult.h"
 
+#include "platform/base/KvCurrency.h"
 #include "platform/base/KvDecimal.h"
 
 #include "platform/base/KvVariant.h"

@@ -185,7 +185,7 @@ QVariant kvExprToVariant(const KvExprValue &value) {
     case KvExprType::Unknown: return kvNull();
     case KvExprType::Boolean: return QVariant(value.b);
     case KvExprType::Integer: return QVariant(qlonglong(value.i));
-    case KvExprType::Decimal: return QVariant::fromValue(value.d);
+    case KvExprType::Decimal: return QVariant::fromValue(value.d.normalized());  // the engine writes no trailing zeros
     case KvExprType::Float: return QVariant(value.f);
     case KvExprType::String: return QVariant(value.s);
     case KvExprType::Date: return QVariant(QDate::fromJulianDay(value.i));
@@ -204,7 +204,7 @@ QString kvExprToString(const KvExprValue &v) {
     case KvExprType::Boolean: return v.b ? QStringLiteral("True") : QStringLiteral("False");
     case KvExprType::Integer: return QString::number(v.i);
     case KvExprType::Decimal: {
-      QString t = v.d.toString();
+      QString t = v.d.normalized().toString();
       const QChar sep = kvFormatSettings().decimalSeparator;
       if (sep != u'.') t.replace(u'.', sep);
       return t;

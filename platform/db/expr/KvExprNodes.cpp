@@ -347,7 +347,7 @@ KvExprValue KvExprBuiltinCall::eval(const KvExprContext &c) const {
       const KvExprValue n = kvExprIsNumeric(v.type) ? v : kvExprConvert(v, KvExprType::Decimal);
       switch (n.type) {
         case KvExprType::Integer: return n.i < 0 ? kvExprNegate(n) : n;
-        case KvExprType::Decimal: return n.d.isNegative() ? kvExprNegate(n) : n;
+        case KvExprType::Decimal: return KvExprValue::decimal((n.d.isNegative() ? kvExprNegate(n).d : n.d).normalized());
         default: return KvExprValue::floating(std::fabs(n.f));
       }
     }

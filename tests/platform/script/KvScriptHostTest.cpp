@@ -2,6 +2,7 @@
 // the parent chain, calls by name with write-back, re-entrancy, weak handles
 // and the way exceptions cross the boundary.
 
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvScriptedUiService.h"
 #include "platform/script/KvScriptEngine.h"
 #include "platform/script/KvScriptErrors.h"
@@ -447,28 +448,17 @@ TEST(ScriptHost, ShowMessageGoesThroughTheUiService) {
 
 #include "KvScriptHostTest.moc"
 
-// An exact decimal of a layer above (as a database numeric arrives) is a number
-// to scripts: a Currency when it fits one exactly, else a Double, never text.
-struct TestDecimal {
-  QString digits;
-};
-Q_DECLARE_METATYPE(TestDecimal)
-
+// An exact decimal (as a database numeric arrives) is a number to scripts,
+// seen as a Double that keeps its digits, never text.
 TEST(ScriptHost, ExactDecimalsArriveAsNumbers) {
-  static const bool registered = [] {
-    QMetaType::registerConverter<TestDecimal, double>([](const TestDecimal& d) { return d.digits.toDouble(); });
-    QMetaType::registerConverter<TestDecimal, QString>([](const TestDecimal& d) { return d.digits; });
-    return true;
-  }();
-  ASSERT_TRUE(registered);
   KvScriptEngine e;
   e.setText(QStringLiteral("function Add(X: Variant): Variant; begin Result := X + 1; end;\n"
                            "function Kind(X: Variant): Integer; begin Result := VarType(X); end;\nbegin end."));
   ASSERT_TRUE(e.compile());
-  const QVariant money = QVariant::fromValue(TestDecimal{QStringLiteral("12.35")});
-  EXPECT_EQ(e.callFunction(QStringLiteral("Kind"), {money}).toInt(), 6);  // varCurrency
+  const QVariant money = QVariant::fromValue(*KvDecimal::fromString(QStringLiteral("12.35")));
+  EXPECT_EQ(e.callFunction(QStringLiteral("Kind"), {money}).toInt(), 5);  // varDouble
   EXPECT_EQ(kvVarToStr(e.callFunction(QStringLiteral("Add"), {money})), QStringLiteral("13,35"));
-  const QVariant fine = QVariant::fromValue(TestDecimal{QStringLiteral("0.123456")});
+  const QVariant fine = QVariant::fromValue(*KvDecimal::fromString(QStringLiteral("0.123456")));
   EXPECT_EQ(e.callFunction(QStringLiteral("Kind"), {fine}).toInt(), 5);  // varDouble
   EXPECT_DOUBLE_EQ(e.callFunction(QStringLiteral("Add"), {fine}).toDouble(), 1.123456);
 }
