@@ -942,18 +942,28 @@ void KvDataSet::checkModifiable(KvDataSetEvent) {
 }
 
 KvDataSetEvent KvDataSet::eventOf(const void* h) const {
+  // Scrolling fires on every move: its events come first.
   using E = KvDataSetEvent;
-  const std::pair<const void*, E> table[] = {
-      {&BeforeOpen, E::BeforeOpen},     {&AfterOpen, E::AfterOpen},         {&BeforeClose, E::BeforeClose},
-      {&AfterClose, E::AfterClose},     {&BeforeInsert, E::BeforeInsert},   {&AfterInsert, E::AfterInsert},
-      {&BeforeEdit, E::BeforeEdit},     {&AfterEdit, E::AfterEdit},         {&BeforePost, E::BeforePost},
-      {&AfterPost, E::AfterPost},       {&BeforeCancel, E::BeforeCancel},   {&AfterCancel, E::AfterCancel},
-      {&BeforeDelete, E::BeforeDelete}, {&AfterDelete, E::AfterDelete},     {&BeforeScroll, E::BeforeScroll},
-      {&AfterScroll, E::AfterScroll},   {&BeforeRefresh, E::BeforeRefresh}, {&AfterRefresh, E::AfterRefresh},
-      {&OnNewRecord, E::OnNewRecord},   {&OnCalcFields, E::OnCalcFields},   {&OnPostError, E::OnPostError},
-      {&OnDeleteError, E::OnDeleteError}, {&OnEditError, E::OnEditError}};
-  for (const auto& [address, event] : table)
-    if (address == h) return event;
+  using N = TDataSetNotifyEvent KvDataSet::*;
+  static constexpr std::pair<N, E> notify[] = {
+      {&KvDataSet::BeforeScroll, E::BeforeScroll}, {&KvDataSet::AfterScroll, E::AfterScroll},
+      {&KvDataSet::OnCalcFields, E::OnCalcFields}, {&KvDataSet::BeforeOpen, E::BeforeOpen},
+      {&KvDataSet::AfterOpen, E::AfterOpen},       {&KvDataSet::BeforeClose, E::BeforeClose},
+      {&KvDataSet::AfterClose, E::AfterClose},     {&KvDataSet::BeforeInsert, E::BeforeInsert},
+      {&KvDataSet::AfterInsert, E::AfterInsert},   {&KvDataSet::BeforeEdit, E::BeforeEdit},
+      {&KvDataSet::AfterEdit, E::AfterEdit},       {&KvDataSet::BeforePost, E::BeforePost},
+      {&KvDataSet::AfterPost, E::AfterPost},       {&KvDataSet::BeforeCancel, E::BeforeCancel},
+      {&KvDataSet::AfterCancel, E::AfterCancel},   {&KvDataSet::BeforeDelete, E::BeforeDelete},
+      {&KvDataSet::AfterDelete, E::AfterDelete},   {&KvDataSet::BeforeRefresh, E::BeforeRefresh},
+      {&KvDataSet::AfterRefresh, E::AfterRefresh}, {&KvDataSet::OnNewRecord, E::OnNewRecord}};
+  for (const auto& [member, event] : notify)
+    if (&(this->*member) == h) return event;
+  using R = TDataSetErrorEvent KvDataSet::*;
+  static constexpr std::pair<R, E> errors[] = {
+      {&KvDataSet::OnPostError, E::OnPostError}, {&KvDataSet::OnDeleteError, E::OnDeleteError},
+      {&KvDataSet::OnEditError, E::OnEditError}};
+  for (const auto& [member, event] : errors)
+    if (&(this->*member) == h) return event;
   return E::Other;
 }
 

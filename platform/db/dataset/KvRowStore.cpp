@@ -6,6 +6,7 @@
 #include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvResult.h"
 #include "platform/base/KvDecimal.h"
+#include "platform/db/dataset/KvLocalDateTime.h"
 
 
 #include <algorithm>
@@ -444,32 +445,9 @@ qint64 KvRowStore::toStoredDateTime(const QDateTime& dt) {
 }
 
 QDateTime KvRowStore::fromStoredDateTime(qint64 v) {
-  qint64 day = v / msecsPerDay, ms = v % msecsPerDay;
-  if (ms < 0) {
-    ms += msecsPerDay;
-    --day;
-  }
-  // Local time, as QDateTime(date, time) everywhere else (platform/base/KvProcessStart.h
-  // says why that is cheap). A wall time the local zone skips (a daylight-saving
-  // gap) keeps its date and time.
-  const QDate date = QDate::fromJulianDay(day);
-  const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
-  // The zone's offset of the value read last is tried first: converting an
-  // instant to local time is one call of the C library, while finding the
-  // instant of a local time searches. Kept only when the wall time comes out
-  // the same (so never across a change of the offset).
+  // Local time (platform/db/dataset/KvLocalDateTime.h says how it is built cheaply).
   constexpr qint64 kUnixEpochJulianDay = 2440588;
-  constexpr qint64 kNoOffset = std::numeric_limits<qint64>::min();
-  static thread_local qint64 lastOffset = kNoOffset;
-  const qint64 wall = (day - kUnixEpochJulianDay) * msecsPerDay + ms;
-  if (lastOffset != kNoOffset) {
-    const QDateTime guess = QDateTime::fromMSecsSinceEpoch(wall - lastOffset, Qt::LocalTime);
-    if (guess.time() == time && guess.date() == date) return guess;
-  }
-  QDateTime dt(date, time);
-  if (!dt.isValid()) return QDateTime(date, time, Qt::UTC);
-  lastOffset = wall - dt.toMSecsSinceEpoch();
-  return dt;
+  return kvLocalDateTime(v - kUnixEpochJulianDay * msecsPerDay);
 }
 
 QVariant KvRowStore::value(int row, int col) const {

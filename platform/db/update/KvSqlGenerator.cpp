@@ -137,6 +137,22 @@ QList<KvField*> KvSqlGenerator::writableFields() const {
   return out;
 }
 
+void KvSqlGenerator::refuseUnwrittenChanges(const KvUpdateRow& row, bool insert) const {
+  // A value typed into a field of the table that the statement leaves out
+  // would be lost while the post reports success: refuse the write instead.
+  QStringList lost;
+  for (const KvField* f : m_ds.fields()) {
+    if ((f->providerFlags() & pfInUpdate) || f->readOnly() || !isBaseField(f)) continue;
+    const QVariant now = row.newValue(f);
+    const bool changed = insert ? !(kvIsNull(now) || !now.isValid()) : !kvSameValue(now, row.oldValue(f));
+    if (changed) lost << f->fieldName();
+  }
+  if (lost.isEmpty()) return;
+  kvDatabaseError(QStringLiteral("Nie można zapisać zmian w tabeli [%1]: pola [%2] nie są zapisywane "
+                                 "(ich ProviderFlags nie zawierają pfInUpdate)")
+                      .arg(m_options.updateTableName, lost.join(QStringLiteral(", "))));
+}
+
 bool KvSqlGenerator::comparable(const KvField* f) const {
   return isBaseField(f) && (f->providerFlags() & pfInWhere) && !isBlob(f->dataType());
 }
@@ -191,6 +207,7 @@ void KvSqlGenerator::addReturning(KvGeneratedSql& g, bool insert) const {
 }
 
 KvGeneratedSql KvSqlGenerator::insert(const KvUpdateRow& row) const {
+  refuseUnwrittenChanges(row, true);
   KvGeneratedSql g;
   QStringList cols, vals;
   for (KvField* f : writableFields()) {
@@ -215,6 +232,7 @@ KvGeneratedSql KvSqlGenerator::insert(const KvUpdateRow& row) const {
 }
 
 KvGeneratedSql KvSqlGenerator::update(const KvUpdateRow& row) const {
+  refuseUnwrittenChanges(row, false);
   KvGeneratedSql g;
   QStringList sets;
   for (KvField* f : writableFields()) {

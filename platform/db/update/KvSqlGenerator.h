@@ -13,7 +13,9 @@
 //
 // A null value compared in WHERE is written "c IS NULL" (so the text depends
 // on the row). An UPDATE sets only the fields whose value changed; with no
-// change there is nothing to run (empty text).
+// change there is nothing to run (empty text). A changed field of the table
+// that is not read-only but lacks pfInUpdate makes the write fail: its value
+// would otherwise be dropped while the post reports success.
 
 #include "platform/db/update/KvUpdateTypes.h"
 
@@ -86,6 +88,9 @@ class KvSqlGenerator {
   void addReturning(KvGeneratedSql& g, bool insert) const;
   QList<KvField*> writableFields() const;
   bool comparable(const KvField* field) const;
+  // EKvDatabaseError when the row changes a writable-looking field of the
+  // table that lacks pfInUpdate (its value would silently not be saved).
+  void refuseUnwrittenChanges(const KvUpdateRow& row, bool insert) const;
 
   const KvDataSet& m_ds;
   const KvUpdateOptions& m_options;

@@ -266,6 +266,19 @@ bool KvTableAdapter::applyPipelined(const std::vector<int>& rows, Journal* journ
   std::vector<KvStatement> statements;
   items.reserve(rows.size());
   statements.reserve(rows.size());
+  const auto fail = [this](int row, TFDUpdateRequest request, const std::exception_ptr& error) {
+    KvRowError e;
+    e.message = kvErrorMessage(error);
+    e.request = request;
+    try {
+      std::rethrow_exception(error);
+    } catch (const KvDbError& dbe) {
+      e.sqlState = dbe.sqlState();
+    } catch (...) {
+    }
+    m_errors.insert(row, e);
+    return false;
+  };
   for (int row : rows) {
     const TFDUpdateRequest req = requestOf(acc.status(row));
     if (req == arDelete && m_serverCascaded.contains(row)) {  // the server deleted it with its master
@@ -273,7 +286,12 @@ bool KvTableAdapter::applyPipelined(const std::vector<int>& rows, Journal* journ
       continue;
     }
     StoreRow sr(*this, row, journal);
-    KvGeneratedSql g = req == arInsert ? gen.insert(sr) : req == arUpdate ? gen.update(sr) : gen.remove(sr);
+    KvGeneratedSql g;
+    try {
+      g = req == arInsert ? gen.insert(sr) : req == arUpdate ? gen.update(sr) : gen.remove(sr);
+    } catch (const std::exception&) {  // a row that cannot be written: nothing is sent
+      return fail(row, req, std::current_exception());
+    }
     if (g.isEmpty()) {  // nothing changed
       done.push_back(row);
       continue;
@@ -283,26 +301,14 @@ bool KvTableAdapter::applyPipelined(const std::vector<int>& rows, Journal* journ
     statements.push_back(cmd.statementToRun());
     items.push_back({row, req, std::move(g)});
   }
-  const auto fail = [this](const Item& item, const std::exception_ptr& error) {
-    KvRowError e;
-    e.message = kvErrorMessage(error);
-    e.request = item.request;
-    try {
-      std::rethrow_exception(error);
-    } catch (const KvDbError& dbe) {
-      e.sqlState = dbe.sqlState();
-    } catch (...) {
-    }
-    m_errors.insert(item.row, e);
-    return false;
-  };
   int failedAt = -1;
   std::vector<KvResult> results;
   try {
     results = m_conn->runPipeline(statements, &failedAt);
   } catch (const KvDbError& e) {
     if (e.isConnectionLost() || failedAt < 0) throw;
-    return fail(items[static_cast<size_t>(failedAt)], std::current_exception());
+    const Item& item = items[static_cast<size_t>(failedAt)];
+    return fail(item.row, item.request, std::current_exception());
   }
   for (size_t i = 0; i < items.size() && i < results.size(); ++i) {
     const Item& item = items[i];
@@ -313,7 +319,7 @@ bool KvTableAdapter::applyPipelined(const std::vector<int>& rows, Journal* journ
                             .arg(m_options.updateTableName.isEmpty() ? m_ds->objectName() : m_options.updateTableName)
                             .arg(r.rowsAffected()));
       } catch (...) {
-        return fail(item, std::current_exception());
+        return fail(item.row, item.request, std::current_exception());
       }
     }
     if (r.rowCount() > 0 && !item.sql.returning.isEmpty()) {

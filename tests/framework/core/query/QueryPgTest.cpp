@@ -263,6 +263,37 @@ TEST_P(QueryPg, FailedPostShowsTheDatabaseTextAndKeepsTheRowInInsert) {
   EXPECT_EQ(qr.state(), dsBrowse);
 }
 
+// A field defined without provider flags is left out of the statements: a
+// change typed into it fails the post with a message instead of reporting a
+// save that wrote nothing.
+TEST_P(QueryPg, APostOfAFieldDefinedWithoutProviderFlagsFailsAndKeepsTheEdit) {
+  def->SetUseStandardPermissions(false);
+  TKvField* id = def->Fields()->Add();
+  id->SetName("Nr Id");
+  id->SetDataType(KvDef::ftInteger);
+  id->SetProviderFlags(KvDef::pfInKey | KvDef::pfInWhere | KvDef::pfInUpdate);
+  TKvField* nazwa = def->Fields()->Add();
+  nazwa->SetName("nazwa");
+  nazwa->SetDataType(KvDef::ftString);
+  nazwa->SetSize(40);
+  ASSERT_EQ(int(nazwa->ProviderFlags()), 0);  // as a new definition has it
+  query = std::make_unique<TKvQuery>(nullptr, "Zamowienia");
+  query->setConnection(a.get());
+  query->Initialize(nullptr, true, def, nullptr, {}, true);  // the query's fields from the definition
+  TKvQuery& qr = *query;
+  ASSERT_EQ(qr.fieldByName("nazwa")->providerFlags(), 0);
+  qr.edit();
+  qr.fieldByName("nazwa")->setAsString("zmieniona");
+  EXPECT_THROW(qr.post(), EKvAbort);
+  EXPECT_EQ(qr.state(), dsEdit);
+  EXPECT_EQ(qr.fieldByName("nazwa")->asString(), "zmieniona");
+  ASSERT_EQ(scope.ui().messages.size(), 1);
+  EXPECT_TRUE(scope.ui().messages[0].text.contains("[nazwa]")) << scope.ui().messages[0].text.toStdString();
+  EXPECT_EQ(b->execSQLScalar(QStringLiteral("SELECT nazwa FROM public.%1 WHERE \"Nr Id\" = 1").arg(quotedTable)).toString(),
+            "jeden");
+  qr.ForceCancel();
+}
+
 TEST_P(QueryPg, RefreshIsRefusedWithPendingCachedUpdates) {
   def->SetUseStandardPermissions(false);
   TKvQuery& qr = open(true);
