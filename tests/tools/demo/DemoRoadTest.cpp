@@ -185,6 +185,12 @@ int rowWith(TKvGridDBTableView* grid, const QString& field, const QVariant& valu
   return -1;
 }
 
+// Lets the event loop run until `done` holds (at most 5 s).
+bool waitUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 250 && !done(); ++i) QTest::qWait(20);
+  return done();
+}
+
 // The text editor of a grid's open editor, or of an editor widget.
 QLineEdit* lineOf(QWidget* editor) {
   if (!editor) return nullptr;
@@ -553,6 +559,63 @@ TEST_F(DemoRoadTest, AProductEditedInTheGridIsSavedToItsRow) {
                   .toStdString(),
               after.toStdString());
     fx->admin().execSQL(QStringLiteral("UPDATE demo.produkty SET nazwa = :n WHERE produkt_id = :k"), {before, key});
+  });
+}
+
+// In the orders, the chosen order shows its lines with their products'
+// names; "Dodaj pozycję" shows a new line there to type into.
+TEST_F(DemoRoadTest, AnOrderShowsItsLinesAndTakesANewOne) {
+  TkvMainForm* form = start();
+  ASSERT_NE(form, nullptr) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
+  showAndWalk(form, [&] {
+    TKvCustomForm* page = openFromMenu(form, QStringLiteral("Zamówienia"));
+    ASSERT_NE(page, nullptr);
+    TKvGridDBTableView* orders = runtimeGrid(page, QStringLiteral("Zamowienia"));
+    ASSERT_NE(orders, nullptr);
+    const QStringList numbers = shownColumn(orders, QStringLiteral("numer"));
+    EXPECT_EQ(joined(numbers), joined(datasetColumn(orders, QStringLiteral("numer"))));
+    EXPECT_EQ(joined(sorted(numbers)),
+              joined(sorted(column(QStringLiteral(
+                  "SELECT numer FROM demo.zamowienia WHERE extract(year FROM data) = extract(year FROM current_date)")))));
+    // An order of this year with at least two lines.
+    const QVariant order = fx->admin().execSQLScalar(QStringLiteral(
+        "SELECT z.zamowienie_id FROM demo.zamowienia z WHERE extract(year FROM z.data) = extract(year FROM current_date) "
+        "AND (SELECT count(*) FROM demo.pozycje_zamowien l WHERE l.zamowienie_id = z.zamowienie_id) >= 2 "
+        "ORDER BY z.data DESC, z.numer DESC LIMIT 1"));
+    ASSERT_FALSE(order.isNull());
+    const int row = rowWith(orders, QStringLiteral("zamowienie_id"), order);
+    ASSERT_GE(row, 0);
+    orders->setFocusedCell(row, columnOf(orders, QStringLiteral("numer")));
+    QTest::mouseClick(orders->viewport(), Qt::LeftButton, Qt::NoModifier, orders->expandButtonRect(row).center());
+    settle();
+    TKvGridDBTableView* lines = runtimeGrid(page, QStringLiteral("Pozycje"));
+    ASSERT_NE(lines, nullptr);
+    EXPECT_TRUE(lines->isVisible());
+    // The lines follow the chosen order after the detail delay.
+    EXPECT_TRUE(waitUntil([&] { return lines->controller()->rowCount() > 0; }));
+    const QString linesSql = QStringLiteral(
+        "SELECT p.nazwa FROM demo.pozycje_zamowien l JOIN demo.produkty p USING (produkt_id) WHERE l.zamowienie_id = %1 "
+        "ORDER BY l.pozycja_id");
+    EXPECT_EQ(joined(sorted(shownColumn(lines, QStringLiteral("produkt")))),
+              joined(sorted(column(linesSql.arg(order.toInt())))));
+
+    // "Dodaj pozycję" adds a line to the chosen order.
+    const int linesBefore = count(QStringLiteral("SELECT count(*) FROM demo.pozycje_zamowien"));
+    ASSERT_TRUE(clickButton(page, QStringLiteral("Dodaj pozycję")));
+    settle();
+    // The new line shows, focused, under the order's lines.
+    EXPECT_EQ(lines->controller()->rowCount(), count(QStringLiteral("SELECT count(*) FROM demo.pozycje_zamowien WHERE "
+                                                                    "zamowienie_id = %1").arg(order.toInt())) + 1);
+    const int added = lines->focusedRow();
+    ASSERT_GE(added, 0);
+    EXPECT_TRUE(lines->controller()->isNull(added, columnOf(lines, QStringLiteral("produkt_id"))));
+    // Esc in the grid drops it again; nothing reached the server.
+    lines->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(lines, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(lines->controller()->rowCount(), count(QStringLiteral("SELECT count(*) FROM demo.pozycje_zamowien WHERE "
+                                                                    "zamowienie_id = %1").arg(order.toInt())));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM demo.pozycje_zamowien")), linesBefore);
   });
 }
 
