@@ -292,6 +292,13 @@ class DemoRoadTest : public ::testing::Test {
     return joined.isEmpty() ? QStringList() : joined.split(QChar(1));
   }
 
+  // The grid shows the dataset's rows in the dataset's order (as its
+  // provider sorted them), and they are the rows `sql` reads (one column).
+  void expectRowsOf(TKvGridDBTableView* grid, const QString& field, const QString& sql) {
+    const QStringList shown = shownColumn(grid, field);
+    EXPECT_EQ(joined(shown), joined(datasetColumn(grid, field)));
+    EXPECT_EQ(joined(sorted(shown)), joined(sorted(column(sql))));
+  }
   // Opens the contractor's card by `open` and runs `onCard` on it while it
   // waits modal to the list, then closes it with "Zamknij".
   void walkCard(TKvCustomForm* list, const std::function<void()>& open,
@@ -491,9 +498,7 @@ TEST_F(DemoRoadTest, TheContractorsListFollowsItsStatementAndItsFilter) {
     // The grid shows the dataset's rows in the dataset's order: the rows of
     // the statement, sorted as the data source's index fields say.
     const QString names = QStringLiteral("SELECT nazwa FROM demo.kontrahenci %1");
-    const QStringList shown = shownColumn(grid, QStringLiteral("nazwa"));
-    EXPECT_EQ(joined(shown), joined(datasetColumn(grid, QStringLiteral("nazwa"))));
-    EXPECT_EQ(joined(sorted(shown)), joined(sorted(column(names.arg(QString())))));
+    expectRowsOf(grid, QStringLiteral("nazwa"), names.arg(QString()));
 
     // The filter panel is on the page (its page script shows it).
     auto* filter = qobject_cast<TKvUIFilterView*>(list->Page()->FindElement(QStringLiteral("Filtr")));
@@ -524,9 +529,7 @@ TEST_F(DemoRoadTest, TheContractorsListFollowsItsStatementAndItsFilter) {
     const QStringList filtered = column(names.arg(QStringLiteral("WHERE miasto = 'Lublin'")));
     EXPECT_GT(filtered.size(), 0);
     EXPECT_LT(filtered.size(), count(QStringLiteral("SELECT count(*) FROM demo.kontrahenci")));
-    const QStringList shownFiltered = shownColumn(grid, QStringLiteral("nazwa"));
-    EXPECT_EQ(joined(sorted(shownFiltered)), joined(sorted(filtered)));
-    EXPECT_EQ(joined(shownFiltered), joined(datasetColumn(grid, QStringLiteral("nazwa"))));
+    expectRowsOf(grid, QStringLiteral("nazwa"), names.arg(QStringLiteral("WHERE miasto = 'Lublin'")));
   });
 }
 
@@ -540,9 +543,7 @@ TEST_F(DemoRoadTest, AProductEditedInTheGridIsSavedToItsRow) {
     ASSERT_NE(page, nullptr);
     TKvGridDBTableView* grid = runtimeGrid(page, QStringLiteral("Produkty"));
     ASSERT_NE(grid, nullptr);
-    const QStringList codes = shownColumn(grid, QStringLiteral("kod"));
-    EXPECT_EQ(joined(codes), joined(datasetColumn(grid, QStringLiteral("kod"))));
-    EXPECT_EQ(joined(sorted(codes)), joined(sorted(column(QStringLiteral("SELECT kod FROM demo.produkty")))));
+    expectRowsOf(grid, QStringLiteral("kod"), QStringLiteral("SELECT kod FROM demo.produkty"));
     const int row = 4;
     const QVariant key = grid->controller()->value(row, columnOf(grid, QStringLiteral("produkt_id")));
     const QString before = grid->controller()->displayText(row, columnOf(grid, QStringLiteral("nazwa")));
@@ -572,11 +573,9 @@ TEST_F(DemoRoadTest, AnOrderShowsItsLinesAndTakesANewOne) {
     ASSERT_NE(page, nullptr);
     TKvGridDBTableView* orders = runtimeGrid(page, QStringLiteral("Zamowienia"));
     ASSERT_NE(orders, nullptr);
-    const QStringList numbers = shownColumn(orders, QStringLiteral("numer"));
-    EXPECT_EQ(joined(numbers), joined(datasetColumn(orders, QStringLiteral("numer"))));
-    EXPECT_EQ(joined(sorted(numbers)),
-              joined(sorted(column(QStringLiteral(
-                  "SELECT numer FROM demo.zamowienia WHERE extract(year FROM data) = extract(year FROM current_date)")))));
+    expectRowsOf(orders, QStringLiteral("numer"),
+                 QStringLiteral(
+                     "SELECT numer FROM demo.zamowienia WHERE extract(year FROM data) = extract(year FROM current_date)"));
     // An order of this year with at least two lines.
     const QVariant order = fx->admin().execSQLScalar(QStringLiteral(
         "SELECT z.zamowienie_id FROM demo.zamowienia z WHERE extract(year FROM z.data) = extract(year FROM current_date) "
