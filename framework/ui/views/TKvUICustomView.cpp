@@ -214,7 +214,15 @@ void TKvUICustomView::AssignProvider(TKvCustomProvider* value) {
 }
 
 void TKvUICustomView::dropProvider() {
-  if (CurrentProvider()) ProviderFactory()->UnRegisterObserver(this);
+  if (CurrentProvider()) {
+    // The factory asks the view for its provider while it lets go of it (and
+    // frees a provider nobody observes any more): a view that is leaving its
+    // provider, or being destroyed, must not link a new one then.
+    const bool linking = linking_;
+    linking_ = true;
+    ProviderFactory()->UnRegisterObserver(this);
+    linking_ = linking;
+  }
   provider_.clear();
   assigned_ = false;
 }

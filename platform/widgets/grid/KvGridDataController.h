@@ -16,7 +16,8 @@
 // order are left alone.
 //
 // The focused row and the dataset's cursor follow each other, except between
-// beginLocate and endLocate.
+// beginLocate and endLocate. A record being inserted is shown (and focused)
+// where the dataset will put it, until it is posted or cancelled.
 
 #include "platform/widgets/grid/KvGridColumn.h"
 #include "platform/widgets/grid/KvGridFilterCriteria.h"
@@ -224,6 +225,7 @@ class KvGridDataController : public QObject {
   int m_syncing = 0;
   quint64 m_rowsVersion = 0;
   int m_seenViewSize = 0;
+  int m_insertRow = -1;  // the store row of the record being inserted, shown among the rows
   KvGridColumn* m_groupSortColumn = nullptr;
   KvGridSortOrder m_groupSortOrder = KvGridSortOrder::None;
   std::vector<std::pair<int, Pin>> m_pins;

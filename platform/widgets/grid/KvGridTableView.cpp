@@ -378,12 +378,14 @@ void KvGridTableView::resizeEvent(QResizeEvent* e) {
   QAbstractScrollArea::resizeEvent(e);
   updatePanels();
   updateScrollBars();
+  placeDetail();
 }
 
 void KvGridTableView::scrollContentsBy(int, int) {
   // Near the end of what is loaded, grid mode fetches the next rows.
   if (verticalScrollBar()->value() + 2 * visibleRowCount() >= m_c->rowCount() && m_c->canFetchMore()) m_c->fetchMore();
   if (m_editor) cancelEditing();
+  placeDetail();
   viewport()->update();
 }
 
@@ -475,12 +477,14 @@ void KvGridTableView::paintEvent(QPaintEvent*) {
   p.restore();
   if (m_detail) {
     const QRect dr = detailRect();
-    if (open >= 0 && dr.isValid()) {
-      if (m_detail->geometry() != dr) m_detail->setGeometry(dr);
-      if (!m_detail->isVisible()) m_detail->show();
-      p.fillRect(QRect(0, dr.top(), dr.left(), dr.height()), palette().window());
-    } else if (m_detail->isVisible()) {
-      m_detail->hide();
+    const bool shown = open >= 0 && dr.isValid();
+    if (shown) p.fillRect(QRect(0, dr.top(), dr.left(), dr.height()), palette().window());
+    // The widget follows after this paint (see placeDetail).
+    if ((shown && (m_detail->geometry() != dr || !m_detail->isVisible())) || (!shown && m_detail->isVisible())) {
+      if (!m_detailPlacePending) {
+        m_detailPlacePending = true;
+        QTimer::singleShot(0, this, [this] { placeDetail(); });
+      }
     }
   }
   if (m_opt.header) {
@@ -710,6 +714,18 @@ void KvGridTableView::setDetailWidget(QWidget* widget) {
   viewport()->update();
 }
 
+void KvGridTableView::placeDetail() {
+  m_detailPlacePending = false;
+  if (!m_detail) return;
+  const QRect dr = detailRect();
+  if (expandedRow() >= 0 && dr.isValid()) {
+    if (m_detail->geometry() != dr) m_detail->setGeometry(dr);
+    if (!m_detail->isVisible()) m_detail->show();
+  } else if (m_detail->isVisible()) {
+    m_detail->hide();
+  }
+}
+
 int KvGridTableView::expandedRow() const { return m_detailStoreRow < 0 ? -1 : m_c->rowOfStoreRow(m_detailStoreRow); }
 
 bool KvGridTableView::rowHasExpandButton(int row) const {
@@ -748,6 +764,7 @@ void KvGridTableView::expandDetail(int row) {
   } else {
     m_noDetails.remove(sr);
   }
+  placeDetail();
 }
 
 void KvGridTableView::collapseDetail() {
@@ -759,6 +776,7 @@ void KvGridTableView::collapseDetail() {
 
 void KvGridTableView::setDetailHeight(int height) {
   m_detailHeight = std::clamp(height, 40, 2000);
+  placeDetail();
   viewport()->update();
   emit columnsChanged();
 }

@@ -258,6 +258,10 @@ class KvGridTableView : public QAbstractScrollArea {
   void controllerReset();
   void updateScrollBars();
   void updatePanels();
+  // Puts the detail widget under its open row (or hides it). Never called
+  // while the viewport paints: a child shown or moved then paints into the
+  // same backing store under the viewport's active painter.
+  void placeDetail();
   int dataTop() const;
   // Top of a shown row in viewport coordinates (rows below the open detail
   // area lie lower by its height); INT_MIN when above the first shown row.
@@ -312,6 +316,7 @@ class KvGridTableView : public QAbstractScrollArea {
   QPointer<QWidget> m_detail;
   int m_detailStoreRow = -1;
   int m_detailHeight = 150;
+  bool m_detailPlacePending = false;
   QSet<int> m_noDetails;  // store rows whose details proved empty
   bool m_detailDrag = false;
   int m_detailDragY = 0, m_detailDragHeight = 0;
