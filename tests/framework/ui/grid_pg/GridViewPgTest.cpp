@@ -38,38 +38,6 @@
 
 namespace {
 
-class GridViewPg : public GridPg {
- protected:
-  void TearDown() override {
-    views.clear();
-    GridPg::TearDown();
-  }
-  // A grid view of "Towary" composed into the page's root group.
-  TKvUIGridView* compose(const QString& name, const std::function<void(TKvUIGridView*)>& setUp = {}) {
-    auto* v = new TKvUIGridView();
-    v->SetName(name);
-    v->SetDataset(QStringLiteral("Towary"));
-    if (setUp) setUp(v);
-    views.emplace_back(v);
-    v->Compose(form->layout->root());
-    return v;
-  }
-  void showForm() {
-    form->show();
-    QApplication::processEvents();
-  }
-  static int columnOf(TKvGridDBTableView* rt, const QString& field) {
-    return rt->controller()->indexOf(rt->controller()->columnByField(field));
-  }
-  static QStringList shownNames(TKvGridDBTableView* rt, int count) {
-    QStringList out;
-    const int nazwa = columnOf(rt, QStringLiteral("nazwa"));
-    for (int r = 0; r < count && r < rt->controller()->rowCount(); ++r) out << rt->controller()->displayText(r, nazwa);
-    return out;
-  }
-  std::vector<std::unique_ptr<TKvUIGridView>> views;
-};
-
 TEST_F(GridViewPg, APageShowsTheRowsOfItsProviderWithTheFieldCaptions) {
   TKvUIGridView* view = compose(QStringLiteral("Towary"));
   showForm();
