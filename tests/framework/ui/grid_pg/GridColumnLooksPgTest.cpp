@@ -24,18 +24,8 @@
 
 namespace {
 
-class GridColumnLooksPg : public GridViewPg {
+class GridColumnLooksPg : public GridEditorsPg {
  protected:
-  void SetUp() override {
-    GridViewPg::SetUp();
-    if (IsSkipped()) return;
-    KvRegisterEditorClasses();
-  }
-  void TearDown() override {
-    StyleManager()->Styles()->Clear();
-    GridViewPg::TearDown();
-  }
-  TKvField* field(const char* name) { return qobject_cast<TKvField*>(def->Fields()->FindByName(QString::fromLatin1(name))); }
   static TKvGridViewField* addViewField(TKvUIGridView* v, const char* name) {
     auto* f = static_cast<TKvGridViewField*>(v->Fields()->Add());
     f->TKvCollectionItem::SetName(QString::fromLatin1(name));

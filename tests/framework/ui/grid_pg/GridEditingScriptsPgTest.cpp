@@ -26,18 +26,8 @@
 
 namespace {
 
-class GridEditingScriptsPg : public GridViewPg {
+class GridEditingScriptsPg : public GridEditorsPg {
  protected:
-  void SetUp() override {
-    GridViewPg::SetUp();
-    if (IsSkipped()) return;
-    KvRegisterEditorClasses();
-  }
-  void TearDown() override {
-    StyleManager()->Styles()->Clear();
-    GridViewPg::TearDown();
-  }
-  TKvField* field(const char* name) { return qobject_cast<TKvField*>(def->Fields()->FindByName(QString::fromLatin1(name))); }
   // An editable view of "Towary" on a shown page.
   TKvGridDBTableView* editable(const std::function<void(TKvUIGridView*)>& more = {}) {
     TKvUIGridView* view = compose(QStringLiteral("Towary"), [&](TKvUIGridView* v) {

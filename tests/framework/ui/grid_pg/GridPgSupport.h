@@ -10,6 +10,7 @@
 #include "platform/widgets/grid/KvGridDataController.h"
 #include "framework/core/KvIntf.h"
 #include "framework/core/model/TKvDataSet.h"
+#include "framework/core/model/TKvField.h"
 #include "framework/core/query/TKvCustomQuery.h"
 #include "platform/base/KvScriptedUiService.h"
 #include "platform/db/conn/KvConnection.h"
@@ -127,4 +128,12 @@ class GridViewPg : public GridPg {
     return out;
   }
   std::vector<std::unique_ptr<TKvUIGridView>> views;
+};
+
+// Grid views whose fields name editor kinds and styles.
+class GridEditorsPg : public GridViewPg {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  TKvField* field(const char* name);
 };

@@ -5,6 +5,8 @@
 
 #include "GridPgSupport.h"
 
+#include "framework/core/model/KvDataSetOptions.h"
+
 #include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/core/providers/TKvDBProviderFilters.h"
 #include "framework/core/KvExceptions.h"
@@ -174,6 +176,8 @@ TEST_F(GridViewPg, AGridViewInsideAnotherBecomesADetailTab) {
   detail->SetDataset(QStringLiteral("Towary"));
   detail->SetCaption(QStringLiteral("Pozycje towaru"));
   master->AddElement(detail);
+  def->MasterDetailsOptions()->SetMasterFields(QStringLiteral("grupa"));
+  def->MasterDetailsOptions()->SetDetailFields(QStringLiteral("grupa"));
   views.emplace_back(master);
   master->Compose(form->layout->root());
   TKvGrid* grid = master->Grid();
@@ -185,6 +189,13 @@ TEST_F(GridViewPg, AGridViewInsideAnotherBecomesADetailTab) {
   EXPECT_EQ(grid->levels().front()->children().front()->view(), detail->RuntimeView());
   EXPECT_EQ(detail->LayoutItem(), nullptr);
   EXPECT_EQ(detail->RuntimeView()->objectName(), QStringLiteral("PozycjeGridView"));
+  // The detail level is keyed by the data source's master and detail fields.
+  EXPECT_EQ(detail->RuntimeView()->controller()->masterKeyFieldNames(), QStringLiteral("grupa"));
+  EXPECT_EQ(detail->RuntimeView()->controller()->detailKeyFieldNames(), QStringLiteral("grupa"));
+  EXPECT_EQ(master->RuntimeView()->controller()->masterKeyFieldNames(), QString());
+  // A master row whose detail level shows rows keeps its expand button.
+  ASSERT_TRUE(master->RuntimeView()->OnDetailEmpty);
+  EXPECT_FALSE(master->RuntimeView()->OnDetailEmpty());
 }
 
 TEST_F(GridViewPg, TheVerticalScrollBarShowsOnlyWhenTheUserAsksForIt) {
@@ -202,6 +213,13 @@ TEST_F(GridViewPg, TheVerticalScrollBarShowsOnlyWhenTheUserAsksForIt) {
     EXPECT_EQ(view->RuntimeView()->verticalScrollBarPolicy(), vertical);
     EXPECT_EQ(view->RuntimeView()->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
   }
+  // The program's source reads the user's parameter: without one (no user
+  // here) the vertical bar stays off and nobody is told.
+  auto previous = TKvGridDBTableView::SetVerticalBarParameterSource(TKvGridDBTableView::UserParameterSource());
+  TKvUIGridView* view = compose(QStringLiteral("TowaryUzytkownika"));
+  TKvGridDBTableView::SetVerticalBarParameterSource(previous);
+  EXPECT_EQ(view->RuntimeView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_TRUE(ui.scripted().texts().isEmpty()) << ui.scripted().texts().join('\n').toStdString();
 }
 
 TEST_F(GridViewPg, TheUsersLayoutIsStoredWhenThePageClosesAndRestoredNextTime) {
