@@ -1,4 +1,5 @@
 #include "platform/widgets/grid/KvGridDataController.h"
+#include "platform/widgets/grid/KvGridEditProperties.h"
 
 #include "platform/base/KvFormat.h"
 #include "platform/base/KvVariant.h"
@@ -181,6 +182,8 @@ QString KvGridDataController::displayText(int row, int column) const {
   KvDataSet* ds = dataSet();
   const KvGridColumn* c = this->column(column);
   if (sr < 0 || !ds || !c->field) return {};
+  // An editor kind that shows values its own way (lookups, image lists).
+  if (c->properties && c->properties->ownsDisplayText()) return c->properties->displayText(ds->rowValue(sr, c->field));
   return ds->rowText(sr, c->field, true);
 }
 
@@ -754,7 +757,8 @@ QList<QPair<QString, QVariant>> KvGridDataController::filterValues(int column, b
     for (int sr : rows) {
       const QVariant v = ds->rowValue(sr, c->field);
       if (kvIsNull(v)) continue;
-      const QString t = ds->rowText(sr, c->field, true);
+      const QString t = c->properties && c->properties->ownsDisplayText() ? c->properties->displayText(v)
+                                                                           : ds->rowText(sr, c->field, true);
       if (seen.contains(t)) continue;
       seen.insert(t, 1);
       out.append({t, v});

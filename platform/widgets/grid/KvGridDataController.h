@@ -54,6 +54,12 @@ class KvGridDataController : public QObject {
   // Fields whose values identify a record ("a;b").
   QString keyFieldNames() const { return m_keyFieldNames; }
   void setKeyFieldNames(const QString& names) { m_keyFieldNames = names; }
+  // A detail level's link to its master ("a;b" each): its rows are those
+  // whose detail key fields equal the master record's key fields.
+  QString masterKeyFieldNames() const { return m_masterKeyFieldNames; }
+  void setMasterKeyFieldNames(const QString& names) { m_masterKeyFieldNames = names; }
+  QString detailKeyFieldNames() const { return m_detailKeyFieldNames; }
+  void setDetailKeyFieldNames(const QString& names) { m_detailKeyFieldNames = names; }
 
   // --- columns
   KvGridColumn* addColumn(const QString& name, const QString& fieldName);
@@ -209,7 +215,7 @@ class KvGridDataController : public QObject {
 
   std::unique_ptr<KvGridDataLink> m_link;
   bool m_gridMode = true;
-  QString m_keyFieldNames;
+  QString m_keyFieldNames, m_masterKeyFieldNames, m_detailKeyFieldNames;
   std::vector<std::unique_ptr<KvGridColumn>> m_columns;
   std::vector<int> m_dataRows;  // store rows after filter and sort
   std::vector<int> m_rows;      // shown rows (data rows >= 0, group rows < 0)

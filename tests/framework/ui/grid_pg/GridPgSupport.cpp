@@ -2,12 +2,14 @@
 #include "support/KvTestConnectionFactory.h"
 
 #include "framework/core/model/TKvField.h"
+#include "framework/core/model/TKvStyle.h"
 #include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/model/TKvStatement.h"
 #include "framework/core/providers/TKvProviderFactory.h"
 #include "platform/db/conn/KvConnectionManager.h"
 #include "platform/os/KvSettings.h"
+#include "platform/widgets/editors/KvEditorClasses.h"
 #include "platform/widgets/layout/KvLayoutGroup.h"
 #include "support/KvTestConnectionDef.h"
 #include "support/KvTestPg.h"
@@ -125,4 +127,19 @@ void GridPg::TearDown() {
   KvConnectionManager::instance().setConnectionFactory({});
   KvSettings::installUser(nullptr);
   if (!settingsFile.isEmpty()) QFile::remove(settingsFile);
+}
+
+void GridEditorsPg::SetUp() {
+  GridViewPg::SetUp();
+  if (IsSkipped()) return;
+  KvRegisterEditorClasses();
+}
+
+void GridEditorsPg::TearDown() {
+  StyleManager()->Styles()->Clear();
+  GridViewPg::TearDown();
+}
+
+TKvField* GridEditorsPg::field(const char* name) {
+  return qobject_cast<TKvField*>(def->Fields()->FindByName(QString::fromLatin1(name)));
 }

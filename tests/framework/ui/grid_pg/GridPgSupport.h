@@ -5,8 +5,12 @@
 // data source "Towary" over it.
 
 #include "framework/core/IKvScriptingProvider.h"
+#include "framework/ui/grid/TKvGridDBTableView.h"
+#include "framework/ui/grid/TKvUIGridView.h"
+#include "platform/widgets/grid/KvGridDataController.h"
 #include "framework/core/KvIntf.h"
 #include "framework/core/model/TKvDataSet.h"
+#include "framework/core/model/TKvField.h"
 #include "framework/core/query/TKvCustomQuery.h"
 #include "platform/base/KvScriptedUiService.h"
 #include "platform/db/conn/KvConnection.h"
@@ -15,11 +19,13 @@
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -89,4 +95,45 @@ class GridPg : public ::testing::Test {
   TKvDataSet* def = nullptr;
   std::unique_ptr<KvGridTestPageForm> form;
   QString settingsFile;
+};
+
+// Grid views of "Towary" composed on the page form.
+class GridViewPg : public GridPg {
+ protected:
+  void TearDown() override {
+    views.clear();
+    GridPg::TearDown();
+  }
+  // A grid view of "Towary" composed into the page's root group.
+  TKvUIGridView* compose(const QString& name, const std::function<void(TKvUIGridView*)>& setUp = {}) {
+    auto* v = new TKvUIGridView();
+    v->SetName(name);
+    v->SetDataset(QStringLiteral("Towary"));
+    if (setUp) setUp(v);
+    views.emplace_back(v);
+    v->Compose(form->layout->root());
+    return v;
+  }
+  void showForm() {
+    form->show();
+    QApplication::processEvents();
+  }
+  static int columnOf(TKvGridDBTableView* rt, const QString& field) {
+    return rt->controller()->indexOf(rt->controller()->columnByField(field));
+  }
+  static QStringList shownNames(TKvGridDBTableView* rt, int count) {
+    QStringList out;
+    const int nazwa = columnOf(rt, QStringLiteral("nazwa"));
+    for (int r = 0; r < count && r < rt->controller()->rowCount(); ++r) out << rt->controller()->displayText(r, nazwa);
+    return out;
+  }
+  std::vector<std::unique_ptr<TKvUIGridView>> views;
+};
+
+// Grid views whose fields name editor kinds and styles.
+class GridEditorsPg : public GridViewPg {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  TKvField* field(const char* name);
 };
