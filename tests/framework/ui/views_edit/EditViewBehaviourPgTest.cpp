@@ -46,6 +46,25 @@ TEST_F(EditViewBehaviourPg, ARequiredEmptyValueIsRefusedBeforeAnyScript) {
   EXPECT_EQ(server(QStringLiteral("nazwa"), 1), QStringLiteral("Delta"));
 }
 
+TEST_F(EditViewBehaviourPg, EditingMarksRequiredEmptyEditorsAndLeavingItClearsTheMarks) {
+  // The view checks its editors whenever editing starts or ends: a new
+  // record shows at once which required values are missing, and a record
+  // left (posted or cancelled) keeps no mark of an edit that is gone.
+  makeView({"id", "nazwa", "miasto"})->SetCanValidate(true);
+  compose();
+  provider->Insert();
+  EXPECT_EQ(editor("nazwa")->ValidationError(), kRequired);
+  ASSERT_NE(editor("nazwa")->ErrorMark(), nullptr);
+  EXPECT_TRUE(editor("nazwa")->ErrorMark()->isVisible());
+  EXPECT_TRUE(editor("miasto")->ValidationError().isEmpty());  // not required
+  EXPECT_TRUE(editor("id")->ValidationError().isEmpty());      // required, but read-only
+  provider->Cancel();
+  EXPECT_EQ(line("nazwa")->text(), QStringLiteral("Alfa"));
+  EXPECT_TRUE(editor("nazwa")->ValidationError().isEmpty());
+  EXPECT_FALSE(editor("nazwa")->ErrorMark()->isVisible());
+  EXPECT_TRUE(line("nazwa")->toolTip().isEmpty());
+}
+
 TEST_F(EditViewBehaviourPg, TheScriptReplacesTheValueAndSetsItsError) {
   makeView()->SetCanValidate(true);
   form->script.handlers[QStringLiteral("evKontrahent_miasto_OnValidate")] = [](QVariantList& a) {
