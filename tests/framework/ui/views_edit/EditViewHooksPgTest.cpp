@@ -71,11 +71,13 @@ TEST_F(EditViewHooksPg, ScriptHooksAreInstalledOnlyWhenThePageScriptHasThem) {
       SCOPED_TRACE(std::string(c.what) + (defined ? " with the routine" : " without it"));
       define(cityAs(c.editProperties));
       makeView();
-      if (defined) form->script.defined << QString::fromLatin1(c.routine);
-      // Red as a TColor ($00BBGGRR) comes back by reference.
-      form->script.handlers[QStringLiteral("evKontrahent_miasto_OnGetDayState")] = [](QVariantList& a) {
-        a[3] = qint64(0x0000FF);
-      };
+      if (defined) {
+        form->script.defined << QString::fromLatin1(c.routine);
+        // Red as a TColor ($00BBGGRR) comes back by reference.
+        form->script.handlers[QStringLiteral("evKontrahent_miasto_OnGetDayState")] = [](QVariantList& a) {
+          a[3] = qint64(0x0000FF);
+        };
+      }
       compose();
       form->script.calls.clear();
       ui.scripted().clear();
