@@ -13,6 +13,7 @@
 #include "platform/widgets/editors/KvSpinDateEdits.h"
 #include "platform/widgets/editors/KvTextEdits.h"
 
+#include <QtCore/QMetaEnum>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QCheckBox>
