@@ -262,6 +262,7 @@ void storeViewsPage(const QString& name, const QString& table) {
       TKvCustomViewField* f = view->Fields()->Add();
       f->SetName(n);
       f->SetFieldName(n);
+      f->SetReadOnly(n == QLatin1String("id"));
     }
   };
   auto* grid = new TKvUIGridView();

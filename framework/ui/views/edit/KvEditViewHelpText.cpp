@@ -4,6 +4,7 @@
 #include "framework/ui/views/edit/TKvEditViewItem.h"
 #include "platform/base/KvUiService.h"
 #include "platform/widgets/editors/TcxCustomEdit.h"
+#include "platform/widgets/editors/TcxCustomEditProperties.h"
 #include "platform/widgets/layout/KvLayoutGroup.h"
 #include "platform/widgets/layout/KvLayoutItems.h"
 
@@ -82,8 +83,10 @@ void Apply(TKvEditViewItem* item, KvLayoutGroup* row, TcxCustomEdit* edit, const
       break;
     }
     case KvView::httInsideEdit:
-      if (QWidget* control = edit->Control(); control && control->metaObject()->indexOfProperty("placeholderText") >= 0) {
-        control->setProperty("placeholderText", field->HelpText());
+      // The text an empty editor shows in grey, where its settings have one.
+      if (TcxCustomEditProperties* props = edit->Properties();
+          props && props->metaObject()->indexOfProperty("Nullstring") >= 0) {
+        props->setProperty("Nullstring", field->HelpText());
         break;
       }
       edit->setToolTip(titled(field));

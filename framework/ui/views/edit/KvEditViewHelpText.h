@@ -8,8 +8,9 @@
 //                                         text in its tool tip;
 //   httCaptionLink                        a "?" link before the caption
 //                                         showing the text in a message;
-//   httInsideEdit                         the editor's placeholder text (a
-//                                         tool tip for editors without one);
+//   httInsideEdit                         the grey text of the empty editor
+//                                         (Nullstring; a tool tip for editors
+//                                         without one);
 //   httHint                               the editor's tool tip.
 
 class KvLayoutGroup;

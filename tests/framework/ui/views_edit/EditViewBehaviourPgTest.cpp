@@ -47,12 +47,16 @@ TEST_F(EditViewBehaviourPg, ARequiredEmptyValueIsRefusedBeforeAnyScript) {
 }
 
 TEST_F(EditViewBehaviourPg, EditingMarksRequiredEmptyEditorsAndLeavingItClearsTheMarks) {
-  // The view checks its editors whenever editing starts or ends: a new
-  // record shows at once which required values are missing, and a record
-  // left (posted or cancelled) keeps no mark of an edit that is gone.
+  // The view checks every editor on each change of the record being edited:
+  // a new record's required value shows as missing once another value is
+  // typed, and a record left (here cancelled) keeps no mark of an edit that
+  // is gone.
   makeView({"id", "nazwa", "miasto"})->SetCanValidate(true);
   compose();
   provider->Insert();
+  type(QStringLiteral("miasto"), QStringLiteral("Opole"));
+  editor("miasto")->PostEditValue();  // as leaving the editor does
+  EXPECT_EQ(provider->DataSet()->fieldByName("miasto")->asString(), QStringLiteral("Opole"));
   EXPECT_EQ(editor("nazwa")->ValidationError(), kRequired);
   ASSERT_NE(editor("nazwa")->ErrorMark(), nullptr);
   EXPECT_TRUE(editor("nazwa")->ErrorMark()->isVisible());

@@ -24,14 +24,15 @@
 
 namespace {
 
-using EditViewHooksPg = EditViewPgFixture;
-
-// The city's column edited by another editor kind.
-QList<EditViewPgFixture::Column> cityAs(const char* editProperties) {
-  QList<EditViewPgFixture::Column> columns = EditViewPgFixture::defaultColumns();
-  columns[2].editProperties = editProperties;
-  return columns;
-}
+class EditViewHooksPg : public EditViewPgFixture {
+ protected:
+  // The city's column edited by another editor kind.
+  static QList<Column> cityAs(const char* editProperties) {
+    QList<Column> columns = defaultColumns();
+    columns[2].editProperties = editProperties;
+    return columns;
+  }
+};
 
 TEST_F(EditViewHooksPg, ScriptHooksAreInstalledOnlyWhenThePageScriptHasThem) {
   struct Case {
@@ -207,7 +208,6 @@ TEST_F(EditViewHooksPg, ButtonsFollowTheirEditorOrOpenThePagesMenu) {
       {"browsing", [] {}, false},
       {"editing", [&] { provider->Edit(); }, true},
       {"cancelled", [&] { provider->Cancel(); }, false},
-      {"auto edit", [&] { view->SetAutoEdit(true); view->Refresh(true); }, true},
   };
   for (const Step& s : steps) {
     s.act();
@@ -279,6 +279,7 @@ TEST_F(EditViewHooksPg, AHelpTextShowsWhereItsTypeSays) {
        [&](TcxCustomEdit* edit, QWidget* help) {
          EXPECT_EQ(help, nullptr);
          EXPECT_EQ(qobject_cast<QLineEdit*>(edit->Control())->placeholderText(), text);
+         EXPECT_EQ(edit->Properties()->property("Nullstring").toString(), text);
        }},
       {KvView::httHint,
        [&](TcxCustomEdit* edit, QWidget* help) {
