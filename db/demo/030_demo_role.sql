@@ -16,6 +16,7 @@ SELECT p.uprawnienie, p.opis, p.typ
                ('produkty.show', 'Strona Produkty', NULL),
                ('zamowienia.show', 'Strona Zamówienia', NULL),
                ('kontrahenci.all', 'Źródło danych KONTRAHENCI', 'D'),
+               ('kontrahent.all', 'Źródło danych KONTRAHENT', 'D'),
                ('produkty.all', 'Źródło danych PRODUKTY', 'D'),
                ('zamowienia.all', 'Źródło danych ZAMOWIENIA', 'D'),
                ('pozycje_zamowien.all', 'Źródło danych POZYCJE_ZAMOWIEN', 'D')) AS p (uprawnienie, opis, typ)
@@ -26,7 +27,7 @@ SELECT r.rola_id, u.uprawnienie_id
   FROM _kavrin.kavrin_role_uzytkownikow r
   JOIN _kavrin.kavrin_uprawnienia u
     ON u.uprawnienie IN ('kontrahenci.show', 'kontrahent.show', 'produkty.show', 'zamowienia.show',
-                         'kontrahenci.all', 'produkty.all', 'zamowienia.all', 'pozycje_zamowien.all')
+                         'kontrahenci.all', 'kontrahent.all', 'produkty.all', 'zamowienia.all', 'pozycje_zamowien.all')
  WHERE r.nazwa = 'DEMO_APLIKACJA'
 ON CONFLICT DO NOTHING;
 

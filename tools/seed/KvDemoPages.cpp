@@ -3,12 +3,13 @@
 #include "framework/core/xml/TKvXMLStreamer.h"
 #include "framework/ui/actions/KvActionTypes.h"
 #include "framework/ui/elements/TKvUIActionButton.h"
-#include "framework/ui/elements/TKvUIButton.h"
 #include "framework/ui/elements/TKvUIButtonRow.h"
 #include "framework/ui/elements/TKvUIEditItems.h"
 #include "framework/ui/grid/TKvUIGridView.h"
 #include "framework/ui/views/TKvEditViewField.h"
 #include "framework/ui/views/edit/TKvUIEditView.h"
+#include "framework/ui/views/filter/TKvUIFilterView.h"
+#include "framework/ui/views/TKvPlainViewFields.h"
 #include "framework/ui/views/TKvGridViewField.h"
 #include "framework/ui/pagelinks/TKvPageLinkCommand.h"
 #include "framework/ui/pagelinks/TKvPageLinkCommandParams.h"
@@ -45,7 +46,8 @@ TKvUIActionButton* actionButton(TKvUIContainer* row, const QString& name, TKvAct
 }
 
 // A grid view of a data source with one column per field; `hidden` fields
-// (the keys) stay out of sight, and an editable view edits the others.
+// (the keys) stay out of sight, and an editable view edits the others in
+// place.
 TKvUIGridView* gridView(TKvUIContainer* parent, const QString& name, const QString& dataset, int page, int number,
                         const QStringList& fields, const QStringList& hidden, bool editable) {
   auto* view = add<TKvUIGridView>(parent, name);
@@ -60,13 +62,16 @@ TKvUIGridView* gridView(TKvUIContainer* parent, const QString& name, const QStri
     f->SetSorting(true);
     f->SetFiltering(true);
     if (hidden.contains(field)) f->SetVisible(false);
-    if (editable && !hidden.contains(field)) f->SetReadOnly(false);
+    if (editable && !hidden.contains(field)) {
+      f->SetReadOnly(false);
+      f->SetAutoEdit(true);  // typing (or F2) in a cell edits the row
+    }
   }
   return view;
 }
 
-// A modal link to the contractor's page whose parameter command passes the
-// row's key into the contractor's statement there.
+// A modal link to the contractor's card whose parameter command passes the
+// row's key into the card's statement (data source KONTRAHENT).
 void contractorLink(TKvCustomPageLink* link) {
   auto* modal = qobject_cast<TKvModalPageLink*>(link);
   modal->SetPage(QStringLiteral("KONTRAHENT"));
@@ -75,7 +80,7 @@ void contractorLink(TKvCustomPageLink* link) {
   TKvPageLinkCommand* command = modal->CommandList()->Add();
   command->SetCommandType(KvPageLinkTypes::plctParam);
   auto* param = qobject_cast<TKvParamPageLinkCommandParam*>(command->Params());
-  param->SetDataSet(QStringLiteral("KONTRAHENCI"));
+  param->SetDataSet(QStringLiteral("KONTRAHENT"));
   param->SetFieldName(QStringLiteral("kontrahent_id"));
   param->SetParamName(QStringLiteral("kontrahent_id"));
 }
@@ -90,33 +95,48 @@ QString keyHandler(const QString& page) {
       .arg(page);
 }
 
-QString onShow(const QString& caption) {
+// "OnShow" remembers the page's caption for F1, then runs `more`.
+QString onShow(const QString& caption, const QString& more) {
   return QStringLiteral("var Strona: String;\r\n\r\nprocedure OnShow(X: Variant);\r\nbegin\r\n  Strona := '%1';\r\n"
-                        "end;\r\n\r\n")
-      .arg(caption);
+                        "%2end;\r\n\r\n")
+      .arg(caption, more);
 }
 
-std::unique_ptr<TKvUIPage> newPage(const QString& name, const QString& caption, int number) {
+std::unique_ptr<TKvUIPage> newPage(const QString& name, const QString& caption, int number,
+                                   const QString& onShowMore = QString()) {
   auto page = std::make_unique<TKvUIPage>();
   page->SetName(name);
   page->SetCaption(caption);
   page->SetGUID(guid(number, 0));
   page->SetProduction(true);
-  page->SetScript(script(onShow(caption) + keyHandler(name)));
+  page->SetScript(script(onShow(caption, onShowMore) + keyHandler(name)));
   return page;
 }
 
 std::unique_ptr<TKvUICustomPage> contractors() {
-  auto page = newPage(QStringLiteral("KONTRAHENCI"), QStringLiteral("Kontrahenci"), 1);
+  auto page = newPage(QStringLiteral("KONTRAHENCI"), QStringLiteral("Kontrahenci"), 1,
+                      QStringLiteral("  SetVisible('Filtr', True);\r\n"));
   auto* row = add<TKvUIButtonRow>(page.get(), QStringLiteral("Przyciski"));
   actionButton(row, QStringLiteral("Nowy"), atInsert, QStringLiteral("KONTRAHENCI"));
-  auto* open = add<TKvUIButton>(row, QStringLiteral("Kartoteka"));
-  open->SetCaption(QStringLiteral("Kartoteka"));
+  // Enabled while the list has a row; the link reads the key from the list's provider.
+  auto* open = actionButton(row, QStringLiteral("Kartoteka"), atIsNotEmpty, QStringLiteral("KONTRAHENCI"),
+                            QStringLiteral("Kartoteka"));
   open->SetHint(QStringLiteral("Otwórz kartotekę bieżącego kontrahenta"));
   open->SetLinkClassName(QStringLiteral("TKvModalPageLink"));
   contractorLink(open->PageLink());
   actionButton(row, QStringLiteral("Zapisz"), atPost, QStringLiteral("KONTRAHENCI"));
   actionButton(row, QStringLiteral("Anuluj"), atCancel, QStringLiteral("KONTRAHENCI"), QStringLiteral("Anuluj"));
+  // The advanced filter over the name, the town and the tax number (shown,
+  // collapsed, when the page shows).
+  auto* filter = add<TKvUIFilterView>(page.get(), QStringLiteral("Filtr"));
+  filter->SetDataset(QStringLiteral("KONTRAHENCI"));
+  filter->SetGUID(guid(1, 2));
+  auto* filterFields = static_cast<TKvFilterViewFields*>(filter->Fields());
+  for (const char* field : {"nazwa", "miasto", "nip"}) {
+    TKvFilterViewField* f = filterFields->Add();
+    f->SetName(QString::fromLatin1(field));
+    f->SetFieldName(QString::fromLatin1(field));
+  }
   // A double click on a row opens the contractor's card as the button does.
   auto* grid = gridView(page.get(), QStringLiteral("Kontrahenci"), QStringLiteral("KONTRAHENCI"), 1, 1,
                         {"kontrahent_id", "nazwa", "nip", "miasto", "ulica", "telefon", "email", "aktywny"},
@@ -132,13 +152,14 @@ std::unique_ptr<TKvUICustomPage> contractor() {
   page->SetWidth(640);
   page->SetHeight(420);
   auto* row = add<TKvUIButtonRow>(page.get(), QStringLiteral("Przyciski"));
-  actionButton(row, QStringLiteral("Zapisz"), atPost, QStringLiteral("KONTRAHENCI"));
-  actionButton(row, QStringLiteral("Anuluj"), atCancel, QStringLiteral("KONTRAHENCI"), QStringLiteral("Anuluj"));
-  actionButton(row, QStringLiteral("Zamknij"), atFormClose, QStringLiteral("KONTRAHENCI"));
+  actionButton(row, QStringLiteral("Zapisz"), atPost, QStringLiteral("KONTRAHENT"));
+  actionButton(row, QStringLiteral("Anuluj"), atCancel, QStringLiteral("KONTRAHENT"), QStringLiteral("Anuluj"));
+  actionButton(row, QStringLiteral("Zamknij"), atFormClose, QStringLiteral("KONTRAHENT"));
   // The card: one editor per field of the contractor, the key out of sight.
   auto* card = add<TKvUIEditView>(page.get(), QStringLiteral("Kontrahent"));
-  card->SetDataset(QStringLiteral("KONTRAHENCI"));
+  card->SetDataset(QStringLiteral("KONTRAHENT"));
   card->SetGUID(guid(2, 1));
+  card->SetAutoEdit(true);  // typing edits the contractor; "Zapisz" posts it
   for (const char* field : {"nazwa", "nip", "miasto", "ulica", "telefon", "email", "aktywny"}) {
     auto* f = qobject_cast<TKvEditViewField*>(card->Fields()->Add());
     f->SetName(QString::fromLatin1(field));

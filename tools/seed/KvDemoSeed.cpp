@@ -3,7 +3,9 @@
 #include "framework/core/model/TKvDataSet.h"
 #include "framework/core/model/TKvLookup.h"
 #include "framework/core/model/TKvSchema.h"
+#include "framework/core/model/KvDataSetParts.h"
 #include "framework/core/persistence/KvSchemaRows.h"
+#include "framework/core/query/TKvQuery.h"
 #include "framework/core/variables/TKvVariable.h"
 #include "framework/core/xml/TKvXMLStreamer.h"
 #include "framework/ui/menu/KvGUIMenuApp.h"
@@ -38,6 +40,8 @@ struct SourceSpec {
   QString master, masterFields, detailFields;
   bool cachedUpdates = false;
   bool schemaAdapter = false;
+  bool cacheable = true;     // one provider shared by the pages that show it
+  bool filterMacro = false;  // the statement takes a page's advanced filter
   QString script;
   // Parameters of the statement: name, the variable that feeds it (none: the master row).
   QList<std::pair<QString, QString>> variableParams;
@@ -59,22 +63,27 @@ FieldSpec lookupField(const QString& name, const QString& label, const QString& 
   return {name, KvDef::ftString, label, 200, 0, false, false, lookup};
 }
 
+QList<FieldSpec> contractorFields() {
+  return {key(QStringLiteral("kontrahent_id"), QStringLiteral("Id")),
+          text(QStringLiteral("nazwa"), QStringLiteral("Nazwa"), 200, true),
+          text(QStringLiteral("nip"), QStringLiteral("NIP"), 20),
+          text(QStringLiteral("miasto"), QStringLiteral("Miasto"), 100),
+          text(QStringLiteral("ulica"), QStringLiteral("Ulica"), 200),
+          text(QStringLiteral("telefon"), QStringLiteral("Telefon"), 40),
+          text(QStringLiteral("email"), QStringLiteral("E-mail"), 200),
+          {QStringLiteral("aktywny"), KvDef::ftBoolean, QStringLiteral("Aktywny"), 0, 0, false, true, {}}};
+}
+
 QList<SourceSpec> sources() {
   QList<SourceSpec> list;
+  // The contractors' list, with the page's advanced filter in its statement.
   SourceSpec k;
   k.name = QStringLiteral("KONTRAHENCI");
   k.select = QStringLiteral(
-      "SELECT kontrahent_id, nazwa, nip, miasto, ulica, telefon, email, aktywny FROM demo.kontrahenci WHERE "
-      "(CAST(:kontrahent_id AS integer) IS NULL OR kontrahent_id = :kontrahent_id) ORDER BY nazwa");
+      "SELECT kontrahent_id, nazwa, nip, miasto, ulica, telefon, email, aktywny FROM demo.kontrahenci k "
+      "{IF &BO_FILTER_MACRO} WHERE &BO_FILTER_MACRO {FI} ORDER BY nazwa, kontrahent_id");
   k.updateTable = QStringLiteral("demo.kontrahenci");
-  k.fields = {key(QStringLiteral("kontrahent_id"), QStringLiteral("Id")),
-              text(QStringLiteral("nazwa"), QStringLiteral("Nazwa"), 200, true),
-              text(QStringLiteral("nip"), QStringLiteral("NIP"), 20),
-              text(QStringLiteral("miasto"), QStringLiteral("Miasto"), 100),
-              text(QStringLiteral("ulica"), QStringLiteral("Ulica"), 200),
-              text(QStringLiteral("telefon"), QStringLiteral("Telefon"), 40),
-              text(QStringLiteral("email"), QStringLiteral("E-mail"), 200),
-              {QStringLiteral("aktywny"), KvDef::ftBoolean, QStringLiteral("Aktywny"), 0, 0, false, true, {}}};
+  k.fields = contractorFields();
   k.insertSql = QStringLiteral(
       "INSERT INTO demo.kontrahenci (nazwa, nip, miasto, ulica, telefon, email, aktywny) VALUES (:NEW_nazwa, "
       ":NEW_nip, :NEW_miasto, :NEW_ulica, :NEW_telefon, :NEW_email, COALESCE(:NEW_aktywny, true)) RETURNING "
@@ -83,12 +92,30 @@ QList<SourceSpec> sources() {
       "UPDATE demo.kontrahenci SET nazwa = :NEW_nazwa, nip = :NEW_nip, miasto = :NEW_miasto, ulica = :NEW_ulica, "
       "telefon = :NEW_telefon, email = :NEW_email, aktywny = :NEW_aktywny WHERE kontrahent_id = :OLD_kontrahent_id");
   k.deleteSql = QStringLiteral("DELETE FROM demo.kontrahenci WHERE kontrahent_id = :OLD_kontrahent_id");
+  k.filterMacro = true;
+  // The order the rows are shown in (the provider sorts by these, else by the key).
+  k.indexFieldNames = QStringLiteral("nazwa;kontrahent_id");
   list << k;
+
+  // One contractor, for the card: the page link that opens the card passes
+  // the key. Not shared between pages (a shared provider keeps the narrowing
+  // it was made with, so the card would show the list's rows).
+  SourceSpec c;
+  c.name = QStringLiteral("KONTRAHENT");
+  c.select = QStringLiteral(
+      "SELECT kontrahent_id, nazwa, nip, miasto, ulica, telefon, email, aktywny FROM demo.kontrahenci WHERE "
+      "kontrahent_id = :kontrahent_id");
+  c.updateTable = QStringLiteral("demo.kontrahenci");
+  c.fields = contractorFields();
+  c.variableParams = {{QStringLiteral("kontrahent_id"), QString()}};  // fed by the page link
+  c.cacheable = false;
+  list << c;
 
   SourceSpec p;
   p.name = QStringLiteral("PRODUKTY");
   p.select = QStringLiteral("SELECT produkt_id, kod, nazwa, jednostka, cena, stawka_vat FROM demo.produkty ORDER BY kod");
   p.updateTable = QStringLiteral("demo.produkty");
+  p.indexFieldNames = QStringLiteral("kod");
   p.fields = {key(QStringLiteral("produkt_id"), QStringLiteral("Id")),
               text(QStringLiteral("kod"), QStringLiteral("Kod"), 20, true),
               text(QStringLiteral("nazwa"), QStringLiteral("Nazwa"), 200, true),
@@ -103,6 +130,7 @@ QList<SourceSpec> sources() {
       "SELECT zamowienie_id, numer, kontrahent_id, data, status, uwagi FROM demo.zamowienia WHERE "
       "extract(year FROM data) = :ROK ORDER BY data DESC, numer DESC");
   z.updateTable = QStringLiteral("demo.zamowienia");
+  z.indexFieldNames = QStringLiteral("data:D;numer:D");
   z.fields = {key(QStringLiteral("zamowienie_id"), QStringLiteral("Id")),
               text(QStringLiteral("numer"), QStringLiteral("Numer"), 20, true),
               integer(QStringLiteral("kontrahent_id"), QStringLiteral("Kontrahent (id)")),
@@ -193,6 +221,7 @@ bool saveDataSource(TKvSchema* schema, const SourceSpec& spec) {
   if (ds->IndexFieldNames() != spec.indexFieldNames) ds->SetIndexFieldNames(spec.indexFieldNames);
   if (ds->CachedUpdates() != spec.cachedUpdates) ds->SetCachedUpdates(spec.cachedUpdates);
   if (ds->UseSchemaAdapter() != spec.schemaAdapter) ds->SetUseSchemaAdapter(spec.schemaAdapter);
+  if (ds->Cacheable() != spec.cacheable) ds->SetCacheable(spec.cacheable);
   TKvMasterDetailsOptions* md = ds->MasterDetailsOptions();
   if (md->MasterDataSet() != spec.master) md->SetMasterDataSet(spec.master);
   if (md->MasterFields() != spec.masterFields) md->SetMasterFields(spec.masterFields);
@@ -221,6 +250,16 @@ bool saveDataSource(TKvSchema* schema, const SourceSpec& spec) {
     if (p->Variable() != variable) p->SetVariable(variable);
   }
   while (ds->Params()->Count() > spec.variableParams.size()) ds->Params()->Delete(ds->Params()->Count() - 1);
+
+  // The advanced filter's macro: raw text that the program generates.
+  const QString filterMacro = QString::fromLatin1(kKvFilterMacroName);
+  TKvMacro* macro = qobject_cast<TKvMacro*>(ds->Macros()->FindByName(filterMacro));
+  if (spec.filterMacro && !macro) {
+    macro = ds->Macros()->Add();
+    macro->SetName(filterMacro);
+  }
+  if (macro && spec.filterMacro && macro->DataType() != KvDef::mdRaw) macro->SetDataType(KvDef::mdRaw);
+  if (macro && !spec.filterMacro) ds->Macros()->Delete(ds->Macros()->IndexOf(macro));
 
   for (int i = 0; i < spec.fields.size(); ++i) {
     TKvField* f = i < ds->Fields()->Count() ? ds->Fields()->Items(i) : ds->Fields()->Add();

@@ -19,6 +19,14 @@
 #include "platform/widgets/grid/KvGridColumn.h"
 #include "platform/widgets/grid/KvGridDataController.h"
 #include "framework/ui/menu/KvGUIMenuApp.h"
+#include "framework/ui/views/TKvEditViewField.h"
+#include "framework/ui/views/edit/TKvEditViewItem.h"
+#include "framework/ui/views/edit/TKvUIEditView.h"
+#include "framework/ui/views/filter/TKvDBFilterControl.h"
+#include "framework/ui/views/filter/TKvFilterLayoutGroup.h"
+#include "framework/ui/views/filter/TKvUIFilterView.h"
+#include "platform/widgets/editors/TcxCustomEdit.h"
+#include "platform/widgets/grid/KvGridFilterCriteria.h"
 #include "platform/widgets/buttons/KvButton.h"
 #include "platform/widgets/navbar/KvNavBar.h"
 #include "scripting/KvScripting.h"
@@ -41,6 +49,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -120,6 +129,81 @@ QStringList buttonTexts(QWidget* form) {
 TKvGridDBTableView* runtimeGrid(TKvCustomForm* form, const QString& element) {
   auto* view = qobject_cast<TKvUIGridView*>(form->Page()->FindElement(element));
   return view ? view->RuntimeView() : nullptr;
+}
+
+// Clicks the visible button with that text in the form's own window.
+bool clickButton(QWidget* form, const QString& text) {
+  for (KvButton* b : form->findChildren<KvButton*>())
+    if (b->isVisible() && b->window() == form->window() && b->text() == text) {
+      b->click();
+      return true;
+    }
+  return false;
+}
+
+// The column of a field, shown or not.
+int columnOf(TKvGridDBTableView* grid, const QString& field) {
+  return grid->controller()->indexOf(grid->controller()->columnByField(field));
+}
+
+// What the grid shows in a field's column, row by row (every row fetched).
+QStringList shownColumn(TKvGridDBTableView* grid, const QString& field) {
+  KvGridDataController* c = grid->controller();
+  c->fetchAll();
+  const int column = columnOf(grid, field);
+  QStringList out;
+  for (int r = 0; r < c->rowCount(); ++r) out << c->displayText(r, column);
+  return out;
+}
+
+// The dataset's rows under a grid, in the dataset's order (filtered and
+// sorted as its provider set it), as text.
+QStringList datasetColumn(TKvGridDBTableView* grid, const QString& field) {
+  KvDataSet* ds = grid->controller()->dataSet();
+  QStringList out;
+  if (!ds) return out;
+  ds->fetchAll();
+  KvField* f = ds->findField(field);
+  for (int row : ds->view()) out << ds->rowText(row, f, true);
+  return out;
+}
+
+QStringList sorted(QStringList list) {
+  list.sort();
+  return list;
+}
+
+std::string joined(const QStringList& list) { return list.join(QLatin1Char('|')).toStdString(); }
+
+// The shown row whose field holds `value`, or -1.
+int rowWith(TKvGridDBTableView* grid, const QString& field, const QVariant& value) {
+  KvGridDataController* c = grid->controller();
+  c->fetchAll();
+  const int column = columnOf(grid, field);
+  for (int r = 0; r < c->rowCount(); ++r)
+    if (c->value(r, column) == value) return r;
+  return -1;
+}
+
+// The text editor of a grid's open editor, or of an editor widget.
+QLineEdit* lineOf(QWidget* editor) {
+  if (!editor) return nullptr;
+  if (auto* line = qobject_cast<QLineEdit*>(editor)) return line;
+  return editor->findChild<QLineEdit*>();
+}
+
+// Types into a cell as the user does: F2 opens the editor, the text replaces
+// its value, Enter writes it.
+bool typeIntoCell(TKvGridDBTableView* grid, int row, const QString& field, const QString& text) {
+  grid->setFocusedCell(row, columnOf(grid, field));
+  grid->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(grid, Qt::Key_F2);
+  QLineEdit* line = lineOf(grid->editor());
+  if (!line) return false;
+  line->selectAll();
+  QTest::keyClicks(line, text);
+  QTest::keyClick(grid->editor(), Qt::Key_Return);
+  return !grid->isEditing();
 }
 
 
@@ -202,6 +286,43 @@ class DemoRoadTest : public ::testing::Test {
     return joined.isEmpty() ? QStringList() : joined.split(QChar(1));
   }
 
+  // Opens the contractor's card by `open` and runs `onCard` on it while it
+  // waits modal to the list, then closes it with "Zamknij".
+  void walkCard(TKvCustomForm* list, const std::function<void()>& open,
+                const std::function<void(TKvCustomForm*)>& onCard) {
+    bool done = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      TKvCustomForm* card = PanelFactory()->FindOpenForm(QStringLiteral("KONTRAHENT"), false);
+      if (!card || !card->isVisible()) return;
+      poll.stop();
+      onCard(card);
+      clickButton(card, QStringLiteral("Zamknij"));
+      done = true;
+    });
+    poll.start();
+    open();
+    for (int i = 0; i < 1000 && !done; ++i) QTest::qWait(20);
+    poll.stop();
+    settle();
+    EXPECT_TRUE(done) << "the card did not open";
+    EXPECT_TRUE(list->isEnabled());
+  }
+  // The text editor of a field on the card's edit view.
+  static QLineEdit* cardLine(TKvCustomForm* card, const QString& field) {
+    auto* view = qobject_cast<TKvUIEditView*>(card->Page()->FindElement(QStringLiteral("Kontrahent")));
+    if (!view) return nullptr;
+    for (TKvEditViewItem* item : view->Items())
+      if (item->ViewField() && item->ViewField()->FieldName() == field && item->Edit())
+        return lineOf(item->Edit()->Control());
+    return nullptr;
+  }
+  static QString cardText(TKvCustomForm* card, const QString& field) {
+    QLineEdit* line = cardLine(card, field);
+    return line ? line->text() : QStringLiteral("<brak edytora %1>").arg(field);
+  }
+
   KvShellTestScope scope;
   SilentLoginUi loginUi;
   std::unique_ptr<KvSessionFixture> fx;
@@ -268,9 +389,10 @@ void DemoRoadTest::walkTheMenu(TkvMainForm* form) {
   EXPECT_EQ(scope.ui().pendingAnswers(), 0);
 }
 
-// The list's "Kartoteka" opens the focused contractor's card modal to the
-// list, and the card's editors show that row.
-TEST_F(DemoRoadTest, TheContractorsCardShowsTheFocusedRow) {
+// The card opened on a contractor of the list, by "Kartoteka" or by a double
+// click on its row: modal to the list, its provider holds exactly that
+// contractor, and an edit there saved by "Zapisz" reaches the server.
+TEST_F(DemoRoadTest, TheContractorsCardShowsAndSavesTheChosenContractor) {
   TkvMainForm* form = start();
   ASSERT_NE(form, nullptr) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
   showAndWalk(form, [&] {
@@ -278,41 +400,159 @@ TEST_F(DemoRoadTest, TheContractorsCardShowsTheFocusedRow) {
     ASSERT_NE(list, nullptr);
     TKvGridDBTableView* grid = runtimeGrid(list, QStringLiteral("Kontrahenci"));
     ASSERT_NE(grid, nullptr);
-    ASSERT_GT(grid->controller()->rowCount(), 2);
-    grid->setFocusedCell(2, grid->controller()->indexOf(grid->controller()->columnByField(QStringLiteral("nazwa"))));
-    settle();
-    auto* provider =
-        qobject_cast<TKvCustomProvider*>(list->GetProviderByDatasetName(QStringLiteral("KONTRAHENCI"), QString(), false));
-    ASSERT_NE(provider, nullptr);
-    const QString name = provider->DataSet()->fieldByName(QStringLiteral("nazwa"))->asString();
-    bool cardSeen = false;
-    QTimer guard;
-    QTimer::singleShot(50, &guard, [&] {
-      TKvCustomForm* card = PanelFactory()->FindOpenForm(QStringLiteral("KONTRAHENT"), false);
-      ASSERT_NE(card, nullptr) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
-      cardSeen = true;
-      EXPECT_TRUE(card->isVisible());
-      EXPECT_FALSE(list->isEnabled());  // modal to the list
-      QStringList shown;
-      for (QLineEdit* e : card->findChildren<QLineEdit*>())
-        if (e->isVisible()) shown << e->text();
-      EXPECT_TRUE(shown.contains(name)) << shown.join(QLatin1Char('|')).toStdString();
-      for (KvButton* b : card->findChildren<KvButton*>())
-        if (b->isVisible() && b->text() == QStringLiteral("Zamknij")) b->click();
+    ASSERT_GT(grid->controller()->rowCount(), 3);
+    const int name = columnOf(grid, QStringLiteral("nazwa"));
+
+    struct CardCase {
+      const char* how;
+      int row;
+      bool doubleClick;
+      const char* phone;  // typed into the card, or nothing
+    };
+    const CardCase cases[] = {{"Kartoteka", 2, false, nullptr}, {"double click", 3, true, "+48 600 100 200"}};
+    for (const CardCase& k : cases) {
+      SCOPED_TRACE(k.how);
+      grid->setFocusedCell(k.row, name);
       settle();
-    });
-    bool clicked = false;
-    for (KvButton* b : list->findChildren<KvButton*>())
-      if (!clicked && b->isVisible() && b->text() == QStringLiteral("Kartoteka")) {
-        clicked = true;
-        b->click();
+      const QVariant key = grid->controller()->value(k.row, columnOf(grid, QStringLiteral("kontrahent_id")));
+      const QString shownName = grid->controller()->displayText(k.row, name);
+      const QString phoneBefore = fx->admin()
+                                      .execSQLScalar(QStringLiteral("SELECT coalesce(telefon, '') FROM "
+                                                                    "demo.kontrahenci WHERE kontrahent_id = :k"),
+                                                     {key})
+                                      .toString();
+      bool seen = false;
+      walkCard(
+          list,
+          [&] {
+            if (k.doubleClick) {
+              const QPoint at = grid->cellRect(k.row, name).center();
+              QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            } else {
+              ASSERT_TRUE(clickButton(list, QStringLiteral("Kartoteka")));
+            }
+          },
+          [&](TKvCustomForm* card) {
+            seen = true;
+            EXPECT_TRUE(card->isVisible());
+            EXPECT_FALSE(list->isEnabled());  // modal to the list
+            // The card's data source reads that contractor only.
+            auto* provider = qobject_cast<TKvCustomProvider*>(
+                card->GetProviderByDatasetName(QStringLiteral("KONTRAHENT"), QString(), false));
+            ASSERT_NE(provider, nullptr);
+            KvDataSet* rows = provider->DataSet();
+            rows->last();
+            EXPECT_EQ(rows->recordCount(), 1);
+            EXPECT_EQ(rows->fieldByName(QStringLiteral("kontrahent_id"))->value(), key);
+            EXPECT_EQ(cardText(card, QStringLiteral("nazwa")), shownName);
+            if (!k.phone) return;
+            QLineEdit* phone = cardLine(card, QStringLiteral("telefon"));
+            ASSERT_NE(phone, nullptr);
+            phone->setFocus(Qt::OtherFocusReason);
+            phone->selectAll();
+            QTest::keyClicks(phone, QString::fromLatin1(k.phone));
+            settle();
+            ASSERT_TRUE(clickButton(card, QStringLiteral("Zapisz")));
+            settle();
+            EXPECT_EQ(provider->State(), dsBrowse);
+          });
+      EXPECT_TRUE(seen) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
+      EXPECT_TRUE(list->isEnabled());
+      if (k.phone) {
+        EXPECT_EQ(fx->admin()
+                      .execSQLScalar(QStringLiteral("SELECT telefon FROM demo.kontrahenci WHERE kontrahent_id = :k"),
+                                     {key})
+                      .toString(),
+                  QString::fromLatin1(k.phone));
+        fx->admin().execSQL(QStringLiteral("UPDATE demo.kontrahenci SET telefon = nullif(:t, '') WHERE kontrahent_id = :k"),
+                            {phoneBefore, key});
       }
-    ASSERT_TRUE(clicked);
-    for (int i = 0; i < 200 && !cardSeen; ++i) QTest::qWait(20);
-    settle();
-    EXPECT_TRUE(cardSeen);
-    EXPECT_TRUE(list->isEnabled());
+    }
     EXPECT_TRUE(scope.ui().texts().isEmpty()) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
+  });
+}
+
+// The list shows the rows of its statement in the statement's order, and the
+// page's advanced filter narrows them to the rows of the same condition.
+TEST_F(DemoRoadTest, TheContractorsListFollowsItsStatementAndItsFilter) {
+  TkvMainForm* form = start();
+  ASSERT_NE(form, nullptr) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
+  showAndWalk(form, [&] {
+    TKvCustomForm* list = openFromMenu(form, QStringLiteral("Kontrahenci"));
+    ASSERT_NE(list, nullptr);
+    TKvGridDBTableView* grid = runtimeGrid(list, QStringLiteral("Kontrahenci"));
+    ASSERT_NE(grid, nullptr);
+    // The grid shows the dataset's rows in the dataset's order: the rows of
+    // the statement, sorted as the data source's index fields say.
+    const QString names = QStringLiteral("SELECT nazwa FROM demo.kontrahenci %1");
+    const QStringList shown = shownColumn(grid, QStringLiteral("nazwa"));
+    EXPECT_EQ(joined(shown), joined(datasetColumn(grid, QStringLiteral("nazwa"))));
+    EXPECT_EQ(joined(sorted(shown)), joined(sorted(column(names.arg(QString())))));
+
+    // The filter panel is on the page (its page script shows it).
+    auto* filter = qobject_cast<TKvUIFilterView*>(list->Page()->FindElement(QStringLiteral("Filtr")));
+    ASSERT_NE(filter, nullptr);
+    ASSERT_NE(filter->FilterControl(), nullptr);
+    ASSERT_NE(filter->FilterGroup(), nullptr);
+    EXPECT_FALSE(filter->FilterGroup()->isExpanded());  // collapsed until the user opens it
+    filter->FilterGroup()->setExpanded(true);
+    settle();
+    EXPECT_TRUE(filter->FilterControl()->isVisibleTo(list));
+    QStringList fields;
+    for (const KvFilterItem& item : filter->FilterControl()->Items()) fields << item.fieldName;
+    EXPECT_EQ(fields, QStringList({"nazwa", "miasto", "nip"}));
+
+    KvGridFilterCondition town;
+    town.fieldName = QStringLiteral("miasto");
+    town.op = KvGridFilterOp::Equal;
+    filter->FilterControl()->AddCondition(town);
+    QTableWidget* table = filter->FilterControl()->Table();
+    auto* value = qobject_cast<QLineEdit*>(table->cellWidget(table->rowCount() - 1, 2));
+    ASSERT_NE(value, nullptr);
+    QTest::keyClicks(value, QStringLiteral("Lublin"));
+    auto* ok = list->findChild<KvButton*>(QStringLiteral("Filtr_btnOK"));
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+    settle();
+    EXPECT_TRUE(scope.ui().texts().isEmpty()) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
+    const QStringList filtered = column(names.arg(QStringLiteral("WHERE miasto = 'Lublin'")));
+    EXPECT_GT(filtered.size(), 0);
+    EXPECT_LT(filtered.size(), count(QStringLiteral("SELECT count(*) FROM demo.kontrahenci")));
+    const QStringList shownFiltered = shownColumn(grid, QStringLiteral("nazwa"));
+    EXPECT_EQ(joined(sorted(shownFiltered)), joined(sorted(filtered)));
+    EXPECT_EQ(joined(shownFiltered), joined(datasetColumn(grid, QStringLiteral("nazwa"))));
+  });
+}
+
+// A product cell edited in the products' grid and saved by "Zapisz" changes
+// that row on the server; the grid shows the statement's rows in its order.
+TEST_F(DemoRoadTest, AProductEditedInTheGridIsSavedToItsRow) {
+  TkvMainForm* form = start();
+  ASSERT_NE(form, nullptr) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
+  showAndWalk(form, [&] {
+    TKvCustomForm* page = openFromMenu(form, QStringLiteral("Produkty"));
+    ASSERT_NE(page, nullptr);
+    TKvGridDBTableView* grid = runtimeGrid(page, QStringLiteral("Produkty"));
+    ASSERT_NE(grid, nullptr);
+    const QStringList codes = shownColumn(grid, QStringLiteral("kod"));
+    EXPECT_EQ(joined(codes), joined(datasetColumn(grid, QStringLiteral("kod"))));
+    EXPECT_EQ(joined(sorted(codes)), joined(sorted(column(QStringLiteral("SELECT kod FROM demo.produkty")))));
+    const int row = 4;
+    const QVariant key = grid->controller()->value(row, columnOf(grid, QStringLiteral("produkt_id")));
+    const QString before = grid->controller()->displayText(row, columnOf(grid, QStringLiteral("nazwa")));
+    const QString after = before + QStringLiteral(" zmieniony");
+    ASSERT_TRUE(typeIntoCell(grid, row, QStringLiteral("nazwa"), after));
+    settle();
+    ASSERT_TRUE(clickButton(page, QStringLiteral("Zapisz")));
+    settle();
+    EXPECT_TRUE(scope.ui().texts().isEmpty()) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
+    const QString sql = QStringLiteral("SELECT nazwa FROM demo.produkty WHERE produkt_id = :k");
+    EXPECT_EQ(fx->admin().execSQLScalar(sql, {key}).toString().toStdString(), after.toStdString());
+    EXPECT_EQ(grid->controller()
+                  ->displayText(rowWith(grid, QStringLiteral("produkt_id"), key), columnOf(grid, QStringLiteral("nazwa")))
+                  .toStdString(),
+              after.toStdString());
+    fx->admin().execSQL(QStringLiteral("UPDATE demo.produkty SET nazwa = :n WHERE produkt_id = :k"), {before, key});
   });
 }
 

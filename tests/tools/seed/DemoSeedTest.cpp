@@ -4,6 +4,7 @@
 
 #include "KvSessionTestSupport.h"
 
+#include "framework/core/model/KvDataSetParts.h"
 #include "framework/core/model/TKvDataSet.h"
 #include "framework/core/model/TKvLookup.h"
 #include "framework/core/model/TKvSchema.h"
@@ -87,6 +88,17 @@ TEST(KvDemoSeed, StoresTheDefinitionOnceAndItReadsBack) {
   ASSERT_NE(contractors->FindDefaultStatement(KvUpd::arUpdate), nullptr);
   EXPECT_TRUE(contractors->FindDefaultStatement(KvUpd::arUpdate)->SQLText().startsWith(QStringLiteral("UPDATE demo.kontrahenci")));
   EXPECT_EQ(contractors->Fields()->Count(), 8);
+  // The list takes the page's advanced filter; the card reads one contractor
+  // through a provider of its own.
+  EXPECT_TRUE(contractors->FindDefaultStatement(KvUpd::arSelect)->SQLText().contains(
+      QStringLiteral("{IF &BO_FILTER_MACRO} WHERE &BO_FILTER_MACRO {FI}")));
+  ASSERT_NE(contractors->Macros()->FindByName(QStringLiteral("BO_FILTER_MACRO")), nullptr);
+  TKvDataSet* card = schema->GetDatasetByName(QStringLiteral("KONTRAHENT"));
+  ASSERT_NE(card, nullptr);
+  EXPECT_TRUE(contractors->Cacheable());
+  EXPECT_FALSE(card->Cacheable());
+  EXPECT_TRUE(card->FindDefaultStatement(KvUpd::arSelect)->SQLText().contains(QStringLiteral(":kontrahent_id")));
+  EXPECT_EQ(card->Fields()->Count(), 8);
   EXPECT_EQ(lines->FindDefaultStatement(KvUpd::arInsert), nullptr);  // generated from the update table
   auto* lookup = qobject_cast<TKvLookup*>(schema->Lookups()->FindByName(QStringLiteral("PRODUKT_NAZWA")));
   ASSERT_NE(lookup, nullptr);
