@@ -1,6 +1,7 @@
 #include "framework/ui/editors/TKvExtLookupComboBox.h"
 
 #include "framework/core/KvExceptions.h"
+#include "framework/core/model/TKvDataSet.h"
 #include "framework/ui/editors/TKvExtLookupGrid.h"
 #include "framework/ui/grid/TKvGridDBTableView.h"
 #include "platform/widgets/grid/KvGridDataController.h"
@@ -59,6 +60,16 @@ void TKvExtLookupComboBoxProperties::DatasetBound() {
   if (!m_SearchFields.isEmpty()) m_FocusPopup = true;
 }
 
+void TKvExtLookupComboBoxProperties::Assign(const QObject* source) {
+  TKvLookupComboBoxProperties::Assign(source);
+  if (auto* src = qobject_cast<const TKvExtLookupComboBoxProperties*>(source)) viewEditing_ = src->viewEditing_;
+}
+
+void TKvExtRLookupComboBoxProperties::UpdateItems(bool) {
+  emit CloseDropDowns();
+  RefreshExternalData();
+}
+
 QString TKvExtLookupComboBoxProperties::ListFieldName() const {
   return m_ListFieldName.isEmpty() ? TKvLookupComboBoxProperties::ListFieldName() : m_ListFieldName;
 }
@@ -71,6 +82,8 @@ TKvExtRLookupComboBoxProperties::TKvExtRLookupComboBoxProperties(QObject* owner)
   // Filter is the lookup filter: kept without a provider, applied on binding.
   connect(this, &TcxCustomEditProperties::Changed, this, [this] {
     if (m_Filter != DatasetMacro()) SetDatasetMacro(m_Filter);
+    // An empty filter is no filter at all.
+    if (m_Filter.isEmpty()) removeLookupFilter();
     SyncPageLink();
   });
 }
@@ -84,10 +97,43 @@ void TKvExtRLookupComboBoxProperties::SyncPageLink() {
   if (!m_LinkClassName.isEmpty()) pageLink_ = PageLinkClasses().CreateLink(m_LinkClassName, this);
 }
 
+TKvCustomProvider* TKvExtRLookupComboBoxProperties::ListProviderFor(TKvCustomProvider* source) {
+  TKvDataSet* definition = source->SchemaDataSet();
+  if (definition && definition->Cacheable()) return ProviderFactory()->Copy(source);
+  return source;
+}
+
+void TKvExtRLookupComboBoxProperties::Assign(const QObject* source) {
+  TKvExtLookupComboBoxProperties::Assign(source);
+  auto* src = qobject_cast<const TKvExtRLookupComboBoxProperties*>(source);
+  if (!src || src == this) return;
+  SyncPageLink();
+  if (pageLink_ && src->pageLink_) pageLink_->Assign(src->pageLink_);
+}
+
 QStringList TKvExtRLookupComboBoxProperties::KeyFields() const {
   QStringList out;
   for (const QString& s : m_KeyFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts)) out.append(s.trimmed());
   return out;
+}
+
+bool TKvExtRLookupComboBoxProperties::KeyIsText() const {
+  const KvField* key = SingleKeyField();
+  if (!key) return false;
+  if (m_DropDownListStyle == KvEd::lsEditList) return true;
+  switch (key->dataType()) {
+    case ftString:
+    case ftWideString:
+    case ftFixedChar:
+    case ftFixedWideChar:
+    case ftMemo:
+    case ftWideMemo: return true;
+    default: return false;
+  }
+}
+
+bool TKvExtRLookupComboBoxProperties::IsPickMode() const {
+  return m_DropDownListStyle == KvEd::lsEditList && KeyIsText();
 }
 
 TKvExtLookupComboBox::TKvExtLookupComboBox(QObject* owner)
@@ -101,6 +147,10 @@ TKvExtLookupComboBox::TKvExtLookupComboBox(QObject* owner, TKvLookupComboBoxProp
 }
 
 void TKvExtLookupComboBox::addButtons() {
+  if (auto* p = qobject_cast<TKvExtLookupComboBoxProperties*>(Properties()))
+    connect(p, &TKvExtLookupComboBoxProperties::CloseDropDowns, this, [this] {
+      if (DroppedDown()) CloseUp();
+    });
   QLineEdit* line = ComboBox()->lineEdit();
   ellipsis_ = new QAction(ellipsisIcon(), QString(), this);
   ellipsis_->setObjectName(QStringLiteral("Button1"));
@@ -157,6 +207,7 @@ bool TKvExtLookupComboBox::ShowDropDownWindow() {
   }
   if (!p->m_SearchFields.isEmpty()) grid_->EnsureSearchPanel(p->m_SearchFields, provider);
   grid_->SetEditable(p->m_FocusPopup);
+  grid_->SetViewEditing(p->ViewEditing());
   grid_->View()->controller()->setGridMode(p->m_GridMode);
   grid_->Popup(EditValue(), p->m_DropDownRows, p->m_AutoHeight);
   return true;
@@ -189,12 +240,71 @@ TKvDBExtRLookupComboBox::TKvDBExtRLookupComboBox(QObject* owner) : TKvExtRLookup
       });
 }
 
+namespace {
+
+void writeLookupKeys(KvDataSet* record, const QStringList& keyFields, const QVariant& key) {
+  const bool empty = !key.isValid() || kvIsNull(key);
+  const bool array = key.metaType().id() == QMetaType::QVariantList;
+  QVariantList values;
+  QList<KvField*> fields;
+  if (keyFields.size() == 1) {
+    // One key field takes the key, or its first element.
+    fields << record->fieldByName(keyFields.first());
+    values << (empty ? kvNull() : array ? key.toList().value(0, kvNull()) : key);
+  } else {
+    // Several take one element each: the count is checked before anything is written.
+    if (!empty && (!array || key.toList().size() < keyFields.size()))
+      throw EKvException(QStringLiteral(
+          "Nieprawidłowa ilość KeyFieldNames edytora i KeyFields w widoku. Skontaktuj się z administratorem."));
+    const QVariantList list = empty ? QVariantList() : key.toList();
+    for (int i = 0; i < keyFields.size(); ++i)
+      if (KvField* f = record->findField(keyFields[i])) {
+        fields << f;
+        values << (empty ? kvNull() : list[i]);
+      }
+  }
+  const TDataSetState state = record->state();
+  if (state != dsEdit && state != dsInsert && state != dsSetKey) record->edit();
+  for (int i = 0; i < fields.size(); ++i) {
+    // A read-only key field takes the choice: its flag is lifted for the write only.
+    KvField* f = fields[i];
+    const bool readOnly = f->readOnly();
+    f->setReadOnly(false);
+    try {
+      if (!values[i].isValid() || kvIsNull(values[i])) f->clear();
+      else f->setValue(values[i]);
+    } catch (...) {
+      f->setReadOnly(readOnly);
+      throw;
+    }
+    f->setReadOnly(readOnly);
+  }
+}
+
+}  // namespace
+
 void KvWriteLookupKeys(KvDataSet* record, const QStringList& keyFields, const QVariant& key) {
+  if (!record || keyFields.isEmpty()) return;
   try {
-    KvWriteKeyFields(record, keyFields, key);
+    writeLookupKeys(record, keyFields, key);
   } catch (const EKvException&) {
     throw;
   } catch (const EKvError& e) {
     throw EKvException(e.message());
   }
+}
+
+void TKvExtRLookupComboBoxProperties::CheckKeyCount(const QVariant& key) const {
+  if (!key.isValid() || kvIsNull(key)) return;
+  const int names = KeyFields().size();
+  if (names == 0) return;
+  const bool array = key.metaType().id() == QMetaType::QVariantList;
+  if ((names == 1 && array) || (names > 1 && !array) || (array && key.toList().size() != names))
+    throw EKvException(
+        QStringLiteral("Nieprawidłowa ilość KeyFieldNames w widoku (KeyFieldNames widoku <> ListFieldName)"));
+}
+
+QString TKvExtRLookupComboBoxProperties::GetDisplayText(const QVariant& key) const {
+  CheckKeyCount(key);
+  return TKvExtLookupComboBoxProperties::GetDisplayText(key);
 }

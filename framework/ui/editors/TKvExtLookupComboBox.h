@@ -22,11 +22,24 @@ class TKvExtLookupComboBoxProperties : public TKvLookupComboBoxProperties {
   Q_INVOKABLE explicit TKvExtLookupComboBoxProperties(QObject* owner = nullptr);
   QString EditorClassName() const override { return QStringLiteral("TKvExtLookupComboBox"); }
   QString ListFieldName() const override;
+  // Whether the drop-down's view edits its rows (not stored; off as the view
+  // is built). With FocusPopup the grid then takes Enter for its cells and
+  // Ctrl+Enter accepts the row, posting a running edit first.
+  bool ViewEditing() const { return viewEditing_; }
+  void SetViewEditing(bool value) { viewEditing_ = value; }
+  void Assign(const QObject* source) override;
   // The lookup filter ("LOOKUPFILTER") of the clone; kept until it is bound.
   void SetDropDownFilter(const QString& value) override;
 
   bool m_AutoHeight = true, m_AutoSearchOnPopup = true, m_FocusPopup = false, m_ShowClearButton = true;
   QString m_ListFieldName, m_SearchFields;
+
+ signals:
+  // The open drop-downs of these settings close (their rows are re-read).
+  void CloseDropDowns();
+
+ private:
+  bool viewEditing_ = false;
 
  protected:
   // Search fields read before the data source make the drop-down take the focus.
@@ -47,14 +60,35 @@ class TKvExtRLookupComboBoxProperties : public TKvExtLookupComboBoxProperties {
   QString EditorClassName() const override { return QStringLiteral("TKvExtRLookupComboBox"); }
   QStringList KeyFields() const;
   bool RefreshesOnPopup() const override { return m_RefreshOnPopup; }
+  // The key stands for its own text: KeyFieldNames names one field of the
+  // list, and the list style is lsEditList or that field holds text.
+  bool KeyIsText() const;
+  // Typed text that names no row is the value with lsEditList and a key that is text.
+  bool IsPickMode() const override;
+  // A string key no row has shows as itself.
+  bool ShowsUnknownKeyAsText() const override { return true; }
+  // The row's text for a key; a key whose values do not match the key
+  // fields (one name with a list, several with a single value or another
+  // count) raises EKvException.
+  QString GetDisplayText(const QVariant& key) const override;
+  void CheckKeyCount(const QVariant& key) const;
+  // The provider's rows changed shape: an open drop-down closes, the texts are re-read.
+  void UpdateItems(bool updateFields) override;
   // The page link of LinkClassName (a registered page-link class), else nullptr;
   // the page-link button opens it.
   TKvCustomPageLink* PageLink() const { return pageLink_; }
   // Makes the page link follow LinkClassName (done on every change of the settings).
   void SyncPageLink();
+  // Also copies the page link's own settings.
+  void Assign(const QObject* source) override;
 
   QString m_Filter, m_LinkClassName;
   bool m_RefreshOnPopup = true, m_ShowPageLinkButtonWhenInactive = false;
+
+ protected:
+  // A cacheable source's rows through a private clone; any other source's
+  // provider (made for this editor by the factory) is read directly.
+  TKvCustomProvider* ListProviderFor(TKvCustomProvider* source) override;
 
  private:
   TKvCustomPageLink* pageLink_ = nullptr;
@@ -107,8 +141,10 @@ class TKvDBExtRLookupComboBox : public TKvExtRLookupComboBox {
   Q_INVOKABLE explicit TKvDBExtRLookupComboBox(QObject* owner = nullptr);
 };
 
-// Writes a chosen key into the record's key fields: one value per key field
-// (a list, or a single value for one field). A count that differs from the
-// number of key fields writes nothing and raises EKvException; an empty key
-// writes Null into every key field.
+// Writes a chosen key into the record's key fields, putting the record into
+// edit state: one key field takes the key (or a list's first element);
+// several take a list's elements by position (a field the record lacks is
+// skipped), and a single value or a shorter list writes nothing and raises
+// EKvException. An empty key writes Null into every key field. A read-only
+// key field is written all the same.
 void KvWriteLookupKeys(class KvDataSet* record, const QStringList& keyFields, const QVariant& key);

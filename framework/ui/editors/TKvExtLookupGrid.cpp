@@ -5,6 +5,9 @@
 #include "framework/ui/grid/TKvGridDBTableView.h"
 #include "platform/widgets/editors/KvLookupIndex.h"
 #include "platform/widgets/grid/KvGridDataController.h"
+#include "platform/base/KvUiService.h"
+#include "platform/db/dataset/KvDataSet.h"
+#include "platform/db/dataset/KvDataSetError.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -21,7 +24,30 @@ bool isNavigationKey(int key) {
 
 bool isAcceptKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
+bool isCtrlEnter(const QKeyEvent* key) {
+  return isAcceptKey(key->key()) && (key->modifiers() & Qt::ControlModifier);
+}
+
 }  // namespace
+
+// Watches the application's keys while the drop-down is open, so that
+// Ctrl+Enter in a cell's editor accepts before the view takes it for the
+// end of the cell edit.
+class KvDropDownKeys : public QObject {
+ public:
+  explicit KvDropDownKeys(TKvExtLookupGrid* grid) : QObject(grid), grid_(grid) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !grid_->editsInGrid()) return false;
+    auto* target = static_cast<QWidget*>(watched);
+    if (!grid_->isVisible() || !grid_->View()->isAncestorOf(target)) return false;
+    if (!isCtrlEnter(static_cast<QKeyEvent*>(event))) return false;
+    grid_->postAndAccept();
+    return true;
+  }
+
+ private:
+  TKvExtLookupGrid* grid_;
+};
 
 TKvExtLookupGrid::TKvExtLookupGrid(QWidget* editor)
     : QFrame(editor, Qt::Popup), editor_(editor), view_(new TKvGridDBTableView(this)) {
@@ -46,6 +72,7 @@ TKvExtLookupGrid::TKvExtLookupGrid(QWidget* editor)
   o.showEditButtons = KvGridShowEditButtons::Never;
   o.scrollBars = KvGridScrollBars::Vertical;  // the columns fit the width
   o.editing = o.inserting = o.deleting = o.appending = false;
+  o.alwaysShowEditor = false;  // a click on the focused cell opens no editor
   view_->setOptions(o);
   view_->installEventFilter(this);
   view_->viewport()->installEventFilter(this);
@@ -53,6 +80,55 @@ TKvExtLookupGrid::TKvExtLookupGrid(QWidget* editor)
 }
 
 void TKvExtLookupGrid::SetEditable(bool editable) { editable_ = editable; }
+
+void TKvExtLookupGrid::SetViewEditing(bool editing) {
+  if (editing == viewEditing_) return;
+  if (!editing && view_->isEditing()) view_->cancelEditing();
+  viewEditing_ = editing;
+  KvGridTableView::Options o = view_->options();
+  o.editing = editing;
+  view_->setOptions(o);
+}
+
+bool TKvExtLookupGrid::startsCellEdit(const QKeyEvent* key) const {
+  if (key->key() == Qt::Key_F2) return true;
+  const QString text = key->text();
+  return !text.isEmpty() && text.at(0).isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+void TKvExtLookupGrid::beginRowEdit() {
+  // The view edits a cell only while its row is being edited.
+  KvDataSet* ds = view_->controller()->dataSet();
+  const int row = view_->focusedRow();
+  if (!ds || ds->state() != dsBrowse || !ds->canModify() || row < 0) return;
+  try {
+    view_->controller()->setFocusedRow(row);
+    ds->edit();
+  } catch (const EKvError& e) {
+    KvUiService::instance().showError(e.message());
+  } catch (const EKvAbort&) {
+  }
+}
+
+void TKvExtLookupGrid::cancelRowEdit() {
+  if (view_->isEditing()) view_->cancelEditing();
+  KvDataSet* ds = view_->controller()->dataSet();
+  if (viewEditing_ && ds && (ds->state() == dsEdit || ds->state() == dsInsert)) ds->cancel();
+}
+
+void TKvExtLookupGrid::postAndAccept() {
+  if (view_->isEditing() && !view_->commitEditing()) return;  // the cell shows why
+  KvDataSet* ds = view_->controller()->dataSet();
+  try {
+    if (ds && (ds->state() == dsEdit || ds->state() == dsInsert)) ds->post();
+  } catch (const EKvError& e) {
+    KvUiService::instance().showError(e.message());
+    return;
+  } catch (const EKvAbort&) {
+    return;
+  }
+  CloseUp(true);
+}
 
 TKvExtLookupGrid::~TKvExtLookupGrid() = default;
 
@@ -107,6 +183,8 @@ int TKvExtLookupGrid::HeightForRows(int rows) const {
 
 void TKvExtLookupGrid::Popup(const QVariant& key, int rows, bool autoHeight) {
   closing_ = false;
+  if (!keys_) keys_ = new KvDropDownKeys(this);
+  qApp->installEventFilter(keys_);
   const int available = view_->controller()->rowCount();
   int shown = autoHeight ? qMin(rows, available) : rows;
   shown = qMax(shown, 2);
@@ -159,6 +237,7 @@ void TKvExtLookupGrid::CloseUp(bool accept) {
   if (closing_) return;
   closing_ = true;
   const QVariant key = accept ? FocusedKey() : QVariant();
+  if (!accept) cancelRowEdit();
   hide();
   clearSearch();
   if (accept && key.isValid() && OnAccept) OnAccept(key);
@@ -177,9 +256,11 @@ void TKvExtLookupGrid::clearSearch() {
 
 void TKvExtLookupGrid::hideEvent(QHideEvent* event) {
   QFrame::hideEvent(event);
+  if (keys_) qApp->removeEventFilter(keys_);
   if (!closing_) {
     // Closed from outside (a click elsewhere): no choice.
     closing_ = true;
+    cancelRowEdit();
     clearSearch();
   }
   if (OnClosed) OnClosed();
@@ -187,19 +268,23 @@ void TKvExtLookupGrid::hideEvent(QHideEvent* event) {
 
 void TKvExtLookupGrid::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) return CloseUp(false);
-  if (isAcceptKey(event->key())) return CloseUp(true);
+  if (isAcceptKey(event->key())) return editsInGrid() ? postAndAccept() : CloseUp(true);
   QFrame::keyPressEvent(event);
 }
 
 bool TKvExtLookupGrid::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == view_ && editsInGrid() && startsCellEdit(key)) beginRowEdit();
     if (key->key() == Qt::Key_Escape) {
       CloseUp(false);
       return true;
     }
     if (isAcceptKey(key->key())) {
-      CloseUp(true);
+      // An editing grid takes Enter for its cells; Ctrl+Enter accepts.
+      if (editsInGrid() && watched != box_ && !isCtrlEnter(key)) return false;
+      if (editsInGrid()) postAndAccept();
+      else CloseUp(true);
       return true;
     }
     if (watched == box_ && isNavigationKey(key->key())) {

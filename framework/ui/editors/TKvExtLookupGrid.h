@@ -7,7 +7,9 @@
 // accepts the focused row and Esc closes without a choice. An editable
 // drop-down (the editor's FocusPopup) takes the focus: a click focuses a row,
 // a double click accepts it. Otherwise the rows follow the mouse and a click
-// accepts.
+// accepts. An editable drop-down whose view edits its rows (SetViewEditing)
+// leaves Enter to the grid's cell editing: Ctrl+Enter posts a running edit
+// and accepts the row, Esc during a cell edit only ends that edit.
 
 #include <QtCore/QPointer>
 #include <QtCore/QVariant>
@@ -19,6 +21,7 @@ class TKvGridDBTableView;
 class QFrame;
 class TKvCustomProvider;
 class TKvTextEditUISearchItem;
+class QKeyEvent;
 
 class TKvExtLookupGrid : public QFrame {
   Q_OBJECT
@@ -48,6 +51,9 @@ class TKvExtLookupGrid : public QFrame {
   QVariant FocusedKey() const;
   bool Editable() const { return editable_; }
   void SetEditable(bool editable);
+  // Whether the view edits its rows (takes effect in an editable drop-down).
+  bool ViewEditing() const { return viewEditing_; }
+  void SetViewEditing(bool editing);
 
   std::function<void(const QVariant& key)> OnAccept;
   std::function<void()> OnClosed;
@@ -60,6 +66,18 @@ class TKvExtLookupGrid : public QFrame {
  private:
   void focusKey(const QVariant& key);
   void clearSearch();
+  bool editsInGrid() const { return editable_ && viewEditing_; }
+  // Ctrl+Enter in an editing drop-down: the running edit and the row are
+  // posted, then the row is accepted; an error keeps the drop-down open.
+  void postAndAccept();
+  // A key that opens a cell's editor (F2, a printable character) puts the
+  // focused row into edit first.
+  bool startsCellEdit(const QKeyEvent* key) const;
+  void beginRowEdit();
+  // Closing without a choice drops a cell edit and an unposted row change.
+  void cancelRowEdit();
+  // Ctrl+Enter reaches a cell's editor before the grid's own handling.
+  class KvDropDownKeys* keys_ = nullptr;
 
   QPointer<QWidget> editor_;
   TKvGridDBTableView* view_;
@@ -67,4 +85,6 @@ class TKvExtLookupGrid : public QFrame {
   TKvTextEditUISearchItem* box_ = nullptr;
   bool closing_ = false;
   bool editable_ = false;
+  bool viewEditing_ = false;
+  friend class KvDropDownKeys;
 };

@@ -53,14 +53,18 @@ void TKvLookupComboBoxProperties::SetDatasetName(const QString& name) {
   // The factory has told the user when the data source is unknown.
   TKvCustomProvider* source = ProviderFactory()->CreateProvider(name, QString(), QString(), nullptr, true);
   if (!source) return;
-  TKvCustomProvider* clone = ProviderFactory()->Copy(source);
-  if (!clone)
+  TKvCustomProvider* list = ListProviderFor(source);
+  if (!list)
     throw EKvException(QStringLiteral("TKvLookupComboBoxProperties.SetDataset; brak modelu; %1").arg(name));
-  provider_ = clone;
-  clone->AddObserver(this);
+  provider_ = list;
+  list->AddObserver(this);
   if (!macro_.isEmpty()) applyLookupFilter();
-  SetListSource(clone->DataSource());
+  SetListSource(list->DataSource());
   DatasetBound();
+}
+
+TKvCustomProvider* TKvLookupComboBoxProperties::ListProviderFor(TKvCustomProvider* source) {
+  return ProviderFactory()->Copy(source);
 }
 
 bool TKvLookupComboBoxProperties::AssignsProperty(const char* name) const {
@@ -100,6 +104,15 @@ void TKvLookupComboBoxProperties::applyLookupFilter() {
   }
   // A changed text makes the provider filter again.
   filter->SetFilter(macro_);
+  LookupIndex().Invalidate();
+}
+
+void TKvLookupComboBoxProperties::removeLookupFilter() {
+  if (!provider_) return;
+  TKvDBProviderFilter* filter = provider_->Filters()->FindByName(kLookupFilter);
+  if (!filter) return;
+  filter->SetFilter(QString());
+  provider_->Filters()->Delete(filter->Index());
   LookupIndex().Invalidate();
 }
 

@@ -83,8 +83,14 @@ class TKvLookupComboBoxProperties : public TcxLookupComboBoxProperties, public I
 
  protected:
   void applyLookupFilter();
+  // Takes the lookup filter off the provider (its rows unfiltered again).
+  void removeLookupFilter();
   // Called once DatasetName has bound the clone.
   virtual void DatasetBound() {}
+  // The provider the list reads, made for the factory's provider of the data
+  // source: a private clone (registered with the factory); nullptr when none
+  // could be made.
+  virtual TKvCustomProvider* ListProviderFor(TKvCustomProvider* source);
 
  private:
   QString dataset_, macro_, dropDownFilter_;

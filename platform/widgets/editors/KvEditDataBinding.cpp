@@ -161,5 +161,6 @@ void KvEditDataBinding::recordChanged(KvField* field) {
 }
 
 void KvEditDataBinding::updateData() {
+  if (editor_) editor_->CommitPendingInput();
   if (editor_ && editor_->modified_) StoreValue();
 }

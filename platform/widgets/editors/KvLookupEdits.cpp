@@ -3,9 +3,11 @@
 #include "platform/base/KvVariant.h"
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/db/dataset/KvDataSource.h"
+#include "platform/db/dataset/KvField.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QMetaProperty>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QCompleter>
@@ -103,7 +105,25 @@ KvLookupIndex& TcxLookupComboBoxProperties::LookupIndex() {
 
 QString TcxLookupComboBoxProperties::GetDisplayText(const QVariant& value) const {
   if (isEmptyValue(value)) return QString();
-  return const_cast<TcxLookupComboBoxProperties*>(this)->LookupIndex().TextOf(value);
+  KvLookupIndex& index = const_cast<TcxLookupComboBoxProperties*>(this)->LookupIndex();
+  const int row = index.IndexOfKey(value);
+  if (row >= 0) return index.TextAt(row);
+  // A typed value of pick mode names no row: it is its own text.
+  if (value.metaType().id() == QMetaType::QString && ShowsUnknownKeyAsText()) return value.toString();
+  return QString();
+}
+
+KvField* TcxLookupComboBoxProperties::SingleKeyField() const {
+  const QStringList names = m_KeyFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  KvDataSet* ds = ListDataSet();
+  if (names.size() != 1 || !ds) return nullptr;
+  return ds->findField(names.first().trimmed());
+}
+
+bool TcxLookupComboBoxProperties::IsPickMode() const {
+  if (m_DropDownListStyle != KvEd::lsEditList) return false;
+  const KvField* key = SingleKeyField();
+  return key && key->fieldName().compare(ListFieldName(), Qt::CaseInsensitive) == 0;
 }
 
 // ---- editor ------------------------------------------------------------------------
@@ -136,8 +156,16 @@ QWidget* TcxCustomLookupComboBox::CreateControl() {
   };
   combo->ownPopup = [this] { return ShowDropDownWindow(); };
   combo->ownHide = [this] { HideDropDownWindow(); };
-  connect(combo, &QComboBox::activated, this, [this] { ControlEdited(); });
-  connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this] { ControlEdited(); });
+  connect(combo, &QComboBox::activated, this, [this] {
+    typedPending_ = false;
+    ControlEdited();
+  });
+  connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this] {
+    if (LookupProperties()->IsPickMode()) typedPending_ = true;
+    else ControlEdited();
+  });
+  connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this] { CommitPendingInput(); });
+  combo->lineEdit()->installEventFilter(this);
   return combo;
 }
 
@@ -155,6 +183,21 @@ void TcxCustomLookupComboBox::ApplyControlProperties() {
   } else {
     combo->setCompleter(nullptr);
   }
+}
+
+void TcxCustomLookupComboBox::CommitPendingInput() {
+  if (!typedPending_) return;
+  typedPending_ = false;
+  ControlEdited();
+}
+
+bool TcxCustomLookupComboBox::eventFilter(QObject* watched, QEvent* event) {
+  // Enter ends the typing before a host (a grid cell, a form) acts on it.
+  if ((watched == ComboBox() || watched == ComboBox()->lineEdit()) && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) CommitPendingInput();
+  }
+  return TcxCustomComboBox::eventFilter(watched, event);
 }
 
 void TcxCustomLookupComboBox::InitPopup() {
@@ -186,6 +229,7 @@ int TcxCustomLookupComboBox::IndexOfValue(const QVariant& value) const {
 }
 
 void TcxCustomLookupComboBox::ShowValue(const QVariant& value) {
+  typedPending_ = false;
   const QSignalBlocker block(ComboBox());
   ComboBox()->setCurrentIndex(IndexOfValue(value));
   ComboBox()->setEditText(LookupProperties()->GetDisplayText(value));
@@ -197,6 +241,11 @@ QVariant TcxCustomLookupComboBox::ControlValue() const {
   if (text.isEmpty()) return kvNull();
   const int i = combo->currentIndex();
   if (i >= 0 && combo->itemText(i) == text) return ItemValue(i);
+  if (LookupProperties()->IsPickMode()) {
+    // The row whose text is exactly the typed text, else the text itself.
+    const QVariant key = LookupProperties()->LookupIndex().KeyOfText(text, Qt::CaseSensitive);
+    return key.isValid() ? key : QVariant(text);
+  }
   const QVariant key = LookupProperties()->LookupIndex().KeyOfText(text);
   // A text that names no row keeps the value (the list takes no free text).
   return key.isValid() ? key : EditValue();

@@ -54,7 +54,17 @@ class TcxLookupComboBoxProperties : public TcxCustomDropDownEditProperties {
   // else the first of ListFieldNames, else the first key field.
   virtual QString ListFieldName() const;
   KvLookupIndex& LookupIndex();
+  // A key that names no row shows as its own text when it is a string in
+  // pick mode (ShowsUnknownKeyAsText); otherwise as nothing.
   QString GetDisplayText(const QVariant& value) const override;
+  // Pick mode: a typed text that names no row is itself the value. On with
+  // DropDownListStyle lsEditList and one key field of the list that is also
+  // its list field (the typed text is then what a row's key would be).
+  virtual bool IsPickMode() const;
+  virtual bool ShowsUnknownKeyAsText() const { return IsPickMode(); }
+  // The list dataset's field named by a single KeyFieldNames entry; nullptr
+  // for several names or a field the list lacks.
+  class KvField* SingleKeyField() const;
   // Whether the editors may change their value (not read-only).
   bool CanModify() const { return !ReadOnly(); }
 
@@ -85,6 +95,7 @@ class TcxCustomLookupComboBox : public TcxCustomComboBox {
   bool DropDown();
   bool DroppedDown() const;
   void CloseUp();
+  void CommitPendingInput() override;
 
  protected:
   QWidget* CreateControl() override;
@@ -94,6 +105,7 @@ class TcxCustomLookupComboBox : public TcxCustomComboBox {
   void ShowValue(const QVariant& value) override;
   QVariant ControlValue() const override;
   void ApplyControlProperties() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // Called before the list shows; the lookup combo boxes of the system run
   // their refresh and script hook here.
   virtual void InitPopup();
@@ -105,7 +117,11 @@ class TcxCustomLookupComboBox : public TcxCustomComboBox {
   void DropDownWindowClosed();
 
  private:
+  // In pick mode the typed text becomes the value when the typing ends
+  // (Enter, leaving the editor), not at every key.
+  void commitTypedText();
   class KvLookupListModel* model_ = nullptr;
+  bool typedPending_ = false;
 };
 
 class TcxLookupComboBox : public TcxCustomLookupComboBox {

@@ -89,10 +89,10 @@ bool KvLookupIndex::Contains(const QVariant& key) {
   return byKey_.contains(KeyText(key));
 }
 
-QVariant KvLookupIndex::KeyOfText(const QString& text) {
+QVariant KvLookupIndex::KeyOfText(const QString& text, Qt::CaseSensitivity cs) {
   ensure();
   for (int i = 0; i < texts_.size(); ++i)
-    if (texts_[i].compare(text, Qt::CaseInsensitive) == 0) return keys_[i];
+    if (texts_[i].compare(text, cs) == 0) return keys_[i];
   return QVariant();
 }
 

@@ -20,8 +20,9 @@ class KvLookupIndex {
   // values for several key fields); empty when no row has it.
   QString TextOf(const QVariant& key);
   bool Contains(const QVariant& key);
-  // The key of the first row whose list text equals the text (case-insensitive); invalid when none.
-  QVariant KeyOfText(const QString& text);
+  // The key of the first row whose list text equals the text (by default
+  // regardless of case); invalid when none.
+  QVariant KeyOfText(const QString& text, Qt::CaseSensitivity cs = Qt::CaseInsensitive);
   // Rows in view order: keys and texts.
   int Count();
   QVariant KeyAt(int index);

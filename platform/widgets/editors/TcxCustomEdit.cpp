@@ -1,6 +1,8 @@
 #include "platform/widgets/editors/TcxCustomEdit.h"
 
 #include "platform/base/KvError.h"
+#include "platform/base/KvUiService.h"
+#include "platform/db/dataset/KvDataSetError.h"
 #include "platform/base/KvVariant.h"
 #include "platform/widgets/editors/KvEditDataBinding.h"
 #include "platform/widgets/editors/TcxCustomEditProperties.h"
@@ -127,7 +129,17 @@ void TcxCustomEdit::ControlEdited() {
   setValue(v, true);
   if (OnChange) OnChange(this);
   if (properties_ && properties_->OnChange) properties_->OnChange(this);
-  if (binding_ && properties_ && properties_->ImmediatePost()) PostEditValue();
+  if (binding_ && properties_ && properties_->ImmediatePost()) postReportingErrors();
+}
+
+void TcxCustomEdit::postReportingErrors() {
+  try {
+    PostEditValue();
+  } catch (const EKvError& e) {
+    KvUiService::instance().showError(e.message());
+  } catch (const EKvAbort&) {
+    // refused on purpose: the editor keeps the value
+  }
 }
 
 bool TcxCustomEdit::EditByUser(const QVariant& value) {
@@ -138,6 +150,7 @@ bool TcxCustomEdit::EditByUser(const QVariant& value) {
 }
 
 void TcxCustomEdit::PostEditValue() {
+  CommitPendingInput();
   if (!binding_ || !modified_) return;
   if (binding_->StoreValue()) modified_ = false;
 }
@@ -216,6 +229,9 @@ bool TcxCustomEdit::eventFilter(QObject* watched, QEvent* event) {
   if (watched == control_ && focusedHotTrack_ &&
       (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
     applyHotTrack();
-  if (watched == control_ && event->type() == QEvent::FocusOut && modified_) PostEditValue();
+  if (watched == control_ && event->type() == QEvent::FocusOut) {
+    CommitPendingInput();
+    if (modified_) postReportingErrors();
+  }
   return QWidget::eventFilter(watched, event);
 }

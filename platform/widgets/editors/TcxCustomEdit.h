@@ -40,8 +40,13 @@ class TcxCustomEdit : public QWidget {
   bool IsEditable() const;
   // Whether the value was changed by the user since it was shown.
   bool EditModified() const { return modified_; }
-  // Writes a changed value into the bound field (data-aware kinds).
+  // Writes a changed value into the bound field (data-aware kinds); raises
+  // the field's error.
   void PostEditValue();
+  // Makes what the user typed and has not yet committed the value (an
+  // editor that takes typed text only when the typing ends); a host calls it
+  // before it reads EditValue.
+  virtual void CommitPendingInput() {}
   // Puts a value into the control as if the user had entered it (a grid's
   // in-place editor receiving a pasted or chosen value); false when the
   // editor is read-only.
@@ -122,6 +127,9 @@ class TcxCustomEdit : public QWidget {
 
   friend class KvEditDataBinding;
   void setValue(const QVariant& value, bool fromControl);
+  // PostEditValue for the user's own actions: an error is shown to the user
+  // (the editor keeps the value) instead of leaving the event handler.
+  void postReportingErrors();
   void showValueSafely(const QVariant& value);
 
   TcxCustomEditProperties* properties_ = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/widgets/editors/TcxCustomEditProperties.h"
 
+#include "platform/base/KvError.h"
+
 #include "platform/base/KvVariant.h"
 #include "platform/base/meta/KvClassRegistry.h"
 #include "platform/base/meta/TCollection.h"
@@ -91,8 +93,14 @@ QString TcxCustomEditProperties::GetDisplayText(const QVariant& value) const {
 
 void TcxCustomEditProperties::PaintValue(QPainter* painter, const QRect& rect, const QVariant& value,
                                          const QPalette& palette, bool selected) const {
+  QString text;
+  try {
+    text = GetDisplayText(value);
+  } catch (const EKvError&) {
+    // A value the settings cannot show (a key of the wrong shape) paints empty.
+  }
   painter->save();
   painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-  painter->drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, GetDisplayText(value));
+  painter->drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
   painter->restore();
 }

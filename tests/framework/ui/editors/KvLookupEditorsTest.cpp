@@ -16,11 +16,15 @@
 #include "framework/ui/editors/TKvExtLookupComboBox.h"
 #include "framework/ui/editors/TKvLookupComboBox.h"
 #include "framework/ui/elements/KvRegisterUIClasses.h"
+#include "framework/ui/pagelinks/TKvCustomPageLink.h"
 #include "platform/base/KvScriptedUiService.h"
 #include "platform/base/KvVariant.h"
 #include "platform/widgets/editors/KvEditDataBinding.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QPalette>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -87,6 +91,11 @@ class ScriptedPanel : public QWidget, public IKvScriptedObject {
 class UnknownHost : public QObject {
   Q_OBJECT
 };
+
+// Types text as keys (letters outside ASCII too).
+void typeText(QWidget* target, const QString& text) {
+  for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
 
 int clones() {
   int n = 0;
@@ -232,6 +241,10 @@ TEST_F(LookupTest, MultiKeyWritesCheckTheCountFirst) {
       {{"K1", "K2"}, QVariantList{8}, false, 7, "b"},
       {{"K1", "K2"}, 9, false, 7, "b"},
       {{"K1", "K2"}, kvNull(), true, QVariant(), QVariant()},
+      {{"K1"}, QVariantList{3, "c"}, true, 3, QVariant()},                // one field: the first element
+      {{"K1", "K2"}, QVariantList{4, "d", "zbędny"}, true, 4, "d"},  // more elements than fields
+      {{"K1", "BRAK", "K2"}, QVariantList{5, 0, "e"}, true, 5, "e"},     // a field the record lacks is skipped
+      {{"BRAK"}, 6, false, 5, "e"},
   };
   for (const auto& c : cases) {
     if (c.ok) {
@@ -241,6 +254,63 @@ TEST_F(LookupTest, MultiKeyWritesCheckTheCountFirst) {
     }
     EXPECT_EQ(kvVarToStr(record.fieldByName("K1")->value()), kvVarToStr(c.k1));
     EXPECT_EQ(kvVarToStr(record.fieldByName("K2")->value()), kvVarToStr(c.k2));
+  }
+  try {
+    KvWriteLookupKeys(&record, {"K1", "K2"}, 1);
+  } catch (const EKvException& e) {
+    EXPECT_EQ(e.message(),
+              "Nieprawidłowa ilość KeyFieldNames edytora i KeyFields w widoku. Skontaktuj się z administratorem.");
+  }
+  // Read-only key fields take the choice and stay read-only; a browsing record goes into edit.
+  record.post();
+  record.fieldByName("K1")->setReadOnly(true);
+  record.fieldByName("K2")->setReadOnly(true);
+  KvWriteLookupKeys(&record, {"K1", "K2"}, QVariantList{1, "a"});
+  EXPECT_EQ(record.state(), dsEdit);
+  EXPECT_EQ(record.fieldByName("K1")->asInteger(), 1);
+  EXPECT_EQ(record.fieldByName("K2")->asString(), "a");
+  EXPECT_TRUE(record.fieldByName("K1")->readOnly());
+  EXPECT_TRUE(record.fieldByName("K2")->readOnly());
+}
+
+TEST_F(LookupTest, MultiKeyTextsNeedAKeyOfTheKeyFieldsShape) {
+  TKvExtRLookupComboBoxProperties p;
+  p.setProperty("ListFieldName", "A");
+  p.SetDatasetName("Towary");
+  const QString wrong = "Nieprawidłowa ilość KeyFieldNames w widoku (KeyFieldNames widoku <> ListFieldName)";
+  const struct {
+    const char* keys;
+    QVariant key;
+    const char* text;  // nullptr: the error
+  } cases[] = {
+      {"ID", 2, "dwa"},
+      {"ID", "nieznany", "nieznany"},  // a string key no row has is its own text
+      {"ID", 9, ""},
+      {"ID", kvNull(), ""},
+      {"ID", QVariantList{2}, nullptr},
+      {"ID;B", QVariantList{2, 20}, "dwa"},
+      {"ID;B", QVariantList{2, 21}, ""},
+      {"ID;B", 2, nullptr},
+      {"ID;B", QVariantList{2}, nullptr},
+      {"ID;B", QVariantList{2, 20, 0}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.keys, KvLookupIndex::KeyText(c.key)).toStdString());
+    p.setProperty("KeyFieldNames", c.keys);
+    if (c.text) {
+      EXPECT_EQ(p.GetDisplayText(c.key), QString::fromUtf8(c.text));
+      continue;
+    }
+    try {
+      p.GetDisplayText(c.key);
+      ADD_FAILURE() << "no error";
+    } catch (const EKvException& e) {
+      EXPECT_EQ(e.message(), wrong);
+    }
+    // A cell with such a value paints empty instead of failing.
+    QImage image(100, 20, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    EXPECT_NO_THROW(p.PaintValue(&painter, image.rect(), c.key, QPalette(), false));
   }
 }
 
@@ -354,3 +424,180 @@ TEST_F(LookupTest, FilterHelper) {
 }
 
 #include "KvLookupEditorsTest.moc"
+
+TEST_F(LookupTest, PickModeNeedsEditListAndAKeyThatIsText) {
+  const struct {
+    bool multiKey;
+    KvEd::TcxEditDropDownListStyle style;
+    const char* keys;
+    const char* list;
+    bool pick;
+  } cases[] = {
+      // The plain lookup: one key field that is the list field.
+      {false, KvEd::lsEditList, "A", "A", true},
+      {false, KvEd::lsEditList, "ID", "A", false},
+      {false, KvEd::lsEditFixedList, "A", "A", false},
+      {false, KvEd::lsEditList, "A;ID", "A", false},
+      // The multi-key lookup: one key field of the list (lsEditList makes any key text).
+      {true, KvEd::lsEditList, "ID", "A", true},
+      {true, KvEd::lsEditList, "A", "A", true},
+      {true, KvEd::lsEditFixedList, "A", "A", false},
+      {true, KvEd::lsEditList, "ID;B", "A", false},
+      {true, KvEd::lsEditList, "BRAK", "A", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.multiKey).arg(int(c.style)).arg(c.keys).toStdString());
+    std::unique_ptr<TKvLookupComboBoxProperties> p;
+    if (c.multiKey) p = std::make_unique<TKvExtRLookupComboBoxProperties>();
+    else p = std::make_unique<TKvLookupComboBoxProperties>();
+    p->setProperty("KeyFieldNames", c.keys);
+    p->setProperty(c.multiKey ? "ListFieldName" : "ListFieldNames", c.list);
+    p->setProperty("DropDownListStyle", QVariant::fromValue(c.style));
+    p->SetDatasetName("Towary");
+    EXPECT_EQ(p->IsPickMode(), c.pick);
+  }
+  // The multi-key lookup's key is text for a string key field in any style.
+  TKvExtRLookupComboBoxProperties r;
+  r.setProperty("KeyFieldNames", "A");
+  r.SetDatasetName("Towary");
+  EXPECT_TRUE(r.KeyIsText());
+  r.setProperty("KeyFieldNames", "ID");
+  EXPECT_FALSE(r.KeyIsText());
+}
+
+TEST_F(LookupTest, PickModeTakesATypedTextThatNamesNoRow) {
+  KvSessionUi ui;
+  // Stand-alone, and in a grid cell: the column's in-place editor.
+  TKvExtRLookupComboBoxProperties column;
+  column.setProperty("KeyFieldNames", "A");
+  column.setProperty("ListFieldName", "A");
+  column.setProperty("DropDownListStyle", QVariant::fromValue(KvEd::lsEditList));
+  column.SetDatasetName("Towary");
+  QWidget cell;
+  UnknownHost grid;
+  std::unique_ptr<TcxCustomEdit> inplace(column.CreateEditor(&cell));
+  inplace->SetInplaceOwner(&grid);
+  TKvExtRLookupComboBox standalone;
+  static_cast<TKvExtRLookupComboBoxProperties*>(standalone.Properties())->Assign(&column);
+  for (TcxCustomEdit* edit : {static_cast<TcxCustomEdit*>(&standalone), inplace.get()}) {
+    SCOPED_TRACE(edit == inplace.get() ? "in a grid cell" : "stand-alone");
+    auto* combo = edit->findChild<QComboBox*>();
+    edit->show();
+    combo->setFocus();
+    edit->SetEditValue("dwa");
+    const struct {
+      const char* typed;
+      const char* value;
+    } typedCases[] = {{"nowy towar", "nowy towar"}, {"trzy", "trzy"}, {"TRZY", "TRZY"}, {"", nullptr}};
+    for (const auto& t : typedCases) {
+      combo->lineEdit()->selectAll();
+      if (*t.typed) QTest::keyClicks(combo, t.typed);
+      else QTest::keyClick(combo, Qt::Key_Delete);
+      // The typing ends with Enter: until then the value stays.
+      EXPECT_NE(kvVarToStr(edit->EditValue()), QString::fromUtf8(t.typed));
+      QTest::keyClick(combo, Qt::Key_Return);
+      if (t.value) EXPECT_EQ(edit->EditValue().toString(), QString::fromUtf8(t.value));
+      else EXPECT_TRUE(kvIsNull(edit->EditValue()));
+      // What the cell and the editor show for that value.
+      EXPECT_EQ(column.GetDisplayText(edit->EditValue()), QString::fromUtf8(t.value ? t.value : ""));
+      EXPECT_EQ(combo->currentText(), QString::fromUtf8(t.value ? t.value : ""));
+      edit->SetEditValue("dwa");
+    }
+  }
+  // Without pick mode a text that names no row keeps the value.
+  column.setProperty("DropDownListStyle", QVariant::fromValue(KvEd::lsEditFixedList));
+  std::unique_ptr<TcxCustomEdit> fixed(column.CreateEditor(&cell));
+  auto* combo = fixed->findChild<QComboBox*>();
+  fixed->show();
+  fixed->SetEditValue("dwa");
+  combo->lineEdit()->selectAll();
+  QTest::keyClicks(combo, "nowy");
+  QTest::keyClick(combo, Qt::Key_Return);
+  EXPECT_EQ(fixed->EditValue().toString(), "dwa");
+  EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join('\n').toStdString();
+}
+
+TEST_F(LookupTest, PickModeWritesTheTypedTextIntoTheRecord) {
+  KvSessionUi ui;
+  // The record's key fields are named as the list's: A (text) and B (a number).
+  KvMemDataSet record;
+  record.addFieldDef("A", ftString, 20);
+  record.addFieldDef("NAZWA", ftString, 20);
+  record.addFieldDef("B", ftInteger);
+  record.createDataSet();
+  record.appendRecord({"dwa", "dwa", 20});
+  KvDataSource src;
+  src.setDataSet(&record);
+  TKvDBExtRLookupComboBox edit;
+  auto* p = static_cast<TKvExtRLookupComboBoxProperties*>(edit.Properties());
+  p->setProperty("KeyFieldNames", "A");
+  p->setProperty("ListFieldName", "A");
+  p->setProperty("DropDownListStyle", QVariant::fromValue(KvEd::lsEditList));
+  p->SetDatasetName("Towary");
+  edit.DataBinding()->SetDataSource(&src);
+  edit.DataBinding()->SetDataField("NAZWA");
+  auto* combo = edit.findChild<QComboBox*>();
+  edit.show();
+  combo->setFocus();
+  EXPECT_EQ(combo->currentText(), "dwa");
+  combo->lineEdit()->selectAll();
+  typeText(combo, "Pięć");
+  EXPECT_EQ(record.fieldByName("A")->asString(), "dwa");  // nothing written while typing
+  QTest::keyClick(combo, Qt::Key_Return);
+  // ImmediatePost: the typed text is the key and the text of the record.
+  EXPECT_EQ(record.fieldByName("A")->asString(), "Pięć");
+  EXPECT_EQ(record.fieldByName("NAZWA")->asString(), "Pięć");
+  record.post();
+  EXPECT_EQ(record.fieldByName("NAZWA")->asString(), "Pięć");
+  EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join('\n').toStdString();
+  // A key field that cannot hold the typed text: the user is told, nothing is written.
+  p->setProperty("KeyFieldNames", "B");
+  ASSERT_TRUE(p->IsPickMode());
+  combo->setFocus();
+  combo->lineEdit()->selectAll();
+  QTest::keyClicks(combo, "abc");
+  QTest::keyClick(combo, Qt::Key_Return);
+  EXPECT_EQ(record.fieldByName("B")->asInteger(), 20);
+  EXPECT_EQ(record.fieldByName("NAZWA")->asString(), "Pięć");
+  ASSERT_EQ(ui.texts().size(), 1);
+  EXPECT_TRUE(ui.texts().first().startsWith("Nie można przekształcić")) << ui.texts().first().toStdString();
+}
+
+TEST_F(LookupTest, MultiKeyAssignCopiesThePageLinkAndItsSettings) {
+  TKvExtRLookupComboBoxProperties source;
+  source.setProperty("KeyFieldNames", "ID");
+  source.setProperty("ListFieldName", "A");
+  source.setProperty("GridMode", true);
+  source.setProperty("RefreshOnPopup", false);
+  source.setProperty("LinkClassName", "TKvModalPageLink");
+  ASSERT_NE(source.PageLink(), nullptr);
+  source.PageLink()->setProperty("Description", "Karta towaru");
+  source.PageLink()->setProperty("OpenInNewPage", true);
+  source.SetDatasetName("Towary");
+  TKvExtRLookupComboBoxProperties copy;
+  copy.Assign(&source);
+  EXPECT_EQ(copy.Provider(), source.Provider());
+  EXPECT_TRUE(copy.m_GridMode);
+  EXPECT_FALSE(copy.m_RefreshOnPopup);
+  EXPECT_EQ(copy.m_KeyFieldNames, "ID");
+  EXPECT_EQ(copy.ListFieldName(), "A");
+  ASSERT_NE(copy.PageLink(), nullptr);
+  EXPECT_NE(copy.PageLink(), source.PageLink());
+  EXPECT_EQ(copy.PageLink()->property("Description").toString(), "Karta towaru");
+  EXPECT_TRUE(copy.PageLink()->property("OpenInNewPage").toBool());
+}
+
+TEST_F(LookupTest, AnEmptyMultiKeyFilterRemovesTheLookupFilter) {
+  TKvExtRLookupComboBoxProperties p;
+  p.setProperty("KeyFieldNames", "ID");
+  p.setProperty("ListFieldName", "A");
+  p.SetDatasetName("Towary");
+  EXPECT_EQ(p.Provider()->Filters()->FindByName("LOOKUPFILTER"), nullptr);
+  p.setProperty("Filter", "ID = 2");
+  ASSERT_NE(p.Provider()->Filters()->FindByName("LOOKUPFILTER"), nullptr);
+  EXPECT_EQ(p.Provider()->DataSet()->recordCount(), 1);
+  p.setProperty("Filter", "");
+  EXPECT_EQ(p.Provider()->Filters()->FindByName("LOOKUPFILTER"), nullptr);
+  EXPECT_EQ(p.Provider()->DataSet()->recordCount(), 3);
+  EXPECT_EQ(p.GetDisplayText(3), "trzy");
+}

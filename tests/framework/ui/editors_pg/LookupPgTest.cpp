@@ -15,6 +15,8 @@
 #include "framework/ui/pagelinks/KvPageLinkClasses.h"
 #include "framework/ui/pagelinks/TKvCustomPageLink.h"
 #include "framework/ui/editors/TKvLookupComboBox.h"
+#include "framework/core/model/TKvDataSet.h"
+#include "framework/core/model/TKvField.h"
 #include "framework/ui/elements/KvRegisterUIClasses.h"
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/db/dataset/KvField.h"
@@ -30,6 +32,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QPlainTextEdit>
 
 namespace {
 
@@ -521,6 +524,116 @@ TEST_F(LookupPg, ThePageLinkButtonOpensThePageForTheEditedRecord) {
   }
   EXPECT_EQ(KvRecordingPageLink::opened.size(), 2);
   PageLinkClasses().Unregister(&KvRecordingPageLink::staticMetaObject);
+}
+
+// A multi-key lookup of the order's client (key id, text nazwa) over the data source.
+TKvDBExtRLookupComboBox* multiKeyLookup(KvPgPageForm& form, std::vector<std::unique_ptr<QWidget>>& editors,
+                                        TKvCustomProvider* page, const char* dataset) {
+  auto* edit = new TKvDBExtRLookupComboBox(&form);
+  editors.emplace_back(edit);
+  auto* p = edit->ActiveProperties();
+  p->setProperty("KeyFieldNames", "klient_id");
+  p->setProperty("ListFieldName", "nazwa");
+  p->SetDatasetName(QString::fromLatin1(dataset));
+  edit->DataBinding()->SetDataSource(page->DataSource());
+  edit->DataBinding()->SetDataField("klient_nazwa");
+  edit->setGeometry(10, 10, 240, 26);
+  edit->show();
+  return edit;
+}
+
+TEST_F(LookupPg, CtrlEnterAcceptsWhileTheDropDownEditsItsRows) {
+  // The clients under the order's key name, editable (their table is updated).
+  define("KLIENCI_E", QStringLiteral("SELECT id AS klient_id, nazwa, miasto FROM %1 ORDER BY id").arg(table), table);
+  auto* edit = multiKeyLookup(form, editors, page, "KLIENCI_E");
+  auto* p = static_cast<TKvExtRLookupComboBoxProperties*>(edit->ActiveProperties());
+  ASSERT_NE(p->Provider(), nullptr);
+  EXPECT_FALSE(p->Provider()->IsCloned());  // not cacheable: the provider itself, whose rows go to the server
+  KvDataSet* clients = p->Provider()->DataSet();
+  clients->fieldByName("klient_id")->setProviderFlags(pfInKey | pfInWhere);
+  // The columns the aliased fields come from.
+  for (const char* f : {"klient_id", "nazwa", "miasto"})
+    clients->fieldByName(f)->setOrigin(table + '.' + (qstrcmp(f, "klient_id") == 0 ? "id" : f));
+  p->SetViewEditing(true);
+  ASSERT_TRUE(edit->DropDown());
+  TKvExtLookupGrid* grid = edit->DropDownGrid();
+  KvGridTableView* v = grid->View();
+  KvGridDataController* c = v->controller();
+  const int name = c->indexOf(c->columnByField("nazwa"));
+  ASSERT_GE(name, 0);
+  v->setFocusedCell(1, name);
+  // Enter belongs to the grid: the drop-down stays open.
+  QTest::keyClick(v, Qt::Key_Return);
+  EXPECT_TRUE(grid->isVisible());
+  v->setFocusedCell(1, name);
+  // Esc during a cell edit ends only the edit.
+  QTest::keyClick(v, Qt::Key_F2);
+  ASSERT_TRUE(v->isEditing());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(v->isEditing());
+  EXPECT_TRUE(grid->isVisible());
+  EXPECT_EQ(c->displayText(1, name), "Anna O'Hara");
+  // Ctrl+Enter in the cell's editor posts the edit and takes the row.
+  QTest::keyClick(v, Qt::Key_F2);
+  ASSERT_TRUE(v->isEditing());
+  QWidget* cellEditor = QApplication::focusWidget();
+  ASSERT_NE(cellEditor, nullptr);
+  if (auto* line = qobject_cast<QLineEdit*>(cellEditor)) line->selectAll();
+  if (auto* text = qobject_cast<QPlainTextEdit*>(cellEditor)) text->selectAll();
+  QTest::keyClicks(cellEditor, "Anna Nowa");
+  QTest::keyClick(cellEditor, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_FALSE(grid->isVisible()) << ui.service->texts().join('\n').toStdString();
+  EXPECT_FALSE(edit->DroppedDown());
+  EXPECT_EQ(scalar(QStringLiteral("SELECT nazwa FROM %1 WHERE id = 2").arg(table)).toString(), "Anna Nowa");
+  EXPECT_EQ(page->DataSet()->fieldByName("klient_id")->asInteger(), 2);
+  EXPECT_EQ(page->DataSet()->fieldByName("klient_nazwa")->asString(), "Anna Nowa");
+  page->Post();
+  EXPECT_EQ(serverOrder(1), "2|Anna Nowa");
+  // A row changed and left with Esc is not kept.
+  ASSERT_TRUE(edit->DropDown());
+  v->setFocusedCell(2, name);
+  QTest::keyClick(v, Qt::Key_F2);
+  ASSERT_TRUE(v->isEditing());
+  QTest::keyClicks(QApplication::focusWidget(), "x");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // the cell edit ends, the row stays changed
+  EXPECT_FALSE(v->isEditing());
+  QTest::keyClick(v, Qt::Key_Escape);
+  EXPECT_FALSE(grid->isVisible());
+  EXPECT_EQ(scalar(QStringLiteral("SELECT nazwa FROM %1 WHERE id = 3").arg(table)).toString(), "Jan Nowak");
+  EXPECT_EQ(p->Provider()->DataSet()->state(), dsBrowse);
+  EXPECT_EQ(serverOrder(1), "2|Anna Nowa");
+  // Without view editing Enter takes the row again.
+  p->SetViewEditing(false);
+  ASSERT_TRUE(edit->DropDown());
+  QTest::keyClick(v, Qt::Key_Down);
+  QTest::keyClick(v, Qt::Key_Return);
+  EXPECT_FALSE(grid->isVisible());
+  EXPECT_EQ(page->DataSet()->fieldByName("klient_id")->asInteger(), 3);
+}
+
+TEST_F(LookupPg, TheMultiKeyLookupClonesOnlyACacheableSource) {
+  TKvDataSet* def =
+      define("KLIENCI_R", QStringLiteral("SELECT id AS klient_id, nazwa, miasto FROM %1 ORDER BY id").arg(table));
+  const int before = ProviderFactory()->Count();
+  for (bool cacheable : {false, true}) {
+    SCOPED_TRACE(cacheable ? "cacheable" : "not cacheable");
+    def->SetCacheable(cacheable);
+    auto* edit = multiKeyLookup(form, editors, page, "KLIENCI_R");
+    auto* p = edit->ActiveProperties();
+    ASSERT_NE(p->Provider(), nullptr);
+    EXPECT_EQ(p->Provider()->IsCloned(), cacheable);
+    EXPECT_EQ(combo(edit)->currentText(), "Jan Kowalski");
+    // The rows' shape changes while the drop-down is open: it closes.
+    ASSERT_TRUE(edit->DropDown());
+    p->UpdateItems(true);
+    EXPECT_FALSE(edit->DropDownGrid()->isVisible());
+    EXPECT_FALSE(edit->DroppedDown());
+    EXPECT_EQ(combo(edit)->currentText(), "Jan Kowalski");
+    p->SetDatasetName(QString());
+    editors.pop_back();
+  }
+  // The provider made for the editor went with it; a cacheable source's shared provider stays.
+  EXPECT_EQ(ProviderFactory()->Count(), before + 1);
 }
 
 }  // namespace
