@@ -465,14 +465,19 @@ TEST_F(LookupTest, PickModeNeedsEditListAndAKeyThatIsText) {
   EXPECT_FALSE(r.KeyIsText());
 }
 
+// Multi-key settings in pick mode over the goods: the name is the key.
+static void pickByName(TKvExtRLookupComboBoxProperties* p) {
+  p->setProperty("KeyFieldNames", "A");
+  p->setProperty("ListFieldName", "A");
+  p->setProperty("DropDownListStyle", QVariant::fromValue(KvEd::lsEditList));
+  p->SetDatasetName("Towary");
+}
+
 TEST_F(LookupTest, PickModeTakesATypedTextThatNamesNoRow) {
   KvSessionUi ui;
   // Stand-alone, and in a grid cell: the column's in-place editor.
   TKvExtRLookupComboBoxProperties column;
-  column.setProperty("KeyFieldNames", "A");
-  column.setProperty("ListFieldName", "A");
-  column.setProperty("DropDownListStyle", QVariant::fromValue(KvEd::lsEditList));
-  column.SetDatasetName("Towary");
+  pickByName(&column);
   QWidget cell;
   UnknownHost grid;
   std::unique_ptr<TcxCustomEdit> inplace(column.CreateEditor(&cell));
@@ -530,10 +535,7 @@ TEST_F(LookupTest, PickModeWritesTheTypedTextIntoTheRecord) {
   src.setDataSet(&record);
   TKvDBExtRLookupComboBox edit;
   auto* p = static_cast<TKvExtRLookupComboBoxProperties*>(edit.Properties());
-  p->setProperty("KeyFieldNames", "A");
-  p->setProperty("ListFieldName", "A");
-  p->setProperty("DropDownListStyle", QVariant::fromValue(KvEd::lsEditList));
-  p->SetDatasetName("Towary");
+  pickByName(p);
   edit.DataBinding()->SetDataSource(&src);
   edit.DataBinding()->SetDataField("NAZWA");
   auto* combo = edit.findChild<QComboBox*>();

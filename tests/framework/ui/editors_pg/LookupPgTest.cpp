@@ -636,6 +636,21 @@ TEST_F(LookupPg, TheMultiKeyLookupClonesOnlyACacheableSource) {
   EXPECT_EQ(ProviderFactory()->Count(), before + 1);
 }
 
+TEST_F(LookupPg, WithoutImmediatePostTheChoiceWaitsForThePost) {
+  define("KLIENCI_R", QStringLiteral("SELECT id AS klient_id, nazwa, miasto FROM %1 ORDER BY id").arg(table));
+  auto* edit = multiKeyLookup(form, editors, page, "KLIENCI_R");
+  edit->ActiveProperties()->setProperty("ImmediatePost", false);
+  ASSERT_TRUE(edit->DropDown());
+  QTest::keyClick(edit->DropDownGrid()->View(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(edit->DropDownGrid()->View(), Qt::Key_Return);
+  EXPECT_FALSE(edit->DroppedDown());
+  EXPECT_EQ(combo(edit)->currentText(), "Ewa Zięba");
+  // The record keeps its client until it posts.
+  EXPECT_EQ(page->DataSet()->fieldByName("klient_id")->asInteger(), 1);
+  page->Post();
+  EXPECT_EQ(serverOrder(1), "4|Ewa Zięba");
+}
+
 }  // namespace
 
 #include "LookupPgTest.moc"
