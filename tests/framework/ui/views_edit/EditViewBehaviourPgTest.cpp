@@ -71,7 +71,7 @@ TEST_F(EditViewBehaviourPg, EditingMarksRequiredEmptyEditorsAndLeavingItClearsTh
 
 TEST_F(EditViewBehaviourPg, TheScriptReplacesTheValueAndSetsItsError) {
   makeView()->SetCanValidate(true);
-  form->script.handlers[QStringLiteral("evKontrahent_miasto_OnValidate")] = [](QVariantList& a) {
+  form->script.routines[QStringLiteral("evKontrahent_miasto_OnValidate")] = [](QVariantList& a) {
     a[1] = QStringLiteral("WARSZAWA");
     a[2] = QStringLiteral("Nieznane miasto");
     a[3] = true;
@@ -90,7 +90,7 @@ TEST_F(EditViewBehaviourPg, TheScriptReplacesTheValueAndSetsItsError) {
 TEST_F(EditViewBehaviourPg, TheFirstFailureStopsUnlessAllAreAsked) {
   makeView()->SetCanValidate(true);
   int scriptCalls = 0;
-  form->script.handlers[QStringLiteral("evKontrahent_miasto_OnValidate")] = [&](QVariantList& a) {
+  form->script.routines[QStringLiteral("evKontrahent_miasto_OnValidate")] = [&](QVariantList& a) {
     ++scriptCalls;
     a[2] = QStringLiteral("zle");
     a[3] = true;

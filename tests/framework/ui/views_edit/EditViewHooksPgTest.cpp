@@ -76,7 +76,7 @@ TEST_F(EditViewHooksPg, ScriptHooksAreInstalledOnlyWhenThePageScriptHasThem) {
       if (defined) {
         form->script.defined << QString::fromLatin1(c.routine);
         // Red as a TColor ($00BBGGRR) comes back by reference.
-        form->script.handlers[QStringLiteral("evKontrahent_miasto_OnGetDayState")] = [](QVariantList& a) {
+        form->script.routines[QStringLiteral("evKontrahent_miasto_OnGetDayState")] = [](QVariantList& a) {
           a[3] = qint64(0x0000FF);
         };
       }
