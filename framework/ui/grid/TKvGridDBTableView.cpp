@@ -128,12 +128,6 @@ TKvGridDBTableView::~TKvGridDBTableView() {
 
 TKvUICustomView* TKvGridDBTableView::GetView() { return m_view.data(); }
 
-void TKvGridDBTableView::showEvent(QShowEvent* e) {
-  KvGridTableView::showEvent(e);
-  TKvUICustomView* view = m_view.data();
-  if (view && !view->CurrentProvider()) view->GetProvider();
-}
-
 void TKvGridDBTableView::SetView(TKvUICustomView* view) {
   m_view = view;
   if (view) m_guid = view->GetGUID();

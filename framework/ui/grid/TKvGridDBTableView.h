@@ -141,9 +141,6 @@ class TKvGridDBTableView : public KvGridTableView,
   TKvGridViewField* ViewFieldOf(const KvGridColumn* column) const;
 
  protected:
-  // A view composed before its page form held the layout could not find its
-  // provider then; it links when it is first shown.
-  void showEvent(QShowEvent* e) override;
   bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;

@@ -5,7 +5,7 @@
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/core/providers/TKvProviderFactory.h"
-#include "framework/ui/elements/KvUiScripting.h"
+#include "framework/ui/elements/KvComposedForm.h"
 #include "framework/ui/views/KvHiddenTabRule.h"
 #include "framework/ui/views/KvViewDesign.h"
 #include "framework/ui/views/TDataLinkReflector.h"
@@ -230,8 +230,7 @@ void TKvUICustomView::dropProvider() {
 TKvCustomProvider* TKvUICustomView::LinkProvider() {
   BeginLinking();
   try {
-    QObject* form = KvUiScripting::FormOf(WrappedObject());
-    if (auto* page = qobject_cast<IKvPage*>(form)) {
+    if (auto* page = dynamic_cast<IKvPage*>(PageForm())) {
       QObject* answer = page->GetProviderByDatasetName(Dataset(), QString(), true);
       SetProvider(qobject_cast<TKvCustomProvider*>(answer));
     }
@@ -241,6 +240,14 @@ TKvCustomProvider* TKvUICustomView::LinkProvider() {
   }
   EndLinking();
   return CurrentProvider();
+}
+
+QObject* TKvUICustomView::PageForm() const {
+  for (const TKvUIElement* e = this; e; e = e->Parent()) {
+    if (QObject* form = KvFormOfComposed(e->WrappedObject())) return form;
+    if (QObject* form = KvFormOfComposed(e->LayoutItem())) return form;
+  }
+  return nullptr;
 }
 
 bool TKvUICustomView::ValidateEditors(bool) { return true; }

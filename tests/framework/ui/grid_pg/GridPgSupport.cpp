@@ -18,37 +18,6 @@
 #include <QtCore/QDir>
 #include <QtWidgets/QVBoxLayout>
 
-namespace {
-QString argText(const QVariant& a) {
-  if (a.metaType() == QMetaType::fromType<QObject*>()) {
-    QObject* o = a.value<QObject*>();
-    return o ? o->objectName() : QStringLiteral("nil");
-  }
-  return a.toString();
-}
-}  // namespace
-
-bool KvGridRecordingScript::FindLocal(const QString& name) const {
-  return defined.contains(name, Qt::CaseInsensitive);
-}
-
-QVariant KvGridRecordingScript::CallFunction(const QString& name, const QVariant& params, KvScriptCallMode mode) {
-  QVariant copy = params;
-  return CallFunction1(name, copy, mode);
-}
-
-QVariant KvGridRecordingScript::CallFunction1(const QString& name, QVariant& params, KvScriptCallMode) {
-  QStringList args;
-  QVariantList list = params.typeId() == QMetaType::QVariantList ? params.toList() : QVariantList{};
-  for (const QVariant& a : list) args << argText(a);
-  calls << name + QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')');
-  if (auto h = handlers.value(name)) {
-    h(list);
-    params = list;
-  }
-  return {};
-}
-
 KvGridTestPageForm::KvGridTestPageForm() {
   setObjectName(QStringLiteral("StronaTowary"));
   auto* box = new QVBoxLayout(this);

@@ -1,7 +1,7 @@
 #pragma once
 // A page form for grid views on the test server: hands out the providers of
 // the factory, carries a script that records its calls (and answers them
-// from handlers a test sets), and a table "towary_<n>" of 20 rows with the
+// from routines a test sets), and a table "towary_<n>" of 20 rows with the
 // data source "Towary" over it.
 
 #include "framework/core/IKvScriptingProvider.h"
@@ -15,6 +15,7 @@
 #include "platform/base/KvScriptedUiService.h"
 #include "platform/db/conn/KvConnection.h"
 #include "platform/widgets/layout/KvLayoutControl.h"
+#include "support/KvTestScript.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -30,22 +31,6 @@
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
-// Records "name(arg,arg)" per call; objects show as their object names.
-class KvGridRecordingScript : public IKvScriptingProvider {
- public:
-  QStringList calls;
-  QStringList defined;  // procedures the script defines
-  // Changes the arguments of a by-reference call.
-  QHash<QString, std::function<void(QVariantList&)>> handlers;
-  QString Script() const override { return {}; }
-  void SetScript(const QString&) override {}
-  bool Enabled() const override { return true; }
-  void SetEnabled(bool) override {}
-  bool FindLocal(const QString& name) const override;
-  QVariant CallFunction(const QString& name, const QVariant& params, KvScriptCallMode mode) override;
-  QVariant CallFunction1(const QString& name, QVariant& params, KvScriptCallMode mode) override;
-};
 
 class KvGridTestPageForm : public QWidget, public IKvPage, public IKvScriptedObject {
   Q_OBJECT
@@ -69,7 +54,7 @@ class KvGridTestPageForm : public QWidget, public IKvPage, public IKvScriptedObj
   bool IsScriptingProviderExists() override { return true; }
 
   KvLayoutControl* layout;
-  KvGridRecordingScript script;
+  KvTestScript script{KvTestScript::ObjectName};
   QHash<QString, QPointer<QObject>> providers;
 };
 
@@ -80,7 +65,7 @@ class KvGridScriptedForm : public QWidget, public IKvScriptedObject {
  public:
   IKvScriptingProvider* GetScriptingProvider() override { return &script; }
   bool IsScriptingProviderExists() override { return true; }
-  KvGridRecordingScript script;
+  KvTestScript script{KvTestScript::ObjectName};
 };
 
 class GridPg : public ::testing::Test {

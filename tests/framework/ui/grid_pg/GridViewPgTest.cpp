@@ -283,7 +283,7 @@ TEST_F(GridViewEventsPg, KeysGoThroughTheScriptUnderTheRuntimeName) {
   rt->setFocusedCell(0, 0);
   form->script.defined << QStringLiteral("TowaryGridView_OnKeyDown");
   // The script swallows Down and turns End into Up.
-  form->script.handlers.insert(QStringLiteral("TowaryGridView_OnKeyDown"), [](QVariantList& args) {
+  form->script.routines.insert(QStringLiteral("TowaryGridView_OnKeyDown"), [](QVariantList& args) {
     if (args[1].toInt() == VK_DOWN) args[1] = 0;
     if (args[1].toInt() == VK_END) args[1] = VK_DOWN;
   });
@@ -312,7 +312,7 @@ TEST_F(GridViewEventsPg, AViewScriptThatHandlesTheDoubleClickKeepsThePageClosed)
   TKvUIGridView* view = compose(QStringLiteral("Towary"), linked);
   TKvGridDBTableView* rt = view->RuntimeView();
   form->script.defined << QStringLiteral("TowaryGridView_OnDblClick");
-  form->script.handlers.insert(QStringLiteral("TowaryGridView_OnDblClick"), [](QVariantList& args) { args[1] = true; });
+  form->script.routines.insert(QStringLiteral("TowaryGridView_OnDblClick"), [](QVariantList& args) { args[1] = true; });
   // A column bound to no field: the view-level script answers.
   rt->controller()->addColumn(QStringLiteral("wolna"), QString());
   const int free = rt->controller()->columnCount() - 1;
@@ -340,7 +340,7 @@ TEST_F(GridViewEventsPg, AnEditableGridEditsTheRecordInsteadOfOpeningThePage) {
   // Editing now: the name column may be edited, unless the script refuses.
   EXPECT_TRUE(rt->IsItemEditable(0, columnOf(rt, QStringLiteral("nazwa"))));
   form->script.defined << QStringLiteral("TowaryGridView_OnEditing");
-  form->script.handlers.insert(QStringLiteral("TowaryGridView_OnEditing"), [](QVariantList& args) {
+  form->script.routines.insert(QStringLiteral("TowaryGridView_OnEditing"), [](QVariantList& args) {
     args[2] = args[1].toString() != QStringLiteral("Towarynazwa");
   });
   EXPECT_FALSE(rt->IsItemEditable(0, columnOf(rt, QStringLiteral("nazwa"))));
