@@ -53,11 +53,11 @@ TEST_F(GridEditingScriptsPg, TheInPlaceEditorsKeysPassThePageScript) {
   ASSERT_NE(rt, nullptr);
   form->script.defined << QStringLiteral("TowaryGridView_OnEditKeyDown") << QStringLiteral("TowaryGridView_OnEditKeyPress");
   // Key down: Q becomes W, F12 is taken; key press: a becomes b, x is dropped.
-  form->script.handlers.insert(QStringLiteral("TowaryGridView_OnEditKeyDown"), [](QVariantList& args) {
+  form->script.routines.insert(QStringLiteral("TowaryGridView_OnEditKeyDown"), [](QVariantList& args) {
     if (args[3].toInt() == 'Q') args[3] = int('W');
     if (args[3].toInt() == 0x7B) args[3] = 0;
   });
-  form->script.handlers.insert(QStringLiteral("TowaryGridView_OnEditKeyPress"), [](QVariantList& args) {
+  form->script.routines.insert(QStringLiteral("TowaryGridView_OnEditKeyPress"), [](QVariantList& args) {
     if (args[3].toString() == QStringLiteral("a")) args[3] = QStringLiteral("b");
     if (args[3].toString() == QStringLiteral("x")) args[3] = QString();
   });
@@ -93,7 +93,7 @@ TEST_F(GridEditingScriptsPg, TheContentStyleScriptColoursTheCellsItChooses) {
   TKvGridDBTableView* rt = view->RuntimeView();
   ASSERT_NE(rt, nullptr);
   form->script.defined << QStringLiteral("TowaryGridView_OnGetContentStyle");
-  form->script.handlers.insert(QStringLiteral("TowaryGridView_OnGetContentStyle"), [&](QVariantList& args) {
+  form->script.routines.insert(QStringLiteral("TowaryGridView_OnGetContentStyle"), [&](QVariantList& args) {
     // The record's key and the column's name; the style so far comes in.
     ASSERT_NE(args[3].value<QObject*>(), nullptr);
     if (args[1].toInt() == 3 && args[2].toString() == QStringLiteral("Towarynazwa")) args[3] = QVariant::fromValue<QObject*>(red);
