@@ -173,7 +173,9 @@ bool TKvCustomForm::redirectWheel(QObject* watched, QEvent* event) {
   // The grid under the cursor scrolls although it has no focus.
   for (QWidget* w = under; w && w != this; w = w->parentWidget()) {
     auto* area = qobject_cast<QAbstractScrollArea*>(w);
-    if (!area || area == layoutControl_ || !area->inherits("QAbstractItemView")) continue;
+    // Item views and the painted grid tables.
+    if (!area || area == layoutControl_ || !(area->inherits("QAbstractItemView") || area->inherits("KvGridTableView")))
+      continue;
     if (area->hasFocus() || area->isAncestorOf(QApplication::focusWidget())) return false;
     if (watched == area->viewport()) return false;  // already going there
     QWheelEvent copy(area->viewport()->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),

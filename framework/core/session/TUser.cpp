@@ -307,18 +307,34 @@ QVariant TUser::GetParameterValue(const QString& parameterName) {
                                       QStringLiteral("\r\nSkontaktuj się z administratorem"));
     return QString();
   }
+  return parameterValue(it->typ, it->value);
+}
+
+std::optional<QVariant> TUser::FindParameterValue(const QString& parameterName) {
+  if (!m_parametersLoaded) {
+    try {
+      if (!loadParameters()) return std::nullopt;
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+  const auto it = m_parameters.constFind(parameterName.toLower());
+  if (it == m_parameters.constEnd()) return std::nullopt;
+  return parameterValue(it->typ, it->value);
+}
+
+QVariant TUser::parameterValue(const QString& typ, const QVariant& v) {
   try {
-    const QVariant& v = it->value;
-    if (it->typ == QLatin1String("boolean")) {
+    if (typ == QLatin1String("boolean")) {
       const QString text = kvIsNull(v) ? QString() : v.toString();
       if (text == QLatin1String("N")) return false;
       if (text == QLatin1String("T")) return true;
       return kvVarToBool(v);
     }
-    if (it->typ == QLatin1String("string")) return kvIsNull(v) ? QString() : kvVarToStr(v);
+    if (typ == QLatin1String("string")) return kvIsNull(v) ? QString() : kvVarToStr(v);
     return v;
   } catch (const std::exception&) {
-    return result;
+    return kvNull();
   }
 }
 

@@ -23,6 +23,7 @@
 #include <QtCore/QVariant>
 
 #include <functional>
+#include <optional>
 
 class KvConnection;
 class TKvConnection;
@@ -89,6 +90,9 @@ class TUser : public TKvSingleton {
 
   bool GetPermission(const QString& permission);
   QVariant GetParameterValue(const QString& parameterName);
+  // As GetParameterValue for a parameter the user has; nothing (and no
+  // message) for one the user lacks or when the parameters cannot be read.
+  std::optional<QVariant> FindParameterValue(const QString& parameterName);
   void RefreshPermissions();
   bool GetRolePermission(const QString& permission);
   bool GetRoleMembership(const QString&) const { return false; }
@@ -112,6 +116,8 @@ class TUser : public TKvSingleton {
  private:
   bool loadPermissions();
   bool loadParameters();
+  // A stored parameter value as its type reads ("T"/"N" booleans, texts).
+  static QVariant parameterValue(const QString& typ, const QVariant& value);
   void dropConnection();
 
   QPointer<TKvConnection> m_connection;

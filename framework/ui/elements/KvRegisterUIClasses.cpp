@@ -14,6 +14,7 @@
 #include "framework/ui/elements/TKvUIBars.h"
 #include "framework/ui/elements/TKvUIBRSearch.h"
 #include "framework/ui/elements/TKvUIEditItems.h"
+#include "framework/ui/grid/TKvUIFileBrowserGridView.h"
 #include "framework/ui/grid/TKvUIGridView.h"
 #include "framework/ui/menu/TKvGUIMenuComponent.h"
 #include "framework/ui/menu/TKvGUIMenuKinds.h"
@@ -69,7 +70,7 @@ const QList<QList<Entry>>& groups() {
        {"TKvUIGanttSchedulerView", nullptr}, {"TKvUIPivotView", nullptr}, {"TKvUICardView", nullptr},
        {"TKvUIGridBandedView", nullptr}, {"TKvUIIdentificationRegionView", nullptr},
        {"TKvUIVerticalGridView", nullptr}, {"TKvUIVerticalView", nullptr}, {"TKvUIRichEditView", nullptr},
-       {"TKvUIFileBrowserGridView", nullptr}, {"TKvUIGauge", nullptr}, {"TKvUIGaugeCustomScale", nullptr},
+       {"TKvUIFileBrowserGridView", reg<TKvUIFileBrowserGridView>}, {"TKvUIGauge", nullptr}, {"TKvUIGaugeCustomScale", nullptr},
        {"TKvUICustomScaleOptions", nullptr}, {"TKvGaugeCustomScaleOptionsView", nullptr}, {"TKvUIPDFView", nullptr}},
       // 8: identification region
       {{"TKvIdentificationRegionView", nullptr}},

@@ -2,21 +2,33 @@
 
 #include "framework/core/model/TKvDataSet.h"
 #include "framework/core/model/TKvField.h"
+#include "framework/core/model/TKvStyle.h"
+#include "framework/core/xml/KvEditPropertiesXml.h"
 #include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/core/providers/TKvDBProviderFilters.h"
+#include "framework/core/session/TUser.h"
 #include "framework/ui/elements/KvUiScripting.h"
 #include "framework/ui/grid/KvGridSettings.h"
+#include "framework/ui/grid/KvGridStyleOf.h"
 #include "framework/ui/grid/KvGridViewRules.h"
 #include "framework/ui/grid/TKvGridCustomizationForm.h"
+#include "framework/ui/grid/TKvUIFileBrowserGridView.h"
 #include "framework/ui/grid/TKvUIGridView.h"
 #include "framework/ui/grid/KvGridChartDescription.h"
 #include "framework/ui/pagelinks/KvOpenPageLink.h"
 #include "framework/ui/pagelinks/TKvCustomPageLink.h"
 #include "framework/ui/views/TKvGridViewField.h"
+#include "platform/base/KvColor.h"
 #include "platform/base/KvKeys.h"
+#include "platform/widgets/editors/KvOtherEditProperties.h"
+#include "platform/widgets/editors/KvTextEditProperties.h"
 #include "platform/widgets/grid/KvGridEditProperties.h"
+#include "platform/widgets/grid/KvGridEditRegistry.h"
+#include "platform/widgets/grid/KvGridEditorKindProperties.h"
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/db/dataset/KvField.h"
+#include "platform/base/KvUiService.h"
+#include "platform/os/KvOs.h"
 #include "platform/os/KvPostedEvent.h"
 #include "platform/os/KvSettings.h"
 #include "platform/os/KvWindowMessages.h"
@@ -24,10 +36,13 @@
 #include "platform/widgets/bars/KvPopupMenu.h"
 #include "platform/widgets/grid/KvGridDataController.h"
 
+#include <QtCore/QCollator>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QAction>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QWheelEvent>
 
 namespace {
 
@@ -64,8 +79,40 @@ TKvGridDBTableView::TKvGridDBTableView(QWidget* parent)
   OnEditing = [this](int row, int column) { return IsItemEditable(row, column); };
   OnDblClick = [this](int row, int column) { DoCellDblClick(row, column); };
   OnHyperlinkClick = [this](int row, int column) { DoHyperlinkClick(row, column); };
+  OnEditorKey = [this](QObject* target, QKeyEvent* e) { return editorKey(target, e); };
+  OnValidateDrawValue = [this](int row, int column) { return requiredValueError(row, column); };
+  c->OnGetFilterValues = [this](int column, QList<QPair<QString, QVariant>>& values) { tokenFilterValues(column, values); };
+  OnGetContentStyle = [this](int row, int column, KvGridStyle& style) { contentStyle(row, column, style); };
   connect(c, &KvGridDataController::focusedRowChanged, this, [this](int row) { focusedRowChanged(row); });
   connect(this, &KvGridTableView::selectionChanged, this, [this] { selectionChangedByUser(); });
+  connect(this, &KvGridTableView::newItemRowFocused, this, [this] { newItemRowFocusedByUser(); });
+  // The shared looks: the six standard slots (the named styles, or what the
+  // installed style source hands out), the header and the indicator.
+  KvGridStyles& st = styles();
+  st.content = kvGridStyleNamed(QStringLiteral("cxsContent"));
+  st.contentEven = kvGridStyleNamed(QStringLiteral("cxsEven"));
+  st.contentOdd = kvGridStyleNamed(QStringLiteral("cxsOdd"));
+  st.incSearch = kvGridStyleNamed(QStringLiteral("cxsIncSearch"));
+  st.selection = kvGridStyleNamed(QStringLiteral("cxsSelection"));
+  st.inactive = kvGridStyleNamed(QStringLiteral("cxsInactive"));
+  ApplyStandardGridStyles(this);
+  st.header = kvGridStyleNamed(QStringLiteral("cxsHeader"));
+  st.indicator = kvGridStyleNamed(QStringLiteral("cxsIndicator"));
+}
+
+void TKvGridDBTableView::SetGridStyle(KvGridStyleSlot slot, QObject* style) {
+  if (!style) return;
+  KvGridStyles& st = styles();
+  const KvGridStyle s = kvGridStyleOfObject(style);
+  switch (slot) {
+    case KvGridStyleSlot::Content: st.content = s; break;
+    case KvGridStyleSlot::ContentEven: st.contentEven = s; break;
+    case KvGridStyleSlot::ContentOdd: st.contentOdd = s; break;
+    case KvGridStyleSlot::IncSearch: st.incSearch = s; break;
+    case KvGridStyleSlot::Selection: st.selection = s; break;
+    case KvGridStyleSlot::Inactive: st.inactive = s; break;
+  }
+  viewport()->update();
 }
 
 TKvGridDBTableView::~TKvGridDBTableView() {
@@ -80,12 +127,6 @@ TKvGridDBTableView::~TKvGridDBTableView() {
 // ---- definition and provider ------------------------------------------------
 
 TKvUICustomView* TKvGridDBTableView::GetView() { return m_view.data(); }
-
-void TKvGridDBTableView::showEvent(QShowEvent* e) {
-  KvGridTableView::showEvent(e);
-  TKvUICustomView* view = m_view.data();
-  if (view && !view->CurrentProvider()) view->GetProvider();
-}
 
 void TKvGridDBTableView::SetView(TKvUICustomView* view) {
   m_view = view;
@@ -208,6 +249,7 @@ void TKvGridDBTableView::InitializeElement(TKvUIGridView* element) {
     o.appending = true;
     o.inserting = true;
   }
+  o.newItemRow = v->NewItemRow();
   o.navigator = v->Navigator();
   setOptions(o);
   if (element->PopupMenu() && !m_popup.menu) {
@@ -241,6 +283,9 @@ void TKvGridDBTableView::InitializeEditors(TKvCustomProvider* provider, TKvUIGri
     restoreSettings();
     return;
   }
+  // Painting resumes however the set-up ends (a field's stored editor
+  // settings may fail to read).
+  const std::unique_ptr<QWidget, void (*)(QWidget*)> paused(this, [](QWidget* w) { w->setUpdatesEnabled(true); });
   setUpdatesEnabled(false);
   KvGridDataController* c = controller();
   const bool useViewFields = element && element->Fields()->Count() > 0;
@@ -256,6 +301,11 @@ void TKvGridDBTableView::InitializeEditors(TKvCustomProvider* provider, TKvUIGri
     TKvGridViewField* vf = useViewFields ? qobject_cast<TKvGridViewField*>(element->Fields()->FieldByName(f->Name()))
                                          : nullptr;
     if (useViewFields && element->ReadOnly()) column->readOnly = true;
+    column->headerHint = f->Description();
+    // The field's editor kind with its stored settings, unless the view field
+    // links a page or keeps its own editor.
+    if (!f->EditorPropertiesClassName().isEmpty() && !(vf && (vf->PageLink() || !vf->UseEditPropertiesFromField())))
+      column->properties = fieldEditorProperties(f);
     column->visible = f->Visible();
     column->caption = captionOf(label);
     const KvDef::TFieldType t = f->DataType();
@@ -267,6 +317,20 @@ void TKvGridDBTableView::InitializeEditors(TKvCustomProvider* provider, TKvUIGri
     if (vf) {
       SetColumnPropFromViewProperties(vf, column);
       positions.emplace_back(vf->Index(), c->indexOf(column));
+    }
+    if (auto* kind = dynamic_cast<KvGridEditorKindProperties*>(column->properties.get());
+        kind && qobject_cast<TdxTokenEditProperties*>(kind->settings())) {
+      // A token column offers its tokens in the filter drop-down.
+      column->dropDownFilterOp = KvGridFilterOp::Contains;
+    }
+    if (column->properties) {
+      // The editor's buttons call the page script of the focused column's field.
+      column->properties->OnButtonClick = [this](QWidget* editor, int index) {
+        const int fc = focusedColumn();
+        if (fc < 0 || fc >= controller()->columnCount() || controller()->column(fc)->fieldName.isEmpty()) return;
+        QVariantList args{QVariant::fromValue<QObject*>(editor), index};
+        CallScript(QStringLiteral("%1_%2_OnButtonClick").arg(objectName(), controller()->column(fc)->fieldName), args, false);
+      };
     }
     if (auto* link = dynamic_cast<KvGridHyperLinkEditProperties*>(column->properties.get());
         link && !(vf && vf->PageLink()) && element) {
@@ -290,8 +354,24 @@ void TKvGridDBTableView::InitializeEditors(TKvCustomProvider* provider, TKvUIGri
   Options o = options();
   o.footer = c->hasFooter();
   setOptions(o);
-  setUpdatesEnabled(true);
   restoreSettings();
+}
+
+std::shared_ptr<KvGridEditProperties> TKvGridDBTableView::fieldEditorProperties(TKvField* f) {
+  std::shared_ptr<KvGridEditProperties> props = KvGridEditRegistry::instance().create(f->EditorPropertiesClassName());
+  // The stored settings go to the editor kind's own settings object.
+  QObject* target = props.get();
+  if (auto* kind = dynamic_cast<KvGridEditorKindProperties*>(props.get())) target = kind->settings();
+  // ImmediatePost comes on where the kind has it.
+  LoadEditPropertiesXML(f->EditPropertiesXML(), target);
+  if (auto* kind = dynamic_cast<KvGridEditorKindProperties*>(props.get())) {
+    // A memo shows one line of its text, wrapped.
+    if (auto* memo = qobject_cast<TcxMemoProperties*>(kind->settings())) {
+      memo->setProperty("VisibleLineCount", 1);
+      memo->setProperty("WordWrap", true);
+    }
+  }
+  return props;
 }
 
 void TKvGridDBTableView::SetColumnPropFromViewProperties(TKvGridViewField* vf, KvGridColumn* column) {
@@ -306,6 +386,7 @@ void TKvGridDBTableView::SetColumnPropFromViewProperties(TKvGridViewField* vf, K
     }
   }
   column->readOnly = readOnly;
+  if (column->headerHint.isEmpty()) column->headerHint = vf->Description();
   column->mergeCells = vf->CellMerging();
   column->canFilter = column->canFilter && vf->Filtering();
   column->canFocus = vf->Focusing();
@@ -318,6 +399,11 @@ void TKvGridDBTableView::SetColumnPropFromViewProperties(TKvGridViewField* vf, K
                              vf->SortOrder() == KvView::soAscending ? KvGridSortOrder::Ascending
                                                                     : KvGridSortOrder::Descending,
                              KvGridDataController::SortMode::Add);
+  // The content style the view field names (an unknown name keeps the column's).
+  if (!vf->ContentStyleName().isEmpty())
+    if (auto* style = qobject_cast<TKvStyle*>(StyleManager()->Styles()->FindByName(vf->ContentStyleName())))
+      column->contentStyle = kvGridStyleOf(style);
+  column->headerStyle = kvGridStyleNamed(vf->BoldCaption() ? QStringLiteral("cxsBoldHeader") : QStringLiteral("cxsHeader"));
   if (vf->Preview()) {
     Options o = options();
     o.showPreview = true;
@@ -351,6 +437,12 @@ TKvGridDBTableView::ParameterSource TKvGridDBTableView::SetVerticalBarParameterS
   ParameterSource old = std::move(parameterSource());
   parameterSource() = std::move(source);
   return old;
+}
+
+TKvGridDBTableView::ParameterSource TKvGridDBTableView::UserParameterSource() {
+  return []() -> std::optional<QVariant> {
+    return CurrentUser()->FindParameterValue(QStringLiteral("SYSTEM_POKAZ_PIONOWY_PASEK_PRZEWIJANIA_TABELE"));
+  };
 }
 
 std::optional<QVariant> TKvGridDBTableView::verticalBarParameter() const {
@@ -563,9 +655,18 @@ bool TKvGridDBTableView::AcceptsFiles() const {
 }
 
 void TKvGridDBTableView::DropFiles(const QStringList& paths) {
+  // The page script's handler has precedence.
   const QString name = objectName() + QStringLiteral("_OnDragAndDropFiles");
   QVariantList args{self(), paths};
-  CallScript(name, args, true);
+  if (CallScript(name, args, true)) return;
+  // A file list adds the first file dropped as a record.
+  if (!qobject_cast<TKvUIFileBrowserGridView*>(Definition()) || paths.isEmpty() || paths.first().isEmpty()) return;
+  TKvCustomProvider* p = Provider();
+  try {
+    KvGridFileList::addFile(p ? p->DataSet() : controller()->dataSet(), paths.first());
+  } catch (const std::exception& e) {
+    KvUiService::instance().showError(QString::fromUtf8(e.what()));
+  }
 }
 
 // ---- scripts ----------------------------------------------------------------
@@ -622,6 +723,118 @@ void TKvGridDBTableView::keyPressEvent(QKeyEvent* e) {
   KvGridTableView::keyPressEvent(e);
 }
 
+QString TKvGridDBTableView::requiredValueError(int row, int column) {
+  TKvUIGridView* d = Definition();
+  if (!d || !kvGridRunsRequiredCheck(objectName(), d->CanValidate())) return {};
+  KvGridDataController* c = controller();
+  KvGridColumn* col = c->column(column);
+  TKvCustomProvider* p = Provider();
+  TKvDataSet* def = p ? p->SchemaDataSet() : nullptr;
+  if (col->fieldName.isEmpty() || !def || !def->Fields()) return {};
+  auto* f = qobject_cast<TKvField*>(def->Fields()->FindByName(col->fieldName));
+  if (!f || !f->Required()) return {};
+  bool readOnly = false;
+  try {
+    readOnly = d->IsReadOnlyField(col->fieldName);
+  } catch (const std::exception&) {
+    return {};
+  }
+  return kvGridRequiredValueError(true, readOnly, c->value(row, column),
+                                  f->DisplayLabel().isEmpty() ? f->Name() : f->DisplayLabel());
+}
+
+void TKvGridDBTableView::tokenFilterValues(int column, QList<QPair<QString, QVariant>>& values) {
+  auto* kind = dynamic_cast<KvGridEditorKindProperties*>(controller()->column(column)->properties.get());
+  auto* token = kind ? qobject_cast<TdxTokenEditProperties*>(kind->settings()) : nullptr;
+  if (!token) return;
+  // Each token of the column's values once, as typed between the delimiters.
+  KvDataSet* ds = controller()->dataSet();
+  KvField* field = controller()->column(column)->field;
+  QVariantList all;
+  if (ds && field)
+    for (int sr : ds->view()) all << ds->rowValue(sr, field);
+  values.clear();
+  const QString delimiter = token->m_EditValueDelimiter.isEmpty() ? QStringLiteral(";") : token->m_EditValueDelimiter;
+  QStringList tokens = kvGridTokenFilterValues(all, delimiter);
+  // In the order every value list has.
+  QCollator collator(QLocale(QLocale::Polish, QLocale::Poland));
+  std::stable_sort(tokens.begin(), tokens.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+  for (const QString& t : tokens) values.append({t, t});
+}
+
+void TKvGridDBTableView::wheelEvent(QWheelEvent* e) {
+  // Outside grid mode the standard wheel moves the focus by one record.
+  TKvUIGridView* d = Definition();
+  if (d && !d->GridMode() && d->OptionsSelection()->UseStandardMouseWheel() && e->angleDelta().y() != 0) {
+    const int row = focusedRow();
+    const int next = e->angleDelta().y() < 0 ? row + 1 : row - 1;
+    if (next >= 0 && next < controller()->rowCount()) setFocusedCell(next, focusedColumn());
+    e->accept();
+    return;
+  }
+  KvGridTableView::wheelEvent(e);
+}
+
+QVariant TKvGridDBTableView::editedColumnName() const {
+  const int fc = focusedColumn();
+  return fc >= 0 && fc < controller()->columnCount() ? QVariant(controller()->column(fc)->name) : QVariant();
+}
+
+bool TKvGridDBTableView::editorKey(QObject* target, QKeyEvent* e) {
+  QObject* editorObject = editor();
+  // Key down: the script may change the key (0 takes it).
+  const QString down = objectName() + QStringLiteral("_OnEditKeyDown");
+  const int vk = kvVirtualKeyFromQt(e->key(), e->modifiers());
+  if (vk && ScriptDefines(down)) {
+    QVariantList args{self(), editedColumnName(), QVariant::fromValue(editorObject), vk,
+                      int(kvShiftStateFromQt(e->modifiers()))};
+    CallScript(down, args, true);
+    const int key = args.value(3).toInt();
+    if (key == 0) return true;
+    if (key != vk) {
+      bool keypad = false;
+      const int qtKey = kvQtKeyFromVirtualKey(key, &keypad);
+      // A printable key types its character.
+      QString text;
+      if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || qtKey == Qt::Key_Space)
+        text = (e->modifiers() & Qt::ShiftModifier) ? QString(QChar(qtKey)) : QString(QChar(qtKey)).toLower();
+      QKeyEvent changed(QEvent::KeyPress, qtKey, e->modifiers() | (keypad ? Qt::KeypadModifier : Qt::NoModifier), text);
+      QCoreApplication::sendEvent(target, &changed);
+      return true;
+    }
+  }
+  // Key press: the character typed; the script may change it (an empty text
+  // takes the key).
+  const QString press = objectName() + QStringLiteral("_OnEditKeyPress");
+  const QString typed = e->text();
+  if (typed.isEmpty() || !typed.at(0).isPrint() || !ScriptDefines(press)) return false;
+  QVariantList args{self(), editedColumnName(), QVariant::fromValue(editorObject), typed.left(1)};
+  CallScript(press, args, true);
+  const QString now = args.value(3).toString();
+  if (now.isEmpty()) return true;
+  if (now.at(0) == typed.at(0)) return false;
+  QKeyEvent changed(QEvent::KeyPress, 0, e->modifiers(), QString(now.at(0)));
+  QCoreApplication::sendEvent(target, &changed);
+  return true;
+}
+
+void TKvGridDBTableView::contentStyle(int row, int column, KvGridStyle& style) {
+  if (!kvGridRunsEditingScripts(objectName())) return;
+  const QString name = objectName() + QStringLiteral("_OnGetContentStyle");
+  if (!ScriptDefines(name)) return;
+  // The cell's style so far goes to the script as a style object.
+  if (!m_scriptStyle) m_scriptStyle = std::make_unique<TKvStyle>();
+  m_scriptStyle->SetAssignedValues({});
+  if (style.color) m_scriptStyle->SetColor(kvColorFromQColor(*style.color));
+  if (style.textColor) m_scriptStyle->SetTextColor(kvColorFromQColor(*style.textColor));
+  KvGridDataController* c = controller();
+  const QVariant record = row >= 0 && row < c->rowCount() && !c->isGroupRow(row) ? c->recordId(row) : QVariant();
+  const QVariant columnName = column >= 0 && column < c->columnCount() ? QVariant(c->column(column)->name) : QVariant();
+  QVariantList args{self(), record, columnName, QVariant::fromValue<QObject*>(m_scriptStyle.get())};
+  CallScript(name, args, true);
+  if (QObject* chosen = args.value(3).value<QObject*>()) style = style.merged(kvGridStyleOfObject(chosen));
+}
+
 void TKvGridDBTableView::DoCellDblClick(int row, int column) {
   KvGridDataController* c = controller();
   TKvUIGridView* d = Definition();
@@ -667,6 +880,14 @@ void TKvGridDBTableView::DoHyperlinkClick(int row, int column) {
     else vf->PageLink()->OpenPageForDataSet(c->dataSet(), form);
     return;
   }
+  if (auto* files = qobject_cast<TKvUIFileBrowserGridView*>(Definition())) {
+    // A file list writes the record's file to the temporary folder and opens it.
+    Q_UNUSED(files);
+    if (focusedRow() != row) setFocusedCell(row, column);
+    const QString path = KvGridFileList::writeFile(c->dataSet(), kvPrivateTempFolder());
+    if (!path.isEmpty()) KvUiService::instance().openWithDesktop(path);
+    return;
+  }
   if (props->OnStartClick) props->OnStartClick(c->displayText(row, column));
 }
 
@@ -687,9 +908,17 @@ void TKvGridDBTableView::focusedRowChanged(int row) {
         }
     }
   }
-  QVariantList args{self(), previous, record, false};
+  QVariantList args{self(), previous, record, inNewItemRow()};
   CallScript(objectName() + QStringLiteral("_OnFocusedRecordChanged"), args, false);
   if (isEditing() && !IsItemEditable(row, focusedColumn())) cancelEditing();
+}
+
+void TKvGridDBTableView::newItemRowFocusedByUser() {
+  // The new record has no key yet: the script gets Null for it and the flag.
+  const QVariant previous = m_hasLastFocused ? m_lastFocusedRecord : QVariant();
+  if (!kvGridRunsFocusedRecordScript(objectName())) return;
+  QVariantList args{self(), previous, QVariant(), true};
+  CallScript(objectName() + QStringLiteral("_OnFocusedRecordChanged"), args, false);
 }
 
 void TKvGridDBTableView::selectionChangedByUser() {

@@ -9,6 +9,7 @@
 // InitializeEditors called by them, the definition may be null).
 
 #include "framework/core/KvIntf.h"
+#include "framework/ui/elements/KvControlHelpers.h"
 #include "framework/ui/grid/IKvGridFileDropSite.h"
 #include "framework/ui/grid/IKvGridLiveSwitches.h"
 #include "framework/ui/grid/KvGridPopupMenu.h"
@@ -24,6 +25,11 @@
 
 class KvField;
 class KvGridColumn;
+class KvGridEditProperties;
+class TKvField;
+class TKvStyle;
+class QKeyEvent;
+class QWheelEvent;
 class TKvCustomProvider;
 class TKvCustomViewField;
 class TKvGridViewField;
@@ -38,7 +44,8 @@ class TKvGridDBTableView : public KvGridTableView,
                            public IKvCustomizableGrid,
                            public IKvViewEditingChangedHandler,
                            public IKvGridFileDropSite,
-                           public IKvGridLiveSwitches {
+                           public IKvGridLiveSwitches,
+                           public IKvGridStyleSlots {
   Q_OBJECT
   Q_INTERFACES(IKvView IKvProviderGetter IKvCustomizableGrid IKvViewEditingChangedHandler)
  public:
@@ -84,6 +91,8 @@ class TKvGridDBTableView : public KvGridTableView,
   void SetColumnFilteredItemsList(bool value) override;
   void SetPinVisibility(bool value) override;
   void SetScrollBarMode(int mode) override;
+  // --- IKvGridStyleSlots: the shared styles (a null style keeps the slot)
+  void SetGridStyle(KvGridStyleSlot slot, QObject* style) override;
   // --- IKvViewEditingChangedHandler: which columns may be edited now
   void EditingChanged() override;
   // --- IKvGridFileDropSite
@@ -119,6 +128,9 @@ class TKvGridDBTableView : public KvGridTableView,
   // parameter counts as missing, so not true).
   using ParameterSource = std::function<std::optional<QVariant>()>;
   static ParameterSource SetVerticalBarParameterSource(ParameterSource source);
+  // The logged-in user's parameter, read without a message when the user
+  // lacks it (what the program installs after the login).
+  static ParameterSource UserParameterSource();
 
   // --- what the user does (also called by tests)
   // A double click on a row (-1: elsewhere) and a column.
@@ -129,19 +141,30 @@ class TKvGridDBTableView : public KvGridTableView,
   TKvGridViewField* ViewFieldOf(const KvGridColumn* column) const;
 
  protected:
-  // A view composed before its page form held the layout could not find its
-  // provider then; it links when it is first shown.
-  void showEvent(QShowEvent* e) override;
   bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
 
  private:
   void focusedRowChanged(int row);
+  // The in-place editor's keys through "_OnEditKeyDown" and "_OnEditKeyPress".
+  bool editorKey(QObject* target, QKeyEvent* e);
+  // A painted cell's style through "_OnGetContentStyle".
+  void contentStyle(int row, int column, KvGridStyle& style);
+  QVariant editedColumnName() const;
+  // "Wpisz wymaganą wartość do pola %s" for an empty required field.
+  QString requiredValueError(int row, int column);
+  // A token column's filter drop-down: each token once.
+  void tokenFilterValues(int column, QList<QPair<QString, QVariant>>& values);
   void selectionChangedByUser();
+  void newItemRowFocusedByUser();
   // The view name as scripts see it and the script calls' first argument.
   QVariant self();
   bool scriptedForm() const;
   std::optional<QVariant> verticalBarParameter() const;
+  // The editor a field names (EditorPropertiesClassName) with its stored
+  // settings (EditPropertiesXML).
+  static std::shared_ptr<KvGridEditProperties> fieldEditorProperties(TKvField* field);
   void restoreSettings();
   void storeSettings();
   bool isDataSetModifiable() const;
@@ -158,5 +181,7 @@ class TKvGridDBTableView : public KvGridTableView,
   bool m_hasLastFocused = false;
   bool m_destroying = false;
   KvGridPopupMenuParts m_popup;
+  // The style object the content-style script gets (the cell's style so far).
+  std::unique_ptr<TKvStyle> m_scriptStyle;
   void syncPopupChecks();
 };

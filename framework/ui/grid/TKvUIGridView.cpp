@@ -1,6 +1,8 @@
 #include "framework/ui/grid/TKvUIGridView.h"
 
 #include "framework/core/KvExceptions.h"
+#include "framework/core/model/KvDataSetOptions.h"
+#include "framework/core/model/TKvDataSet.h"
 #include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/ui/grid/KvGridChartDescription.h"
 #include "framework/ui/grid/TKvGrid.h"
@@ -291,6 +293,13 @@ void TKvUIGridView::CreateLevelView(TKvGrid* grid, KvGridLevel* parentLevel) {
   SetWrappedObject(rt);
   rt->controller()->setGridMode(gridMode_);
   Link();
+  // A detail level keys its rows by the master-detail fields of its data source.
+  if (parentLevel)
+    if (TKvCustomProvider* p = CurrentProvider(); p && p->SchemaDataSet()) {
+      TKvMasterDetailsOptions* md = p->SchemaDataSet()->MasterDetailsOptions();
+      rt->controller()->setMasterKeyFieldNames(md->MasterFields());
+      rt->controller()->setDetailKeyFieldNames(md->DetailFields());
+    }
   rt->InitializeElement(this);
   rt->InitializeEditors(CurrentProvider(), this);
   grid->updateAcceptDrops();

@@ -5,7 +5,7 @@
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/core/providers/TKvProviderFactory.h"
-#include "framework/ui/elements/KvUiScripting.h"
+#include "framework/ui/elements/KvComposedForm.h"
 #include "framework/ui/views/KvHiddenTabRule.h"
 #include "framework/ui/views/KvViewDesign.h"
 #include "framework/ui/views/TDataLinkReflector.h"
@@ -214,7 +214,15 @@ void TKvUICustomView::AssignProvider(TKvCustomProvider* value) {
 }
 
 void TKvUICustomView::dropProvider() {
-  if (CurrentProvider()) ProviderFactory()->UnRegisterObserver(this);
+  if (CurrentProvider()) {
+    // The factory asks the view for its provider while it lets go of it (and
+    // frees a provider nobody observes any more): a view that is leaving its
+    // provider, or being destroyed, must not link a new one then.
+    const bool linking = linking_;
+    linking_ = true;
+    ProviderFactory()->UnRegisterObserver(this);
+    linking_ = linking;
+  }
   provider_.clear();
   assigned_ = false;
 }
@@ -222,8 +230,7 @@ void TKvUICustomView::dropProvider() {
 TKvCustomProvider* TKvUICustomView::LinkProvider() {
   BeginLinking();
   try {
-    QObject* form = KvUiScripting::FormOf(WrappedObject());
-    if (auto* page = qobject_cast<IKvPage*>(form)) {
+    if (auto* page = dynamic_cast<IKvPage*>(PageForm())) {
       QObject* answer = page->GetProviderByDatasetName(Dataset(), QString(), true);
       SetProvider(qobject_cast<TKvCustomProvider*>(answer));
     }
@@ -233,6 +240,14 @@ TKvCustomProvider* TKvUICustomView::LinkProvider() {
   }
   EndLinking();
   return CurrentProvider();
+}
+
+QObject* TKvUICustomView::PageForm() const {
+  for (const TKvUIElement* e = this; e; e = e->Parent()) {
+    if (QObject* form = KvFormOfComposed(e->WrappedObject())) return form;
+    if (QObject* form = KvFormOfComposed(e->LayoutItem())) return form;
+  }
+  return nullptr;
 }
 
 bool TKvUICustomView::ValidateEditors(bool) { return true; }

@@ -136,6 +136,11 @@ class TKvUICustomView : public TKvUIContainer, public IKvChangeListener, public 
   // The view has a layout item and it is actually visible.
   virtual bool IsVisible();
   virtual void Refresh(bool forceRefresh);
+  // The page form the view was composed on (an IKvPage or IKvScriptedObject),
+  // nullptr before composing. A page composes its views before its layout
+  // sits under the form, so the composed objects may not reach the form yet:
+  // then the element tree leads to the page, whose wrapped object is its form.
+  QObject* PageForm() const;
 
   // Refuses an unnamed view: "Brak nazwy widoku [klasa : %s]".
   void BeforeCompose(QObject* owner) override;
@@ -146,9 +151,9 @@ class TKvUICustomView : public TKvUIContainer, public IKvChangeListener, public 
   bool IsStored(const QMetaProperty& property) const override;
 
  protected:
-  // The first half of Link: asks the page form that holds the control for
-  // the provider of the data source and sets it; the linking flag is cleared
-  // on every way out. Returns the provider set (maybe nullptr).
+  // The first half of Link: asks the page form (PageForm) for the provider
+  // of the data source and sets it; the linking flag is cleared on every way
+  // out. Returns the provider set (maybe nullptr).
   TKvCustomProvider* LinkProvider();
   // The data-set field of the provider (raises the column message).
   KvField* ProviderField(const QString& fieldName);

@@ -177,6 +177,10 @@ class KvDataSet : public QObject {
   // Removes every row held (nothing is written anywhere).
   void emptyDataSet();
   TUpdateStatus updateStatus() const;
+  // While a record is being inserted: its store row (the edit buffer) and the
+  // view index it takes when posted; -1 otherwise.
+  int insertingRow() const { return m_state == dsInsert ? m_editRow : -1; }
+  int insertingAt() const { return m_state == dsInsert ? m_insertAt : -1; }
   // Store rows whose update status is not unmodified (kept as a count).
   int changedRowCount() const { return m_rows->changedRows(); }
   // Keeps the rows as they are now as the unchanged state: statuses go back

@@ -194,6 +194,19 @@ void TcxCustomLabel::SetTransparent(bool value) {
   Label()->setAutoFillBackground(!value);
 }
 
+void TcxCustomLabel::SetAutoSize(bool value) {
+  autoSize_ = value;
+  const QSizePolicy::Policy horz = value ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+  Label()->setSizePolicy(horz, Label()->sizePolicy().verticalPolicy());
+  setSizePolicy(horz, sizePolicy().verticalPolicy());
+  updateGeometry();
+}
+
+void TcxCustomLabel::FitIntoForm() {
+  SetAutoSize(false);
+  SetTransparent(true);
+}
+
 void TcxCustomLabel::ApplyControlProperties() {
   auto* p = static_cast<TcxLabelProperties*>(Properties());
   Label()->setWordWrap(p->m_WordWrap);

@@ -27,6 +27,7 @@ class TcxCustomCheckBox : public TcxCustomEdit {
   void SetTransparent(bool value);
   bool Checked() const;
   void SetChecked(bool value);
+  void FitIntoForm() override { SetTransparent(true); }
 
  protected:
   QWidget* CreateControl() override;
@@ -118,6 +119,11 @@ class TcxCustomLabel : public TcxCustomEdit {
   void SetCaption(const QString& caption);
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool value);
+  // On (the start): the label is as wide as its text. Off: it takes the
+  // width its place gives it, and a longer text does not widen the form.
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool value);
+  void FitIntoForm() override;
 
  protected:
   QWidget* CreateControl() override;
@@ -128,6 +134,7 @@ class TcxCustomLabel : public TcxCustomEdit {
 
  private:
   bool transparent_ = false;
+  bool autoSize_ = true;
 };
 
 class TcxLabel : public TcxCustomLabel {

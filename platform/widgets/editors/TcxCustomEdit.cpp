@@ -9,6 +9,7 @@
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStyle>
@@ -187,8 +188,47 @@ bool TcxCustomEdit::ValidateEdit(bool raiseException) {
   return !error;
 }
 
+void TcxCustomEdit::SetDisabledBorderless(bool value) {
+  disabledBorderless_ = value;
+  applyFrame();
+}
+
+void TcxCustomEdit::SetFocusedHotTrack(bool value) {
+  focusedHotTrack_ = value;
+  applyHotTrack();
+}
+
+void TcxCustomEdit::applyFrame() {
+  if (!control_) return;
+  // A line, spin or combo control has a frame switch; a text area is a QFrame.
+  const bool hasSwitch = control_->metaObject()->indexOfProperty("frame") >= 0;
+  auto* frame = qobject_cast<QFrame*>(control_);
+  if (!hasSwitch && !frame) return;
+  if (!controlFrame_.isValid())
+    controlFrame_ = hasSwitch ? control_->property("frame") : QVariant(int(frame->frameShape()));
+  const bool hide = disabledBorderless_ && !isEnabled();
+  if (hasSwitch) control_->setProperty("frame", hide ? false : controlFrame_.toBool());
+  else frame->setFrameShape(hide ? QFrame::NoFrame : QFrame::Shape(controlFrame_.toInt()));
+}
+
+void TcxCustomEdit::applyHotTrack() {
+  if (!control_) return;
+  const bool on = focusedHotTrack_ && control_->hasFocus();
+  if (control_->testAttribute(Qt::WA_Hover) == on) return;
+  control_->setAttribute(Qt::WA_Hover, on);
+  control_->update();
+}
+
+void TcxCustomEdit::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange && disabledBorderless_) applyFrame();
+}
+
 bool TcxCustomEdit::eventFilter(QObject* watched, QEvent* event) {
   if (watched == control_ && event->type() == QEvent::MouseButtonDblClick && OnDblClick) OnDblClick(this);
+  if (watched == control_ && focusedHotTrack_ &&
+      (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    applyHotTrack();
   if (watched == control_ && event->type() == QEvent::FocusOut) {
     CommitPendingInput();
     if (modified_) postReportingErrors();

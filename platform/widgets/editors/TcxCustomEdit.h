@@ -84,6 +84,16 @@ class TcxCustomEdit : public QWidget {
   QLabel* ErrorMark() const { return errorMark_; }
   // A double click on the control.
   std::function<void(QObject* sender)> OnDblClick;
+  // Draws the control without its frame while the editor is disabled.
+  void SetDisabledBorderless(bool value);
+  bool DisabledBorderless() const { return disabledBorderless_; }
+  // Lets the control show the mouse-over state while it has the focus.
+  void SetFocusedHotTrack(bool value);
+  bool FocusedHotTrack() const { return focusedHotTrack_; }
+  // Settles the editor among the labelled editors of a form: a label or a
+  // check box shows the form's background, a label keeps the width the form
+  // gives it. Nothing for the other kinds.
+  virtual void FitIntoForm() {}
 
   // Re-reads the settings into the control.
   void ApplyProperties();
@@ -109,8 +119,12 @@ class TcxCustomEdit : public QWidget {
   // Sets the value without touching the control (it already shows it).
   void StoreControlValue(const QVariant& value);
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  void applyFrame();
+  void applyHotTrack();
+
   friend class KvEditDataBinding;
   void setValue(const QVariant& value, bool fromControl);
   // PostEditValue for the user's own actions: an error is shown to the user
@@ -128,4 +142,7 @@ class TcxCustomEdit : public QWidget {
   bool buttonsVisible_ = true;
   QString validationError_;
   QLabel* errorMark_ = nullptr;
+  QVariant controlFrame_;  // the control's own frame, kept while it is hidden
+  bool disabledBorderless_ = false;
+  bool focusedHotTrack_ = false;
 };

@@ -2,6 +2,9 @@
 // One column of a grid: the field it shows and how (caption, width, place,
 // pin), its part in sorting, grouping and the footer, and its editor.
 
+#include "platform/widgets/grid/KvGridFilterCriteria.h"
+#include "platform/widgets/grid/KvGridStyles.h"
+
 #include <QtCore/QString>
 
 #include <memory>
@@ -37,6 +40,13 @@ class KvGridColumn {
   KvGridSummaryKind groupSummaryKind = KvGridSummaryKind::None;
   QString groupSummaryFormat;
   bool mergeCells = false;
+  // The column's own looks over the view's (empty: the view's).
+  KvGridStyle contentStyle;
+  KvGridStyle headerStyle;
+  QString headerHint;
+  // How a value chosen in the filter drop-down filters the column (token
+  // columns filter with Contains).
+  KvGridFilterOp dropDownFilterOp = KvGridFilterOp::Equal;
   // The editor's properties (null: the default by field type).
   std::shared_ptr<KvGridEditProperties> properties;
 

@@ -1,5 +1,6 @@
 #include "platform/widgets/grid/KvGridControl.h"
 
+#include "platform/widgets/grid/KvGridDataController.h"
 #include "platform/widgets/grid/KvGridTableView.h"
 
 #include <QtWidgets/QApplication>
@@ -38,7 +39,18 @@ KvGridLevel* KvGridControl::addLevel(QWidget* view, KvGridLevel* parent, const Q
   if (!parent->m_detailTabs) {
     parent->m_detailTabs = new QTabWidget;
     parent->m_detailTabs->setTabPosition(QTabWidget::West);
-    if (auto* table = qobject_cast<KvGridTableView*>(parent->view())) table->setDetailWidget(parent->m_detailTabs);
+    if (auto* table = qobject_cast<KvGridTableView*>(parent->view())) {
+      table->setDetailWidget(parent->m_detailTabs);
+      // The details of an open row proved empty when no detail table shows a row.
+      if (!table->OnDetailEmpty)
+        table->OnDetailEmpty = [parent] {
+          for (const auto& child : parent->m_children) {
+            auto* t = qobject_cast<KvGridTableView*>(child->view());
+            if (!t || t->controller()->dataRowCount() > 0) return false;  // a chart or rows: not empty
+          }
+          return true;
+        };
+    }
   }
   parent->m_detailTabs->addTab(view, caption);
   return l;

@@ -1,4 +1,5 @@
 #include "platform/widgets/grid/KvGridDataController.h"
+#include "platform/widgets/grid/KvGridEditProperties.h"
 
 #include "platform/base/KvFormat.h"
 #include "platform/base/KvVariant.h"
@@ -181,6 +182,8 @@ QString KvGridDataController::displayText(int row, int column) const {
   KvDataSet* ds = dataSet();
   const KvGridColumn* c = this->column(column);
   if (sr < 0 || !ds || !c->field) return {};
+  // An editor kind that shows values its own way (lookups, image lists).
+  if (c->properties && c->properties->ownsDisplayText()) return c->properties->displayText(ds->rowValue(sr, c->field));
   return ds->rowText(sr, c->field, true);
 }
 
@@ -225,7 +228,7 @@ void KvGridDataController::appendFetched(int viewFrom) {
   m_seenViewSize = now;
   m_rowsVersion = ds->rowsVersion();
   if (now <= viewFrom) return;
-  const bool plain = m_groups.empty() && (m_filter.isEmpty() || !m_filterActive || OnGridFilterChanging) &&
+  const bool plain = m_insertRow < 0 && m_groups.empty() && (m_filter.isEmpty() || !m_filterActive || OnGridFilterChanging) &&
                      (m_findText.isEmpty() || m_findMode == KvGridFindMode::Highlight) && (sortedColumns().isEmpty() || OnSortChanged);
   if (!plain) {
     rebuild();
@@ -290,6 +293,7 @@ void KvGridDataController::rebuild() {
 
 void KvGridDataController::buildDataRows() {
   m_dataRows.clear();
+  m_insertRow = -1;
   KvDataSet* ds = dataSet();
   if (!ds || !ds->active()) {
     m_seenViewSize = 0;
@@ -335,6 +339,15 @@ void KvGridDataController::buildDataRows() {
     m_dataRows.push_back(sr);
   }
   sortDataRows();
+  // The record being inserted, before the row it will precede (or last).
+  m_insertRow = ds->insertingRow();
+  if (m_insertRow >= 0) {
+    const int at = ds->insertingAt();
+    auto pos = m_dataRows.end();
+    if (at >= 0 && at < static_cast<int>(view.size()))
+      pos = std::find(m_dataRows.begin(), m_dataRows.end(), view[static_cast<size_t>(at)]);
+    m_dataRows.insert(pos, m_insertRow);
+  }
 }
 
 std::vector<int> KvGridDataController::ranks(int column) const {
@@ -744,7 +757,8 @@ QList<QPair<QString, QVariant>> KvGridDataController::filterValues(int column, b
     for (int sr : rows) {
       const QVariant v = ds->rowValue(sr, c->field);
       if (kvIsNull(v)) continue;
-      const QString t = ds->rowText(sr, c->field, true);
+      const QString t = c->properties && c->properties->ownsDisplayText() ? c->properties->displayText(v)
+                                                                           : ds->rowText(sr, c->field, true);
       if (seen.contains(t)) continue;
       seen.insert(t, 1);
       out.append({t, v});
@@ -857,9 +871,12 @@ void KvGridDataController::endLocate() {
 void KvGridDataController::syncFocusFromCursor(bool expand) {
   KvDataSet* ds = dataSet();
   if (m_locate || m_syncing || !ds || !ds->active()) return;
-  const int rn = ds->recNo();
-  if (rn <= 0 || rn > static_cast<int>(ds->view().size())) return;
-  const int sr = ds->view()[static_cast<size_t>(rn - 1)];
+  int sr = ds->insertingRow();
+  if (sr < 0) {
+    const int rn = ds->recNo();
+    if (rn <= 0 || rn > static_cast<int>(ds->view().size())) return;
+    sr = ds->view()[static_cast<size_t>(rn - 1)];
+  }
   int row = rowOfStoreRow(sr);
   if (row < 0 && expand && !m_groups.empty()) {
     // Open the groups that hold the record.
@@ -906,7 +923,7 @@ void KvGridDataController::linkActiveChanged() {
 
 void KvGridDataController::linkDataSetChanged() {
   KvDataSet* ds = dataSet();
-  if (!ds || !ds->active()) {
+  if (!ds || !ds->active() || ds->insertingRow() != m_insertRow) {
     rebuild();
     return;
   }

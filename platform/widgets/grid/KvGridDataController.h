@@ -16,7 +16,8 @@
 // order are left alone.
 //
 // The focused row and the dataset's cursor follow each other, except between
-// beginLocate and endLocate.
+// beginLocate and endLocate. A record being inserted is shown (and focused)
+// where the dataset will put it, until it is posted or cancelled.
 
 #include "platform/widgets/grid/KvGridColumn.h"
 #include "platform/widgets/grid/KvGridFilterCriteria.h"
@@ -53,6 +54,12 @@ class KvGridDataController : public QObject {
   // Fields whose values identify a record ("a;b").
   QString keyFieldNames() const { return m_keyFieldNames; }
   void setKeyFieldNames(const QString& names) { m_keyFieldNames = names; }
+  // A detail level's link to its master ("a;b" each): its rows are those
+  // whose detail key fields equal the master record's key fields.
+  QString masterKeyFieldNames() const { return m_masterKeyFieldNames; }
+  void setMasterKeyFieldNames(const QString& names) { m_masterKeyFieldNames = names; }
+  QString detailKeyFieldNames() const { return m_detailKeyFieldNames; }
+  void setDetailKeyFieldNames(const QString& names) { m_detailKeyFieldNames = names; }
 
   // --- columns
   KvGridColumn* addColumn(const QString& name, const QString& fieldName);
@@ -208,7 +215,7 @@ class KvGridDataController : public QObject {
 
   std::unique_ptr<KvGridDataLink> m_link;
   bool m_gridMode = true;
-  QString m_keyFieldNames;
+  QString m_keyFieldNames, m_masterKeyFieldNames, m_detailKeyFieldNames;
   std::vector<std::unique_ptr<KvGridColumn>> m_columns;
   std::vector<int> m_dataRows;  // store rows after filter and sort
   std::vector<int> m_rows;      // shown rows (data rows >= 0, group rows < 0)
@@ -224,6 +231,7 @@ class KvGridDataController : public QObject {
   int m_syncing = 0;
   quint64 m_rowsVersion = 0;
   int m_seenViewSize = 0;
+  int m_insertRow = -1;  // the store row of the record being inserted, shown among the rows
   KvGridColumn* m_groupSortColumn = nullptr;
   KvGridSortOrder m_groupSortOrder = KvGridSortOrder::None;
   std::vector<std::pair<int, Pin>> m_pins;

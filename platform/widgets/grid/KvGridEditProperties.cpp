@@ -1,5 +1,6 @@
 #include "platform/widgets/grid/KvGridEditProperties.h"
 
+#include "platform/base/KvVariant.h"
 #include "platform/db/dataset/KvField.h"
 #include "platform/widgets/grid/KvGridEditors.h"
 
@@ -33,6 +34,10 @@ void KvGridEditProperties::setImmediatePost(bool b) {
   if (b == m_immediatePost) return;
   m_immediatePost = b;
   change();
+}
+
+QString KvGridEditProperties::displayText(const QVariant& value) const {
+  return kvIsNull(value) || !value.isValid() ? QString() : kvVarToStr(value);
 }
 
 QWidget* KvGridEditProperties::createInplaceEditor(QWidget* parent, const KvField* field) const {

@@ -48,6 +48,9 @@ class KvGridEditProperties : public QObject {
   virtual QWidget* createInplaceEditor(QWidget* parent, const KvField* field) const;
   // Whether a click on the cell's text starts an action (hyperlinks).
   virtual bool isHyperlink() const { return false; }
+  // Whether cells show displayText() instead of the field's own text.
+  virtual bool ownsDisplayText() const { return false; }
+  virtual QString displayText(const QVariant& value) const;
 
   // Events: a button of the editor pressed; the text about to be accepted
   // (set `error` to refuse it with that message).

@@ -1,6 +1,7 @@
 #include "platform/widgets/grid/KvGridEditRegistry.h"
 
 #include "platform/widgets/grid/KvGridEditProperties.h"
+#include "platform/widgets/grid/KvGridEditorKindProperties.h"
 
 KvGridEditRegistry& KvGridEditRegistry::instance() {
   static KvGridEditRegistry r;
@@ -31,5 +32,7 @@ QStringList KvGridEditRegistry::classNames() const { return m_names; }
 
 std::unique_ptr<KvGridEditProperties> KvGridEditRegistry::create(const QString& className) const {
   if (const Entry* e = find(className); e && e->properties) return e->properties();
+  // The editor kinds registered with the class registry.
+  if (auto kind = KvGridEditorKindProperties::create(className)) return kind;
   return std::make_unique<KvGridTextEditProperties>();
 }

@@ -30,7 +30,8 @@ class KvGridEditRegistry {
   bool contains(const QString& className) const;
   const Entry* find(const QString& className) const;
   QStringList classNames() const;
-  // The properties of `className`; the text editor's for an unknown name.
+  // The properties of `className`: a class registered here, else an editor
+  // kind of the class registry, else the text editor's.
   std::unique_ptr<KvGridEditProperties> create(const QString& className) const;
 
  private:

@@ -3,6 +3,7 @@
 #include "platform/base/KvFormat.h"
 #include "platform/base/KvVariant.h"
 #include "platform/db/dataset/KvField.h"
+#include "platform/widgets/editors/TcxCustomEdit.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QRegularExpressionValidator>
@@ -66,7 +67,9 @@ QWidget* kvCreateDefaultEditor(QWidget* parent, const KvField* field) {
 
 void kvSetEditorValue(QWidget* editor, const QVariant& value, const QString& editText) {
   const bool null = kvIsNull(value) || !value.isValid();
-  if (auto* c = qobject_cast<QCheckBox*>(editor)) {
+  if (auto* k = qobject_cast<TcxCustomEdit*>(editor)) {
+    k->SetEditValue(null ? kvNull() : value);
+  } else if (auto* c = qobject_cast<QCheckBox*>(editor)) {
     c->setChecked(!null && kvVarToBool(value));
   } else if (auto* d = qobject_cast<QDateTimeEdit*>(editor)) {
     if (qobject_cast<QTimeEdit*>(editor)) d->setTime(null ? QTime(0, 0) : value.toTime());
@@ -80,6 +83,7 @@ void kvSetEditorValue(QWidget* editor, const QVariant& value, const QString& edi
 }
 
 QVariant kvEditorValue(QWidget* editor) {
+  if (auto* k = qobject_cast<TcxCustomEdit*>(editor)) return k->EditValue();
   if (auto* c = qobject_cast<QCheckBox*>(editor)) return c->isChecked();
   if (qobject_cast<QTimeEdit*>(editor)) return qobject_cast<QDateTimeEdit*>(editor)->time();
   if (qobject_cast<QDateEdit*>(editor)) return qobject_cast<QDateTimeEdit*>(editor)->date();

@@ -12,7 +12,23 @@ struct KvGridStyle {
   std::optional<QColor> color;      // background
   std::optional<QColor> textColor;
   std::optional<bool> bold;
-  bool isEmpty() const { return !color && !textColor && !bold; }
+  std::optional<QFont> font;        // a whole font (its weight yields to `bold`)
+  bool isEmpty() const { return !color && !textColor && !bold && !font; }
+  // This style with `over`'s values laid on top.
+  KvGridStyle merged(const KvGridStyle& over) const {
+    KvGridStyle s = *this;
+    if (over.color) s.color = over.color;
+    if (over.textColor) s.textColor = over.textColor;
+    if (over.bold) s.bold = over.bold;
+    if (over.font) s.font = over.font;
+    return s;
+  }
+  // The font to paint with over `base`.
+  QFont fontOver(const QFont& base) const {
+    QFont f = font.value_or(base);
+    if (bold) f.setBold(*bold);
+    return f;
+  }
 };
 
 struct KvGridStyles {

@@ -14,6 +14,7 @@
 #include <QtCore/QTimer>
 
 #include <climits>
+#include <QtGui/QHelpEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -24,6 +25,7 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOption>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QToolTip>
 
 KvGridTableView::KvGridTableView(QWidget* parent) : QAbstractScrollArea(parent) {
   m_c = new KvGridDataController(this);
@@ -106,7 +108,12 @@ KvGridTableView::KvGridTableView(QWidget* parent) : QAbstractScrollArea(parent) 
   connect(custom, &QToolButton::clicked, this, [this] { runFilterBuilder(); });
 
   m_navigator = new KvGridNavigator(this);
-  connect(m_c, &KvGridDataController::editingChanged, this, [this] { m_navigator->updateState(); });
+  connect(m_c, &KvGridDataController::editingChanged, this, [this] {
+    m_navigator->updateState();
+    // Once that record is posted or cancelled, a later insert is no new-item row's.
+    KvDataSet* ds = m_c->dataSet();
+    if (m_newItemActive && (!ds || ds->state() != dsInsert)) m_newItemActive = false;
+  });
   updatePanels();
 }
 
@@ -242,7 +249,12 @@ int KvGridTableView::indicatorWidth() const {
   return (m_opt.indicator ? (m_opt.multiSelect ? 22 : 12) : 0) + (m_detail ? 16 : 0);
 }
 int KvGridTableView::expandColumnLeft() const { return indicatorWidth() - 16; }
-int KvGridTableView::dataTop() const { return groupPanelHeight() + headerHeight(); }
+int KvGridTableView::newItemRowHeight() const { return m_opt.newItemRow ? cellHeight() : 0; }
+QRect KvGridTableView::newItemRowRect() const {
+  if (!m_opt.newItemRow) return {};
+  return QRect(0, groupPanelHeight() + headerHeight(), viewport()->width(), newItemRowHeight());
+}
+int KvGridTableView::dataTop() const { return groupPanelHeight() + headerHeight() + newItemRowHeight(); }
 int KvGridTableView::dataBottom() const { return viewport()->height() - footerHeight(); }
 int KvGridTableView::scrollX() const { return horizontalScrollBar()->value(); }
 int KvGridTableView::firstVisibleRow() const { return verticalScrollBar()->value(); }
@@ -378,12 +390,14 @@ void KvGridTableView::resizeEvent(QResizeEvent* e) {
   QAbstractScrollArea::resizeEvent(e);
   updatePanels();
   updateScrollBars();
+  placeDetail();
 }
 
 void KvGridTableView::scrollContentsBy(int, int) {
   // Near the end of what is loaded, grid mode fetches the next rows.
   if (verticalScrollBar()->value() + 2 * visibleRowCount() >= m_c->rowCount() && m_c->canFetchMore()) m_c->fetchMore();
   if (m_editor) cancelEditing();
+  placeDetail();
   viewport()->update();
 }
 
@@ -397,10 +411,11 @@ void KvGridTableView::controllerReset() {
 // --- painting ---------------------------------------------------------------------
 
 KvGridStyle KvGridTableView::cellStyle(int row, int column) const {
-  KvGridStyle s = m_styles.content;
-  const KvGridStyle& alt = (row % 2 == 0) ? m_styles.contentEven : m_styles.contentOdd;
-  if (alt.color) s.color = alt.color;
-  if (alt.textColor) s.textColor = alt.textColor;
+  // The view's content, its even or odd rows, then the column's own content
+  // style; conditional formatting on top.
+  KvGridStyle s = m_styles.content.merged((row % 2 == 0) ? m_styles.contentEven : m_styles.contentOdd);
+  if (column >= 0 && column < m_c->columnCount()) s = s.merged(m_c->column(column)->contentStyle);
+  if (OnGetContentStyle) OnGetContentStyle(row, column, s);
   for (const KvGridFormatRule& r : m_rules) {
     const KvGridColumn* col = m_c->columnByName(r.columnName);
     if (!col) continue;
@@ -475,17 +490,32 @@ void KvGridTableView::paintEvent(QPaintEvent*) {
   p.restore();
   if (m_detail) {
     const QRect dr = detailRect();
-    if (open >= 0 && dr.isValid()) {
-      if (m_detail->geometry() != dr) m_detail->setGeometry(dr);
-      if (!m_detail->isVisible()) m_detail->show();
-      p.fillRect(QRect(0, dr.top(), dr.left(), dr.height()), palette().window());
-    } else if (m_detail->isVisible()) {
-      m_detail->hide();
+    const bool shown = open >= 0 && dr.isValid();
+    if (shown) p.fillRect(QRect(0, dr.top(), dr.left(), dr.height()), palette().window());
+    // The widget follows after this paint (see placeDetail).
+    if ((shown && (m_detail->geometry() != dr || !m_detail->isVisible())) || (!shown && m_detail->isVisible())) {
+      if (!m_detailPlacePending) {
+        m_detailPlacePending = true;
+        QTimer::singleShot(0, this, [this] { placeDetail(); });
+      }
     }
   }
   if (m_opt.header) {
     p.fillRect(QRect(0, groupPanelHeight(), viewport()->width(), headerHeight()), pal.button());
     for (const ColumnPlace& c : pl) paintHeader(p, c.column, QRect(c.x, groupPanelHeight(), c.width, headerHeight()));
+  }
+  if (m_opt.newItemRow) {
+    const QRect nr = newItemRowRect();
+    p.fillRect(nr, pal.base());
+    p.setPen(pal.mid().color());
+    p.drawLine(nr.bottomLeft(), nr.bottomRight());
+    QFont f = font();
+    f.setItalic(true);
+    p.setFont(f);
+    p.setPen(pal.placeholderText().color());
+    p.drawText(nr.adjusted(indicatorWidth() + 4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("Kliknij tutaj, aby dodać nowy wiersz"));
+    p.setFont(font());
   }
   if (footerVisible()) paintFooter(p, QRect(0, dataBottom(), viewport()->width(), footerHeight()));
   if (m_busy) {
@@ -497,14 +527,16 @@ void KvGridTableView::paintEvent(QPaintEvent*) {
 
 void KvGridTableView::paintHeader(QPainter& p, int column, const QRect& r) {
   const KvGridColumn* c = m_c->column(column);
+  // The column's header style over the view's.
+  const KvGridStyle hs = m_styles.header.merged(c->headerStyle);
+  if (hs.color) p.fillRect(r, *hs.color);
   p.setPen(palette().mid().color());
   p.drawRect(r.adjusted(0, 0, -1, -1));
-  QFont f = font();
-  f.setBold(m_styles.header.bold.value_or(false));
+  const QFont f = hs.fontOver(font());
   p.setFont(f);
-  p.setPen(m_styles.header.textColor.value_or(palette().buttonText().color()));
+  p.setPen(hs.textColor.value_or(palette().buttonText().color()));
   QRect tr = r.adjusted(4, 0, -16, 0);
-  const QString text = fontMetrics().elidedText(c->headerText(), Qt::ElideRight, tr.width());
+  const QString text = QFontMetrics(f).elidedText(c->headerText(), Qt::ElideRight, tr.width());
   p.drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, text);
   if (c->sortOrder != KvGridSortOrder::None) {
     const QPoint mid(r.right() - 10, r.center().y());
@@ -580,7 +612,8 @@ void KvGridTableView::paintCell(QPainter& p, int row, int column, const QRect& r
   if ((selected || (focused && (!m_opt.cellSelect || column == m_focusedColumn))) && !(m_opt.hideSelection && !hasFocus())) {
     const KvGridStyle& sel = hasFocus() ? m_styles.selection : m_styles.inactive;
     bg = sel.color.value_or(hasFocus() ? palette().highlight().color() : palette().mid().color());
-    fg = sel.textColor.value_or(palette().highlightedText().color());
+    // A style that sets only the background keeps the normal text colour.
+    fg = sel.textColor.value_or(sel.color ? palette().text().color() : palette().highlightedText().color());
   }
   if (m_c->findMode() == KvGridFindMode::Highlight && m_c->rowMatchesFind(row))
     bg = m_styles.findHighlight.color.value_or(QColor(255, 240, 150));
@@ -591,14 +624,13 @@ void KvGridTableView::paintCell(QPainter& p, int row, int column, const QRect& r
   const bool continuesRun = mergeCol->mergeCells && row > firstVisibleRow() && mergedWithPrevious(row, column);
   const bool runGoesOn = mergeCol->mergeCells && row + 1 < m_c->rowCount() && mergedWithPrevious(row + 1, column);
   const QString text = continuesRun ? QString() : m_c->displayText(row, column);
-  QFont f = font();
-  if (st.bold.value_or(false)) f.setBold(true);
+  QFont f = st.fontOver(font());
   p.setFont(f);
   p.setPen(fg);
   const QModelIndex idx = m_model->index(row, column);
   const int align = m_model->data(idx, Qt::TextAlignmentRole).toInt();
   QRect tr = r.adjusted(3, 0, -3, 0);
-  const QString err = m_model->cellError(row, column);
+  const QString err = cellErrorText(row, column);
   if (!err.isEmpty()) {
     const QIcon icon = style()->standardIcon(QStyle::SP_MessageBoxCritical);
     icon.paint(&p, QRect(tr.left(), r.top() + (r.height() - 12) / 2, 12, 12));
@@ -626,6 +658,13 @@ void KvGridTableView::paintCell(QPainter& p, int row, int column, const QRect& r
     p.setPen(QPen(palette().text().color(), 1, Qt::DotLine));
     p.drawRect(r.adjusted(0, 0, -1, -1));
   }
+}
+
+QString KvGridTableView::cellErrorText(int row, int column) const {
+  if (row < 0 || row >= m_c->rowCount() || m_c->isGroupRow(row) || column < 0 || column >= m_c->columnCount()) return {};
+  if (OnValidateDrawValue)
+    if (QString err = OnValidateDrawValue(row, column); !err.isEmpty()) return err;
+  return m_model->cellError(row, column);
 }
 
 bool KvGridTableView::mergedWithPrevious(int row, int column) const {
@@ -686,6 +725,22 @@ bool KvGridTableView::viewportEvent(QEvent* e) {
     m_hotRow = -1;
     viewport()->update();
   }
+  if (e->type() == QEvent::ToolTip) {
+    // A header shows its column's hint.
+    auto* he = static_cast<QHelpEvent*>(e);
+    const int column = columnAt(he->pos());
+    if (column >= 0 && headerRect(column).contains(he->pos()) && !m_c->column(column)->headerHint.isEmpty()) {
+      QToolTip::showText(he->globalPos(), m_c->column(column)->headerHint, viewport());
+      return true;
+    }
+    // A cell with an error icon tells why.
+    const int row = rowAt(he->pos());
+    if (row >= 0 && column >= 0)
+      if (const QString err = cellErrorText(row, column); !err.isEmpty()) {
+        QToolTip::showText(he->globalPos(), err, viewport());
+        return true;
+      }
+  }
   return QAbstractScrollArea::viewportEvent(e);
 }
 
@@ -708,6 +763,18 @@ void KvGridTableView::setDetailWidget(QWidget* widget) {
   }
   updateScrollBars();
   viewport()->update();
+}
+
+void KvGridTableView::placeDetail() {
+  m_detailPlacePending = false;
+  if (!m_detail) return;
+  const QRect dr = detailRect();
+  if (expandedRow() >= 0 && dr.isValid()) {
+    if (m_detail->geometry() != dr) m_detail->setGeometry(dr);
+    if (!m_detail->isVisible()) m_detail->show();
+  } else if (m_detail->isVisible()) {
+    m_detail->hide();
+  }
 }
 
 int KvGridTableView::expandedRow() const { return m_detailStoreRow < 0 ? -1 : m_c->rowOfStoreRow(m_detailStoreRow); }
@@ -748,6 +815,7 @@ void KvGridTableView::expandDetail(int row) {
   } else {
     m_noDetails.remove(sr);
   }
+  placeDetail();
 }
 
 void KvGridTableView::collapseDetail() {
@@ -759,6 +827,7 @@ void KvGridTableView::collapseDetail() {
 
 void KvGridTableView::setDetailHeight(int height) {
   m_detailHeight = std::clamp(height, 40, 2000);
+  placeDetail();
   viewport()->update();
   emit columnsChanged();
 }

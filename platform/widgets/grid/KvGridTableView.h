@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+class QKeyEvent;
 class QLineEdit;
 class QMenu;
 class QTimer;
@@ -83,6 +84,9 @@ class KvGridTableView : public QAbstractScrollArea {
     bool showPreview = false;
     QString previewColumn;
     bool expandButtonsForEmptyDetails = true;
+    // A row under the header that adds a record: a click on one of its
+    // cells appends a record and edits that cell there.
+    bool newItemRow = false;
   };
   const Options& options() const { return m_opt; }
   void setOptions(const Options& o);
@@ -111,6 +115,8 @@ class KvGridTableView : public QAbstractScrollArea {
   // Whether a merged column's cell continues the run of the row above.
   bool mergedWithPrevious(int row, int column) const;
   int headerHeight() const;
+  int newItemRowHeight() const;
+  QRect newItemRowRect() const;
   int footerHeight() const;
   int groupPanelHeight() const;
   int indicatorWidth() const;
@@ -167,6 +173,13 @@ class KvGridTableView : public QAbstractScrollArea {
   // The conditional-formatting rules manager.
   void runFormatRulesManager();
 
+  // --- new-item row
+  // Appends a record and edits `column` of it (the first visible column for
+  // -1); false when the grid may not add records.
+  bool startNewItem(int column = -1);
+  // The record being added was started from the new-item row.
+  bool inNewItemRow() const;
+
   // --- editing
   bool isEditing() const { return m_editor != nullptr; }
   QWidget* editor() const { return m_editor; }
@@ -177,6 +190,18 @@ class KvGridTableView : public QAbstractScrollArea {
   void cancelEditing();
   // Asked before a cell is edited (false: no editor).
   std::function<bool(int row, int column)> OnEditing;
+  // A key pressed in the in-place editor (sent to `target`, the editor or a
+  // control inside it), before the editor handles it; true when taken (the
+  // editor does not get it). Keys the owner sends on meanwhile pass by.
+  std::function<bool(QObject* target, QKeyEvent* e)> OnEditorKey;
+  // The error a painted cell shows with its error icon (empty: none; a
+  // value the grid refused shows its own error otherwise).
+  std::function<QString(int row, int column)> OnValidateDrawValue;
+  // The error icon's text of a cell (empty: no icon).
+  QString cellErrorText(int row, int column) const;
+  // The style of a painted cell, after the view's and the column's and
+  // before conditional formatting.
+  std::function<void(int row, int column, KvGridStyle& style)> OnGetContentStyle;
   // Asked before a record is deleted ("Czy usunąć rekord?").
   std::function<bool(const QString& question)> OnConfirm;
 
@@ -230,6 +255,8 @@ class KvGridTableView : public QAbstractScrollArea {
   void focusedCellChanged(int row, int column);
   void selectionChanged();
   void columnsChanged();
+  // The focus went to the new-item row (a record is being added there).
+  void newItemRowFocused();
 
  protected:
   bool event(QEvent* e) override;
@@ -258,6 +285,10 @@ class KvGridTableView : public QAbstractScrollArea {
   void controllerReset();
   void updateScrollBars();
   void updatePanels();
+  // Puts the detail widget under its open row (or hides it). Never called
+  // while the viewport paints: a child shown or moved then paints into the
+  // same backing store under the viewport's active painter.
+  void placeDetail();
   int dataTop() const;
   // Top of a shown row in viewport coordinates (rows below the open detail
   // area lie lower by its height); INT_MIN when above the first shown row.
@@ -279,6 +310,8 @@ class KvGridTableView : public QAbstractScrollArea {
   void moveFocus(int row, int column, Qt::KeyboardModifiers mods = Qt::NoModifier);
   void incrementalSearch(const QString& text);
   bool cellEditable(int row, int column) const;
+  // Shows `w` as the in-place editor of a cell (row -1: the new-item row).
+  void showEditor(QWidget* w, const QRect& geometry, int row, int column);
   void deleteFocusedRecord();
   bool ruleMatches(const KvGridFormatRule& r, int row, int column) const;
 
@@ -312,10 +345,13 @@ class KvGridTableView : public QAbstractScrollArea {
   QPointer<QWidget> m_detail;
   int m_detailStoreRow = -1;
   int m_detailHeight = 150;
+  bool m_detailPlacePending = false;
   QSet<int> m_noDetails;  // store rows whose details proved empty
   bool m_detailDrag = false;
   int m_detailDragY = 0, m_detailDragHeight = 0;
   // editing
   QPointer<QWidget> m_editor;
   int m_editRow = -1, m_editColumn = -1;
+  bool m_inEditorKey = false;
+  bool m_newItemActive = false;  // the new-item row added the record being inserted
 };

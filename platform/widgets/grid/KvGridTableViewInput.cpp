@@ -14,6 +14,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
@@ -73,6 +74,10 @@ void KvGridTableView::mousePressEvent(QMouseEvent* e) {
     m_dragColumn = col;
     m_dragStartX = pt.x();
     m_dragMoved = false;
+    return;
+  }
+  if (m_opt.newItemRow && newItemRowRect().contains(pt)) {
+    startNewItem(columnAt(pt));
     return;
   }
   if (m_detail) {
@@ -341,7 +346,10 @@ void KvGridTableView::keyPressEvent(QKeyEvent* e) {
       return;
     }
     case Qt::Key_Insert:
-      if (m_opt.inserting && m_c->dataSet()) m_c->dataSet()->insert();
+      if (m_opt.inserting && m_c->dataSet()) {
+        m_newItemActive = false;
+        m_c->dataSet()->insert();
+      }
       return;
     case Qt::Key_Space:
       if (m_opt.multiSelect && row >= 0) {
@@ -372,6 +380,48 @@ void KvGridTableView::keyPressEvent(QKeyEvent* e) {
   QAbstractScrollArea::keyPressEvent(e);
 }
 
+// --- new-item row ----------------------------------------------------------------------------------
+
+bool KvGridTableView::startNewItem(int column) {
+  KvDataSet* ds = m_c->dataSet();
+  if (!ds || !ds->active() || !(m_opt.appending || m_opt.inserting)) return false;
+  if (m_editor && !commitEditing()) return false;
+  if (column < 0 || column >= m_c->columnCount() || !m_c->column(column)->visible) {
+    column = -1;
+    for (int c : m_order)
+      if (m_c->column(c)->visible && m_c->column(c)->canFocus) {
+        column = c;
+        break;
+      }
+  }
+  m_newItemActive = true;
+  try {
+    ds->append();
+  } catch (...) {
+    m_newItemActive = false;
+    throw;
+  }
+  viewport()->update();
+  emit newItemRowFocused();
+  // The record being added is edited in the new-item row itself.
+  if (column < 0 || !m_c->column(column)->field || (OnEditing && !OnEditing(-1, column))) return true;
+  QRect r;
+  for (const ColumnPlace& p : places())
+    if (p.column == column) r = QRect(p.x, newItemRowRect().top(), p.width, newItemRowHeight());
+  KvGridColumn* c = m_c->column(column);
+  QWidget* w = c->properties ? c->properties->createInplaceEditor(viewport(), c->field) : kvCreateDefaultEditor(viewport(), c->field);
+  if (!w) return true;
+  m_focusedColumn = column;
+  kvSetEditorValue(w, c->field->value(), c->field->asString());
+  showEditor(w, r, -1, column);
+  return true;
+}
+
+bool KvGridTableView::inNewItemRow() const {
+  KvDataSet* ds = m_c->dataSet();
+  return m_newItemActive && ds && ds->state() == dsInsert;
+}
+
 // --- editing ---------------------------------------------------------------------------------------
 
 bool KvGridTableView::startEditing(int row, int column, const QString& firstText) {
@@ -383,16 +433,29 @@ bool KvGridTableView::startEditing(int row, int column, const QString& firstText
   if (!w) return false;
   kvSetEditorValue(w, m_c->value(row, column), m_c->editText(row, column));
   if (!firstText.isEmpty()) {
-    if (auto* le = qobject_cast<QLineEdit*>(w)) le->setText(firstText);
+    if (auto* le = qobject_cast<QLineEdit*>(w)) {
+      le->setText(firstText);
+    } else if (auto* inner = qobject_cast<QLineEdit*>(w->focusProxy())) {
+      // An editor kind learns of the typed text as of the user's.
+      inner->selectAll();
+      QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, firstText);
+      QApplication::sendEvent(inner, &typed);
+    }
   }
-  w->setGeometry(cellRect(row, column));
+  showEditor(w, cellRect(row, column), row, column);
+  return true;
+}
+
+void KvGridTableView::showEditor(QWidget* w, const QRect& geometry, int row, int column) {
+  w->setGeometry(geometry);
+  // Keys and focus reach the editor's inner controls (editor kinds wrap one).
   w->installEventFilter(this);
+  for (QWidget* child : w->findChildren<QWidget*>()) child->installEventFilter(this);
   w->show();
   w->setFocus();
   m_editor = w;
   m_editRow = row;
   m_editColumn = column;
-  return true;
 }
 
 bool KvGridTableView::commitEditing() {
@@ -408,7 +471,17 @@ bool KvGridTableView::commitEditing() {
     c->properties->OnValidate(v.toString(), err);
     if (!err.isEmpty()) ok = false;
   }
-  if (ok) ok = m_model->setData(m_model->index(row, column), v, Qt::EditRole);
+  if (ok && row < 0) {
+    // The new-item row's editor writes into the record being added.
+    try {
+      if (v.metaType().id() == QMetaType::QString) c->field->setAsString(v.toString());
+      else c->field->setValue(v);
+    } catch (const std::exception&) {
+      ok = false;
+    }
+  } else if (ok) {
+    ok = m_model->setData(m_model->index(row, column), v, Qt::EditRole);
+  }
   // A refused value: the editor goes, the record keeps its value, the cell shows why.
   if (w) w->deleteLater();
   setFocus();
@@ -437,7 +510,21 @@ bool KvGridTableView::eventFilter(QObject* o, QEvent* e) {
       return true;
     }
   }
-  if (o == m_editor && e->type() == QEvent::KeyPress) {
+  const bool inEditor = m_editor && o->isWidgetType() && (o == m_editor || m_editor->isAncestorOf(static_cast<QWidget*>(o)));
+  if (inEditor && e->type() == QEvent::KeyPress && OnEditorKey && !m_inEditorKey) {
+    // The owner sees the key first; what it sends on meanwhile passes by.
+    m_inEditorKey = true;
+    bool taken = false;
+    try {
+      taken = OnEditorKey(o, static_cast<QKeyEvent*>(e));
+    } catch (...) {
+      m_inEditorKey = false;
+      throw;
+    }
+    m_inEditorKey = false;
+    if (taken) return true;
+  }
+  if (inEditor && e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_Escape) {
       cancelEditing();
@@ -446,15 +533,20 @@ bool KvGridTableView::eventFilter(QObject* o, QEvent* e) {
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Tab) {
       const int row = m_editRow, col = m_editColumn;
       commitEditing();
+      if (row < 0) return true;  // the new-item row's record stays being added
       setFocusedCell(row, col);
       QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
       keyPressEvent(&tab);
       return true;
     }
   }
-  if (o == m_editor && e->type() == QEvent::FocusOut) {
-    QTimer::singleShot(0, this, [this, w = QPointer<QObject>(o)] {
-      if (w && m_editor == w && !m_editor->hasFocus()) commitEditing();
+  // Focus leaving for the editor's own drop-down keeps the editor open.
+  if (inEditor && e->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
+    QTimer::singleShot(0, this, [this, w = QPointer<QWidget>(m_editor)] {
+      if (!w || m_editor != w) return;
+      const QWidget* f = QApplication::focusWidget();
+      if (f && (f == w || w->isAncestorOf(f))) return;
+      commitEditing();
     });
   }
   return QAbstractScrollArea::eventFilter(o, e);
@@ -577,7 +669,7 @@ QMenu* KvGridTableView::createFilterMenu(int column) {
     m->addAction(text, this, [this, c, t = text, v = value] {
       KvGridFilterCriteria f = m_c->filter();
       KvGridFilterCondition cond;
-      cond.op = KvGridFilterOp::Equal;
+      cond.op = c->dropDownFilterOp;
       cond.value = v;
       cond.displayText = t;
       f.setColumnFilter(c->fieldName, {cond});

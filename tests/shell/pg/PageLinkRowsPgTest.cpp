@@ -1,13 +1,16 @@
 // A page stored in the database and opened from the main window by a link:
 // the link's where and parameter commands reach the statement of the opened
-// page's data source, so the rows it reads are the filtered ones. And the
-// database trace the developer key turns on shows statements, never a
-// password or a parameter value.
+// page's data source, so the rows it reads are the filtered ones. A page
+// opened as the main window opens it has every view (grid, edit view, filter
+// view) bound to its provider as soon as it is composed, before it is shown.
+// And the database trace the developer key turns on shows statements, never
+// a password or a parameter value.
 
 #include "KvShellTestSupport.h"
 #include "support/KvTestConnectionFactory.h"
 
 #include "framework/core/model/TKvDataSet.h"
+#include "framework/core/model/TKvField.h"
 #include "framework/core/model/TKvParam.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/model/TKvStatement.h"
@@ -16,15 +19,23 @@
 #include "framework/core/providers/TKvProviderFactory.h"
 #include "framework/core/query/TKvCustomQuery.h"
 #include "framework/core/session/TUser.h"
+#include "framework/ui/grid/TKvGridDBTableView.h"
+#include "framework/ui/grid/TKvUIGridView.h"
 #include "framework/ui/pagelinks/TKvPageLinkCommand.h"
 #include "framework/ui/pagelinks/TKvPageLinkCommandParams.h"
 #include "framework/ui/pagelinks/TKvPageLinks.h"
+#include "framework/ui/views/edit/TKvEditViewItem.h"
+#include "framework/ui/views/edit/TKvUIEditView.h"
+#include "framework/ui/views/filter/TKvDBFilterControl.h"
+#include "framework/ui/views/filter/TKvUIFilterView.h"
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/conn/KvConnectionManager.h"
 #include "platform/db/conn/KvDbTrace.h"
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/db/dataset/KvField.h"
 #include "platform/db/dataset/KvMemDataSet.h"
+#include "platform/widgets/editors/TcxCustomEdit.h"
+#include "platform/widgets/grid/KvGridDataController.h"
 #include "scripting/KvScripting.h"
 #include "shell/forms/KvFormProviders.h"
 #include "shell/forms/TKvCustomForm.h"
@@ -39,6 +50,7 @@
 #include <QtCore/QDateTime>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabWidget>
 
 #include <gtest/gtest.h>
@@ -216,6 +228,118 @@ TEST_P(PageLinkRowsPg, WhereAndParameterCommandsReachTheOpenedPagesStatement) {
     EXPECT_EQ(shownNames(form), QString::fromUtf8(c.expected)) << c.what;
     delete form;
   }
+  EXPECT_TRUE(scope.ui().texts().isEmpty()) << scope.ui().texts().join(" | ").toStdString();
+}
+
+// The goods page with a grid, an edit view and a filter view over "Towary",
+// whose rows are written to `table`.
+void storeViewsPage(const QString& name, const QString& table) {
+  TKvDataSet* def = SchemaInstance()->GetDatasetByName(QStringLiteral("Towary"));
+  def->SetUpdateTableName(table);
+  const struct {
+    const char* name;
+    const char* label;
+    KvDef::TFieldType type;
+  } fields[] = {{"id", "Numer", KvDef::ftInteger}, {"nazwa", "Nazwa", KvDef::ftWideString},
+                {"cena", "Cena", KvDef::ftInteger}};
+  for (const auto& f : fields) {
+    TKvField* field = def->Fields()->Add();
+    field->SetName(QString::fromLatin1(f.name));
+    field->SetDisplayLabel(QString::fromLatin1(f.label));
+    field->SetDataType(f.type);
+    if (f.type == KvDef::ftWideString) field->SetSize(100);
+    field->SetProviderFlags(QLatin1String(f.name) == QLatin1String("id")
+                                ? KvDef::pfInKey | KvDef::pfInWhere | KvDef::pfInUpdate
+                                : KvDef::pfInWhere | KvDef::pfInUpdate);
+  }
+  TKvUIPage page;
+  page.SetName(name);
+  page.SetCaption(QStringLiteral("Towary i karta"));
+  page.SetProduction(true);
+  auto addFields = [](TKvUICustomView* view, const QStringList& names) {
+    view->SetDataset(QStringLiteral("Towary"));
+    for (const QString& n : names) {
+      TKvCustomViewField* f = view->Fields()->Add();
+      f->SetName(n);
+      f->SetFieldName(n);
+      f->SetReadOnly(n == QLatin1String("id"));
+    }
+  };
+  auto* grid = new TKvUIGridView();
+  page.AddElement(grid);
+  grid->SetName(QStringLiteral("Lista"));
+  addFields(grid, {"id", "nazwa", "cena"});
+  auto* card = new TKvUIEditView();
+  page.AddElement(card);
+  card->SetName(QStringLiteral("Karta"));
+  addFields(card, {"nazwa", "cena"});
+  auto* filter = new TKvUIFilterView();
+  page.AddElement(filter);
+  filter->SetName(QStringLiteral("Filtr"));
+  addFields(filter, {"nazwa", "cena"});
+  page.SaveToRDBMS();
+  UIApp()->Clear();
+}
+
+template <class View>
+View* viewOf(TKvCustomForm* form, const char* name) {
+  return qobject_cast<View*>(form->Page()->FindElement(QString::fromLatin1(name)));
+}
+
+TEST_P(PageLinkRowsPg, EveryViewOfAnOpenedPageIsBoundWhenComposed) {
+  storeViewsPage(QStringLiteral("WidokiTowary"), table);
+  // What each view shows of the form's provider.
+  auto check = [](TKvCustomForm* form, const char* when) {
+    auto* provider = qobject_cast<TKvCustomProvider*>(
+        form->GetProviderByDatasetName(QStringLiteral("Towary"), QString(), true));
+    ASSERT_NE(provider, nullptr) << when;
+    auto* grid = viewOf<TKvUIGridView>(form, "Lista");
+    auto* card = viewOf<TKvUIEditView>(form, "Karta");
+    auto* filter = viewOf<TKvUIFilterView>(form, "Filtr");
+    ASSERT_TRUE(grid && card && filter) << when;
+    for (TKvUICustomView* view : {static_cast<TKvUICustomView*>(grid), static_cast<TKvUICustomView*>(card),
+                                  static_cast<TKvUICustomView*>(filter)}) {
+      EXPECT_EQ(view->PageForm(), form) << when << ": " << view->Name().toStdString();
+      EXPECT_EQ(view->CurrentProvider(), provider) << when << ": " << view->Name().toStdString();
+    }
+    ASSERT_NE(grid->RuntimeView(), nullptr) << when;
+    EXPECT_EQ(grid->RuntimeView()->controller()->dataRowCount(), 5) << when;
+    ASSERT_EQ(card->Items().size(), 2) << when;
+    EXPECT_EQ(card->Items()[0]->Edit()->Text(), QStringLiteral("jabłko")) << when;
+    EXPECT_EQ(card->Items()[1]->Edit()->Text(), QStringLiteral("3")) << when;
+    ASSERT_NE(filter->FilterControl(), nullptr) << when;
+    EXPECT_EQ(filter->FilterControl()->Items().size(), 2) << when;
+  };
+
+  // Composed and not shown yet: nothing has been realized under the form.
+  TKvCustomForm* composed = PanelFactory()->CreatePageForm(QStringLiteral("WidokiTowary"), nullptr, nullptr, nullptr);
+  ASSERT_NE(composed, nullptr) << scope.ui().texts().join(" | ").toStdString();
+  EXPECT_FALSE(composed->isVisible());
+  check(composed, "composed");
+  delete composed;
+
+  // Opened by name as a menu entry opens it: a tab of the main window.
+  auto* opened = qobject_cast<TKvCustomForm*>(PanelFactory()->OpenPage(QStringLiteral("WidokiTowary")));
+  ASSERT_NE(opened, nullptr) << scope.ui().texts().join(" | ").toStdString();
+  EXPECT_EQ(main->PageControl()->currentWidget(), opened);
+  check(opened, "opened");
+  EXPECT_TRUE(viewOf<TKvUIGridView>(opened, "Lista")->RuntimeView()->isVisible());
+  // The edit view edits on the real page form: typed text and F2 write the row.
+  TKvUIEditView* card = viewOf<TKvUIEditView>(opened, "Karta");
+  auto* name = qobject_cast<QLineEdit*>(card->Items()[0]->Edit()->Control());
+  ASSERT_NE(name, nullptr);
+  EXPECT_TRUE(name->isVisible());
+  EXPECT_TRUE(name->isReadOnly());  // browsing
+  card->CurrentProvider()->Edit();
+  EXPECT_FALSE(name->isReadOnly());
+  name->setFocus(Qt::OtherFocusReason);
+  name->selectAll();
+  QTest::keyClicks(name, "pigwa");
+  QTest::keyClick(name, Qt::Key_F2);
+  EXPECT_EQ(card->CurrentProvider()->State(), dsBrowse);
+  EXPECT_EQ(admin->execSQLScalar(QStringLiteral("SELECT nazwa FROM %1 WHERE id = 1").arg(table)).toString(),
+            QStringLiteral("pigwa"));
+  delete opened;
   EXPECT_TRUE(scope.ui().texts().isEmpty()) << scope.ui().texts().join(" | ").toStdString();
 }
 

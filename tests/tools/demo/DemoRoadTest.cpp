@@ -185,6 +185,12 @@ int rowWith(TKvGridDBTableView* grid, const QString& field, const QVariant& valu
   return -1;
 }
 
+// Lets the event loop run until `done` holds (at most 5 s).
+bool waitUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 250 && !done(); ++i) QTest::qWait(20);
+  return done();
+}
+
 // The text editor of a grid's open editor, or of an editor widget.
 QLineEdit* lineOf(QWidget* editor) {
   if (!editor) return nullptr;
@@ -286,6 +292,13 @@ class DemoRoadTest : public ::testing::Test {
     return joined.isEmpty() ? QStringList() : joined.split(QChar(1));
   }
 
+  // The grid shows the dataset's rows in the dataset's order (as its
+  // provider sorted them), and they are the rows `sql` reads (one column).
+  void expectRowsOf(TKvGridDBTableView* grid, const QString& field, const QString& sql) {
+    const QStringList shown = shownColumn(grid, field);
+    EXPECT_EQ(joined(shown), joined(datasetColumn(grid, field)));
+    EXPECT_EQ(joined(sorted(shown)), joined(sorted(column(sql))));
+  }
   // Opens the contractor's card by `open` and runs `onCard` on it while it
   // waits modal to the list, then closes it with "Zamknij".
   void walkCard(TKvCustomForm* list, const std::function<void()>& open,
@@ -485,9 +498,7 @@ TEST_F(DemoRoadTest, TheContractorsListFollowsItsStatementAndItsFilter) {
     // The grid shows the dataset's rows in the dataset's order: the rows of
     // the statement, sorted as the data source's index fields say.
     const QString names = QStringLiteral("SELECT nazwa FROM demo.kontrahenci %1");
-    const QStringList shown = shownColumn(grid, QStringLiteral("nazwa"));
-    EXPECT_EQ(joined(shown), joined(datasetColumn(grid, QStringLiteral("nazwa"))));
-    EXPECT_EQ(joined(sorted(shown)), joined(sorted(column(names.arg(QString())))));
+    expectRowsOf(grid, QStringLiteral("nazwa"), names.arg(QString()));
 
     // The filter panel is on the page (its page script shows it).
     auto* filter = qobject_cast<TKvUIFilterView*>(list->Page()->FindElement(QStringLiteral("Filtr")));
@@ -518,9 +529,7 @@ TEST_F(DemoRoadTest, TheContractorsListFollowsItsStatementAndItsFilter) {
     const QStringList filtered = column(names.arg(QStringLiteral("WHERE miasto = 'Lublin'")));
     EXPECT_GT(filtered.size(), 0);
     EXPECT_LT(filtered.size(), count(QStringLiteral("SELECT count(*) FROM demo.kontrahenci")));
-    const QStringList shownFiltered = shownColumn(grid, QStringLiteral("nazwa"));
-    EXPECT_EQ(joined(sorted(shownFiltered)), joined(sorted(filtered)));
-    EXPECT_EQ(joined(shownFiltered), joined(datasetColumn(grid, QStringLiteral("nazwa"))));
+    expectRowsOf(grid, QStringLiteral("nazwa"), names.arg(QStringLiteral("WHERE miasto = 'Lublin'")));
   });
 }
 
@@ -534,9 +543,7 @@ TEST_F(DemoRoadTest, AProductEditedInTheGridIsSavedToItsRow) {
     ASSERT_NE(page, nullptr);
     TKvGridDBTableView* grid = runtimeGrid(page, QStringLiteral("Produkty"));
     ASSERT_NE(grid, nullptr);
-    const QStringList codes = shownColumn(grid, QStringLiteral("kod"));
-    EXPECT_EQ(joined(codes), joined(datasetColumn(grid, QStringLiteral("kod"))));
-    EXPECT_EQ(joined(sorted(codes)), joined(sorted(column(QStringLiteral("SELECT kod FROM demo.produkty")))));
+    expectRowsOf(grid, QStringLiteral("kod"), QStringLiteral("SELECT kod FROM demo.produkty"));
     const int row = 4;
     const QVariant key = grid->controller()->value(row, columnOf(grid, QStringLiteral("produkt_id")));
     const QString before = grid->controller()->displayText(row, columnOf(grid, QStringLiteral("nazwa")));
@@ -553,6 +560,61 @@ TEST_F(DemoRoadTest, AProductEditedInTheGridIsSavedToItsRow) {
                   .toStdString(),
               after.toStdString());
     fx->admin().execSQL(QStringLiteral("UPDATE demo.produkty SET nazwa = :n WHERE produkt_id = :k"), {before, key});
+  });
+}
+
+// In the orders, the chosen order shows its lines with their products'
+// names; "Dodaj pozycję" shows a new line there to type into.
+TEST_F(DemoRoadTest, AnOrderShowsItsLinesAndTakesANewOne) {
+  TkvMainForm* form = start();
+  ASSERT_NE(form, nullptr) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
+  showAndWalk(form, [&] {
+    TKvCustomForm* page = openFromMenu(form, QStringLiteral("Zamówienia"));
+    ASSERT_NE(page, nullptr);
+    TKvGridDBTableView* orders = runtimeGrid(page, QStringLiteral("Zamowienia"));
+    ASSERT_NE(orders, nullptr);
+    expectRowsOf(orders, QStringLiteral("numer"),
+                 QStringLiteral(
+                     "SELECT numer FROM demo.zamowienia WHERE extract(year FROM data) = extract(year FROM current_date)"));
+    // An order of this year with at least two lines.
+    const QVariant order = fx->admin().execSQLScalar(QStringLiteral(
+        "SELECT z.zamowienie_id FROM demo.zamowienia z WHERE extract(year FROM z.data) = extract(year FROM current_date) "
+        "AND (SELECT count(*) FROM demo.pozycje_zamowien l WHERE l.zamowienie_id = z.zamowienie_id) >= 2 "
+        "ORDER BY z.data DESC, z.numer DESC LIMIT 1"));
+    ASSERT_FALSE(order.isNull());
+    const int row = rowWith(orders, QStringLiteral("zamowienie_id"), order);
+    ASSERT_GE(row, 0);
+    orders->setFocusedCell(row, columnOf(orders, QStringLiteral("numer")));
+    QTest::mouseClick(orders->viewport(), Qt::LeftButton, Qt::NoModifier, orders->expandButtonRect(row).center());
+    settle();
+    TKvGridDBTableView* lines = runtimeGrid(page, QStringLiteral("Pozycje"));
+    ASSERT_NE(lines, nullptr);
+    EXPECT_TRUE(lines->isVisible());
+    // The lines follow the chosen order after the detail delay.
+    EXPECT_TRUE(waitUntil([&] { return lines->controller()->rowCount() > 0; }));
+    const QString linesSql = QStringLiteral(
+        "SELECT p.nazwa FROM demo.pozycje_zamowien l JOIN demo.produkty p USING (produkt_id) WHERE l.zamowienie_id = %1 "
+        "ORDER BY l.pozycja_id");
+    EXPECT_EQ(joined(sorted(shownColumn(lines, QStringLiteral("produkt")))),
+              joined(sorted(column(linesSql.arg(order.toInt())))));
+
+    // "Dodaj pozycję" adds a line to the chosen order.
+    const int linesBefore = count(QStringLiteral("SELECT count(*) FROM demo.pozycje_zamowien"));
+    ASSERT_TRUE(clickButton(page, QStringLiteral("Dodaj pozycję")));
+    settle();
+    // The new line shows, focused, under the order's lines.
+    EXPECT_EQ(lines->controller()->rowCount(), count(QStringLiteral("SELECT count(*) FROM demo.pozycje_zamowien WHERE "
+                                                                    "zamowienie_id = %1").arg(order.toInt())) + 1);
+    const int added = lines->focusedRow();
+    ASSERT_GE(added, 0);
+    EXPECT_TRUE(lines->controller()->isNull(added, columnOf(lines, QStringLiteral("produkt_id"))));
+    // Esc in the grid drops it again; nothing reached the server.
+    lines->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(lines, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(lines->controller()->rowCount(), count(QStringLiteral("SELECT count(*) FROM demo.pozycje_zamowien WHERE "
+                                                                    "zamowienie_id = %1").arg(order.toInt())));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM demo.pozycje_zamowien")), linesBefore);
   });
 }
 

@@ -3,10 +3,10 @@
 #include "framework/core/KvIntf.h"
 #include "framework/ui/actions/TKvAction.h"
 #include "framework/ui/actions/TKvActionList.h"
-#include "framework/ui/elements/KvComposedForm.h"
 #include "framework/ui/elements/KvUiScripting.h"
 #include "framework/ui/views/TKvEditViewField.h"
 #include "framework/ui/views/edit/TKvEditViewItem.h"
+#include "platform/widgets/bars/KvPopupMenu.h"
 #include "platform/widgets/layout/KvLayoutItems.h"
 
 #include <QtCore/QPointer>
@@ -17,11 +17,23 @@ namespace {
 
 void callScript(TKvEditViewItem* item, const QString& suffix, QObject* sender, int index) {
   if (!item) return;
-  if (IKvScriptingProvider* sp = KvUiScripting::ProviderOf(KvFormOfComposed(item)))
+  if (IKvScriptingProvider* sp = KvUiScripting::ProviderOf(item->PageForm()))
     sp->CallFunction(item->RoutineName(suffix), QVariantList{QVariant::fromValue(sender), qint32(index)});
 }
 
-// The button shows the action's caption, hint and state, and runs it when clicked.
+// The popup menu of that name the page composed on its form (names without case).
+KvPopupMenu* pageMenu(QObject* form, const QString& name) {
+  if (!form || name.isEmpty()) return nullptr;
+  for (KvPopupMenu* menu : form->findChildren<KvPopupMenu*>())
+    if (menu->objectName().compare(name, Qt::CaseInsensitive) == 0) return menu;
+  return nullptr;
+}
+
+TKvAction* actionOf(const QPushButton* button) {
+  return qobject_cast<TKvAction*>(button->property("kvAction").value<QObject*>());
+}
+
+// The button shows the action's caption, hint and state.
 void bindAction(QPushButton* button, TKvAction* action) {
   auto sync = [button, action] {
     button->setText(action->text());
@@ -31,7 +43,6 @@ void bindAction(QPushButton* button, TKvAction* action) {
   };
   sync();
   QObject::connect(action, &QAction::changed, button, sync);
-  QObject::connect(button, &QPushButton::clicked, action, [action] { action->Execute(); });
 }
 
 }  // namespace
@@ -44,17 +55,24 @@ QPushButton* Make(TKvEditViewItem* item, TKvEditButton* def, int index) {
   button->setText(def->Caption());
   button->setToolTip(def->Hint());
   button->setEnabled(def->Enabled());
-  KvLayoutControlItem* ci = item->addControl(button, QString(), item->name() + QStringLiteral("_Button%1").arg(index));
+  KvLayoutControlItem* ci = item->Row()->addControl(button, QString(), item->name() + QStringLiteral("_Button%1").arg(index));
   ci->setCaptionVisible(false);
   ci->setAlignVert(KvAlignVert::Center);
   ci->setVisible(def->Visible());
 
-  // The button's own click stays in force only when no action is made for it.
+  // A click opens the button's popup menu, else runs its action; the
+  // button's own routine only when no action is made for it.
   QPointer<TKvEditViewItem> owner(item);
-  QObject::connect(button, &QPushButton::clicked, button, [owner, button, index] {
-    if (!button->property("kvAction").isValid()) callScript(owner.data(), QStringLiteral("OnButtonClick"), button, index);
+  const QString menuName = def->PopupMenu();
+  QObject::connect(button, &QPushButton::clicked, button, [owner, button, index, menuName] {
+    if (KvPopupMenu* menu = pageMenu(owner ? owner->PageForm() : nullptr, menuName)) {
+      menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+      return;
+    }
+    if (TKvAction* action = actionOf(button)) action->Execute();
+    else callScript(owner.data(), QStringLiteral("OnButtonClick"), button, index);
   });
-  QObject* form = KvFormOfComposed(item);
+  QObject* form = item->PageForm();
   if (auto* page = dynamic_cast<IKvPage*>(form)) {
     auto* action = new TKvAction(form);
     action->setObjectName(item->name() + QStringLiteral("_Action%1").arg(index));
@@ -100,6 +118,13 @@ QPushButton* Make(TKvEditViewItem* item, TKvEditButton* def, int index) {
   ci->setHeight(height);
   ci->setWidth(qMax(kMinWidth, width));
   return button;
+}
+
+void FollowEditor(QPushButton* button, const TKvEditButton* def, bool editorUsable) {
+  if (!button || !def) return;
+  const bool enabled = def->Enabled() && (!def->DisableWithControl() || editorUsable);
+  if (TKvAction* action = actionOf(button)) action->SetEnabled(enabled);
+  else button->setEnabled(enabled);
 }
 
 }  // namespace KvEditViewButtons

@@ -12,6 +12,7 @@
 #include "framework/ui/elements/KvUiScripting.h"
 #include "framework/ui/views/edit/TKvUIEditView.h"
 #include "framework/ui/views/edit/KvEditViewButtons.h"
+#include "framework/ui/views/edit/KvEditViewHelpText.h"
 #include "platform/base/KvErrorText.h"
 #include "platform/base/KvUiService.h"
 #include "platform/base/meta/KvClassRegistry.h"
@@ -89,7 +90,9 @@ QString TKvEditViewItem::RoutineName(const QString& suffix) const {
 
 TKvUIEditView* TKvEditViewItem::View() const { return view_.data(); }
 
-QObject* TKvEditViewItem::form() const { return KvFormOfComposed(const_cast<TKvEditViewItem*>(this)); }
+QObject* TKvEditViewItem::PageForm() const {
+  return view_ ? view_->PageForm() : KvFormOfComposed(const_cast<TKvEditViewItem*>(this));
+}
 
 QList<QPushButton*> TKvEditViewItem::PushButtons() const {
   QList<QPushButton*> out;
@@ -138,9 +141,22 @@ TcxCustomEdit* TKvEditViewItem::buildEditor() {
     LoadEditPropertiesXML(field_->EditPropertiesXML(), props);
   if (edit->WantsReturnKey() && props && props->metaObject()->indexOfProperty("ImmediatePost") >= 0)
     props->setProperty("ImmediatePost", true);
+  edit->FitIntoForm();
+  edit->SetDisabledBorderless(true);
+  edit->SetFocusedHotTrack(true);
 
-  // The editor's layout item: caption at the left, centred vertically.
-  layoutItem_ = addControl(edit, QString(), name() + QStringLiteral("_Edit"));
+  // The editor's layout item: caption at the left, centred vertically; a
+  // help text under it puts the editor and its buttons into a row of their own.
+  if (KvEditViewHelpText::TakesLine(viewField_.data())) {
+    setDirection(KvLayoutDirection::Vertical);
+    row_ = addGroup(name() + QStringLiteral("_Row"), KvLayoutDirection::Horizontal);
+    row_->setHidden(true);
+    row_->setShowBorder(false);
+    row_->setCaptionVisible(false);
+    row_->setLocked(true);
+    row_->setCanDragDrop(false);
+  }
+  layoutItem_ = Row()->addControl(edit, QString(), name() + QStringLiteral("_Edit"));
   if (viewField_) {
     TKvEditViewFieldLayoutOptions* lo = viewField_->LayoutOptions();
     layoutItem_->setAlignHorz(KvToLayout(lo->AlignHorz()));
@@ -170,6 +186,7 @@ TcxCustomEdit* TKvEditViewItem::buildEditor() {
       onValidate(display, errorText, error);
     };
   buildButtons(edit);
+  KvEditViewHelpText::Apply(this, Row(), edit, viewField_.data());
   Link();
   loadRecent();
   return edit;
@@ -269,17 +286,20 @@ void TKvEditViewItem::Refresh(TKvUICustomView* view, bool forceRefresh) {
     if (!dblClickHooked_ && edit->inherits("TcxImage")) {
       dblClickHooked_ = true;
       edit->OnDblClick = [this](QObject* sender) {
-        if (IKvScriptingProvider* sp = KvUiScripting::ProviderOf(form()))
+        if (IKvScriptingProvider* sp = KvUiScripting::ProviderOf(PageForm()))
           sp->CallFunction(RoutineName(QStringLiteral("OnDblClick")), QVariantList{QVariant::fromValue(sender)});
       };
     }
   }
+  if (viewField_)
+    for (int i = 0; i < buttons_.size() && i < viewField_->Buttons()->Count(); ++i)
+      KvEditViewButtons::FollowEditor(buttons_[i].data(), viewField_->Buttons()->Items(i), editable && enabled);
   applyCaptionLook(providerEditing());
 }
 
 void TKvEditViewItem::applyCaptionLook(bool editing) {
   if (!layoutItem_ || !view_ || !field_) return;
-  auto* page = dynamic_cast<IKvPage*>(form());
+  auto* page = dynamic_cast<IKvPage*>(PageForm());
   if (!page) return;
   QObject* look = nullptr;
   bool required = false, readOnly = true;
@@ -374,7 +394,7 @@ void TKvEditViewItem::onValidate(QVariant& displayValue, QString& errorText, boo
     error = true;
     return;
   }
-  IKvScriptingProvider* sp = KvUiScripting::ProviderOf(form());
+  IKvScriptingProvider* sp = KvUiScripting::ProviderOf(PageForm());
   if (!sp) return;
   QVariant params = QVariantList{QVariant::fromValue<QObject*>(edit_.data()), displayValue, errorText, error};
   sp->CallFunction1(RoutineName(QStringLiteral("OnValidate")), params);
@@ -390,18 +410,18 @@ void TKvEditViewItem::onValidate(QVariant& displayValue, QString& errorText, boo
 
 void TKvEditViewItem::onEditorButtonClick(QObject* sender, int index) {
   if (orgOnButtonClick_) orgOnButtonClick_(sender, index);
-  if (IKvScriptingProvider* sp = KvUiScripting::ProviderOf(form()))
+  if (IKvScriptingProvider* sp = KvUiScripting::ProviderOf(PageForm()))
     sp->CallFunction(RoutineName(QStringLiteral("OnButtonClick")),
                      QVariantList{QVariant::fromValue<QObject*>(edit_.data()), qint32(index)});
 }
 
 void TKvEditViewItem::hookScripts(TcxCustomEdit* edit) {
-  IKvScriptingProvider* sp = KvUiScripting::ProviderOf(form());
+  IKvScriptingProvider* sp = KvUiScripting::ProviderOf(PageForm());
   if (!sp) return;
   // Each hook only when the page script has the routine: otherwise the
   // editor keeps its own behaviour.
   auto call = [this](const QString& suffix, QVariantList args) {
-    if (IKvScriptingProvider* p = KvUiScripting::ProviderOf(form())) p->CallFunction(RoutineName(suffix), args);
+    if (IKvScriptingProvider* p = KvUiScripting::ProviderOf(PageForm())) p->CallFunction(RoutineName(suffix), args);
   };
   if (auto* link = qobject_cast<TcxHyperLinkEdit*>(edit); link && sp->FindLocal(RoutineName(QStringLiteral("OnStartClick"))))
     link->OnStartClick = [call](QObject* sender) {
@@ -414,7 +434,7 @@ void TKvEditViewItem::hookScripts(TcxCustomEdit* edit) {
     };
   if (auto* date = qobject_cast<TcxDateEdit*>(edit); date && sp->FindLocal(RoutineName(QStringLiteral("OnGetDayState"))))
     date->OnGetDayState = [this](QObject* sender, const QDate& day, QFont& font, QColor& background) {
-      IKvScriptingProvider* p = KvUiScripting::ProviderOf(form());
+      IKvScriptingProvider* p = KvUiScripting::ProviderOf(PageForm());
       if (!p) return;
       // Colours travel as TColor integers ($00BBGGRR).
       const qint64 color = background.red() | (background.green() << 8) | (background.blue() << 16);

@@ -40,9 +40,14 @@ class TKvEditViewItem : public KvLayoutGroup {
   bool HasEditor() const { return !edit_.isNull(); }
   // The item inside the group that carries the editor and the caption.
   KvLayoutControlItem* EditorItem() const { return layoutItem_; }
+  // The group holding the editor's item and the push buttons: the item
+  // itself, or its first row when a help text takes a line under it.
+  KvLayoutGroup* Row() { return row_ ? row_.data() : this; }
   TKvUIEditView* View() const;
   TKvCustomField* Field() const { return field_.data(); }
   TKvEditViewField* ViewField() const { return viewField_.data(); }
+  // The page form the item's view was composed on.
+  QObject* PageForm() const;
   // The push buttons of the view field, in order.
   QList<QPushButton*> PushButtons() const;
 
@@ -87,7 +92,6 @@ class TKvEditViewItem : public KvLayoutGroup {
   void watchKeys(QWidget* widget);
   bool handleKey(int key);
   bool providerEditing() const;
-  QObject* form() const;
   void loadRecent();
   void saveRecent();
   void onValidate(QVariant& displayValue, QString& errorText, bool& error);
@@ -95,6 +99,7 @@ class TKvEditViewItem : public KvLayoutGroup {
 
   QPointer<TcxCustomEdit> edit_;
   QPointer<KvLayoutControlItem> layoutItem_;
+  QPointer<KvLayoutGroup> row_;
   QPointer<TKvCustomField> field_;
   QPointer<TKvEditViewField> viewField_;
   QPointer<TKvUIEditView> view_;

@@ -186,20 +186,7 @@ void TKvUIEditView::composeItems() {
 
 // ---- the observer side ------------------------------------------------------
 
-void TKvUIEditView::Link() {
-  BeginLinking();
-  try {
-    QObject* form = KvFormOfComposed(LayoutItem());
-    if (auto* page = dynamic_cast<IKvPage*>(form)) {
-      QObject* answer = page->GetProviderByDatasetName(Dataset(), QString(), true);
-      SetProvider(qobject_cast<TKvCustomProvider*>(answer));
-    }
-  } catch (...) {
-    EndLinking();
-    throw;
-  }
-  EndLinking();
-}
+void TKvUIEditView::Link() { LinkProvider(); }
 
 void TKvUIEditView::EndUpdate() {
   TKvUICustomView::EndUpdate();
@@ -261,7 +248,7 @@ void TKvUIEditView::EditingChanged(QObject* sender) {
 
 void TKvUIEditView::postEditingChanged() {
   try {
-    QObject* form = KvFormOfComposed(LayoutItem());
+    QObject* form = PageForm();
     if (!form) return;
     auto event = std::make_unique<KvPostedEvent>(WM_KV_EDITING_CHANGED, 0, 0);
     event->setWObject(this);

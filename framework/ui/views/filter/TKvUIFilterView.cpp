@@ -7,7 +7,6 @@
 #include "framework/core/model/TKvField.h"
 #include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/core/query/TKvQuery.h"
-#include "framework/ui/elements/KvUiScripting.h"
 #include "framework/ui/elements/TKvUIEditItems.h"
 #include "framework/ui/views/filter/KvFilterSql.h"
 #include "framework/ui/views/filter/KvSavedQueries.h"
@@ -63,11 +62,6 @@ TKvDBFilterControl* TKvUIFilterView::FilterControl() const {
   return filterControlLayoutItem_ ? qobject_cast<TKvDBFilterControl*>(filterControlLayoutItem_->widget()) : nullptr;
 }
 
-QObject* TKvUIFilterView::pageForm() const {
-  TKvFilterLayoutGroup* group = FilterGroup();
-  return group && group->control() ? KvUiScripting::FormOf(group->control()) : nullptr;
-}
-
 QObject* TKvUIFilterView::Compose(QObject* owner) {
   if (Dataset().isEmpty()) RaiseKvError(QStringLiteral("Niezdefiniowana właściwość Dataset dla widoku [%s]"), {Name()});
   auto* parentGroup = qobject_cast<KvLayoutGroup*>(owner);
@@ -94,7 +88,7 @@ QObject* TKvUIFilterView::Compose(QObject* owner) {
   filterControlLayoutItem_->setCaptionVisible(false);
 
   // The buttons; OK and save run through actions of the page form.
-  QObject* form = KvUiScripting::FormOf(parentGroup->control());
+  QObject* form = PageForm();
   if (qobject_cast<IKvPage*>(form)) {
     okAction_ = new QAction(QStringLiteral("OK"), form);
     okAction_->setObjectName(Name() + QStringLiteral("_actOK"));
@@ -133,15 +127,7 @@ QObject* TKvUIFilterView::Compose(QObject* owner) {
 
 void TKvUIFilterView::Link() {
   TKvDBFilterControl* control = FilterControl();
-  BeginLinking();
-  try {
-    if (auto* page = qobject_cast<IKvPage*>(pageForm()))
-      SetProvider(qobject_cast<TKvCustomProvider*>(page->GetProviderByDatasetName(Dataset(), QString(), true)));
-  } catch (...) {
-    EndLinking();
-    throw;
-  }
-  EndLinking();
+  LinkProvider();
   if (!control) return;
   TKvCustomProvider* provider = CurrentProvider();
   control->SetDataSet(provider ? provider->DataSet() : nullptr);
@@ -167,7 +153,7 @@ void TKvUIFilterView::Link() {
 }
 
 void TKvUIFilterView::ApplyFilterToProviders() {
-  auto* page = qobject_cast<IKvPage*>(pageForm());
+  auto* page = qobject_cast<IKvPage*>(PageForm());
   TKvDBFilterControl* control = FilterControl();
   if (!page || !control) return;
   QString condition;
@@ -215,7 +201,7 @@ void TKvUIFilterView::SaveQuery() {
     KvUiService::instance().messageDialog(QStringLiteral("Pusty filtr!"), mtInformation, kvButtons({mbOK}), mbOK);
     return;
   }
-  if (!qobject_cast<IKvPage*>(pageForm())) return;
+  if (!qobject_cast<IKvPage*>(PageForm())) return;
   TKvUIElement* root = FindRootElement(this);
   auto* owl = dynamic_cast<IKvOWL*>(root);
   if (!owl) return;
@@ -233,7 +219,7 @@ void TKvUIFilterView::SaveQuery() {
 }
 
 void TKvUIFilterView::OrganizeQueries() {
-  if (!qobject_cast<IKvPage*>(pageForm())) return;
+  if (!qobject_cast<IKvPage*>(PageForm())) return;
   auto* owl = dynamic_cast<IKvOWL*>(FindRootElement(this));
   if (!owl) return;
   TKvDBFilterControl* control = FilterControl();

@@ -82,7 +82,6 @@ class TKvUIFilterView : public TKvUICustomView {
   QAction* SaveAction() const { return saveAction_; }
 
  private:
-  QObject* pageForm() const;
   QPointer<KvLayoutControlItem> filterControlLayoutItem_;
   QPointer<QAction> okAction_;
   QPointer<QAction> saveAction_;

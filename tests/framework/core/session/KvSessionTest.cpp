@@ -199,6 +199,10 @@ TEST_P(SessionTest, PermissionsParametersRolesAndPasswords) {
   EXPECT_EQ(u->GetParameterValue(pNullString), QVariant(QString()));
   EXPECT_EQ(u->GetParameterValue(pString), QVariant(QStringLiteral("moja")));
   EXPECT_EQ(u->GetParameterValue(pOther).toString(), QStringLiteral("42"));
+  // The quiet lookup answers the same, and nothing for a missing parameter.
+  EXPECT_EQ(u->FindParameterValue(pTrue), std::optional<QVariant>(true));
+  EXPECT_EQ(u->FindParameterValue(pString), std::optional<QVariant>(QStringLiteral("moja")));
+  EXPECT_EQ(u->FindParameterValue(QStringLiteral("NieMaTakiego")), std::nullopt);
   EXPECT_TRUE(ui().messages.isEmpty());
   EXPECT_EQ(u->GetParameterValue(QStringLiteral("NieMaTakiego")), QVariant(QString()));
   ASSERT_EQ(ui().messages.size(), 1);

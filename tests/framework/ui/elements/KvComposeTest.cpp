@@ -230,7 +230,7 @@ TEST(ComposeTest, GetItemVisibleDecidesEveryGroupsVisibility) {
   live(f.dane)->setVisible(true);
   EXPECT_FALSE(live(f.dane)->isVisible());
   EXPECT_TRUE(live(f.dane)->GroupVisible());
-  form.provider.routines.erase("Klienci_OnGetItemVisible");  // no routine: the array stays, shown
+  form.provider.routines.remove("Klienci_OnGetItemVisible");  // no routine: the array stays, shown
   live(f.dane)->setVisible(true);
   EXPECT_TRUE(live(f.dane)->isVisible());
 }

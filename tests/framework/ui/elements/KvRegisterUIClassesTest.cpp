@@ -20,7 +20,7 @@ const QStringList kPending = {
     "TKvUIChartView", "TKvUITreeView",
     "TKvUISchedulerView", "TKvUIGanttSchedulerView", "TKvUIPivotView", "TKvUICardView", "TKvUIGridBandedView",
     "TKvUIIdentificationRegionView", "TKvUIVerticalGridView", "TKvUIVerticalView", "TKvUIRichEditView",
-    "TKvUIFileBrowserGridView", "TKvUIGauge", "TKvUIGaugeCustomScale", "TKvUICustomScaleOptions",
+    "TKvUIGauge", "TKvUIGaugeCustomScale", "TKvUICustomScaleOptions",
     "TKvGaugeCustomScaleOptionsView", "TKvUIPDFView", "TKvIdentificationRegionView",
     "TKvPrivilegesMainForm"};
 

@@ -8,6 +8,7 @@
 #include "framework/ui/elements/KvUiScripting.h"
 #include "framework/ui/elements/TKvUICustomLayoutGroup.h"
 #include "platform/widgets/layout/KvLayoutControl.h"
+#include "support/KvTestScript.h"
 
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
@@ -36,33 +37,6 @@ class TKvUITestBareContainer : public TKvUIContainer {
   Q_INVOKABLE explicit TKvUITestBareContainer(QObject* owner = nullptr) : TKvUIContainer(owner) {}
   TKvUIContainerValidatorClass GetValidatorClass() const override {
     return KvValidatorClassOf<TKvUIContainerValidator>();
-  }
-};
-
-// A scripting provider whose routines are C++ functions; records every call.
-class KvFakeScriptProvider : public IKvScriptingProvider {
- public:
-  using Routine = std::function<void(QVariantList& args)>;
-  std::map<QString, Routine> routines;  // keys as called
-  QStringList calls;
-
-  QString Script() const override { return {}; }
-  void SetScript(const QString&) override {}
-  bool Enabled() const override { return true; }
-  void SetEnabled(bool) override {}
-  bool FindLocal(const QString& name) const override { return routines.count(name) > 0; }
-  QVariant CallFunction(const QString& name, const QVariant& params, KvScriptCallMode mode) override {
-    QVariant p = params;
-    return CallFunction1(name, p, mode);
-  }
-  QVariant CallFunction1(const QString& name, QVariant& params, KvScriptCallMode) override {
-    calls.append(name);
-    auto it = routines.find(name);
-    if (it == routines.end()) return {};
-    QVariantList args = params.toList();
-    it->second(args);
-    params = args;
-    return {};
   }
 };
 
@@ -95,7 +69,7 @@ class KvTestPageForm : public QWidget, public IKvScriptedObject, public IKvPage 
   QObject* GetProviderByDatasetName(const QString&, const QString&, bool) override { return nullptr; }
   void RebuildProviders() override {}
 
-  KvFakeScriptProvider provider;
+  KvTestScript provider{nullptr};  // records names only
   KvLayoutControl* layout = nullptr;
   QObject* defaultLook = nullptr;
 };

@@ -2,12 +2,14 @@
 #include "support/KvTestConnectionFactory.h"
 
 #include "framework/core/model/TKvField.h"
+#include "framework/core/model/TKvStyle.h"
 #include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/model/TKvStatement.h"
 #include "framework/core/providers/TKvProviderFactory.h"
 #include "platform/db/conn/KvConnectionManager.h"
 #include "platform/os/KvSettings.h"
+#include "platform/widgets/editors/KvEditorClasses.h"
 #include "platform/widgets/layout/KvLayoutGroup.h"
 #include "support/KvTestConnectionDef.h"
 #include "support/KvTestPg.h"
@@ -15,37 +17,6 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtWidgets/QVBoxLayout>
-
-namespace {
-QString argText(const QVariant& a) {
-  if (a.metaType() == QMetaType::fromType<QObject*>()) {
-    QObject* o = a.value<QObject*>();
-    return o ? o->objectName() : QStringLiteral("nil");
-  }
-  return a.toString();
-}
-}  // namespace
-
-bool KvGridRecordingScript::FindLocal(const QString& name) const {
-  return defined.contains(name, Qt::CaseInsensitive);
-}
-
-QVariant KvGridRecordingScript::CallFunction(const QString& name, const QVariant& params, KvScriptCallMode mode) {
-  QVariant copy = params;
-  return CallFunction1(name, copy, mode);
-}
-
-QVariant KvGridRecordingScript::CallFunction1(const QString& name, QVariant& params, KvScriptCallMode) {
-  QStringList args;
-  QVariantList list = params.typeId() == QMetaType::QVariantList ? params.toList() : QVariantList{};
-  for (const QVariant& a : list) args << argText(a);
-  calls << name + QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')');
-  if (auto h = handlers.value(name)) {
-    h(list);
-    params = list;
-  }
-  return {};
-}
 
 KvGridTestPageForm::KvGridTestPageForm() {
   setObjectName(QStringLiteral("StronaTowary"));
@@ -125,4 +96,19 @@ void GridPg::TearDown() {
   KvConnectionManager::instance().setConnectionFactory({});
   KvSettings::installUser(nullptr);
   if (!settingsFile.isEmpty()) QFile::remove(settingsFile);
+}
+
+void GridEditorsPg::SetUp() {
+  GridViewPg::SetUp();
+  if (IsSkipped()) return;
+  KvRegisterEditorClasses();
+}
+
+void GridEditorsPg::TearDown() {
+  StyleManager()->Styles()->Clear();
+  GridViewPg::TearDown();
+}
+
+TKvField* GridEditorsPg::field(const char* name) {
+  return qobject_cast<TKvField*>(def->Fields()->FindByName(QString::fromLatin1(name)));
 }

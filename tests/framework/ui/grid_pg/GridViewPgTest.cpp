@@ -5,6 +5,8 @@
 
 #include "GridPgSupport.h"
 
+#include "framework/core/model/KvDataSetOptions.h"
+
 #include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/core/providers/TKvDBProviderFilters.h"
 #include "framework/core/KvExceptions.h"
@@ -37,38 +39,6 @@
 #include <QtWidgets/QScrollBar>
 
 namespace {
-
-class GridViewPg : public GridPg {
- protected:
-  void TearDown() override {
-    views.clear();
-    GridPg::TearDown();
-  }
-  // A grid view of "Towary" composed into the page's root group.
-  TKvUIGridView* compose(const QString& name, const std::function<void(TKvUIGridView*)>& setUp = {}) {
-    auto* v = new TKvUIGridView();
-    v->SetName(name);
-    v->SetDataset(QStringLiteral("Towary"));
-    if (setUp) setUp(v);
-    views.emplace_back(v);
-    v->Compose(form->layout->root());
-    return v;
-  }
-  void showForm() {
-    form->show();
-    QApplication::processEvents();
-  }
-  static int columnOf(TKvGridDBTableView* rt, const QString& field) {
-    return rt->controller()->indexOf(rt->controller()->columnByField(field));
-  }
-  static QStringList shownNames(TKvGridDBTableView* rt, int count) {
-    QStringList out;
-    const int nazwa = columnOf(rt, QStringLiteral("nazwa"));
-    for (int r = 0; r < count && r < rt->controller()->rowCount(); ++r) out << rt->controller()->displayText(r, nazwa);
-    return out;
-  }
-  std::vector<std::unique_ptr<TKvUIGridView>> views;
-};
 
 TEST_F(GridViewPg, APageShowsTheRowsOfItsProviderWithTheFieldCaptions) {
   TKvUIGridView* view = compose(QStringLiteral("Towary"));
@@ -206,6 +176,8 @@ TEST_F(GridViewPg, AGridViewInsideAnotherBecomesADetailTab) {
   detail->SetDataset(QStringLiteral("Towary"));
   detail->SetCaption(QStringLiteral("Pozycje towaru"));
   master->AddElement(detail);
+  def->MasterDetailsOptions()->SetMasterFields(QStringLiteral("grupa"));
+  def->MasterDetailsOptions()->SetDetailFields(QStringLiteral("grupa"));
   views.emplace_back(master);
   master->Compose(form->layout->root());
   TKvGrid* grid = master->Grid();
@@ -217,6 +189,13 @@ TEST_F(GridViewPg, AGridViewInsideAnotherBecomesADetailTab) {
   EXPECT_EQ(grid->levels().front()->children().front()->view(), detail->RuntimeView());
   EXPECT_EQ(detail->LayoutItem(), nullptr);
   EXPECT_EQ(detail->RuntimeView()->objectName(), QStringLiteral("PozycjeGridView"));
+  // The detail level is keyed by the data source's master and detail fields.
+  EXPECT_EQ(detail->RuntimeView()->controller()->masterKeyFieldNames(), QStringLiteral("grupa"));
+  EXPECT_EQ(detail->RuntimeView()->controller()->detailKeyFieldNames(), QStringLiteral("grupa"));
+  EXPECT_EQ(master->RuntimeView()->controller()->masterKeyFieldNames(), QString());
+  // A master row whose detail level shows rows keeps its expand button.
+  ASSERT_TRUE(master->RuntimeView()->OnDetailEmpty);
+  EXPECT_FALSE(master->RuntimeView()->OnDetailEmpty());
 }
 
 TEST_F(GridViewPg, TheVerticalScrollBarShowsOnlyWhenTheUserAsksForIt) {
@@ -234,6 +213,13 @@ TEST_F(GridViewPg, TheVerticalScrollBarShowsOnlyWhenTheUserAsksForIt) {
     EXPECT_EQ(view->RuntimeView()->verticalScrollBarPolicy(), vertical);
     EXPECT_EQ(view->RuntimeView()->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
   }
+  // The program's source reads the user's parameter: without one (no user
+  // here) the vertical bar stays off and nobody is told.
+  auto previous = TKvGridDBTableView::SetVerticalBarParameterSource(TKvGridDBTableView::UserParameterSource());
+  TKvUIGridView* view = compose(QStringLiteral("TowaryUzytkownika"));
+  TKvGridDBTableView::SetVerticalBarParameterSource(previous);
+  EXPECT_EQ(view->RuntimeView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_TRUE(ui.scripted().texts().isEmpty()) << ui.scripted().texts().join('\n').toStdString();
 }
 
 TEST_F(GridViewPg, TheUsersLayoutIsStoredWhenThePageClosesAndRestoredNextTime) {
@@ -297,7 +283,7 @@ TEST_F(GridViewEventsPg, KeysGoThroughTheScriptUnderTheRuntimeName) {
   rt->setFocusedCell(0, 0);
   form->script.defined << QStringLiteral("TowaryGridView_OnKeyDown");
   // The script swallows Down and turns End into Up.
-  form->script.handlers.insert(QStringLiteral("TowaryGridView_OnKeyDown"), [](QVariantList& args) {
+  form->script.routines.insert(QStringLiteral("TowaryGridView_OnKeyDown"), [](QVariantList& args) {
     if (args[1].toInt() == VK_DOWN) args[1] = 0;
     if (args[1].toInt() == VK_END) args[1] = VK_DOWN;
   });
@@ -326,7 +312,7 @@ TEST_F(GridViewEventsPg, AViewScriptThatHandlesTheDoubleClickKeepsThePageClosed)
   TKvUIGridView* view = compose(QStringLiteral("Towary"), linked);
   TKvGridDBTableView* rt = view->RuntimeView();
   form->script.defined << QStringLiteral("TowaryGridView_OnDblClick");
-  form->script.handlers.insert(QStringLiteral("TowaryGridView_OnDblClick"), [](QVariantList& args) { args[1] = true; });
+  form->script.routines.insert(QStringLiteral("TowaryGridView_OnDblClick"), [](QVariantList& args) { args[1] = true; });
   // A column bound to no field: the view-level script answers.
   rt->controller()->addColumn(QStringLiteral("wolna"), QString());
   const int free = rt->controller()->columnCount() - 1;
@@ -354,7 +340,7 @@ TEST_F(GridViewEventsPg, AnEditableGridEditsTheRecordInsteadOfOpeningThePage) {
   // Editing now: the name column may be edited, unless the script refuses.
   EXPECT_TRUE(rt->IsItemEditable(0, columnOf(rt, QStringLiteral("nazwa"))));
   form->script.defined << QStringLiteral("TowaryGridView_OnEditing");
-  form->script.handlers.insert(QStringLiteral("TowaryGridView_OnEditing"), [](QVariantList& args) {
+  form->script.routines.insert(QStringLiteral("TowaryGridView_OnEditing"), [](QVariantList& args) {
     args[2] = args[1].toString() != QStringLiteral("Towarynazwa");
   });
   EXPECT_FALSE(rt->IsItemEditable(0, columnOf(rt, QStringLiteral("nazwa"))));

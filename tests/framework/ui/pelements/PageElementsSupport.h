@@ -36,7 +36,7 @@ class KvScriptedOnlyForm : public QWidget, public IKvScriptedObject {
   }
   IKvScriptingProvider* GetScriptingProvider() override { return &provider; }
   bool IsScriptingProviderExists() override { return true; }
-  KvFakeScriptProvider provider;
+  KvTestScript provider{nullptr};  // records names only
   KvLayoutControl* layout;
 };
 

@@ -12,6 +12,7 @@
 #include "framework/ui/views/TKvUICustomView.h"
 #include "platform/db/dataset/KvField.h"
 #include "platform/db/dataset/KvMemDataSet.h"
+#include "support/KvTestScript.h"
 
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
@@ -22,47 +23,25 @@
 // Readable texts in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
-// Records each call with its arguments: "OnRecordChanged(name)",
-// "OnDataSetScrolled(3)", "OnStateChange()".
-class KvRecordingScript : public IKvScriptingProvider {
- public:
-  QStringList calls;
-  QString Script() const override { return {}; }
-  void SetScript(const QString&) override {}
-  bool Enabled() const override { return true; }
-  void SetEnabled(bool) override {}
-  bool FindLocal(const QString&) const override { return true; }
-  QVariant CallFunction(const QString& name, const QVariant& params, KvScriptCallMode) override {
-    QStringList args;
-    if (params.typeId() == QMetaType::QVariantList) {
-      for (const QVariant& a : params.toList()) {
-        if (a.metaType() == QMetaType::fromType<QObject*>()) {
-          auto* f = qobject_cast<KvField*>(a.value<QObject*>());
-          args << (f ? f->fieldName() : QStringLiteral("nil"));
-        } else {
-          args << a.toString();
-        }
-      }
-    }
-    calls << name + QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')');
-    return {};
-  }
-  QVariant CallFunction1(const QString& name, QVariant& params, KvScriptCallMode mode) override {
-    return CallFunction(name, params, mode);
-  }
-};
-
-// An in-memory data set with a script of its own, made when first asked for.
+// An in-memory data set with a script of its own, made when first asked for:
+// it defines every routine and records each call with its arguments, fields
+// by name: "OnRecordChanged(name)", "OnDataSetScrolled(3)", "OnStateChange()".
 class KvScriptedMemDataSet : public KvMemDataSet, public IKvScriptedObject {
   Q_OBJECT
   Q_INTERFACES(IKvScriptedObject)
  public:
+  static QString fieldText(const QVariant& a) {
+    return KvTestScript::objectText(a, [](QObject* o) {
+      auto* f = qobject_cast<KvField*>(o);
+      return f ? f->fieldName() : QStringLiteral("nil");
+    });
+  }
   IKvScriptingProvider* GetScriptingProvider() override {
-    if (!script) script = std::make_unique<KvRecordingScript>();
+    if (!script) script = std::make_unique<KvTestScript>(fieldText, true);
     return script.get();
   }
   bool IsScriptingProviderExists() override { return script != nullptr; }
-  std::unique_ptr<KvRecordingScript> script;
+  std::unique_ptr<KvTestScript> script;
 };
 
 // The runtime control of the test view.

@@ -46,9 +46,32 @@ TEST_F(EditViewBehaviourPg, ARequiredEmptyValueIsRefusedBeforeAnyScript) {
   EXPECT_EQ(server(QStringLiteral("nazwa"), 1), QStringLiteral("Delta"));
 }
 
+TEST_F(EditViewBehaviourPg, EditingMarksRequiredEmptyEditorsAndLeavingItClearsTheMarks) {
+  // The view checks every editor on each change of the record being edited:
+  // a new record's required value shows as missing once another value is
+  // typed, and a record left (here cancelled) keeps no mark of an edit that
+  // is gone.
+  makeView({"id", "nazwa", "miasto"})->SetCanValidate(true);
+  compose();
+  provider->Insert();
+  type(QStringLiteral("miasto"), QStringLiteral("Opole"));
+  editor("miasto")->PostEditValue();  // as leaving the editor does
+  EXPECT_EQ(provider->DataSet()->fieldByName("miasto")->asString(), QStringLiteral("Opole"));
+  EXPECT_EQ(editor("nazwa")->ValidationError(), kRequired);
+  ASSERT_NE(editor("nazwa")->ErrorMark(), nullptr);
+  EXPECT_TRUE(editor("nazwa")->ErrorMark()->isVisible());
+  EXPECT_TRUE(editor("miasto")->ValidationError().isEmpty());  // not required
+  EXPECT_TRUE(editor("id")->ValidationError().isEmpty());      // required, but read-only
+  provider->Cancel();
+  EXPECT_EQ(line("nazwa")->text(), QStringLiteral("Alfa"));
+  EXPECT_TRUE(editor("nazwa")->ValidationError().isEmpty());
+  EXPECT_FALSE(editor("nazwa")->ErrorMark()->isVisible());
+  EXPECT_TRUE(line("nazwa")->toolTip().isEmpty());
+}
+
 TEST_F(EditViewBehaviourPg, TheScriptReplacesTheValueAndSetsItsError) {
   makeView()->SetCanValidate(true);
-  form->script.handlers[QStringLiteral("evKontrahent_miasto_OnValidate")] = [](QVariantList& a) {
+  form->script.routines[QStringLiteral("evKontrahent_miasto_OnValidate")] = [](QVariantList& a) {
     a[1] = QStringLiteral("WARSZAWA");
     a[2] = QStringLiteral("Nieznane miasto");
     a[3] = true;
@@ -67,7 +90,7 @@ TEST_F(EditViewBehaviourPg, TheScriptReplacesTheValueAndSetsItsError) {
 TEST_F(EditViewBehaviourPg, TheFirstFailureStopsUnlessAllAreAsked) {
   makeView()->SetCanValidate(true);
   int scriptCalls = 0;
-  form->script.handlers[QStringLiteral("evKontrahent_miasto_OnValidate")] = [&](QVariantList& a) {
+  form->script.routines[QStringLiteral("evKontrahent_miasto_OnValidate")] = [&](QVariantList& a) {
     ++scriptCalls;
     a[2] = QStringLiteral("zle");
     a[3] = true;

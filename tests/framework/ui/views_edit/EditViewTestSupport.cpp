@@ -7,41 +7,6 @@
 
 #include <QtWidgets/QVBoxLayout>
 
-namespace {
-
-QString describe(const QVariant& a) {
-  if (a.metaType() == QMetaType::fromType<QObject*>()) {
-    QObject* o = a.value<QObject*>();
-    return o ? QString::fromLatin1(o->metaObject()->className()) : QStringLiteral("nil");
-  }
-  return a.toString();
-}
-
-}  // namespace
-
-bool KvEditViewScript::FindLocal(const QString& name) const {
-  for (const QString& d : defined)
-    if (d.compare(name, Qt::CaseInsensitive) == 0) return true;
-  return false;
-}
-
-QVariant KvEditViewScript::CallFunction(const QString& name, const QVariant& params, KvScriptCallMode mode) {
-  QVariant copy = params;
-  return CallFunction1(name, copy, mode);
-}
-
-QVariant KvEditViewScript::CallFunction1(const QString& name, QVariant& params, KvScriptCallMode) {
-  QVariantList list = params.toList();
-  QStringList args;
-  for (const QVariant& a : list) args << describe(a);
-  calls << name + QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')');
-  if (handlers.contains(name)) {
-    handlers[name](list);
-    params = list;
-  }
-  return {};
-}
-
 KvEditViewPageForm::KvEditViewPageForm(bool) {
   setObjectName(QStringLiteral("StronaKontrahent"));
   auto* box = new QVBoxLayout(this);

@@ -9,6 +9,7 @@
 #include "framework/ui/actions/TKvActionList.h"
 #include "platform/widgets/layout/KvLayoutControl.h"
 #include "platform/widgets/layout/KvLayoutLook.h"
+#include "support/KvTestScript.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QHash>
@@ -22,22 +23,6 @@ class KvConnection;
 class TKvDataSet;
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
-// Records each call "Name(arg,arg)"; routines named in `defined` exist; a
-// handler per routine may change the by-reference arguments.
-class KvEditViewScript : public IKvScriptingProvider {
- public:
-  QStringList calls;
-  QStringList defined;
-  QHash<QString, std::function<void(QVariantList&)>> handlers;
-  QString Script() const override { return {}; }
-  void SetScript(const QString&) override {}
-  bool Enabled() const override { return true; }
-  void SetEnabled(bool) override {}
-  bool FindLocal(const QString& name) const override;
-  QVariant CallFunction(const QString& name, const QVariant& params, KvScriptCallMode mode) override;
-  QVariant CallFunction1(const QString& name, QVariant& params, KvScriptCallMode mode) override;
-};
 
 class KvEditViewPageForm : public QWidget, public IKvPage, public IKvScriptedObject {
   Q_OBJECT
@@ -66,7 +51,7 @@ class KvEditViewPageForm : public QWidget, public IKvPage, public IKvScriptedObj
   KvLayoutLook* plain;
   KvLayoutLook* bold;
   KvLayoutLook* red;
-  KvEditViewScript script;
+  KvTestScript script;
   QStringList asks;
   // Posted WM_KV_EDITING_CHANGED events received, with their view.
   QList<QObject*> editingChanged;
@@ -84,5 +69,5 @@ class KvEditViewPlainForm : public QWidget, public IKvScriptedObject {
   IKvScriptingProvider* GetScriptingProvider() override { return &script; }
   bool IsScriptingProviderExists() override { return true; }
   KvLayoutControl* layout;
-  KvEditViewScript script;
+  KvTestScript script;
 };

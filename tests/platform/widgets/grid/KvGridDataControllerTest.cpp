@@ -45,6 +45,41 @@ TEST(KvGridDataController, ReadsCellsByRowWithoutMovingTheCursor) {
   EXPECT_EQ(g.ds->state(), dsBrowse);
 }
 
+// A record being inserted or appended shows (focused) where the dataset will
+// put it; what is typed into it shows there; post keeps it, cancel drops it.
+TEST(KvGridDataController, TheRecordBeingInsertedIsShownAndFocused) {
+  struct Case {
+    const char* what;
+    bool gridMode, append, post;
+    int row;  // where the new record shows
+  };
+  const Case cases[] = {{"insert, posted", false, false, true, 2},
+                        {"insert, cancelled", false, false, false, 2},
+                        {"append, posted (grid mode)", true, true, true, 7},
+                        {"append, cancelled (grid mode)", true, true, false, 7}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Grid g(k.gridMode);
+    KvGridModel model(&g.c);
+    model.setEditable(true);
+    g.c.fetchAll();
+    g.ds->setRecNo(3);
+    if (k.append) g.ds->append();
+    else g.ds->insert();
+    ASSERT_EQ(g.c.rowCount(), 8);
+    EXPECT_EQ(g.c.focusedRow(), k.row);
+    EXPECT_TRUE(g.c.isNull(k.row, g.col("NAZWA")));
+    ASSERT_TRUE(model.setData(model.index(k.row, g.col("NAZWA")), QStringLiteral("Nowe Miasto"), Qt::EditRole));
+    EXPECT_EQ(g.ds->state(), dsInsert);
+    EXPECT_EQ(g.c.displayText(k.row, g.col("NAZWA")), QStringLiteral("Nowe Miasto"));
+    if (k.post) g.ds->post();
+    else g.ds->cancel();
+    EXPECT_EQ(g.c.rowCount(), k.post ? 8 : 7);
+    EXPECT_EQ(g.column("NAZWA").contains(QStringLiteral("Nowe Miasto")), k.post);
+    EXPECT_EQ(g.c.storeRow(g.c.focusedRow()), g.ds->view()[static_cast<size_t>(g.ds->recNo() - 1)]);
+  }
+}
+
 TEST(KvGridDataController, FocusAndCursorFollowEachOther) {
   Grid g;
   g.ds->setRecNo(4);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Orders (master) and their items (detail); the detail follows the master's
@@ -88,6 +90,52 @@ TEST(KvGridDetail, ExpandingARowShowsItsDetailsUnderIt) {
   EXPECT_EQ(md.master->expandedRow(), -1);
   md.master->viewport()->repaint();
   EXPECT_FALSE(tabs->isVisible());
+}
+
+// Counts the detail widget's showing, hiding, moving and resizing while the
+// master's viewport is in its paint event.
+class KvWhilePainting : public QObject {
+ public:
+  KvWhilePainting(QWidget* watched, QWidget* painted) : painted_(painted) { watched->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    const QEvent::Type t = e->type();
+    if ((t == QEvent::Show || t == QEvent::Move || t == QEvent::Resize || t == QEvent::Hide) &&
+        painted_->testAttribute(Qt::WA_WState_InPaintEvent))
+      ++count;
+    return false;
+  }
+  int count = 0;
+
+ private:
+  QWidget* painted_;
+};
+
+TEST(KvGridDetail, TheDetailIsPlacedOutsideTheMastersPainting) {
+  MasterDetail md;
+  QWidget* tabs = md.master->detailWidget();
+  ASSERT_NE(tabs, nullptr);
+  KvWhilePainting whilePainting(tabs, md.master->viewport());
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool shown;
+  };
+  const Step steps[] = {
+      {"expanded", [&] { md.master->expandDetail(2); }, true},
+      {"taller", [&] { md.master->setDetailHeight(90); }, true},
+      {"another row", [&] { md.master->expandDetail(0); }, true},
+      {"grid resized", [&] { md.grid.resize(520, 380); }, true},
+      {"moved off", [&] { md.master->setFocusedCell(4, 0); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    md.master->viewport()->repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(tabs->isVisible(), step.shown);
+    if (step.shown) EXPECT_EQ(tabs->geometry(), md.master->detailRect());
+  }
+  EXPECT_EQ(whilePainting.count, 0);
 }
 
 TEST(KvGridDetail, EmptyDetailsLoseTheirButtonWhenAsked) {

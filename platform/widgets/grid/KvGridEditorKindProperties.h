@@ -1,0 +1,31 @@
+#pragma once
+// A column's editor of one of the editor kinds (TcxCustomEditProperties and
+// its descendants, found by their stored class name in the class registry):
+// the column shows the kind's text of a value, edits in a fresh stand-alone
+// editor of the kind with a copy of the settings, and hands the editor's
+// button clicks to the column's OnButtonClick.
+
+#include "platform/widgets/grid/KvGridEditProperties.h"
+
+class TcxCustomEditProperties;
+
+class KvGridEditorKindProperties : public KvGridEditProperties {
+  Q_OBJECT
+ public:
+  // Takes the settings (they become a child of this object).
+  explicit KvGridEditorKindProperties(TcxCustomEditProperties* settings, QObject* parent = nullptr);
+  ~KvGridEditorKindProperties() override;
+
+  // The settings of a registered editor kind of that name; nullptr for a name
+  // that is no editor kind.
+  static std::unique_ptr<KvGridEditorKindProperties> create(const QString& className);
+
+  TcxCustomEditProperties* settings() const { return m_settings; }
+  QString className() const override;
+  QWidget* createInplaceEditor(QWidget* parent, const KvField* field) const override;
+  bool ownsDisplayText() const override { return true; }
+  QString displayText(const QVariant& value) const override;
+
+ private:
+  TcxCustomEditProperties* m_settings;
+};
