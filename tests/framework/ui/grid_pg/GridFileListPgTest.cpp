@@ -47,7 +47,7 @@ class GridFileListPg : public GridViewPg {
       TKvField* f = d->Fields()->Add();
       f->SetName(QString::fromLatin1(name));
       f->SetDataType(type);
-      if (qstrcmp(name, "id") == 0) f->SetProviderFlags(f->ProviderFlags() | KvDef::pfInKey);
+      f->SetProviderFlags(f->ProviderFlags() | (qstrcmp(name, "id") == 0 ? KvDef::pfInKey : KvDef::pfInUpdate));
       if (type == KvDef::ftWideString) {
         f->SetSize(200);
         f->SetEditorPropertiesClassName(QStringLiteral("TcxHyperLinkEditProperties"));
