@@ -787,9 +787,10 @@ bool KvGridTableView::rowHasExpandButton(int row) const {
 
 QRect KvGridTableView::expandButtonRect(int row) const {
   if (!m_detail) return {};
-  const QRect c = cellRect(row, m_order.empty() ? 0 : m_order.front());
-  if (!c.isValid()) return {};
-  return QRect(expandColumnLeft(), c.top(), 16, c.height());
+  // The button belongs to the row, whichever columns are shown or hidden.
+  const int first = firstVisibleRow();
+  if (row < first || row >= first + visibleRowCount() + 1) return {};
+  return QRect(expandColumnLeft(), rowTop(row), 16, cellHeight());
 }
 
 QRect KvGridTableView::detailRect() const {
