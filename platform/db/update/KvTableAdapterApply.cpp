@@ -18,6 +18,23 @@
 
 using namespace KvAdapterUtil;
 
+namespace {
+// A failed row's error as the change log keeps it: the message, the request and
+// the server's SQLSTATE when the server raised it.
+KvRowError rowErrorOf(TFDUpdateRequest request, const std::exception_ptr& error) {
+  KvRowError e;
+  e.message = kvErrorMessage(error);
+  e.request = request;
+  try {
+    std::rethrow_exception(error);
+  } catch (const KvDbError& dbe) {
+    e.sqlState = dbe.sqlState();
+  } catch (...) {
+  }
+  return e;
+}
+}  // namespace
+
 bool KvTableAdapter::applyStoreRow(int row, bool savepoint, Journal* journal) {
   KvDataSetRowAccess acc(*m_ds);
   const TFDUpdateRequest req = requestOf(acc.status(row));
@@ -55,16 +72,7 @@ bool KvTableAdapter::applyStoreRow(int row, bool savepoint, Journal* journal) {
     if (action == eaRetry) continue;
     if (action == eaSkip) return true;
     if (action == eaApplied) break;
-    KvRowError e;
-    e.message = kvErrorMessage(error);
-    e.request = req;
-    try {
-      std::rethrow_exception(error);
-    } catch (const KvDbError& dbe) {
-      e.sqlState = dbe.sqlState();
-    } catch (...) {
-    }
-    m_errors.insert(row, e);
+    m_errors.insert(row, rowErrorOf(req, error));
     return false;
   }
   m_errors.remove(row);
@@ -267,16 +275,7 @@ bool KvTableAdapter::applyPipelined(const std::vector<int>& rows, Journal* journ
   items.reserve(rows.size());
   statements.reserve(rows.size());
   const auto fail = [this](int row, TFDUpdateRequest request, const std::exception_ptr& error) {
-    KvRowError e;
-    e.message = kvErrorMessage(error);
-    e.request = request;
-    try {
-      std::rethrow_exception(error);
-    } catch (const KvDbError& dbe) {
-      e.sqlState = dbe.sqlState();
-    } catch (...) {
-    }
-    m_errors.insert(row, e);
+    m_errors.insert(row, rowErrorOf(request, error));
     return false;
   };
   for (int row : rows) {
