@@ -73,6 +73,7 @@ class TcxColorComboBoxProperties : public TcxCustomDropDownEditProperties {
   QString GetDisplayText(const QVariant& value) const override;
   void PaintValue(QPainter* painter, const QRect& rect, const QVariant& value, const QPalette& palette,
                   bool selected) const override;
+  bool PaintsValue() const override { return true; }
   int m_DefaultColor = int(0xFF000005u);  // clWindow
   QString m_DefaultDescription;
   bool m_ShowDescriptions = true;
@@ -113,6 +114,7 @@ class TcxImageComboBoxProperties : public TcxCustomDropDownEditProperties {
   QString GetDisplayText(const QVariant& value) const override;
   void PaintValue(QPainter* painter, const QRect& rect, const QVariant& value, const QPalette& palette,
                   bool selected) const override;
+  bool PaintsValue() const override { return true; }
   QString m_DefaultDescription;
   int m_DefaultImageIndex = -1;
   KvEd::TcxImageAlign m_ImageAlign = KvEd::iaLeft;

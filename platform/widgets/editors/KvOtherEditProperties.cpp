@@ -8,6 +8,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QPixmapCache>
 #include <QtGui/QPalette>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QApplication>
@@ -74,21 +75,62 @@ QString TcxCheckBoxProperties::GetDisplayText(const QVariant& value) const {
 }
 
 void TcxCheckBoxProperties::PaintValue(QPainter* painter, const QRect& rect, const QVariant& value,
-                                       const QPalette& palette, bool) const {
+                                       const QPalette&, bool) const {
+  // The box keeps a check box's own colours on any cell background.
   QStyleOptionButton opt;
   const int size = qMin(rect.height(), 16);
   opt.rect = QRect(rect.center().x() - size / 2, rect.center().y() - size / 2, size, size);
-  opt.palette = palette;
+  opt.palette = QApplication::palette();
   opt.state = QStyle::State_Enabled;
   switch (StateOf(value)) {
     case Qt::Checked: opt.state |= QStyle::State_On; break;
     case Qt::Unchecked: opt.state |= QStyle::State_Off; break;
-    default: opt.state |= QStyle::State_NoChange; break;
+    default:
+      if (isEmptyValue(value)) {
+        // Null is grey: a greyed check, or an empty inactive box.
+        opt.state = m_NullStyle == KvEd::nssInactive ? QStyle::State_Off : QStyle::State_On;
+        opt.palette.setCurrentColorGroup(QPalette::Disabled);
+        const QColor grey = opt.palette.color(QPalette::Disabled, QPalette::Mid);
+        for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) opt.palette.setColor(role, grey);
+        opt.palette.setColor(QPalette::Base, opt.palette.color(QPalette::Disabled, QPalette::Window));
+      } else {
+        opt.state |= QStyle::State_NoChange;
+      }
+      break;
   }
   QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, painter);
 }
 
 TdxToggleSwitchProperties::TdxToggleSwitchProperties(QObject* owner) : TcxCheckBoxProperties(owner) {}
+
+void TdxToggleSwitchProperties::PaintValue(QPainter* painter, const QRect& rect, const QVariant& value,
+                                           const QPalette& palette, bool selected) const {
+  const Qt::CheckState state = StateOf(value);
+  const int h = qMax(6, qMin(rect.height() - 4, 14));
+  const QString indicator = state == Qt::Checked ? m_StateIndicatorOn : state == Qt::Unchecked ? m_StateIndicatorOff : QString();
+  QRect track(rect.left() + 2, rect.center().y() - h / 2, 2 * h, h);
+  if (m_StateIndicatorOn.isEmpty() && m_StateIndicatorOff.isEmpty()) track.moveLeft(rect.center().x() - h);
+  QColor trackColor = palette.color(QPalette::Active, QPalette::Highlight);
+  if (selected) trackColor = trackColor.darker(150);
+  if (state == Qt::Unchecked) trackColor = palette.color(QPalette::Mid);
+  else if (state != Qt::Checked) trackColor = palette.color(QPalette::Midlight);
+  const int knob = h - 4;
+  int knobLeft = track.left() + 2;
+  if (state == Qt::Checked) knobLeft = track.right() - 1 - knob;
+  else if (state != Qt::Unchecked) knobLeft = track.center().x() - knob / 2;
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(trackColor);
+  painter->drawRoundedRect(track, h / 2.0, h / 2.0);
+  painter->setBrush(QApplication::palette().color(QPalette::Base));
+  painter->drawEllipse(QRect(knobLeft, track.top() + 2, knob, knob));
+  if (!indicator.isEmpty()) {
+    painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(rect.adjusted(track.right() - rect.left() + 6, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, indicator);
+  }
+  painter->restore();
+}
 
 // ---- memo and rich edit --------------------------------------------------------
 
@@ -155,17 +197,33 @@ TcxImageProperties::TcxImageProperties(QObject* owner) : TcxCustomEditProperties
 
 QString TcxImageProperties::GetDisplayText(const QVariant&) const { return QString(); }
 
-void TcxImageProperties::PaintValue(QPainter* painter, const QRect& rect, const QVariant& value, const QPalette&,
-                                    bool) const {
-  if (isEmptyValue(value)) return;
+void TcxImageProperties::PaintValue(QPainter* painter, const QRect& rect, const QVariant& value,
+                                    const QPalette& palette, bool selected) const {
   QPixmap pm;
-  if (!pm.loadFromData(value.toByteArray())) return;
-  QSize size = pm.size();
-  if (m_Stretch || size.width() > rect.width() || size.height() > rect.height())
-    size.scale(rect.size(), m_Proportional ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
-  QRect target(rect.topLeft(), size);
-  if (m_Center) target.moveCenter(rect.center());
-  painter->drawPixmap(target, pm);
+  if (!isEmptyValue(value)) {
+    // Decoded once per picture, not at every paint of its cell.
+    const QByteArray bytes = value.toByteArray();
+    const QString key = QStringLiteral("kvimage:%1:%2").arg(qHash(bytes)).arg(bytes.size());
+    if (!QPixmapCache::find(key, &pm) && pm.loadFromData(bytes)) QPixmapCache::insert(key, pm);
+  }
+  QRect area = rect;
+  if (!pm.isNull() && !m_Caption.isEmpty()) area.setWidth(qMin(rect.width(), qMax(rect.height(), rect.width() / 3)));
+  QRect target;
+  if (!pm.isNull()) {
+    QSize size = pm.size();
+    if (m_Stretch || size.width() > area.width() || size.height() > area.height())
+      size.scale(area.size(), m_Proportional ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
+    target = QRect(area.topLeft(), size);
+    if (m_Center) target.moveCenter(area.center());
+    painter->drawPixmap(target, pm);
+  }
+  if (m_Caption.isEmpty()) return;
+  painter->save();
+  painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+  const QRect textRect = pm.isNull() ? rect.adjusted(2, 0, -2, 0) : rect.adjusted(target.right() - rect.left() + 5, 0, -2, 0);
+  painter->drawText(textRect, Qt::AlignVCenter | (pm.isNull() ? Qt::AlignHCenter : Qt::AlignLeft),
+                    painter->fontMetrics().elidedText(m_Caption, Qt::ElideRight, textRect.width()));
+  painter->restore();
 }
 
 // ---- progress bar ------------------------------------------------------------
@@ -180,11 +238,12 @@ double TcxProgressBarProperties::FractionOf(const QVariant& value) const {
 QString TcxProgressBarProperties::GetDisplayText(const QVariant& value) const {
   if (!m_ShowText) return QString();
   if (!m_Text.isEmpty()) return m_Text;
+  if (isEmptyValue(value)) return QString();
   return QStringLiteral("%1%").arg(qRound(FractionOf(value) * 100));
 }
 
 void TcxProgressBarProperties::PaintValue(QPainter* painter, const QRect& rect, const QVariant& value,
-                                          const QPalette& palette, bool) const {
+                                          const QPalette& palette, bool selected) const {
   painter->save();
   const QRect frame = rect.adjusted(2, 2, -2, -2);
   painter->setPen(palette.color(QPalette::Mid));
@@ -193,10 +252,12 @@ void TcxProgressBarProperties::PaintValue(QPainter* painter, const QRect& rect, 
   QRect bar = frame.adjusted(1, 1, -1, -1);
   if (m_Orientation == KvEd::orHorizontal) bar.setWidth(int(bar.width() * f));
   else bar.setTop(bar.bottom() - int(bar.height() * f));
-  const QColor color = m_BarColor == clDefault ? palette.color(QPalette::Highlight) : kvColorToQColor(m_BarColor, &palette);
+  QColor color = m_BarColor == clDefault ? palette.color(QPalette::Active, QPalette::Highlight) : kvColorToQColor(m_BarColor, &palette);
+  // On a selected row (painted in the highlight colour) the bar stays visible.
+  if (selected && m_BarColor == clDefault) color = color.darker(150);
   painter->fillRect(bar, color);
   if (m_ShowText) {
-    painter->setPen(palette.color(QPalette::Text));
+    painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     painter->drawText(frame, Qt::AlignCenter, GetDisplayText(value));
   }
   painter->restore();

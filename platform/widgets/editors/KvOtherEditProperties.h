@@ -27,6 +27,7 @@ class TcxCheckBoxProperties : public TcxCustomEditProperties {
   QString GetDisplayText(const QVariant& value) const override;
   void PaintValue(QPainter* painter, const QRect& rect, const QVariant& value, const QPalette& palette,
                   bool selected) const override;
+  bool PaintsValue() const override { return true; }
   bool m_AllowGrayed = false, m_ImmediatePost = false;
   QString m_Caption, m_DisplayChecked = QStringLiteral("True"), m_DisplayGrayed, m_DisplayUnchecked = QStringLiteral("False");
   KvEd::TcxCheckBoxNullValueShowingStyle m_NullStyle = KvEd::nssGrayedChecked;
@@ -40,6 +41,11 @@ class TdxToggleSwitchProperties : public TcxCheckBoxProperties {
 
  public:
   Q_INVOKABLE explicit TdxToggleSwitchProperties(QObject* owner = nullptr);
+  // A switch: the knob right on a track in the highlight colour when on,
+  // left on a grey track when off, in the middle of a paler track for Null;
+  // the state's indicator text beside it.
+  void PaintValue(QPainter* painter, const QRect& rect, const QVariant& value, const QPalette& palette,
+                  bool selected) const override;
   QString m_StateIndicatorOn, m_StateIndicatorOff;
 };
 
@@ -97,6 +103,7 @@ class TdxFormattedLabelProperties : public TcxLabelProperties {
 
 class TcxImageProperties : public TcxCustomEditProperties {
   Q_OBJECT
+  KV_EPN(QString, Caption)
   KV_EP(bool, Center, "True")
   KV_EPN(QString, GraphicClassName)
   KV_EP(bool, ImmediatePost, "False")
@@ -108,8 +115,12 @@ class TcxImageProperties : public TcxCustomEditProperties {
   QString GetDisplayText(const QVariant& value) const override;
   void PaintValue(QPainter* painter, const QRect& rect, const QVariant& value, const QPalette& palette,
                   bool selected) const override;
+  bool PaintsValue() const override { return true; }
+  // The picture is shrunk to the cell (Stretch: also enlarged, Proportional:
+  // keeping its shape) and centred with Center; the description (Caption)
+  // shows beside it, or alone without a picture.
   bool m_Center = true, m_ImmediatePost = false, m_Proportional = true, m_Stretch = false;
-  QString m_GraphicClassName;
+  QString m_Caption, m_GraphicClassName;
 };
 
 class TcxProgressBarProperties : public TcxCustomEditProperties {
@@ -130,6 +141,7 @@ class TcxProgressBarProperties : public TcxCustomEditProperties {
   QString GetDisplayText(const QVariant& value) const override;
   void PaintValue(QPainter* painter, const QRect& rect, const QVariant& value, const QPalette& palette,
                   bool selected) const override;
+  bool PaintsValue() const override { return true; }
   int m_BarColor = 0x20000000;
   double m_Max = 100, m_Min = 0;
   KvEd::TcxOrientation m_Orientation = KvEd::orHorizontal;
@@ -157,6 +169,7 @@ class TcxTrackBarProperties : public TcxCustomEditProperties {
   Q_INVOKABLE explicit TcxTrackBarProperties(QObject* owner = nullptr);
   void PaintValue(QPainter* painter, const QRect& rect, const QVariant& value, const QPalette& palette,
                   bool selected) const override;
+  bool PaintsValue() const override { return true; }
   int m_Frequency = 1, m_Max = 10, m_Min = 0;
   bool m_ImmediatePost = false, m_ShowTicks = true;
   KvEd::TcxOrientation m_Orientation = KvEd::orHorizontal;
@@ -177,6 +190,7 @@ class TdxSparklineProperties : public TcxCustomEditProperties {
   QString GetDisplayText(const QVariant& value) const override;
   void PaintValue(QPainter* painter, const QRect& rect, const QVariant& value, const QPalette& palette,
                   bool selected) const override;
+  bool PaintsValue() const override { return true; }
   int m_LineColor = 0x20000000, m_LineWidth = 1;
   bool m_ShowMarkers = false;
 };

@@ -58,6 +58,9 @@ class TcxCustomEditProperties : public TPersistent {
   TcxCustomEdit* CreateEditor(QWidget* parent) const;
   // The text a cell shows for the value.
   virtual QString GetDisplayText(const QVariant& value) const;
+  // Whether PaintValue shows more than the display text (a check, a bar, a
+  // picture); a grid paints the cells of the other kinds as its own text.
+  virtual bool PaintsValue() const { return false; }
   // Paints a cell's value; the base draws the display text.
   virtual void PaintValue(QPainter* painter, const QRect& rect, const QVariant& value, const QPalette& palette,
                           bool selected) const;

@@ -30,6 +30,7 @@ class KvGridDataLink : public KvDataLink {
   }
   void recordChanged(KvField* f) override { m_c->linkRecordChanged(f); }
   void editingChanged() override { emit m_c->editingChanged(); }
+  void updateData() override { emit m_c->updateDataRequested(); }
 
  private:
   KvGridDataController* m_c;

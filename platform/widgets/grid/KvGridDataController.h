@@ -193,6 +193,8 @@ class KvGridDataController : public QObject {
   void layoutChanged();        // columns, sorting, grouping
   void filterChanged();
   void editingChanged();
+  // The dataset asks its controls to write what they hold (before a post).
+  void updateDataRequested();
 
  private:
   friend class KvGridDataLink;

@@ -4,6 +4,8 @@
 #include "platform/db/dataset/KvField.h"
 #include "platform/widgets/grid/KvGridEditors.h"
 
+#include <QtGui/QPainter>
+#include <QtGui/QPalette>
 #include <QtWidgets/QLineEdit>
 
 KvGridEditProperties::KvGridEditProperties(QObject* parent) : QObject(parent) {}
@@ -38,6 +40,22 @@ void KvGridEditProperties::setImmediatePost(bool b) {
 
 QString KvGridEditProperties::displayText(const QVariant& value) const {
   return kvIsNull(value) || !value.isValid() ? QString() : kvVarToStr(value);
+}
+
+void KvGridEditProperties::paintValue(QPainter& painter, const QRect& rect, const QVariant& value,
+                                      const QPalette& palette, bool) const {
+  painter.save();
+  painter.setPen(palette.color(QPalette::Text));
+  painter.drawText(rect, Qt::AlignVCenter | Qt::AlignLeft,
+                   painter.fontMetrics().elidedText(displayText(value), Qt::ElideRight, rect.width()));
+  painter.restore();
+}
+
+QPalette KvGridEditProperties::cellPalette(const QPalette& base, const QColor& text, const QColor& background) {
+  QPalette p = base;
+  for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::HighlightedText}) p.setColor(role, text);
+  p.setColor(QPalette::Window, background);
+  return p;
 }
 
 QWidget* KvGridEditProperties::createInplaceEditor(QWidget* parent, const KvField* field) const {

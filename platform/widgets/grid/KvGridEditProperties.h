@@ -11,6 +11,10 @@
 
 #include <functional>
 
+class QColor;
+class QPainter;
+class QPalette;
+class QRect;
 class QWidget;
 class KvField;
 
@@ -51,6 +55,17 @@ class KvGridEditProperties : public QObject {
   // Whether cells show displayText() instead of the field's own text.
   virtual bool ownsDisplayText() const { return false; }
   virtual QString displayText(const QVariant& value) const;
+  // Whether cells paint through paintValue() (a check, a bar, a picture)
+  // instead of as the grid's own text.
+  virtual bool paintsValue() const { return false; }
+  // Paints a cell's value into `rect`: the cell's background is painted and
+  // the painter holds the cell's font; `palette` is cellPalette()'s. The base
+  // draws the display text.
+  virtual void paintValue(QPainter& painter, const QRect& rect, const QVariant& value, const QPalette& palette,
+                          bool selected) const;
+  // The grid's palette with the cell's colours: Text, WindowText and
+  // HighlightedText are the cell's text colour, Window its background.
+  static QPalette cellPalette(const QPalette& base, const QColor& text, const QColor& background);
 
   // Events: a button of the editor pressed; the text about to be accepted
   // (set `error` to refuse it with that message).

@@ -27,6 +27,17 @@ QString KvGridEditorKindProperties::className() const { return QString::fromLati
 
 QString KvGridEditorKindProperties::displayText(const QVariant& value) const { return m_settings->GetDisplayText(value); }
 
+bool KvGridEditorKindProperties::paintsValue() const { return m_settings->PaintsValue(); }
+
+void KvGridEditorKindProperties::paintValue(QPainter& painter, const QRect& rect, const QVariant& value,
+                                            const QPalette& palette, bool selected) const {
+  try {
+    m_settings->PaintValue(&painter, rect, value, palette, selected);
+  } catch (const std::exception&) {
+    // A value the kind cannot show paints nothing; painting never raises.
+  }
+}
+
 QWidget* KvGridEditorKindProperties::createInplaceEditor(QWidget* parent, const KvField*) const {
   TcxCustomEdit* edit = m_settings->CreateEditor(parent);
   if (!edit) return nullptr;

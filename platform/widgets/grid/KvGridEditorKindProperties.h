@@ -3,7 +3,8 @@
 // its descendants, found by their stored class name in the class registry):
 // the column shows the kind's text of a value, edits in a fresh stand-alone
 // editor of the kind with a copy of the settings, and hands the editor's
-// button clicks to the column's OnButtonClick.
+// button clicks to the column's OnButtonClick. Cells of the kinds that show
+// more than text (a check, a bar, a picture) are painted by the kind.
 
 #include "platform/widgets/grid/KvGridEditProperties.h"
 
@@ -25,6 +26,10 @@ class KvGridEditorKindProperties : public KvGridEditProperties {
   QWidget* createInplaceEditor(QWidget* parent, const KvField* field) const override;
   bool ownsDisplayText() const override { return true; }
   QString displayText(const QVariant& value) const override;
+  // The kinds that show a value as more than text paint it themselves.
+  bool paintsValue() const override;
+  void paintValue(QPainter& painter, const QRect& rect, const QVariant& value, const QPalette& palette,
+                  bool selected) const override;
 
  private:
   TcxCustomEditProperties* m_settings;

@@ -83,7 +83,11 @@ void kvSetEditorValue(QWidget* editor, const QVariant& value, const QString& edi
 }
 
 QVariant kvEditorValue(QWidget* editor) {
-  if (auto* k = qobject_cast<TcxCustomEdit*>(editor)) return k->EditValue();
+  if (auto* k = qobject_cast<TcxCustomEdit*>(editor)) {
+    // Text typed into a lookup in pick mode becomes its value only now.
+    k->CommitPendingInput();
+    return k->EditValue();
+  }
   if (auto* c = qobject_cast<QCheckBox*>(editor)) return c->isChecked();
   if (qobject_cast<QTimeEdit*>(editor)) return qobject_cast<QDateTimeEdit*>(editor)->time();
   if (qobject_cast<QDateEdit*>(editor)) return qobject_cast<QDateTimeEdit*>(editor)->date();

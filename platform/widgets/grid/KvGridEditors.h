@@ -11,5 +11,6 @@ class KvField;
 QWidget* kvCreateDefaultEditor(QWidget* parent, const KvField* field);
 // Puts the field's value (edit text for text editors) into the editor.
 void kvSetEditorValue(QWidget* editor, const QVariant& value, const QString& editText);
-// What the editor holds: a QString means "set as text", anything else is a value.
+// What the editor holds: a QString means "set as text", anything else is a
+// value. An editor kind first takes the input still pending in it.
 QVariant kvEditorValue(QWidget* editor);

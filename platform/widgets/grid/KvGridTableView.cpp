@@ -41,6 +41,10 @@ KvGridTableView::KvGridTableView(QWidget* parent) : QAbstractScrollArea(parent) 
     updatePanels();
   });
   connect(m_c, &KvGridDataController::rowChanged, this, [this](int) { viewport()->update(); });
+  // A post of the record takes the value still in the cell's editor.
+  connect(m_c, &KvGridDataController::updateDataRequested, this, [this] {
+    if (m_editor) commitEditing();
+  });
   connect(m_c, &KvGridDataController::layoutChanged, this, [this] {
     // New columns take their place at the end.
     std::vector<int> order;
@@ -609,7 +613,9 @@ void KvGridTableView::paintCell(QPainter& p, int row, int column, const QRect& r
   QColor bg = st.color.value_or(palette().base().color());
   QColor fg = st.textColor.value_or(palette().text().color());
   if (m_opt.hotTrack && row == m_hotRow) bg = bg.darker(105);
-  if ((selected || (focused && (!m_opt.cellSelect || column == m_focusedColumn))) && !(m_opt.hideSelection && !hasFocus())) {
+  const bool highlighted =
+      (selected || (focused && (!m_opt.cellSelect || column == m_focusedColumn))) && !(m_opt.hideSelection && !hasFocus());
+  if (highlighted) {
     const KvGridStyle& sel = hasFocus() ? m_styles.selection : m_styles.inactive;
     bg = sel.color.value_or(hasFocus() ? palette().highlight().color() : palette().mid().color());
     // A style that sets only the background keeps the normal text colour.
@@ -637,16 +643,23 @@ void KvGridTableView::paintCell(QPainter& p, int row, int column, const QRect& r
     tr.setLeft(tr.left() + 14);
   }
   const KvGridColumn* col = m_c->column(column);
-  if (col->properties && col->properties->isHyperlink()) {
-    f.setUnderline(true);
-    p.setFont(f);
-    p.setPen(QColor(0, 0, 200));
-  }
-  const QString shown = (m_opt.cellEndEllipsis || true) ? QFontMetrics(f).elidedText(text, Qt::ElideRight, tr.width()) : text;
-  p.drawText(tr, align, shown);
-  if (!m_incSearch.isEmpty() && focused && column == m_focusedColumn) {
-    const int w = QFontMetrics(f).horizontalAdvance(text.left(m_incSearch.size()));
-    p.fillRect(QRect(tr.left(), r.top() + 2, w, r.height() - 4), m_styles.incSearch.color.value_or(QColor(0, 0, 0, 60)));
+  if (col->properties && col->properties->paintsValue()) {
+    // The column's editor kind paints the value (a check, a bar, a picture).
+    if (!continuesRun)
+      col->properties->paintValue(p, tr, m_c->value(row, column), KvGridEditProperties::cellPalette(palette(), fg, bg),
+                                  highlighted);
+  } else {
+    if (col->properties && col->properties->isHyperlink()) {
+      f.setUnderline(true);
+      p.setFont(f);
+      p.setPen(QColor(0, 0, 200));
+    }
+    const QString shown = (m_opt.cellEndEllipsis || true) ? QFontMetrics(f).elidedText(text, Qt::ElideRight, tr.width()) : text;
+    p.drawText(tr, align, shown);
+    if (!m_incSearch.isEmpty() && focused && column == m_focusedColumn) {
+      const int w = QFontMetrics(f).horizontalAdvance(text.left(m_incSearch.size()));
+      p.fillRect(QRect(tr.left(), r.top() + 2, w, r.height() - 4), m_styles.incSearch.color.value_or(QColor(0, 0, 0, 60)));
+    }
   }
   p.setFont(font());
   if (m_opt.gridLines != KvGridLines::None) {

@@ -1,0 +1,118 @@
+// A lookup column of a grid view edited in its cells on the test server:
+// in pick mode a typed text is the value, or the key of the row it names,
+// whichever way the cell's edit ends (Enter, Tab, a click on another row,
+// a post of the record).
+
+#include "GridPgSupport.h"
+
+#include "framework/core/model/TKvField.h"
+#include "framework/core/model/TKvSchema.h"
+#include "framework/core/model/TKvStatement.h"
+#include "framework/core/providers/TKvCustomProvider.h"
+#include "framework/ui/editors/KvSystemEditorClasses.h"
+#include "framework/ui/views/TKvGridViewField.h"
+#include "platform/db/conn/KvConnection.h"
+#include "platform/db/dataset/KvDataSet.h"
+#include "platform/db/dataset/KvField.h"
+#include "platform/widgets/editors/TcxCustomEdit.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+
+namespace {
+
+class GridCellLookupPg : public GridEditorsPg {
+ protected:
+  void SetUp() override {
+    GridEditorsPg::SetUp();
+    if (IsSkipped()) return;
+    KvRegisterSystemEditorClasses();
+    // The groups: a text key and a longer name the cells show.
+    groups = table + QStringLiteral("_grupy");
+    admin->execSQL(QStringLiteral("CREATE TABLE public.%1 (grupa text PRIMARY KEY, opis text NOT NULL)").arg(groups));
+    admin->execSQL(QStringLiteral("INSERT INTO public.%1 VALUES ('parzyste', 'Towary parzyste'), "
+                                  "('nieparzyste', 'Towary nieparzyste')")
+                       .arg(groups));
+    TKvDataSet* g = SchemaInstance()->Datasets()->Add();
+    g->SetName(QStringLiteral("Grupy"));
+    g->SetCacheable(true);
+    g->Statements()->Add(QStringLiteral("SELECT * FROM public.%1 ORDER BY grupa").arg(groups), true)->SetCommandType(arSelect);
+    for (const char* name : {"grupa", "opis"}) {
+      TKvField* f = g->Fields()->Add();
+      f->SetName(QString::fromLatin1(name));
+      f->SetDataType(KvDef::ftWideString);
+      f->SetSize(100);
+    }
+    field("grupa")->SetProviderFlags(field("grupa")->ProviderFlags() | KvDef::pfInUpdate);
+    field("grupa")->SetEditorPropertiesClassName(QStringLiteral("TKvExtRLookupComboBoxProperties"));
+    field("grupa")->SetEditPropertiesXML(QStringLiteral(
+        "<Root><DatasetName>Grupy</DatasetName><KeyFieldNames>grupa</KeyFieldNames>"
+        "<ListFieldName>opis</ListFieldName><DropDownListStyle>lsEditList</DropDownListStyle></Root>"));
+  }
+  void TearDown() override {
+    if (admin && !groups.isEmpty()) admin->execSQL(QStringLiteral("DROP TABLE IF EXISTS public.%1").arg(groups));
+    GridEditorsPg::TearDown();
+  }
+  QString serverGroup(int id) {
+    return admin->execSQLScalar(QStringLiteral("SELECT grupa FROM public.%1 WHERE id = %2").arg(table).arg(id)).toString();
+  }
+  QString groups;
+};
+
+TEST_F(GridCellLookupPg, PickModeTakesTheTypedTextOrTheKeyOfTheRowItNames) {
+  TKvUIGridView* view = compose(QStringLiteral("Towary"), [](TKvUIGridView* v) {
+    v->SetReadOnly(false);
+    v->OptionsData()->SetEditing(true);
+  });
+  showForm();
+  TKvGridDBTableView* rt = view->RuntimeView();
+  ASSERT_NE(rt, nullptr);
+  KvDataSet* ds = view->CurrentProvider()->DataSet();
+  const int grupa = columnOf(rt, QStringLiteral("grupa"));
+  // The cells show the name of the group a key names.
+  EXPECT_EQ(rt->controller()->displayText(0, grupa), QStringLiteral("Towary nieparzyste"));
+
+  enum class End { Enter, Tab, ClickOnAnotherRow, Post };
+  const struct {
+    End end;
+    const char* typed;
+    const char* stored;  // the key written into the record and to the server
+    const char* shown;
+  } cases[] = {
+      {End::Enter, "nowa grupa", "nowa grupa", "nowa grupa"},
+      {End::Tab, "Towary parzyste", "parzyste", "Towary parzyste"},
+      {End::ClickOnAnotherRow, "Zła grupa", "Zła grupa", "Zła grupa"},
+      {End::Post, "Towary nieparzyste", "nieparzyste", "Towary nieparzyste"},
+  };
+  int row = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.typed);
+    rt->setFocusedCell(row, grupa);
+    view->CurrentProvider()->Edit();
+    ASSERT_TRUE(rt->startEditing(row, grupa));
+    auto* editor = qobject_cast<TcxCustomEdit*>(rt->editor());
+    ASSERT_NE(editor, nullptr);
+    auto* combo = editor->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    combo->lineEdit()->selectAll();
+    for (const QChar ch : QString::fromUtf8(k.typed))
+      QTest::sendKeyEvent(QTest::Click, combo->lineEdit(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    switch (k.end) {
+      case End::Enter: QTest::keyClick(combo->lineEdit(), Qt::Key_Return); break;
+      case End::Tab: QTest::keyClick(combo->lineEdit(), Qt::Key_Tab); break;
+      case End::ClickOnAnotherRow:
+        QTest::mouseClick(rt->viewport(), Qt::LeftButton, {}, rt->cellRect(row + 1, grupa).center());
+        break;
+      case End::Post: view->CurrentProvider()->Post(); break;
+    }
+    EXPECT_EQ(rt->editor(), nullptr) << "the cell's edit ended";
+    if (ds->state() != dsBrowse) ds->post();
+    EXPECT_EQ(serverGroup(row + 1), QString::fromUtf8(k.stored));
+    EXPECT_EQ(rt->controller()->displayText(row, grupa), QString::fromUtf8(k.shown));
+    ++row;
+  }
+  EXPECT_TRUE(ui.scripted().texts().isEmpty()) << ui.scripted().texts().join('\n').toStdString();
+}
+
+}  // namespace
