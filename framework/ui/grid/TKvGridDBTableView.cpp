@@ -26,6 +26,7 @@
 #include "platform/widgets/grid/KvGridEditRegistry.h"
 #include "platform/widgets/grid/KvGridEditorKindProperties.h"
 #include "platform/db/dataset/KvDataSet.h"
+#include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvField.h"
 #include "platform/base/KvUiService.h"
 #include "platform/os/KvOs.h"
@@ -664,6 +665,8 @@ void TKvGridDBTableView::DropFiles(const QStringList& paths) {
   TKvCustomProvider* p = Provider();
   try {
     KvGridFileList::addFile(p ? p->DataSet() : controller()->dataSet(), paths.first());
+  } catch (const EKvAbort&) {
+    // Refused by the data set, which has told the user why.
   } catch (const std::exception& e) {
     KvUiService::instance().showError(QString::fromUtf8(e.what()));
   }

@@ -4,9 +4,15 @@
 // ("rozmiar"). Files dropped on the grid are added as records, and a click
 // on the text of a hyperlink cell writes the record's file into the
 // temporary folder and opens it with the desktop. It accepts dropped files
-// from the start.
+// from the start. Composed in a page, it puts itself into a borderless group
+// with a button row above the grid: "Nowy" adds a file chosen in a file
+// dialog, "Usuń" is the standard delete of the data source.
 
 #include "framework/ui/grid/TKvUIGridView.h"
+
+#include <QtCore/QPointer>
+
+class TKvUIActionButton;
 
 class TKvUIFileBrowserGridView : public TKvUIGridView {
   Q_OBJECT
@@ -32,7 +38,22 @@ class TKvUIFileBrowserGridView : public TKvUIGridView {
   void Assign(const QObject* source) override;
   QString GetClassDescription() const override { return QStringLiteral("FileBrowserView"); }
 
+  // The buttons of the row above the grid (nullptr until composed in a page).
+  TKvUIActionButton* AddButton() const;
+  TKvUIActionButton* DeleteButton() const;
+  // Asks for a file and adds it as a record; a failure cancels the record
+  // and is shown.
+  void AddFileFromDialog();
+
  private:
+  // Puts the view into a group with the button row, in the view's place
+  // among its parent's children, and composes the group.
+  QObject* ComposeWrapped(QObject* owner);
+
+  bool composing_ = false;
+  QPointer<QObject> wrapper_;
+  QPointer<QObject> addButton_;
+  QPointer<QObject> deleteButton_;
   TKvFileBrowserViewType browserType_ = fbtGridView;
   bool canScan_ = false;
 };
