@@ -232,11 +232,7 @@ TKvDBExtRLookupComboBox::TKvDBExtRLookupComboBox(QObject* owner) : TKvExtRLookup
         return KvReadKeyFields(DataBinding()->DataSet(), p->KeyFields());
       },
       [this](KvField* field, const QVariant& key) {
-        auto* p = static_cast<TKvExtRLookupComboBoxProperties*>(Properties());
-        KvWriteLookupKeys(DataBinding()->DataSet(), p->KeyFields(), key);
-        const QString text = p->GetDisplayText(key);
-        if (text.isEmpty()) field->clear();
-        else field->setAsString(text);
+        static_cast<TKvExtRLookupComboBoxProperties*>(Properties())->WriteChoice(field, key);
       });
 }
 
@@ -292,6 +288,38 @@ void KvWriteLookupKeys(KvDataSet* record, const QStringList& keyFields, const QV
   } catch (const EKvError& e) {
     throw EKvException(e.message());
   }
+}
+
+QString TKvDBExtRLookupComboBox::UnfocusedText(const QVariant& value) const {
+  auto* p = static_cast<TKvExtRLookupComboBoxProperties*>(Properties());
+  const KvField* field = DataBinding()->Field();
+  QVariant unused;
+  if (field && p->m_DropDownListStyle != KvEd::lsEditList && p->KeyIsText() && p->ReadRecordValue(field, unused))
+    return field->asString();
+  return TKvExtRLookupComboBox::UnfocusedText(value);
+}
+
+bool TKvExtRLookupComboBoxProperties::ReadRecordValue(const KvField* field, QVariant& value) const {
+  const QStringList keys = KeyFields();
+  if (!field || !field->dataSet() || field->fieldKind() != fkData || keys.isEmpty() ||
+      keys.contains(field->fieldName(), Qt::CaseInsensitive))
+    return false;
+  value = KvReadKeyFields(field->dataSet(), keys);
+  return true;
+}
+
+bool TKvExtRLookupComboBoxProperties::WriteRecordValue(KvField* field, const QVariant& value) const {
+  QVariant unused;
+  if (!ReadRecordValue(field, unused)) return false;
+  WriteChoice(field, value);
+  return true;
+}
+
+void TKvExtRLookupComboBoxProperties::WriteChoice(KvField* field, const QVariant& key) const {
+  KvWriteLookupKeys(field->dataSet(), KeyFields(), key);
+  const QString text = GetDisplayText(key);
+  if (text.isEmpty()) field->clear();
+  else field->setAsString(text);
 }
 
 void TKvExtRLookupComboBoxProperties::CheckKeyCount(const QVariant& key) const {

@@ -81,6 +81,14 @@ class TKvExtRLookupComboBoxProperties : public TKvExtLookupComboBoxProperties {
   void SyncPageLink();
   // Also copies the page link's own settings.
   void Assign(const QObject* source) override;
+  // A field of the record that is none of the key fields holds the chosen
+  // row's text: its value is the key in the record's key fields, and an
+  // edited key goes there (KvWriteLookupKeys) with its text into the field.
+  bool ReadRecordValue(const KvField* field, QVariant& value) const override;
+  bool WriteRecordValue(KvField* field, const QVariant& value) const override;
+  // Writes a key into `field`'s record: the key fields, then the row's text
+  // into `field` (cleared for an empty key).
+  void WriteChoice(KvField* field, const QVariant& key) const;
 
   QString m_Filter, m_LinkClassName;
   bool m_RefreshOnPopup = true, m_ShowPageLinkButtonWhenInactive = false;
@@ -139,6 +147,11 @@ class TKvDBExtRLookupComboBox : public TKvExtRLookupComboBox {
   Q_OBJECT
  public:
   Q_INVOKABLE explicit TKvDBExtRLookupComboBox(QObject* owner = nullptr);
+
+ protected:
+  // Without the focus, a key that stands for its own text (KeyIsText) and
+  // a list style other than lsEditList show the bound field's text as it is.
+  QString UnfocusedText(const QVariant& value) const override;
 };
 
 // Writes a chosen key into the record's key fields, putting the record into

@@ -1,5 +1,6 @@
 #include "platform/widgets/editors/KvLookupEdits.h"
 
+#include "platform/base/KvError.h"
 #include "platform/base/KvVariant.h"
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/db/dataset/KvDataSource.h"
@@ -197,7 +198,32 @@ bool TcxCustomLookupComboBox::eventFilter(QObject* watched, QEvent* event) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) CommitPendingInput();
   }
-  return TcxCustomComboBox::eventFilter(watched, event);
+  const bool taken = TcxCustomComboBox::eventFilter(watched, event);
+  // Gaining or losing the focus may change the text shown for the value.
+  if (watched == ComboBox() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !typedPending_)
+    showText(EditValue());
+  return taken;
+}
+
+QString TcxCustomLookupComboBox::UnfocusedText(const QVariant& value) const {
+  return LookupProperties()->GetDisplayText(value);
+}
+
+bool TcxCustomLookupComboBox::hasFocusWithin() const {
+  return ComboBox()->hasFocus() || ComboBox()->lineEdit()->hasFocus();
+}
+
+void TcxCustomLookupComboBox::showText(const QVariant& value) {
+  QString text;
+  try {
+    text = hasFocusWithin() ? LookupProperties()->GetDisplayText(value) : UnfocusedText(value);
+  } catch (const EKvError&) {
+    // A key of the wrong shape shows nothing (its error comes with a write).
+  }
+  if (ComboBox()->currentText() == text) return;
+  const QSignalBlocker block(ComboBox());
+  ComboBox()->setEditText(text);
 }
 
 void TcxCustomLookupComboBox::InitPopup() {
@@ -232,7 +258,7 @@ void TcxCustomLookupComboBox::ShowValue(const QVariant& value) {
   typedPending_ = false;
   const QSignalBlocker block(ComboBox());
   ComboBox()->setCurrentIndex(IndexOfValue(value));
-  ComboBox()->setEditText(LookupProperties()->GetDisplayText(value));
+  ComboBox()->setEditText(hasFocusWithin() ? LookupProperties()->GetDisplayText(value) : UnfocusedText(value));
 }
 
 QVariant TcxCustomLookupComboBox::ControlValue() const {

@@ -115,11 +115,16 @@ class TcxCustomLookupComboBox : public TcxCustomComboBox {
   virtual void HideDropDownWindow() {}
   // The own drop-down window closed by itself (a click elsewhere).
   void DropDownWindowClosed();
+  // The text shown for a value while the editor has no focus: the settings'
+  // display text, as with the focus; a kind may show its field's own text.
+  virtual QString UnfocusedText(const QVariant& value) const;
 
  private:
   // In pick mode the typed text becomes the value when the typing ends
   // (Enter, leaving the editor), not at every key.
   void commitTypedText();
+  bool hasFocusWithin() const;
+  void showText(const QVariant& value);
   class KvLookupListModel* model_ = nullptr;
   bool typedPending_ = false;
 };

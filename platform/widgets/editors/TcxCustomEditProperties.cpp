@@ -91,6 +91,9 @@ QString TcxCustomEditProperties::GetDisplayText(const QVariant& value) const {
   return kvVarToStr(value);
 }
 
+bool TcxCustomEditProperties::ReadRecordValue(const KvField*, QVariant&) const { return false; }
+bool TcxCustomEditProperties::WriteRecordValue(KvField*, const QVariant&) const { return false; }
+
 void TcxCustomEditProperties::PaintValue(QPainter* painter, const QRect& rect, const QVariant& value,
                                          const QPalette& palette, bool selected) const {
   QString text;

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class KvField;
 class QPainter;
 class QPalette;
 class QRect;
@@ -58,6 +59,13 @@ class TcxCustomEditProperties : public TPersistent {
   TcxCustomEdit* CreateEditor(QWidget* parent) const;
   // The text a cell shows for the value.
   virtual QString GetDisplayText(const QVariant& value) const;
+  // Kinds that keep their value in other fields of the record than the one
+  // they are bound to (the multi-key lookup: its key fields, the bound field
+  // holding the chosen row's text). Read gives the value an editor of
+  // `field` starts with, Write stores an edited value; both answer false
+  // when `field` holds the value itself.
+  virtual bool ReadRecordValue(const KvField* field, QVariant& value) const;
+  virtual bool WriteRecordValue(KvField* field, const QVariant& value) const;
   // Whether PaintValue shows more than the display text (a check, a bar, a
   // picture); a grid paints the cells of the other kinds as its own text.
   virtual bool PaintsValue() const { return false; }

@@ -184,7 +184,7 @@ QString KvGridDataController::displayText(int row, int column) const {
   const KvGridColumn* c = this->column(column);
   if (sr < 0 || !ds || !c->field) return {};
   // An editor kind that shows values its own way (lookups, image lists).
-  if (c->properties && c->properties->ownsDisplayText()) return c->properties->displayText(ds->rowValue(sr, c->field));
+  if (c->properties && c->properties->ownsDisplayText(c->field)) return c->properties->displayText(ds->rowValue(sr, c->field));
   return ds->rowText(sr, c->field, true);
 }
 
@@ -758,7 +758,7 @@ QList<QPair<QString, QVariant>> KvGridDataController::filterValues(int column, b
     for (int sr : rows) {
       const QVariant v = ds->rowValue(sr, c->field);
       if (kvIsNull(v)) continue;
-      const QString t = c->properties && c->properties->ownsDisplayText() ? c->properties->displayText(v)
+      const QString t = c->properties && c->properties->ownsDisplayText(c->field) ? c->properties->displayText(v)
                                                                            : ds->rowText(sr, c->field, true);
       if (seen.contains(t)) continue;
       seen.insert(t, 1);

@@ -42,6 +42,10 @@ QString KvGridEditProperties::displayText(const QVariant& value) const {
   return kvIsNull(value) || !value.isValid() ? QString() : kvVarToStr(value);
 }
 
+bool KvGridEditProperties::ownsDisplayText(const KvField*) const { return false; }
+QVariant KvGridEditProperties::editorValue(const KvField*, const QVariant& cellValue) const { return cellValue; }
+bool KvGridEditProperties::writeValue(KvField*, const QVariant&) const { return false; }
+
 void KvGridEditProperties::paintValue(QPainter& painter, const QRect& rect, const QVariant& value,
                                       const QPalette& palette, bool) const {
   painter.save();

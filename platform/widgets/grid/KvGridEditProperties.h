@@ -52,8 +52,13 @@ class KvGridEditProperties : public QObject {
   virtual QWidget* createInplaceEditor(QWidget* parent, const KvField* field) const;
   // Whether a click on the cell's text starts an action (hyperlinks).
   virtual bool isHyperlink() const { return false; }
-  // Whether cells show displayText() instead of the field's own text.
-  virtual bool ownsDisplayText() const { return false; }
+  // Whether cells of `field` show displayText() instead of the field's own text.
+  virtual bool ownsDisplayText(const KvField* field) const;
+  // The value an in-place editor of the record's `field` starts with (the
+  // cell's value, unless the kind keeps it in other fields of the record).
+  virtual QVariant editorValue(const KvField* field, const QVariant& cellValue) const;
+  // Writes an edited value into the record; false: `field` takes it as it is.
+  virtual bool writeValue(KvField* field, const QVariant& value) const;
   virtual QString displayText(const QVariant& value) const;
   // Whether cells paint through paintValue() (a check, a bar, a picture)
   // instead of as the grid's own text.

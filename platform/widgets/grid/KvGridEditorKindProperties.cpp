@@ -27,6 +27,20 @@ QString KvGridEditorKindProperties::className() const { return QString::fromLati
 
 QString KvGridEditorKindProperties::displayText(const QVariant& value) const { return m_settings->GetDisplayText(value); }
 
+bool KvGridEditorKindProperties::ownsDisplayText(const KvField* field) const {
+  QVariant unused;
+  return !(field && m_settings->ReadRecordValue(field, unused));
+}
+
+QVariant KvGridEditorKindProperties::editorValue(const KvField* field, const QVariant& cellValue) const {
+  QVariant v;
+  return field && m_settings->ReadRecordValue(field, v) ? v : cellValue;
+}
+
+bool KvGridEditorKindProperties::writeValue(KvField* field, const QVariant& value) const {
+  return field && m_settings->WriteRecordValue(field, value);
+}
+
 bool KvGridEditorKindProperties::paintsValue() const { return m_settings->PaintsValue(); }
 
 void KvGridEditorKindProperties::paintValue(QPainter& painter, const QRect& rect, const QVariant& value,

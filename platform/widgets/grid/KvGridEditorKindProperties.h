@@ -24,7 +24,11 @@ class KvGridEditorKindProperties : public KvGridEditProperties {
   TcxCustomEditProperties* settings() const { return m_settings; }
   QString className() const override;
   QWidget* createInplaceEditor(QWidget* parent, const KvField* field) const override;
-  bool ownsDisplayText() const override { return true; }
+  // A field that holds the text of a value kept in other fields (a
+  // multi-key lookup's bound field) shows its own text unchanged.
+  bool ownsDisplayText(const KvField* field) const override;
+  QVariant editorValue(const KvField* field, const QVariant& cellValue) const override;
+  bool writeValue(KvField* field, const QVariant& value) const override;
   QString displayText(const QVariant& value) const override;
   // The kinds that show a value as more than text paint it themselves.
   bool paintsValue() const override;

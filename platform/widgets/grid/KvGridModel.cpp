@@ -102,8 +102,13 @@ bool KvGridModel::setData(const QModelIndex& index, const QVariant& value, int r
       if (KvDataSource* src = m_c->dataSource(); src && src->autoEdit()) ds->edit();
       else ds->edit();
     }
-    if (value.metaType().id() == QMetaType::QString) col->field->setText(value.toString());
-    else col->field->setValue(value);
+    if (col->properties && col->properties->writeValue(col->field, value)) {
+      // the column's kind wrote the value (a lookup's key fields and text)
+    } else if (value.metaType().id() == QMetaType::QString) {
+      col->field->setText(value.toString());
+    } else {
+      col->field->setValue(value);
+    }
     if (col->properties && col->properties->immediatePost()) ds->post();
     m_errors.remove(cellKey(sr, index.column()));
   } catch (...) {

@@ -412,7 +412,8 @@ bool KvGridTableView::startNewItem(int column) {
   QWidget* w = c->properties ? c->properties->createInplaceEditor(viewport(), c->field) : kvCreateDefaultEditor(viewport(), c->field);
   if (!w) return true;
   m_focusedColumn = column;
-  kvSetEditorValue(w, c->field->value(), c->field->asString());
+  kvSetEditorValue(w, c->properties ? c->properties->editorValue(c->field, c->field->value()) : c->field->value(),
+                   c->field->asString());
   showEditor(w, r, -1, column);
   return true;
 }
@@ -431,7 +432,8 @@ bool KvGridTableView::startEditing(int row, int column, const QString& firstText
   KvGridColumn* c = m_c->column(column);
   QWidget* w = c->properties ? c->properties->createInplaceEditor(viewport(), c->field) : kvCreateDefaultEditor(viewport(), c->field);
   if (!w) return false;
-  kvSetEditorValue(w, m_c->value(row, column), m_c->editText(row, column));
+  const QVariant cellValue = m_c->value(row, column);
+  kvSetEditorValue(w, c->properties ? c->properties->editorValue(c->field, cellValue) : cellValue, m_c->editText(row, column));
   if (!firstText.isEmpty()) {
     if (auto* le = qobject_cast<QLineEdit*>(w)) {
       le->setText(firstText);
@@ -474,8 +476,13 @@ bool KvGridTableView::commitEditing() {
   if (ok && row < 0) {
     // The new-item row's editor writes into the record being added.
     try {
-      if (v.metaType().id() == QMetaType::QString) c->field->setAsString(v.toString());
-      else c->field->setValue(v);
+      if (c->properties && c->properties->writeValue(c->field, v)) {
+        // the column's kind wrote the value
+      } else if (v.metaType().id() == QMetaType::QString) {
+        c->field->setAsString(v.toString());
+      } else {
+        c->field->setValue(v);
+      }
     } catch (const std::exception&) {
       ok = false;
     }

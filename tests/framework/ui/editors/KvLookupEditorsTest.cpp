@@ -565,6 +565,58 @@ TEST_F(LookupTest, PickModeWritesTheTypedTextIntoTheRecord) {
   EXPECT_TRUE(ui.texts().first().startsWith("Nie można przekształcić")) << ui.texts().first().toStdString();
 }
 
+TEST_F(LookupTest, AnUnfocusedMultiKeyEditorShowsItsFieldsTextWhenTheKeyIsText) {
+  // The record holds the key "dwa" (A) or 20 (B) and a text of its own.
+  KvMemDataSet record;
+  record.addFieldDef("A", ftString, 20);
+  record.addFieldDef("B", ftInteger);
+  record.addFieldDef("NAZWA", ftString, 20);
+  record.createDataSet();
+  record.appendRecord({"dwa", 20, "stary tekst"});
+  KvDataSource src;
+  src.setDataSet(&record);
+  const struct {
+    KvEd::TcxEditDropDownListStyle style;
+    const char* keys;
+    const char* unfocused;
+  } cases[] = {
+      {KvEd::lsEditFixedList, "A", "stary tekst"},  // a text key: the field's text as it is
+      {KvEd::lsFixedList, "A", "stary tekst"},
+      {KvEd::lsEditList, "A", "2"},       // pick mode: the list's text for the key
+      {KvEd::lsEditFixedList, "B", "2"},  // a number key: the list's text
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.keys + std::string(" ") + std::to_string(k.style));
+    QWidget window;
+    auto* edit = new TKvDBExtRLookupComboBox;
+    edit->setParent(&window);
+    auto* p = static_cast<TKvExtRLookupComboBoxProperties*>(edit->Properties());
+    p->setProperty("KeyFieldNames", k.keys);
+    p->setProperty("ListFieldName", "ID");
+    p->setProperty("DropDownListStyle", QVariant::fromValue(k.style));
+    p->SetDatasetName("Towary");
+    edit->DataBinding()->SetDataSource(&src);
+    edit->DataBinding()->SetDataField("NAZWA");
+    QLineEdit other(&window);
+    other.move(0, 60);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    other.setFocus();
+    QApplication::processEvents();
+    auto* combo = edit->findChild<QComboBox*>();
+    EXPECT_EQ(combo->currentText(), k.unfocused);
+    // With the focus the list's text for the key; leaving shows the field's again.
+    combo->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(combo->hasFocus());
+    EXPECT_EQ(combo->currentText(), "2");
+    other.setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(combo->currentText(), k.unfocused);
+    EXPECT_EQ(record.fieldByName("NAZWA")->asString(), "stary tekst");  // nothing written
+  }
+}
+
 TEST_F(LookupTest, MultiKeyAssignCopiesThePageLinkAndItsSettings) {
   TKvExtRLookupComboBoxProperties source;
   source.setProperty("KeyFieldNames", "ID");

@@ -115,4 +115,63 @@ TEST_F(GridCellLookupPg, PickModeTakesTheTypedTextOrTheKeyOfTheRowItNames) {
   EXPECT_TRUE(ui.scripted().texts().isEmpty()) << ui.scripted().texts().join('\n').toStdString();
 }
 
+// The multi-key lookup on a text field of the record: the field holds the
+// chosen group's name, the key goes into the record's key field "grupa".
+TEST_F(GridCellLookupPg, AMultiKeyColumnOnATextFieldWritesTheKeyFieldsAndShowsItsTextUnchanged) {
+  admin->execSQL(QStringLiteral("ALTER TABLE public.%1 ADD COLUMN opis_grupy text").arg(table));
+  admin->execSQL(QStringLiteral("UPDATE public.%1 SET opis_grupy = CASE id WHEN 1 THEN 'stary opis' WHEN 2 THEN 'parzyste' END")
+                     .arg(table));
+  TKvField* opis = def->Fields()->Add();
+  opis->SetName(QStringLiteral("opis_grupy"));
+  opis->SetDataType(KvDef::ftWideString);
+  opis->SetSize(100);
+  opis->SetProviderFlags(opis->ProviderFlags() | KvDef::pfInUpdate);
+  opis->SetEditorPropertiesClassName(QStringLiteral("TKvExtRLookupComboBoxProperties"));
+  opis->SetEditPropertiesXML(QStringLiteral("<Root><DatasetName>Grupy</DatasetName><KeyFieldNames>grupa</KeyFieldNames>"
+                                            "<ListFieldName>opis</ListFieldName></Root>"));
+  field("grupa")->SetEditorPropertiesClassName(QString());
+  TKvUIGridView* view = compose(QStringLiteral("Towary"), [](TKvUIGridView* v) {
+    v->SetReadOnly(false);
+    v->OptionsData()->SetEditing(true);
+  });
+  showForm();
+  TKvGridDBTableView* rt = view->RuntimeView();
+  ASSERT_NE(rt, nullptr);
+  const int column = columnOf(rt, QStringLiteral("opis_grupy"));
+  // The stored text shows as it is, also a text that happens to be a key.
+  EXPECT_EQ(rt->controller()->displayText(0, column), QStringLiteral("stary opis"));
+  EXPECT_EQ(rt->controller()->displayText(1, column), QStringLiteral("parzyste"));
+
+  const struct {
+    const char* typed;
+    const char* editorShows;  // what the editor starts with: the text of the record's key
+    const char* key;          // written into grupa (empty: Null)
+    const char* text;         // written into opis_grupy
+  } cases[] = {
+      {"Towary parzyste", "Towary nieparzyste", "parzyste", "Towary parzyste"},
+      {"", "Towary parzyste", "", ""},  // cleared: Null in both
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.typed);
+    rt->setFocusedCell(0, column);
+    view->CurrentProvider()->Edit();
+    ASSERT_TRUE(rt->startEditing(0, column));
+    auto* combo = rt->editor()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), QString::fromUtf8(k.editorShows));
+    combo->lineEdit()->selectAll();
+    if (*k.typed) QTest::keyClicks(combo->lineEdit(), k.typed);
+    else QTest::keyClick(combo->lineEdit(), Qt::Key_Delete);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    view->CurrentProvider()->Post();
+    const QVariantList row = {
+        admin->execSQLScalar(QStringLiteral("SELECT grupa FROM public.%1 WHERE id = 1").arg(table)),
+        admin->execSQLScalar(QStringLiteral("SELECT opis_grupy FROM public.%1 WHERE id = 1").arg(table))};
+    EXPECT_EQ(row[0].toString(), QString::fromUtf8(k.key));
+    EXPECT_EQ(row[1].toString(), QString::fromUtf8(k.text));
+    EXPECT_EQ(rt->controller()->displayText(0, column), QString::fromUtf8(k.text));
+  }
+  EXPECT_TRUE(ui.scripted().texts().isEmpty()) << ui.scripted().texts().join('\n').toStdString();
+}
+
 }  // namespace
