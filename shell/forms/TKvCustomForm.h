@@ -226,6 +226,9 @@ class TKvCustomForm : public TKvBaseForm,
   bool loading_ = false;
   bool wheelFilterInstalled_ = false;
   bool redelivering_ = false;
+  // Set while a wheel turn goes to a grid: the grid hands it on to its own
+  // scroll bar, which must not send it back.
+  bool redirectingWheel_ = false;
 };
 
 class TKvForm : public TKvCustomForm {

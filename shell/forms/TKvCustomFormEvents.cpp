@@ -166,9 +166,12 @@ void TKvCustomForm::redeliver(QWidget* widget, QEvent* event) {
 }
 
 bool TKvCustomForm::redirectWheel(QObject* watched, QEvent* event) {
-  if (!page_ || !page_->RedirectMouseWheelMessagesToGrid() || !isEnabled() || !isVisible()) return false;
+  if (redirectingWheel_ || !page_ || !page_->RedirectMouseWheelMessagesToGrid() || !isEnabled() || !isVisible())
+    return false;
   auto* wheel = static_cast<QWheelEvent*>(event);
-  QWidget* under = QApplication::widgetAt(wheel->globalPosition().toPoint());
+  // A wheel turn is delivered to the widget under the cursor first, then to
+  // its parents while nobody takes it.
+  auto* under = qobject_cast<QWidget*>(watched);
   if (!under || formOf(under) != this) return false;
   // The grid under the cursor scrolls although it has no focus.
   for (QWidget* w = under; w && w != this; w = w->parentWidget()) {
@@ -177,11 +180,19 @@ bool TKvCustomForm::redirectWheel(QObject* watched, QEvent* event) {
     if (!area || area == layoutControl_ || !(area->inherits("QAbstractItemView") || area->inherits("KvGridTableView")))
       continue;
     if (area->hasFocus() || area->isAncestorOf(QApplication::focusWidget())) return false;
-    if (watched == area->viewport()) return false;  // already going there
+    // Delivered here (also a turn already going to the rows), so that the
+    // rows handing it on to their scroll bar do not bring it back.
     QWheelEvent copy(area->viewport()->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
                      wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(),
                      wheel->inverted());
-    QApplication::sendEvent(area->viewport(), &copy);
+    redirectingWheel_ = true;
+    try {
+      QApplication::sendEvent(area->viewport(), &copy);
+    } catch (...) {
+      redirectingWheel_ = false;
+      throw;
+    }
+    redirectingWheel_ = false;
     return true;
   }
   return false;

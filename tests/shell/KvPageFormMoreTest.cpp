@@ -1,5 +1,6 @@
-// Page forms: typed characters through the page script, editing focus,
-// provider actions, and opening modal to the active page.
+// Page forms: typed characters through the page script, the mouse wheel
+// handed to the grid under the cursor, editing focus, provider actions, and
+// opening modal to the active page.
 #include "KvShellTestSupport.h"
 #include "KvTestSteps.h"
 
@@ -9,6 +10,10 @@
 #include "framework/ui/views/KvViewPublish.h"
 #include "framework/ui/views/TKvUICustomView.h"
 #include "platform/base/meta/KvClassRegistry.h"
+#include "platform/db/dataset/KvDataSource.h"
+#include "platform/db/dataset/KvMemDataSet.h"
+#include "platform/widgets/grid/KvGridDataController.h"
+#include "platform/widgets/grid/KvGridTableView.h"
 #include "platform/os/KvPostedEvent.h"
 #include "platform/os/KvWindowMessages.h"
 #include "platform/widgets/layout/KvLayoutControl.h"
@@ -25,9 +30,11 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabWidget>
 
 #include <gtest/gtest.h>
@@ -255,6 +262,75 @@ TEST_F(PageFormMoreTest, TypedCharactersPassThePageScript) {
     ASSERT_TRUE(form->ScriptingProvider()->FindLocal(QStringLiteral("Znaki_OnKeyPress")));
     QTest::keyClicks(edit, QStringLiteral("acxa"));
     EXPECT_EQ(edit->text(), QStringLiteral("bcb")) << "redirect " << redirect;
+    delete form;
+    UIApp()->Clear();
+  }
+}
+
+// Counts the wheel turns a widget receives.
+class WheelSpy : public QObject {
+ public:
+  int turns = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Wheel) ++turns;
+    return false;
+  }
+};
+
+// A turn over a grid without the focus reaches its rows when the page asks
+// for it, also over a part of the grid that is not its rows (its scroll bar);
+// the rows hand a turn on to the scroll bar, which must not send it back.
+TEST_F(PageFormMoreTest, TheWheelOverAGridWithoutFocusScrollsItsRows) {
+  KvMemDataSet rows;
+  rows.addFieldDef(QStringLiteral("NAZWA"), ftWideString, 20);
+  rows.open();
+  for (int i = 1; i <= 200; ++i) rows.appendRecord({QStringLiteral("Wiersz %1").arg(i)});
+  rows.commitUpdates();
+  rows.first();
+  KvDataSource source;
+  source.setDataSet(&rows);
+  const struct {
+    bool redirect, gridFocused, overScrollBar;
+    int turnsAtRows;
+  } cases[] = {{true, false, true, 1},  {false, false, true, 0}, {true, true, true, 0},
+               {true, false, false, 1}, {false, false, false, 1}};
+  for (const auto& c : cases) {
+    TKvUIPage* page = cachePage(QStringLiteral("Kolko"));
+    page->SetRedirectMouseWheelMessagesToGrid(c.redirect);
+    auto* form = qobject_cast<TKvCustomForm*>(PanelFactory()->OpenPage(QStringLiteral("Kolko")));
+    ASSERT_NE(form, nullptr);
+    auto* grid = new KvGridTableView();
+    grid->controller()->setDataSource(&source);
+    grid->controller()->addColumn(QStringLiteral("Nazwa"), QStringLiteral("NAZWA"));
+    grid->controller()->bindColumns();
+    grid->controller()->rebuild();
+    auto* edit = new QLineEdit();
+    form->GetPageRootGroup()->addItem(new KvLayoutControlItem(edit));
+    form->GetPageRootGroup()->addItem(new KvLayoutControlItem(grid));
+    form->GetPageLayoutControl()->relayout();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QWidget* focus = c.gridFocused ? static_cast<QWidget*>(grid) : edit;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      focus->setFocus();
+      return QApplication::focusWidget() == focus;
+    }));
+    ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+    WheelSpy spy;
+    grid->viewport()->installEventFilter(&spy);
+    const int top = grid->firstVisibleRow();
+    QWidget* target = c.overScrollBar ? static_cast<QWidget*>(grid->verticalScrollBar()) : grid->viewport();
+    const QPoint at = target->rect().center();
+    QWheelEvent turn(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &turn);
+    QApplication::processEvents();
+    const std::string what = "redirect " + std::to_string(c.redirect) + " focused " + std::to_string(c.gridFocused) +
+                             " over the scroll bar " + std::to_string(c.overScrollBar);
+    EXPECT_EQ(spy.turns, c.turnsAtRows) << what;
+    // Either way the rows move on once: through the grid or its scroll bar.
+    EXPECT_EQ(grid->firstVisibleRow(), top + 3) << what;
+    EXPECT_EQ(QApplication::focusWidget(), focus) << what;
     delete form;
     UIApp()->Clear();
   }

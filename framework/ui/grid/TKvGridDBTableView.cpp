@@ -78,6 +78,11 @@ TKvGridDBTableView::TKvGridDBTableView(QWidget* parent)
     if (m_provider && m_provider->DataSet() && m_provider->DataSet()->active()) m_provider->FetchAll();
   };
   OnEditing = [this](int row, int column) { return IsItemEditable(row, column); };
+  // A query asks before it deletes; other data sets are asked about here.
+  OnConfirm = [this](const QString& question) {
+    return dynamic_cast<IKvCustomQuery*>(controller()->dataSet()) != nullptr ||
+           KvUiService::instance().askYesNo(question, false);
+  };
   OnDblClick = [this](int row, int column) { DoCellDblClick(row, column); };
   OnHyperlinkClick = [this](int row, int column) { DoHyperlinkClick(row, column); };
   OnEditorKey = [this](QObject* target, QKeyEvent* e) { return editorKey(target, e); };
@@ -931,17 +936,40 @@ void TKvGridDBTableView::selectionChangedByUser() {
   if (s && s->FindLocal(name)) s->CallFunction(name, QVariant());
 }
 
-bool TKvGridDBTableView::event(QEvent* e) {
-  if (e->type() == WM_KV_SHOW_FIRST_EDITOR) {
-    auto* pe = static_cast<KvPostedEvent*>(e);
-    if (pe->wObject() == this) {
-      for (int col : columnOrder())
-        if (controller()->column(col)->visible) {
-          startEditing(std::max(0, focusedRow()), col);
-          break;
-        }
-    }
-    return true;
+namespace {
+
+// Runs an event handler; a data error it raises is shown instead of leaving
+// through the event loop.
+bool kvGuardedEvent(const std::function<bool()>& handler) {
+  try {
+    return handler();
+  } catch (const EKvAbort&) {
+    // Refused by the data set, which has told the user why (or was told no).
+  } catch (const std::exception& e) {
+    KvUiService::instance().showError(QString::fromUtf8(e.what()));
   }
-  return KvGridTableView::event(e);
+  return true;
+}
+
+}  // namespace
+
+bool TKvGridDBTableView::event(QEvent* e) {
+  return kvGuardedEvent([&] {
+    if (e->type() == WM_KV_SHOW_FIRST_EDITOR) {
+      auto* pe = static_cast<KvPostedEvent*>(e);
+      if (pe->wObject() == this) {
+        for (int col : columnOrder())
+          if (controller()->column(col)->visible) {
+            startEditing(std::max(0, focusedRow()), col);
+            break;
+          }
+      }
+      return true;
+    }
+    return KvGridTableView::event(e);
+  });
+}
+
+bool TKvGridDBTableView::viewportEvent(QEvent* e) {
+  return kvGuardedEvent([&] { return KvGridTableView::viewportEvent(e); });
 }

@@ -141,7 +141,10 @@ class TKvGridDBTableView : public KvGridTableView,
   TKvGridViewField* ViewFieldOf(const KvGridColumn* column) const;
 
  protected:
+  // A data error raised while handling the user's input is shown (a refusal
+  // the data set has already explained is dropped) and goes no further.
   bool event(QEvent* e) override;
+  bool viewportEvent(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
 

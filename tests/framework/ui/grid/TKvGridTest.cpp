@@ -1,6 +1,8 @@
 #include "framework/core/KvIntf.h"
 #include "framework/ui/grid/IKvGridFileDropSite.h"
 #include "framework/ui/grid/TKvGrid.h"
+#include "framework/ui/grid/TKvGridDBTableView.h"
+#include "platform/base/KvScriptedUiService.h"
 #include "platform/db/dataset/KvDataSource.h"
 #include "platform/db/dataset/KvMemDataSet.h"
 #include "platform/os/KvPostedEvent.h"
@@ -12,6 +14,7 @@
 #include <QtCore/QUrl>
 #include <QtGui/QDropEvent>
 #include <QtWidgets/QApplication>
+#include <QtTest/QTest>
 #include <QtWidgets/QMenu>
 
 #include <gtest/gtest.h>
@@ -98,6 +101,32 @@ TEST(TKvGrid, EditingChangedReachesOnlyItsOwnViews) {
   QApplication::processEvents();
   EXPECT_EQ(g.view->editingChanged, 1);
   EXPECT_EQ(stranger.editingChanged, 0);
+}
+
+// A data set that does not ask before deleting is asked about by the grid.
+TEST(TKvGrid, CtrlDeleteAsksBeforeDeletingFromAPlainDataSet) {
+  KvScopedUiService ui;
+  KvMemDataSet ds;
+  ds.addFieldDef(QStringLiteral("NAZWA"), ftWideString, 10);
+  ds.open();
+  for (const char* name : {"a", "b"}) ds.appendRecord({QString::fromLatin1(name)});
+  KvDataSource src;
+  src.setDataSet(&ds);
+  TKvGridDBTableView view;
+  view.controller()->setGridMode(false);
+  view.controller()->setDataSource(&src);
+  view.controller()->createDefaultColumns();
+  KvGridTableView::Options o = view.options();
+  o.deleting = true;
+  view.setOptions(o);
+  view.setFocusedCell(0, 0);
+  for (const auto& [reply, left] : {std::pair{mbNo, 2}, std::pair{mbYes, 1}}) {
+    ui.scripted().answer(reply);
+    QTest::keyClick(&view, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(ui.scripted().lastCall().text, QStringLiteral("Czy usunąć rekord?"));
+    EXPECT_EQ(ds.recordCount(), left);
+  }
+  EXPECT_EQ(view.controller()->displayText(0, 0), QStringLiteral("b"));
 }
 
 }  // namespace

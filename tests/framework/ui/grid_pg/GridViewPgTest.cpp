@@ -37,6 +37,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -442,6 +443,42 @@ QAction* findAction(QMenu* m, const QString& path) {
     if (!menu) return nullptr;
   }
   return nullptr;
+}
+
+// Ctrl+Del deletes the focused record after one question (the data source's
+// own); "Nie" or a refusing server keeps it, and nothing escapes the key.
+TEST_F(GridViewPg, CtrlDeleteAsksOnceAndKeepsTheRecordUnlessConfirmed) {
+  TKvUIGridView* view = compose(QStringLiteral("Towary"), [](TKvUIGridView* v) {
+    v->SetReadOnly(false);
+    v->OptionsData()->SetDeleting(true);
+  });
+  showForm();
+  TKvGridDBTableView* rt = view->RuntimeView();
+  ASSERT_NE(rt, nullptr);
+  admin->execSQL(QStringLiteral("CREATE FUNCTION public.%1_nie() RETURNS trigger LANGUAGE plpgsql AS "
+                                "$$BEGIN RAISE EXCEPTION 'towar 03 zostaje'; END$$; "
+                                "CREATE TRIGGER %1_nie BEFORE DELETE ON public.%1 FOR EACH ROW "
+                                "WHEN (OLD.id = 3) EXECUTE FUNCTION public.%1_nie()")
+                     .arg(table));
+  const auto count = [&] { return admin->execSQLScalar(QStringLiteral("SELECT count(*) FROM public.%1").arg(table)).toInt(); };
+  const struct {
+    int row;
+    TMsgDlgBtn reply;
+    int left, messages;
+  } cases[] = {{0, mbNo, 20, 1}, {0, mbYes, 19, 1}, {1, mbYes, 19, 2}};
+  for (const auto& c : cases) {
+    ui.scripted().clear();
+    rt->setFocusedCell(c.row, columnOf(rt, QStringLiteral("nazwa")));
+    const QString name = shownNames(rt, c.row + 1).value(c.row);
+    ui.scripted().answer(c.reply);
+    ASSERT_NO_THROW(QTest::keyClick(rt, Qt::Key_Delete, Qt::ControlModifier)) << name.toStdString();
+    EXPECT_EQ(count(), c.left) << name.toStdString();
+    ASSERT_EQ(ui.scripted().texts().size(), c.messages) << ui.scripted().texts().join(" | ").toStdString();
+    EXPECT_TRUE(ui.scripted().texts().first().startsWith(QStringLiteral("Czy nieodwracalnie usunąć obiekt")));
+    EXPECT_EQ(view->CurrentProvider()->State(), dsBrowse);
+    EXPECT_EQ(shownNames(rt, 20).contains(name), c.left == 20 || c.row == 1) << name.toStdString();
+  }
+  EXPECT_TRUE(ui.scripted().texts().last().contains(QStringLiteral("towar 03 zostaje")));
 }
 
 TEST_F(GridViewPg, ThePopupMenuOffersCopyExportAndTheViewsSwitches) {
