@@ -3,7 +3,10 @@
 #include "platform/base/KvFormat.h"
 #include "platform/base/KvVariant.h"
 #include "platform/db/dataset/KvField.h"
+#include "platform/widgets/editors/KvOtherEditProperties.h"
 #include "platform/widgets/editors/TcxCustomEdit.h"
+#include "platform/widgets/grid/KvGridColumn.h"
+#include "platform/widgets/grid/KvGridEditorKindProperties.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QRegularExpressionValidator>
@@ -95,4 +98,12 @@ QVariant kvEditorValue(QWidget* editor) {
   if (auto* m = qobject_cast<QPlainTextEdit*>(editor)) return m->toPlainText();
   if (auto* e = qobject_cast<QLineEdit*>(editor)) return e->text();
   return {};
+}
+
+const KvGridEditProperties* kvCellPainter(const KvGridColumn* column) {
+  if (column->properties) return column->properties->paintsValue() ? column->properties.get() : nullptr;
+  if (!column->field || column->field->dataType() != ftBoolean) return nullptr;
+  // Boolean cells look like the check box that edits them; one painter serves every grid.
+  static const KvGridEditorKindProperties* check = new KvGridEditorKindProperties(new TcxCheckBoxProperties);
+  return check;
 }

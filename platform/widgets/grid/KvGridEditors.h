@@ -7,6 +7,8 @@
 
 class QWidget;
 class KvField;
+class KvGridColumn;
+class KvGridEditProperties;
 
 QWidget* kvCreateDefaultEditor(QWidget* parent, const KvField* field);
 // Puts the field's value (edit text for text editors) into the editor.
@@ -14,3 +16,7 @@ void kvSetEditorValue(QWidget* editor, const QVariant& value, const QString& edi
 // What the editor holds: a QString means "set as text", anything else is a
 // value. An editor kind first takes the input still pending in it.
 QVariant kvEditorValue(QWidget* editor);
+// What paints the column's cells other than as text: its editor kind when
+// that paints values, a check box for a Boolean field without a kind;
+// nullptr: the grid writes the cell's text.
+const KvGridEditProperties* kvCellPainter(const KvGridColumn* column);

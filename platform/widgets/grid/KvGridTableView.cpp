@@ -6,6 +6,7 @@
 #include "platform/db/dataset/KvField.h"
 #include "platform/widgets/grid/KvGridDataController.h"
 #include "platform/widgets/grid/KvGridEditProperties.h"
+#include "platform/widgets/grid/KvGridEditors.h"
 #include "platform/widgets/grid/KvGridFilterBuilder.h"
 #include "platform/widgets/grid/KvGridFormatRulesDialog.h"
 #include "platform/widgets/grid/KvGridModel.h"
@@ -643,11 +644,10 @@ void KvGridTableView::paintCell(QPainter& p, int row, int column, const QRect& r
     tr.setLeft(tr.left() + 14);
   }
   const KvGridColumn* col = m_c->column(column);
-  if (col->properties && col->properties->paintsValue()) {
+  if (const KvGridEditProperties* kind = kvCellPainter(col)) {
     // The column's editor kind paints the value (a check, a bar, a picture).
     if (!continuesRun)
-      col->properties->paintValue(p, tr, m_c->value(row, column), KvGridEditProperties::cellPalette(palette(), fg, bg),
-                                  highlighted);
+      kind->paintValue(p, tr, m_c->value(row, column), KvGridEditProperties::cellPalette(palette(), fg, bg), highlighted);
   } else {
     if (col->properties && col->properties->isHyperlink()) {
       f.setUnderline(true);

@@ -18,6 +18,12 @@
 #include "platform/widgets/editors/KvOtherEdits.h"
 #include "platform/widgets/editors/KvTextEditProperties.h"
 #include "platform/widgets/editors/KvTextEdits.h"
+#include "platform/widgets/grid/KvGridColumn.h"
+#include "platform/widgets/grid/KvGridDataController.h"
+#include "platform/widgets/grid/KvGridEditorKindProperties.h"
+#include "platform/widgets/grid/KvGridTableView.h"
+#include "platform/db/dataset/KvDataSource.h"
+#include <QtWidgets/QApplication>
 
 #include <QtCore/QBuffer>
 #include <QtGui/QImage>
@@ -366,6 +372,66 @@ TEST(ImageComboBoxTest, ImagesStringRoundTripKeepsImagesInOrder) {
     }
     EXPECT_EQ(b.Images().size(), 3);
   }
+}
+
+TEST(ImageComboBoxTest, AGridCellShowsTheItemsImageAndDescription) {
+  KvMemDataSet ds;
+  ds.addFieldDef("STAN", ftInteger);
+  ds.open();
+  for (int v : {1, 2, 9}) ds.appendRecord({v});
+  ds.first();
+  KvDataSource src;
+  src.setDataSet(&ds);
+  KvGridTableView view;
+  view.controller()->setGridMode(false);
+  view.controller()->setDataSource(&src);
+  view.controller()->createDefaultColumns("Stany");
+  auto props = std::make_unique<KvGridEditorKindProperties>(new TKvImageComboBoxProperties);
+  auto* p = static_cast<TKvImageComboBoxProperties*>(props->settings());
+  KvImageListData list;
+  list.size = QSize(8, 8);
+  for (QColor c : {QColor(Qt::red), QColor(Qt::blue)}) {
+    QPixmap pm;
+    pm.loadFromData(png(c));
+    list.images.append(pm);
+  }
+  p->SetImageList(list);
+  for (auto [value, image, text] : {std::tuple{1, 0, "Nowy"}, std::tuple{2, 1, "Zamknięty"}}) {
+    auto* item = static_cast<TcxImageComboBoxItem*>(p->Items()->Add());
+    item->m_Value = value;
+    item->m_ImageIndex = image;
+    item->m_Description = QString::fromUtf8(text);
+  }
+  KvGridColumn* column = view.controller()->column(0);
+  column->properties = std::move(props);
+  column->width = 150;
+  view.resize(300, 200);
+  view.show();
+  view.setFocusedCell(2, 0);
+  QApplication::processEvents();
+  auto cell = [&](int row) { return view.viewport()->grab(view.cellRect(row, 0)).toImage(); };
+  auto count = [](const QImage& img, QColor c) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) n += img.pixelColor(x, y).rgb() == c.rgb();
+    return n;
+  };
+  auto dark = [](const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) n += img.pixelColor(x, y).lightness() < 80;
+    return n;
+  };
+  // Each row its item's image, and the description beside it.
+  EXPECT_EQ(count(cell(0), Qt::red), 64);
+  EXPECT_EQ(count(cell(1), Qt::blue), 64);
+  EXPECT_GT(dark(cell(0)), 10);
+  EXPECT_EQ(view.controller()->displayText(1, 0), "Zamknięty");
+  // A value no item has: no image.
+  EXPECT_EQ(count(cell(2), Qt::red) + count(cell(2), Qt::blue), 0);
+  p->setProperty("ShowDescriptions", false);
+  view.viewport()->update();
+  EXPECT_EQ(dark(cell(0)), 0);
 }
 
 TEST(ImageComboBoxTest, StoredSettingsCarryItemsAndImagesButNotTheImagesProperty) {

@@ -104,7 +104,10 @@ int darkest(const QImage& img) {
 
 TEST(KvGridCellPainting, ACheckBoxPaintsItsThreeStatesAndNullGrey) {
   Cells c;
+  // A Boolean field without an editor kind paints as the check box kind does.
+  const QImage plain[] = {c.cell(0, "FLAGA"), c.cell(1, "FLAGA"), c.cell(2, "FLAGA")};
   auto* check = c.kind<TcxCheckBoxProperties>("FLAGA", "TcxCheckBoxProperties");
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(c.cell(row, "FLAGA"), plain[row]) << row;
   ASSERT_NE(check, nullptr);
   const QImage on = c.cell(0, "FLAGA"), off = c.cell(1, "FLAGA"), null = c.cell(2, "FLAGA");
   EXPECT_NE(on, off);
