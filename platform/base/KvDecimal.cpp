@@ -3,6 +3,7 @@
 #include <QtCore/QLocale>
 #include <QtCore/QVarLengthArray>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -23,19 +24,46 @@ namespace {
 
 constexpr int MaxPow10 = 38;  // 10^38 < 2^127
 
-i128 pow10(int n) {
-  i128 r = 1;
-  for (int i = 0; i < n; ++i) r *= 10;
-  return r;
-}
+constexpr std::array<i128, MaxPow10 + 1> kPow10 = [] {
+  std::array<i128, MaxPow10 + 1> t{};
+  t[0] = 1;
+  for (int i = 1; i <= MaxPow10; ++i) t[i] = t[i - 1] * 10;
+  return t;
+}();
+
+// 10^n for 0 <= n <= MaxPow10.
+i128 pow10(int n) { return kPow10[static_cast<size_t>(n)]; }
 
 // m * 10^n, nullopt on overflow.
 std::optional<i128> scaleUp(i128 m, int n) {
-  if (m == 0) return i128(0);
-  for (int i = 0; i < n; ++i) {
-    if (__builtin_mul_overflow(m, i128(10), &m)) return std::nullopt;
+  if (m == 0 || n == 0) return m;
+  if (n > MaxPow10) return std::nullopt;
+  i128 r;
+  if (__builtin_mul_overflow(m, pow10(n), &r)) return std::nullopt;
+  return r;
+}
+
+// Zeros at the end of the fraction of mantissa m with s places.
+int trailingZeros(i128 m, int s) {
+  if (m == 0) return s;
+  int n = 0;
+  while (n < s && m % 10 == 0) {
+    m /= 10;
+    ++n;
   }
-  return m;
+  return n;
+}
+
+// (ma, sa) + sign * (mb, sb) at the larger scale; false when it does not fit.
+bool addAligned(i128 ma, int sa, i128 mb, int sb, int sign, i128& r, int& scale) {
+  scale = std::max(sa, sb);
+  if (sa != sb) {
+    const auto x = scaleUp(ma, scale - sa), y = scaleUp(mb, scale - sb);
+    if (!x || !y) return false;
+    ma = *x;
+    mb = *y;
+  }
+  return sign > 0 ? !__builtin_add_overflow(ma, mb, &r) : !__builtin_sub_overflow(ma, mb, &r);
 }
 
 // Division rounding half away from zero.
@@ -123,30 +151,12 @@ QString roundText(const QString& text, int places) {
   return joinParts(p.negative, digits.left(intLen), digits.mid(intLen));
 }
 
-// An arithmetic result: at most MaxScale places, trailing zeros dropped.
-KvDecimal result(i128 m, int scale) {
-  while (scale > KvDecimal::MaxScale) {
-    m = divRound(m, 10);
-    --scale;
-  }
-  return KvDecimal::fromScaled(m, scale).normalized();
-}
-
 // A big operand that still has no mantissa after dropping its zeros is out of range.
 KvDecimal operand(const KvDecimal& v) {
   if (!v.isBig()) return v;
   KvDecimal n = v.normalized();
   if (n.isBig()) throw EKvDecimalOverflow();
   return n;
-}
-
-void align(const KvDecimal& a, const KvDecimal& b, i128& ma, i128& mb, int& scale) {
-  scale = std::max(a.scale(), b.scale());
-  auto x = scaleUp(a.mantissa(), scale - a.scale());
-  auto y = scaleUp(b.mantissa(), scale - b.scale());
-  if (!x || !y) throw EKvDecimalOverflow();
-  ma = *x;
-  mb = *y;
 }
 
 }  // namespace
@@ -250,6 +260,27 @@ KvDecimal KvDecimal::parse(const QString& text, QChar decimalSeparator) {
   throw EKvConvertError(QStringLiteral("'%1' nie jest prawidłową wartością liczbową").arg(text));
 }
 
+KvDecimal KvDecimal::makeResult(i128 mantissa, int scale) {
+  if (scale > MaxScale) {
+    const int drop = scale - MaxScale;
+    mantissa = drop > MaxPow10 ? 0 : divRound(mantissa, pow10(drop));
+    scale = MaxScale;
+  }
+  KvDecimal d = make(mantissa, scale);
+  d.m_flags = TrimFlag;
+  return d;
+}
+
+KvDecimal KvDecimal::addSmall(const KvDecimal& a, const KvDecimal& b, int sign) {
+  i128 r;
+  int scale;
+  if (addAligned(a.mantissa(), a.m_scale, b.mantissa(), b.m_scale, sign, r, scale)) return makeResult(r, scale);
+  // Trailing zeros carry no value; without them the operands may fit.
+  const KvDecimal x = a.normalized(), y = b.normalized();
+  if (addAligned(x.mantissa(), x.m_scale, y.mantissa(), y.m_scale, sign, r, scale)) return makeResult(r, scale);
+  throw EKvDecimalOverflow();
+}
+
 KvDecimal KvDecimal::fromScaled(i128 mantissa, int scale) {
   if (scale >= 0) return make(mantissa, scale);
   auto m = scaleUp(mantissa, -scale);
@@ -308,6 +339,7 @@ KvDecimal KvDecimal::toPlain() const {
 
 QString KvDecimal::toString() const {
   if (isBig()) return bigText();
+  if (m_flags & TrimFlag) return normalized().toString();
   const i128 m = mantissa();
   const bool negative = m < 0;
   u128 a = negative ? u128(0) - u128(m) : u128(m);
@@ -332,9 +364,12 @@ QString KvDecimal::toString(QChar decimalSeparator) const {
 }
 
 double KvDecimal::toDouble() const {
-  if (!isBig() && m_scale == 0) {
+  if (!isBig() && m_scale <= 22) {
+    // Both exact in a double: one correctly rounded division gives the nearest double.
+    static constexpr double p10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const i128 m = mantissa();
-    if (m >= -(i128(1) << 53) && m <= (i128(1) << 53)) return double(static_cast<long long>(m));
+    if (m >= -(i128(1) << 53) && m <= (i128(1) << 53)) return double(static_cast<long long>(m)) / p10[m_scale];
   }
   return toString().toDouble();
 }
@@ -372,7 +407,7 @@ bool KvDecimal::isZero() const { return !isBig() && mantissa() == 0; }
 bool KvDecimal::isNegative() const { return isBig() ? bigText().startsWith(QLatin1Char('-')) : mantissa() < 0; }
 
 int KvDecimal::scale() const {
-  if (!isBig()) return m_scale;
+  if (!isBig()) return (m_flags & TrimFlag) ? m_scale - trailingZeros(mantissa(), m_scale) : m_scale;
   const QString& t = bigText();
   const qsizetype dot = t.indexOf(QLatin1Char('.'));
   return dot < 0 ? 0 : int(t.size() - dot - 1);
@@ -424,31 +459,28 @@ KvDecimal KvDecimal::operator-() const {
   i128 r;
   if (__builtin_sub_overflow(i128(0), mantissa(), &r)) throw EKvDecimalOverflow();
   d.setMantissa(r);
+  d.m_flags = m_flags & TrimFlag;
   return d;
 }
 
 KvDecimal operator+(const KvDecimal& a, const KvDecimal& b) {
-  i128 x, y, r;
-  int scale;
-  align(operand(a), operand(b), x, y, scale);
-  if (__builtin_add_overflow(x, y, &r)) throw EKvDecimalOverflow();
-  return result(r, scale);
+  if (!a.isBig() && !b.isBig()) return KvDecimal::addSmall(a, b, 1);
+  return KvDecimal::addSmall(operand(a), operand(b), 1);
 }
 
 KvDecimal operator-(const KvDecimal& a, const KvDecimal& b) {
-  i128 x, y, r;
-  int scale;
-  align(operand(a), operand(b), x, y, scale);
-  if (__builtin_sub_overflow(x, y, &r)) throw EKvDecimalOverflow();
-  return result(r, scale);
+  if (!a.isBig() && !b.isBig()) return KvDecimal::addSmall(a, b, -1);
+  return KvDecimal::addSmall(operand(a), operand(b), -1);
 }
 
 KvDecimal operator*(const KvDecimal& a, const KvDecimal& b) {
-  // Trailing zeros carry no value; dropping them first widens the range.
-  const KvDecimal x = operand(a).normalized(), y = operand(b).normalized();
   i128 r;
+  if (!a.isBig() && !b.isBig() && !__builtin_mul_overflow(a.mantissa(), b.mantissa(), &r))
+    return KvDecimal::makeResult(r, a.m_scale + b.m_scale);
+  // Trailing zeros carry no value; without them the product may fit.
+  const KvDecimal x = operand(a).normalized(), y = operand(b).normalized();
   if (__builtin_mul_overflow(x.mantissa(), y.mantissa(), &r)) throw EKvDecimalOverflow();
-  return result(r, x.scale() + y.scale());
+  return KvDecimal::makeResult(r, x.m_scale + y.m_scale);
 }
 
 KvDecimal operator/(const KvDecimal& a, const KvDecimal& b) {
@@ -467,7 +499,7 @@ KvDecimal operator/(const KvDecimal& a, const KvDecimal& b) {
         if (!d) throw EKvDecimalOverflow();
         den = *d;
       }
-      return result(divRound(*num, den), target);
+      return KvDecimal::makeResult(divRound(*num, den), target);
     }
     if (target == 0) throw EKvDecimalOverflow();
   }

@@ -10,8 +10,9 @@
 // decimal as varDouble. Variants carry it as QVariant::fromValue(KvDecimal);
 // converters to QString, double, qlonglong and int are registered.
 //
-// Arithmetic is exact; results drop trailing zeros after the point and keep
-// at most MaxScale places. A result out of range raises EKvDecimalOverflow,
+// Arithmetic is exact and allocates nothing; results keep at most MaxScale
+// places and drop trailing zeros after the point (a result's text, scale()
+// and precision() show none; the zeros are dropped when it is written). A result out of range raises EKvDecimalOverflow,
 // division by zero EKvDivByZero; neither wraps nor rounds silently.
 
 #include "platform/base/KvError.h"
@@ -89,7 +90,7 @@ class KvDecimal {
 
   bool isZero() const;
   bool isNegative() const;
-  int scale() const;      // digits after the point
+  int scale() const;      // digits after the point (a result's without its trailing zeros)
   int precision() const;  // significant digits (leading zeros not counted)
   // True when the value is kept as text (more digits than the mantissa holds).
   bool isBig() const { return m_flags & BigFlag; }
@@ -121,10 +122,15 @@ class KvDecimal {
   static void registerMetaType();
 
  private:
-  enum : std::uint8_t { CurrencyFlag = 1, BigFlag = 2 };
+  // TrimFlag: an arithmetic result, shown without trailing zeros.
+  enum : std::uint8_t { CurrencyFlag = 1, BigFlag = 2, TrimFlag = 4 };
   struct Big;
   static KvDecimal makeBig(QString canonical);
   static KvDecimal make(__int128 mantissa, int scale);
+  // An arithmetic result: rounded to MaxScale places at most, marked TrimFlag.
+  static KvDecimal makeResult(__int128 mantissa, int scale);
+  // Sum (sign 1) or difference (sign -1) of two values that are not big.
+  static KvDecimal addSmall(const KvDecimal& a, const KvDecimal& b, int sign);
   const QString& bigText() const;
   void releaseBig();
   void setMantissa(__int128 m) {

@@ -161,7 +161,11 @@ KvExprValue numeric(KvExprArith op, const KvExprValue &a, const KvExprValue &b) 
     rank = KvExprType::Decimal;
   }
   if (rank == KvExprType::Decimal) {
-    const KvDecimal x = kvExprConvert(a, KvExprType::Decimal).d, y = kvExprConvert(b, KvExprType::Decimal).d;
+    // Decimal operands are used in place: a sum over rows copies no value.
+    KvDecimal cx, cy;
+    if (a.type != KvExprType::Decimal) cx = kvExprConvert(a, KvExprType::Decimal).d;
+    if (b.type != KvExprType::Decimal) cy = kvExprConvert(b, KvExprType::Decimal).d;
+    const KvDecimal &x = a.type == KvExprType::Decimal ? a.d : cx, &y = b.type == KvExprType::Decimal ? b.d : cy;
     switch (op) {
       case KvExprArith::Add: return exactDecimal([&] { return x + y; });
       case KvExprArith::Subtract: return exactDecimal([&] { return x - y; });

@@ -89,6 +89,16 @@ TEST(KvDecimal, ArithmeticIsExactAndDropsTrailingZeros) {
   EXPECT_EQ((-dec("12.50")).toString(), "-12.50");
   // A long value whose zeros drop fits the mantissa again.
   EXPECT_EQ((dec("1.0000000000000000000000000000000000000000000000") * dec("2")).toString(), "2");
+  // A result's zeros count nowhere: not in its text, scale or precision, nor
+  // in the range of the next operation.
+  const KvDecimal product = dec("1.10") * dec("1.10");
+  EXPECT_EQ(product.toString(), "1.21");
+  EXPECT_EQ(product.scale(), 2);
+  EXPECT_EQ((dec("1.10") + dec("2.20")).scale(), 1);
+  EXPECT_EQ((dec("1.10") + dec("2.20")).precision(), 2);
+  EXPECT_EQ((dec("1.00000000000000000000000000000") + dec("10000000000")).toString(), "10000000001");
+  // Rounded once to MaxScale places, not digit by digit.
+  EXPECT_EQ((dec("0.0000000000000000149") * dec("0.0000000000001")).toString(), "0.000000000000000000000000000001");
 }
 
 TEST(KvDecimal, OverflowAndZeroDivisionRaise) {
