@@ -62,6 +62,10 @@ QString KvParam::asString() const {
 
 int KvParam::asInteger() const { return isNull() ? 0 : kvVarToInt(m_value); }
 qint64 KvParam::asLargeInt() const { return isNull() ? 0 : kvVarToInt64(m_value); }
+KvDecimal KvParam::asCurrency() const { return isNull() ? KvDecimal::currency(0) : kvVarToCurrency(m_value); }
+
+void KvParam::setAsCurrency(const KvDecimal& v) { setTyped(ftCurrency, QVariant::fromValue(v.toCurrency())); }
+
 double KvParam::asFloat() const {
   if (isNull()) return 0.0;
   if (m_value.metaType().id() == QMetaType::QString) {  // the wire form first, then the settings' form

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+class KvDecimal;
+
 class KvParam {
  public:
   explicit KvParam(const QString& name = {}) : m_name(name) {}
@@ -48,8 +50,9 @@ class KvParam {
   void setAsLargeInt(qint64 v) { setTyped(ftLargeint, v); }
   double asFloat() const;
   void setAsFloat(double v) { setTyped(ftFloat, v); }
-  double asCurrency() const { return asFloat(); }
-  void setAsCurrency(double v) { setTyped(ftCurrency, v); }
+  // A KvDecimal marked as a Currency: four places, exact (never through a double).
+  KvDecimal asCurrency() const;
+  void setAsCurrency(const KvDecimal& v);
   bool asBoolean() const;
   void setAsBoolean(bool v) { setTyped(ftBoolean, v); }
   QDate asDate() const;

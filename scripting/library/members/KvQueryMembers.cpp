@@ -2,6 +2,7 @@
 
 #include "framework/core/query/TKvCustomQuery.h"
 #include "platform/base/KvDateTime.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/conn/KvParam.h"
@@ -41,8 +42,8 @@ void installParam(KvScriptEngine& e) {
   };
   prop("AsBoolean", "Boolean", [](const KvParam& p) -> QVariant { return p.asBoolean(); },
        [](KvParam& p, const QVariant& v) { p.setAsBoolean(kvVarToBool(v)); });
-  prop("AsCurrency", "Currency", [](const KvParam& p) -> QVariant { return p.asCurrency(); },
-       [](KvParam& p, const QVariant& v) { p.setAsCurrency(kvVarToFloat(v)); });
+  prop("AsCurrency", "Currency", [](const KvParam& p) -> QVariant { return QVariant::fromValue(p.asCurrency()); },
+       [](KvParam& p, const QVariant& v) { p.setAsCurrency(kvVarToCurrency(v)); });
   prop("AsDateTime", "TDateTime",
        [](const KvParam& p) -> QVariant { return kvVarFromDateTime(p.isNull() ? 0.0 : kvDateTimeFromQt(p.asDateTime())); },
        [](KvParam& p, const QVariant& v) { p.setAsDateTime(kvDateTimeToQt(kvVarToDateTime(v))); });

@@ -89,6 +89,7 @@ TEST_F(FieldBindingTest, FieldsByTypeWithEveryAttribute) {
   EXPECT_EQ(f->constraintErrorMessage(), "dodatni");
   EXPECT_EQ(f->defaultExpression(), "1");
   EXPECT_TRUE(q.fieldByName("KWOTA")->currency());
+  EXPECT_EQ(q.fieldByName("KWOTA")->size(), 0) << "a Currency field keeps its own size";
   EXPECT_EQ(q.fieldByName("NETTO")->precision(), 30);
   EXPECT_EQ(q.fieldByName("NETTO")->size(), 6);
   EXPECT_EQ(q.fieldByName("NAZWA")->size(), 40);

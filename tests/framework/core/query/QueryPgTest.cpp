@@ -8,6 +8,7 @@
 #include "framework/core/model/IKvBindTargets.h"
 #include "framework/core/model/KvDataSetParts.h"
 #include "framework/core/model/TKvDataSet.h"
+#include "framework/core/model/TKvField.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/query/KvQueryRoutines.h"
 #include "framework/core/query/TKvQuery.h"
@@ -62,11 +63,12 @@ class QueryPg : public ::testing::TestWithParam<const char*> {
     c->open();
     return c;
   }
-  TKvQuery& open(bool cached = false) {
+  // With `fields` the query's fields are made from the definition's fields.
+  TKvQuery& open(bool cached = false, bool fields = false) {
     def->SetCachedUpdates(cached);
     query = std::make_unique<TKvQuery>(nullptr, "Zamowienia");
     query->setConnection(a.get());
-    query->Initialize(nullptr, true, def, nullptr, {}, false);
+    query->Initialize(nullptr, true, def, nullptr, {}, fields);
     query->fieldByName("Nr Id")->setProviderFlags(pfInKey | pfInWhere | pfInUpdate);
     return *query;
   }
@@ -114,15 +116,31 @@ TEST_P(QueryPg, OpensWithItsStatementAndReadsDecimalsUnchanged) {
   EXPECT_EQ(qr.objectName(), "Zamowienia");
 }
 
-// Four places (a Currency), thirty digits and trailing zeros: read into the
-// fields, told apart by an expression, carried as variants and sent back to
-// the server, every digit and the scale unchanged.
+// Four places (a numeric(18,4) bound as a Currency field), thirty digits,
+// trailing zeros and eighteen whole digits: read into the fields, told apart
+// by an expression, carried as variants and sent back to the server, every
+// digit and the scale unchanged.
 TEST_P(QueryPg, DecimalsKeepEveryDigitThroughFieldExpressionVariantAndBack) {
   def->Statements()->Items(0)->SetSQLText(
-      QStringLiteral("SELECT \"Nr Id\", kwota, 12.3456::numeric(18,4) AS cztery, 1.10::numeric(20,2) AS zera "
-                     "FROM public.%1 ORDER BY 1").arg(quotedTable));
-  TKvQuery& qr = open();
+      QStringLiteral("SELECT \"Nr Id\", kwota, 12.3456::numeric(18,4) AS cztery, 1.10::numeric(20,2) AS zera, "
+                     "999999999999999999::numeric(18,0) AS duze FROM public.%1 ORDER BY 1").arg(quotedTable));
+  const struct {
+    const char* name;
+    KvDef::TFieldType type;
+    int precision, scale;
+  } defs[] = {{"Nr Id", KvDef::ftInteger, 0, 0}, {"kwota", KvDef::ftFMTBcd, 30, 10}, {"cztery", KvDef::ftCurrency, 0, 0},
+              {"zera", KvDef::ftFMTBcd, 20, 2},  {"duze", KvDef::ftFMTBcd, 18, 0}};
+  for (const auto& d : defs) {
+    TKvField* f = def->Fields()->Add();
+    f->SetName(QString::fromUtf8(d.name));
+    f->SetDataType(d.type);
+    f->SetDecimalPrecision(d.precision);
+    f->SetSize(d.scale);
+  }
+  TKvQuery& qr = open(false, true);
   ASSERT_EQ(qr.recordCount(), 3);
+  EXPECT_TRUE(qr.fieldByName("cztery")->currency());
+  EXPECT_EQ(qr.fieldByName("kwota")->precision(), 30);
   struct Case {
     const char* field;
     int varType;
@@ -130,13 +148,14 @@ TEST_P(QueryPg, DecimalsKeepEveryDigitThroughFieldExpressionVariantAndBack) {
   };
   const Case cases[] = {
       {"kwota", varDouble, "12345678901234567890.1234567890"},
-      {"cztery", -1, "12.3456"},  // the field layer reads it as a BCD, not yet as Currency
+      {"cztery", varCurrency, "12.3456"},
       {"zera", varDouble, "1.10"},
+      {"duze", varDouble, "999999999999999999"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
     const QVariant v = qr.fieldByName(c.field)->value();
-    if (c.varType >= 0) EXPECT_EQ(kvVarType(v), c.varType);
+    EXPECT_EQ(kvVarType(v), c.varType);
     EXPECT_EQ(kvVarToStr(v, kvInvariantFormatSettings()), c.text);
     // Back to the server as a parameter: equal there, and the same text.
     const QString back = a->execSQLScalar(QStringLiteral("SELECT (CAST(:A AS numeric) = %1)::text || '|' || CAST(:A AS text)")
@@ -157,6 +176,17 @@ TEST_P(QueryPg, DecimalsKeepEveryDigitThroughFieldExpressionVariantAndBack) {
   // Variant arithmetic keeps the digits too.
   const QVariant sum = kvVarOp(KvVarOp::Add, qr.fieldByName("kwota")->value(), qr.fieldByName("zera")->value());
   EXPECT_EQ(kvVarToStr(sum, kvInvariantFormatSettings()), "12345678901234567891.223456789");
+
+  // Eighteen whole digits do not fit a Currency: bound as one, the open
+  // fails with the value named, and no digit is cut.
+  qobject_cast<TKvField*>(def->Fields()->FindByName("duze"))->SetDataType(KvDef::ftCurrency);
+  try {
+    open(false, true);
+    FAIL() << "opened";
+  } catch (const EKvError& e) {
+    EXPECT_TRUE(e.message().startsWith("Podczas otwierania źródła danych [Zamowienia] wystąpił błąd [")) << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains("999999999999999999")) << e.message().toStdString();
+  }
 }
 
 TEST_P(QueryPg, OpenErrorNamesTheDataSource) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDateTime>
+#include <limits>
 
 namespace {
 
@@ -168,6 +169,13 @@ TEST(KvParam, WireFormByType) {
     EXPECT_EQ(p.encode(&null), QByteArray(c.text)) << c.value.toString().toStdString();
     EXPECT_FALSE(null);
   }
+  // A Currency parameter goes exactly, every one of its digits (a double would not).
+  KvParam money("M");
+  money.setAsCurrency(*KvDecimal::fromString("922337203685477.5807"));
+  EXPECT_EQ(money.dataType(), ftCurrency);
+  bool moneyNull = true;
+  EXPECT_EQ(money.encode(&moneyNull), QByteArray("922337203685477.5807"));
+  EXPECT_EQ(money.asCurrency().currencyRaw(), std::numeric_limits<qint64>::max());
   KvParam bytes("B");
   bytes.setAsBlob(QByteArray("\0\x01\xff", 3));
   bool null = true;
