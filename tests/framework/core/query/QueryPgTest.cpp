@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 namespace {
 
 class QueryPg : public ::testing::TestWithParam<const char*> {
@@ -410,6 +412,44 @@ TEST_P(QueryPg, LockCountsPerStep) {
   qr.edit();
   qr.close();
   EXPECT_EQ(locksOfA(), 0);
+}
+
+// The saving-error dialog after an apply of two failing rows (keys taken by
+// other rows): "Pomiń" leaves each change pending, "Anuluj zmiany" reverts
+// each, "Przerwij" stops at the first and asks no more.
+TEST_P(QueryPg, EachSavingErrorChoice) {
+  def->SetUseStandardPermissions(false);
+  const struct {
+    std::deque<TModalResult> answers;
+    int dialogs;
+    bool pending;
+    int key1, key2;
+  } cases[] = {{{100, 100}, 2, true, 2, 3}, {{101, 101}, 2, false, 1, 2}, {{102}, 1, true, 2, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answers.front());
+    TKvQuery& qr = open(true);
+    for (int key : {2, 3}) {
+      qr.edit();
+      qr.fieldByName("Nr Id")->setValue(key);
+      qr.post();
+      qr.next();
+    }
+    scope.ui().taskTitles.clear();
+    scope.ui().taskAnswers = c.answers;
+    qr.ApplyUpdates();
+    EXPECT_EQ(scope.ui().taskTitles.size(), c.dialogs);
+    if (!scope.ui().taskTitles.isEmpty())
+      EXPECT_EQ(scope.ui().taskTitles[0], "Podczas zapisu danych wystąpił błąd. Wybierz jedną z poniższych opcji.");
+    EXPECT_EQ(qr.UpdateObject()->updatesPending(), c.pending);
+    qr.first();
+    EXPECT_EQ(qr.fieldByName("Nr Id")->asInteger(), c.key1);
+    qr.next();
+    EXPECT_EQ(qr.fieldByName("Nr Id")->asInteger(), c.key2);
+    EXPECT_EQ(a->execSQLScalar(QStringLiteral("SELECT string_agg(\"Nr Id\"::text, ',' ORDER BY 1) FROM public.%1")
+                                   .arg(quotedTable)).toString(),
+              "1,2,3");
+    if (c.pending) qr.CancelUpdates();
+  }
 }
 
 TEST_P(QueryPg, CachedChangesStayLockedUntilAppliedOrCancelled) {

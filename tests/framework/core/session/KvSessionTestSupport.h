@@ -24,11 +24,20 @@ class KvRecordingUi : public KvHeadlessUiService {
   };
   QList<Message> messages;
   std::deque<TModalResult> answers;  // for messageDialog; default button when empty
+  QStringList taskTitles;
+  std::deque<TModalResult> taskAnswers;  // for taskDialog; its default when empty
   int waits = 0;
 
   QStringList texts() const;
   TModalResult messageDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons, TMsgDlgBtn def,
                              const QString&) override;
+  TModalResult taskDialog(const KvTaskDialogSpec& spec) override {
+    taskTitles << spec.title;
+    if (taskAnswers.empty()) return spec.defaultResult;
+    const TModalResult r = taskAnswers.front();
+    taskAnswers.pop_front();
+    return r;
+  }
   int waitBegin(const QString&, bool) override { return ++waits; }
   bool waitPump(int, int) override { return false; }
 };
