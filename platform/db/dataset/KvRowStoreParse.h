@@ -1,0 +1,84 @@
+#pragma once
+// Readers of the values libpq hands out as text, shared by the row store's
+// single-value and column-wise writers (internal to the dataset layer).
+
+#include <QtCore/QDate>
+#include <QtCore/QtGlobal>
+
+#include <charconv>
+#include <cstring>
+
+namespace kvstoreparse {
+
+template <typename T>
+inline bool parseInt(const char* text, int len, T* out) {
+  const auto res = std::from_chars(text, text + len, *out);
+  return res.ec == std::errc() && res.ptr == text + len;
+}
+
+inline int twoDigits(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
+// "hh:mm:ss[.ffffff]" at p (at least 8 characters); milliseconds of the day.
+inline qint64 parseTime(const char* p, int len) {
+  qint64 ms = (twoDigits(p) * 3600LL + twoDigits(p + 3) * 60LL + twoDigits(p + 6)) * 1000;
+  if (len > 9 && p[8] == '.') {
+    int frac = 0, digits = 0;
+    for (int i = 9; i < len && p[i] >= '0' && p[i] <= '9'; ++i) {
+      if (digits < 3) {
+        frac = frac * 10 + (p[i] - '0');
+        ++digits;
+      }
+    }
+    while (digits < 3) {
+      frac *= 10;
+      ++digits;
+    }
+    ms += frac;
+  }
+  return ms;
+}
+
+// "yyyy-mm-dd"; false for what the short form does not cover (BC, infinity, years > 9999).
+inline bool parseDate(const char* p, int len, qint64* julian) {
+  if (len < 10 || p[4] != '-' || p[7] != '-') return false;
+  if (len > 10 && p[10] != ' ' && p[10] != 'T') return false;
+  int y = 0;
+  if (!parseInt(p, 4, &y)) return false;
+  const QDate d(y, twoDigits(p + 5), twoDigits(p + 8));
+  if (!d.isValid()) return false;
+  if (len >= 13 && std::memcmp(p + len - 3, " BC", 3) == 0) return false;
+  *julian = d.toJulianDay();
+  return true;
+}
+
+// "[-]digits[.digits]" with at most 18 digits: mantissa and scale.
+inline bool parseScaled(const char* p, int len, qint64* mantissa, int* scale) {
+  int i = 0;
+  bool neg = false;
+  if (i < len && (p[i] == '-' || p[i] == '+')) {
+    neg = p[i] == '-';
+    ++i;
+  }
+  qint64 m = 0;
+  int digits = 0, sc = -1;
+  bool any = false;
+  for (; i < len; ++i) {
+    const char ch = p[i];
+    if (ch == '.' && sc < 0) {
+      sc = 0;
+      continue;
+    }
+    if (ch < '0' || ch > '9') return false;
+    any = true;
+    if (m != 0 || ch != '0') ++digits;
+    if (digits > 18) return false;
+    m = m * 10 + (ch - '0');
+    if (sc >= 0) ++sc;
+  }
+  if (!any || sc > 100) return false;
+  *mantissa = neg ? -m : m;
+  *scale = sc < 0 ? 0 : sc;
+  return true;
+}
+
+}  // namespace kvstoreparse
