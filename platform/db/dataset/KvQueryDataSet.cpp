@@ -7,6 +7,8 @@
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvField.h"
 
+#include <libpq-fe.h>
+
 
 #include <atomic>
 
@@ -115,13 +117,23 @@ bool KvQueryDataSet::fillRows(const KvResult& r, int first, int count) {
   const std::vector<int>& cols = defColumns();
   KvRowStore& store = storeRef();
   bool binary = true;
-  const size_t nc = std::min(cols.size(), static_cast<size_t>(r.columnCount()));
-  for (size_t c = 0; c < nc; ++c) {
-    const int col = cols[c];
+  const int nc = static_cast<int>(std::min(cols.size(), static_cast<size_t>(r.columnCount())));
+  for (int c = 0; c < nc; ++c) {
+    const int col = cols[static_cast<size_t>(c)];
     if (col < 0) continue;
-    if (count > 0) store.fillColumn(col, first, r.handle(), static_cast<int>(c), count);
-    binary = binary && KvRowStore::readsBinary(store.kind(col), r.columnType(static_cast<int>(c)));
+    binary = binary && KvRowStore::readsBinary(store.kind(col), r.columnType(c));
+    if (store.kind(col) != KvStoreKind::String) continue;
+    // Room for the column's every text at once (a UTF-8 byte is at most one UTF-16 unit).
+    qsizetype units = 0;
+    for (int i = 0; i < count; ++i) units += PQgetlength(r.handle(), i, c);
+    store.reserveText(col, units);
   }
+  // Column by column over slices of rows that stay in the cache.
+  constexpr int kSlice = 256;
+  for (int start = 0; start < count; start += kSlice)
+    for (int c = 0; c < nc; ++c)
+      if (cols[static_cast<size_t>(c)] >= 0)
+        store.fillColumn(cols[static_cast<size_t>(c)], first + start, r.handle(), c, start, std::min(kSlice, count - start));
   return binary;
 }
 

@@ -78,13 +78,16 @@ class KvRowStore {
   void setValue(int row, int col, const QVariant& v);
   // Stores a value the server sent as text (libpq text format).
   void setFromText(int row, int col, const char* text, int length, unsigned serverType);
-  // Stores column `srcCol` of a libpq result, its rows 0..count-1, into
-  // column `col` from row `first` on, in the text or binary format the
-  // result's column has: one pass over the column, no variant and no
-  // allocation per value for texts, numbers, dates and times. A value the
-  // column cannot hold (NaN, infinities, dates outside years 1..9999) is
-  // kept as Null, in either format alike.
-  void fillColumn(int col, int first, const pg_result* result, int srcCol, int count);
+  // Stores column `srcCol` of a libpq result, its rows srcFirst.. srcFirst +
+  // count - 1, into column `col` from row `first` on, in the text or binary
+  // format the result's column has: one pass, no variant and no allocation
+  // per value for texts, numbers, dates and times. A value the column cannot
+  // hold (NaN, infinities, dates outside years 1..9999) is kept as Null, in
+  // either format alike.
+  void fillColumn(int col, int first, const pg_result* result, int srcCol, int srcFirst, int count);
+  // Room for `units` more UTF-16 units of text in a text column (a fill
+  // writes up to the room it finds before it grows the buffer).
+  void reserveText(int col, qsizetype units);
   // Whether fillColumn reads values of server type `type` sent in the binary
   // format into a column of `kind` (else the text format must be asked for).
   static bool readsBinary(KvStoreKind kind, unsigned type);
@@ -176,8 +179,12 @@ class KvRowStore {
     std::size_t textGarbage = 0;  // units no row uses any more
   };
   void setText(Column& c, size_t row, QStringView value);
-  void fillText(Column& c, size_t first, const pg_result* result, int srcCol, int count);
-  void fillBinary(Column& c, size_t first, const pg_result* result, int srcCol, int count);
+  void fillText(Column& c, size_t first, const pg_result* result, int srcCol, int srcFirst, int count);
+  void fillBinary(Column& c, size_t first, const pg_result* result, int srcCol, int srcFirst, int count);
+  // Calls put(row, value, length) -> stored for every value that is not
+  // Null; a Null or a value put() refuses leaves a Null cell.
+  template <typename Put>
+  static void eachValue(Column& c, size_t first, const pg_result* result, int srcCol, int srcFirst, int count, Put&& put);
   static void clearCell(Column& c, size_t row);
   void setCellFromText(Column& c, size_t row, const char* text, int length, unsigned serverType);
   void setTextUtf8(Column& c, size_t row, const char* text, int length);

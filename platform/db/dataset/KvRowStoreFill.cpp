@@ -115,6 +115,25 @@ bool numericText(const char* p, int len, std::string& out) {
 
 }  // namespace
 
+template <typename Put>
+void KvRowStore::eachValue(Column& c, size_t from, const pg_result* res, int srcCol, int srcFirst, int count, Put&& put) {
+  for (int i = 0; i < count; ++i) {
+    const size_t r = from + static_cast<size_t>(i);
+    const int row = srcFirst + i;
+    const int len = PQgetlength(res, row, srcCol);
+    if (len == 0 && PQgetisnull(res, row, srcCol)) clearCell(c, r);  // a Null has no length
+    else c.nulls[r] = put(r, PQgetvalue(res, row, srcCol), len) ? 0 : 1;
+  }
+}
+
+void KvRowStore::reserveText(int col, qsizetype units) {
+  Column& c = ownCell(col);
+  if (c.kind != KvStoreKind::String) return;
+  const size_t needed = c.text.size() + static_cast<size_t>(units);
+  // Batch after batch the buffer grows geometrically (no copy per batch); the first is exact.
+  if (needed > c.text.capacity()) c.text.reserve(std::max<size_t>(needed, c.text.capacity() * 3 / 2));
+}
+
 bool KvRowStore::readsBinary(KvStoreKind kind, unsigned type) {
   switch (kind) {
     case KvStoreKind::Integer: return type == kInt2 || type == kInt4 || type == kInt8 || type == kOid;
@@ -130,23 +149,18 @@ bool KvRowStore::readsBinary(KvStoreKind kind, unsigned type) {
   }
 }
 
-void KvRowStore::fillColumn(int col, int first, const pg_result* res, int srcCol, int count) {
+void KvRowStore::fillColumn(int col, int first, const pg_result* res, int srcCol, int srcFirst, int count) {
   Column& c = ownCell(col);
   const auto from = static_cast<size_t>(first);
-  if (from + static_cast<size_t>(std::max(count, 0)) > c.nulls.size())
+  if (from + static_cast<size_t>(std::max(count, 0)) > c.nulls.size() || srcFirst < 0 ||
+      srcFirst + count > PQntuples(res))
     throw EKvError(QStringLiteral("Wiersze spoza zbioru danych"));
   // Texts read alike in both formats: the server's UTF-8.
-  if (c.kind == KvStoreKind::String) fillText(c, from, res, srcCol, count);
-  else if (PQfformat(res, srcCol) == 1) fillBinary(c, from, res, srcCol, count);
+  if (c.kind == KvStoreKind::String) fillText(c, from, res, srcCol, srcFirst, count);
+  else if (PQfformat(res, srcCol) == 1) fillBinary(c, from, res, srcCol, srcFirst, count);
   else {
     const unsigned type = PQftype(res, srcCol);
-    const auto each = [&](auto&& put) {
-      for (int i = 0; i < count; ++i) {
-        const size_t r = from + static_cast<size_t>(i);
-        if (PQgetisnull(res, i, srcCol)) clearCell(c, r);
-        else c.nulls[r] = put(r, PQgetvalue(res, i, srcCol), PQgetlength(res, i, srcCol)) ? 0 : 1;
-      }
-    };
+    const auto each = [&](auto&& put) { eachValue(c, from, res, srcCol, srcFirst, count, put); };
     switch (c.kind) {
       case KvStoreKind::Integer: each([&](size_t r, const char* t, int l) { return parseInt(t, l, &c.ints[r]); }); break;
       case KvStoreKind::Boolean:
@@ -176,55 +190,45 @@ void KvRowStore::fillColumn(int col, int first, const pg_result* res, int srcCol
         [[fallthrough]];
       default:
         // Time, money, bytes and variants: the single-value reader.
-        for (int i = 0; i < count; ++i) {
-          const size_t r = from + static_cast<size_t>(i);
-          if (PQgetisnull(res, i, srcCol)) clearCell(c, r);
-          else setCellFromText(c, r, PQgetvalue(res, i, srcCol), PQgetlength(res, i, srcCol), type);
-        }
+        each([&](size_t r, const char* t, int l) {
+          setCellFromText(c, r, t, l, type);
+          return c.nulls[r] == 0;
+        });
         break;
     }
   }
 }
 
-void KvRowStore::fillText(Column& c, size_t from, const pg_result* res, int srcCol, int count) {
-  // Room for every value at once: a UTF-8 byte makes at most one UTF-16 unit.
-  size_t total = 0;
-  for (int i = 0; i < count; ++i) total += static_cast<size_t>(PQgetlength(res, i, srcCol));
+void KvRowStore::fillText(Column& c, size_t from, const pg_result* res, int srcCol, int srcFirst, int count) {
+  // The buffer is used up to its capacity (not zero-filled) and cut back to
+  // what the values took: a caller that reserved the column's whole text
+  // (reserveText) gets no copy of it. A UTF-8 byte makes at most one UTF-16 unit.
   size_t pos = c.text.size();
-  // Batch after batch the buffer grows geometrically (no copy per batch); the first is exact.
-  if (c.text.capacity() < pos + total) c.text.reserve(std::max(pos + total, c.text.capacity() * 3 / 2));
-  c.text.resize(pos + total);  // not zero-filled
+  c.text.resize(c.text.capacity());
   // Each value decoded on its own, a leading byte-order mark kept as a character.
   QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-  for (int i = 0; i < count; ++i) {
-    const size_t r = from + static_cast<size_t>(i);
-    if (PQgetisnull(res, i, srcCol)) {
-      clearCell(c, r);
-      continue;
+  eachValue(c, from, res, srcCol, srcFirst, count, [&](size_t r, const char* t, int l) {
+    const auto len = static_cast<size_t>(l);
+    if (c.text.size() < pos + len) {
+      c.text.reserve(std::max(pos + len, c.text.capacity() * 3 / 2));
+      c.text.resize(c.text.capacity());
     }
     auto* at = reinterpret_cast<QChar*>(c.text.data() + pos);
-    const QChar* end = utf8.appendToBuffer(at, QByteArrayView(PQgetvalue(res, i, srcCol), PQgetlength(res, i, srcCol)));
-    const auto units = static_cast<std::uint32_t>(end - at);
+    const auto units = static_cast<std::uint32_t>(utf8.appendToBuffer(at, QByteArrayView(t, l)) - at);
     c.textGarbage += c.textLen[r];
     c.textPos[r] = static_cast<std::uint32_t>(pos);
     c.textLen[r] = units;
-    c.nulls[r] = 0;
     pos += units;
-  }
+    return true;
+  });
   c.text.resize(pos);
 }
 
-void KvRowStore::fillBinary(Column& c, size_t from, const pg_result* res, int srcCol, int count) {
+void KvRowStore::fillBinary(Column& c, size_t from, const pg_result* res, int srcCol, int srcFirst, int count) {
   const unsigned type = PQftype(res, srcCol);
   if (!readsBinary(c.kind, type))
     throw EKvError(QStringLiteral("Nieobsługiwany binarny format wartości typu %1").arg(type));
-  const auto each = [&](auto&& put) {
-    for (int i = 0; i < count; ++i) {
-      const size_t r = from + static_cast<size_t>(i);
-      if (PQgetisnull(res, i, srcCol)) clearCell(c, r);
-      else c.nulls[r] = put(r, PQgetvalue(res, i, srcCol), PQgetlength(res, i, srcCol)) ? 0 : 1;
-    }
-  };
+  const auto each = [&](auto&& put) { eachValue(c, from, res, srcCol, srcFirst, count, put); };
   switch (c.kind) {
     case KvStoreKind::Integer: each([&](size_t r, const char* p, int l) { return binaryInt(type, p, l, &c.ints[r]); }); break;
     case KvStoreKind::Boolean:

@@ -59,7 +59,10 @@ class KvRowStoreFillTest : public ::testing::Test {
     const int col = store.addColumn(kvStoreKindOf(KvPgTypes::fieldTypeOf(type)));
     if (format == 1 && !KvRowStore::readsBinary(store.kind(col), type)) return {QStringLiteral("text only")};
     const int rows = PQntuples(r.get());
-    store.fillColumn(col, store.appendRows(rows), r.get(), 0, rows);
+    // In two pieces, as a dataset fills slices of its rows.
+    const int first = store.appendRows(rows), half = rows / 2;
+    store.fillColumn(col, first, r.get(), 0, 0, half);
+    store.fillColumn(col, first + half, r.get(), 0, half, rows - half);
     QStringList out;
     for (int i = 0; i < rows; ++i) out << shown(store.value(i, col));
     return out;
