@@ -18,6 +18,10 @@
 #include <limits>
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using namespace kvstoreparse;
 
 namespace {
@@ -109,6 +113,27 @@ bool numericText(const char* p, int len, std::string& out) {
       out.append(d, static_cast<size_t>(take));
       left -= take;
     }
+  }
+  return true;
+}
+
+// Widens plain ASCII to UTF-16 at `out` (room for `len` units); false, with
+// `out` partly written, at the first byte that is not ASCII.
+bool widenAscii(const char* t, size_t len, char16_t* out) {
+  size_t i = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= len; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+    if (_mm_movemask_epi8(v) != 0) return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+  }
+#endif
+  for (; i < len; ++i) {
+    const auto ch = static_cast<unsigned char>(t[i]);
+    if (ch >= 0x80) return false;
+    out[i] = ch;
   }
   return true;
 }
@@ -213,8 +238,12 @@ void KvRowStore::fillText(Column& c, size_t from, const pg_result* res, int srcC
       c.text.reserve(std::max(pos + len, c.text.capacity() * 3 / 2));
       c.text.resize(c.text.capacity());
     }
-    auto* at = reinterpret_cast<QChar*>(c.text.data() + pos);
-    const auto units = static_cast<std::uint32_t>(utf8.appendToBuffer(at, QByteArrayView(t, l)) - at);
+    char16_t* at = c.text.data() + pos;
+    auto units = static_cast<std::uint32_t>(len);
+    if (!widenAscii(t, len, at)) {
+      auto* q = reinterpret_cast<QChar*>(at);
+      units = static_cast<std::uint32_t>(utf8.appendToBuffer(q, QByteArrayView(t, l)) - q);
+    }
     c.textGarbage += c.textLen[r];
     c.textPos[r] = static_cast<std::uint32_t>(pos);
     c.textLen[r] = units;

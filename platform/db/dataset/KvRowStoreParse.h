@@ -38,17 +38,30 @@ inline qint64 parseTime(const char* p, int len) {
   return ms;
 }
 
+// The Julian day number of a date of the proleptic Gregorian calendar (as
+// QDate counts), without a calendar object; false for no such date.
+inline bool julianDay(int y, int m, int d, qint64* julian) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (y < 1 || m < 1 || m > 12 || d < 1) return false;
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) return false;
+  const qint64 yy = y - (m <= 2 ? 1 : 0);
+  const qint64 era = yy / 400;  // years from 1 on: never negative
+  const qint64 yoe = yy - era * 400;
+  const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  *julian = era * 146097 + doe - 719468 + 2440588;  // days since 1970-01-01, then from Julian day 0
+  return true;
+}
+
 // "yyyy-mm-dd"; false for what the short form does not cover (BC, infinity, years > 9999).
 inline bool parseDate(const char* p, int len, qint64* julian) {
   if (len < 10 || p[4] != '-' || p[7] != '-') return false;
   if (len > 10 && p[10] != ' ' && p[10] != 'T') return false;
   int y = 0;
   if (!parseInt(p, 4, &y)) return false;
-  const QDate d(y, twoDigits(p + 5), twoDigits(p + 8));
-  if (!d.isValid()) return false;
   if (len >= 13 && std::memcmp(p + len - 3, " BC", 3) == 0) return false;
-  *julian = d.toJulianDay();
-  return true;
+  return julianDay(y, twoDigits(p + 5), twoDigits(p + 8), julian);
 }
 
 // "[-]digits[.digits]" with at most 18 digits: mantissa and scale.

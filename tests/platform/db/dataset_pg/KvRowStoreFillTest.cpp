@@ -106,6 +106,8 @@ TEST_F(KvRowStoreFillTest, TextAndBinaryFormatsReadTheSameExactValues) {
       {"timestamp '-infinity'", "NULL"},
       {"'zażółć'::text", "zażółć"},
       {"E'\\uFEFFbom'::text", "\xEF\xBB\xBF" "bom"},  // a leading byte-order mark stays
+      {"repeat('a', 33)", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+      {"repeat('a', 20) || 'ż'", "aaaaaaaaaaaaaaaaaaaaż"},  // past a run of plain ASCII
       {"''::varchar(5)", ""},
       {"'ab'::char(4)", "ab  "},
       {"'pg_class'::name", "pg_class"},
