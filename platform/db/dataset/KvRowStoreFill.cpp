@@ -187,7 +187,7 @@ void KvRowStore::fillColumn(int col, int first, const pg_result* res, int srcCol
     const unsigned type = PQftype(res, srcCol);
     const auto each = [&](auto&& put) { eachValue(c, from, res, srcCol, srcFirst, count, put); };
     switch (c.kind) {
-      case KvStoreKind::Integer: each([&](size_t r, const char* t, int l) { return parseInt(t, l, &c.ints[r]); }); break;
+      case KvStoreKind::Integer: each([&](size_t r, const char* t, int l) { return parseInteger(t, l, &c.ints[r]); }); break;
       case KvStoreKind::Boolean:
         each([&](size_t r, const char* t, int l) {
           c.ints[r] = (l > 0 && (t[0] == 't' || t[0] == 'T')) ? 1 : 0;

@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 namespace kvstoreparse {
 
@@ -17,6 +18,25 @@ inline bool parseInt(const char* text, int len, T* out) {
 }
 
 inline int twoDigits(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
+// An integer of the server's text ("-123"): digits summed by hand while they
+// cannot overflow, the standard reader for longer ones.
+template <typename T>
+inline bool parseInteger(const char* text, int len, T* out) {
+  const bool neg = len > 0 && text[0] == '-';
+  const int from = neg ? 1 : 0;
+  if (len - from < 1 || len - from > 18) return parseInt(text, len, out);
+  qint64 v = 0;
+  for (int i = from; i < len; ++i) {
+    const unsigned d = static_cast<unsigned char>(text[i]) - '0';
+    if (d > 9) return false;
+    v = v * 10 + d;
+  }
+  if (neg) v = -v;
+  if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) return false;
+  *out = static_cast<T>(v);
+  return true;
+}
 
 // "hh:mm:ss[.ffffff]" at p (at least 8 characters); milliseconds of the day.
 inline qint64 parseTime(const char* p, int len) {
@@ -59,7 +79,11 @@ inline bool parseDate(const char* p, int len, qint64* julian) {
   if (len < 10 || p[4] != '-' || p[7] != '-') return false;
   if (len > 10 && p[10] != ' ' && p[10] != 'T') return false;
   int y = 0;
-  if (!parseInt(p, 4, &y)) return false;
+  for (int i = 0; i < 4; ++i) {
+    const unsigned d = static_cast<unsigned char>(p[i]) - '0';
+    if (d > 9) return false;
+    y = y * 10 + static_cast<int>(d);
+  }
   if (len >= 13 && std::memcmp(p + len - 3, " BC", 3) == 0) return false;
   return julianDay(y, twoDigits(p + 5), twoDigits(p + 8), julian);
 }
