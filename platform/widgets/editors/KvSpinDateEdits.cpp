@@ -1,6 +1,6 @@
 #include "platform/widgets/editors/KvSpinDateEdits.h"
 
-#include "platform/base/KvCurrency.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvVariant.h"
 #include "platform/widgets/editors/KvTextEditProperties.h"
 
@@ -47,7 +47,7 @@ void TcxSpinEdit::ShowValue(const QVariant& value) {
   const QSignalBlocker block(SpinBox());
   double d = 0;
   if (!isEmptyValue(value))
-    d = value.metaType() == QMetaType::fromType<KvCurrency>() ? value.value<KvCurrency>().toDouble() : kvVarToFloat(value);
+    d = kvVarIsCurrency(value) ? value.value<KvDecimal>().toDouble() : kvVarToFloat(value);
   SpinBox()->setValue(d);
 }
 
