@@ -187,7 +187,8 @@ void TKvExtLookupGrid::Popup(const QVariant& key, int rows, bool autoHeight) {
   qApp->installEventFilter(keys_);
   const int available = view_->controller()->rowCount();
   int shown = autoHeight ? qMin(rows, available) : rows;
-  shown = qMax(shown, 2);
+  // A drop-down that takes the focus shows at least two rows.
+  shown = qMax(shown, editable_ ? 2 : 1);
   QWidget* e = editor_.data();
   const int width = qMax(e ? e->width() : 0, 250);
   if (!isVisible()) resize(width, 300);

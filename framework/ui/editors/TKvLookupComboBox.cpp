@@ -9,6 +9,9 @@
 #include "platform/base/KvUiService.h"
 #include "platform/base/KvVariant.h"
 #include "platform/widgets/editors/KvEditDataBinding.h"
+#include "platform/widgets/grid/KvGridColumn.h"
+#include "platform/widgets/grid/KvGridDataController.h"
+#include "platform/widgets/grid/KvGridTableView.h"
 
 #include <QtCore/QHash>
 #include <QtGui/QKeyEvent>
@@ -17,8 +20,17 @@
 
 namespace {
 
+// The field a grid view edits: its focused column's.
+QString focusedColumnField(QObject* host) {
+  auto* view = qobject_cast<KvGridTableView*>(host);
+  const int index = view ? view->focusedColumn() : -1;
+  KvGridColumn* column = index >= 0 && index < view->controller()->columnCount() ? view->controller()->column(index) : nullptr;
+  return column ? column->fieldName : QString();
+}
+
 QHash<QString, TKvLookupComboBoxProperties::FieldNameOfHost>& hosts() {
-  static QHash<QString, TKvLookupComboBoxProperties::FieldNameOfHost> h;
+  static QHash<QString, TKvLookupComboBoxProperties::FieldNameOfHost> h = {
+      {QStringLiteral("TKvGridDBTableView"), focusedColumnField}};
   return h;
 }
 
