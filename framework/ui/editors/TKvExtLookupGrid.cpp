@@ -57,6 +57,8 @@ TKvExtLookupGrid::TKvExtLookupGrid(QWidget* editor)
   box->setContentsMargins(1, 1, 1, 1);
   box->setSpacing(0);
   box->addWidget(view_);
+  // The height follows the rows shown, below the view's own minimum too.
+  view_->setMinimumHeight(1);
   KvGridTableView::Options o = view_->options();
   o.incSearch = true;
   o.cellSelect = true;

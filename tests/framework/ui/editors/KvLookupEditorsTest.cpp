@@ -166,10 +166,13 @@ class KvNoRowsProvider : public KvMemProvider {
 
 TEST_F(LookupTest, AFailedCloneRaisesNamingTheSourceAndLeavesTheEditorUnbound) {
   KvSessionUi ui;
-  ProviderFactory()->Add(std::make_unique<KvNoRowsProvider>());
+  TKvDataSet* d = SchemaInstance()->Datasets()->Add();
+  d->SetName("Pusty");
+  d->SetCacheable(true);
+  static_cast<KvNoRowsProvider*>(ProviderFactory()->Add(std::make_unique<KvNoRowsProvider>()))->SetDefinition(d);
   TKvLookupComboBoxProperties plain;
   TKvExtLookupComboBoxProperties grid;
-  for (TKvLookupComboBoxProperties* p : {&plain, &grid}) {
+  for (TKvLookupComboBoxProperties* p : std::initializer_list<TKvLookupComboBoxProperties*>{&plain, &grid}) {
     SCOPED_TRACE(p->metaObject()->className());
     try {
       p->SetDatasetName("Pusty");
@@ -187,7 +190,7 @@ TEST_F(LookupTest, ObserverOperationsOfTheThreeLookups) {
   TKvLookupComboBoxProperties plain;
   TKvExtLookupComboBoxProperties grid;
   TKvExtRLookupComboBoxProperties multi;
-  for (TKvLookupComboBoxProperties* p : {&plain, &grid, &multi}) {
+  for (TKvLookupComboBoxProperties* p : std::initializer_list<TKvLookupComboBoxProperties*>{&plain, &grid, &multi}) {
     SCOPED_TRACE(p->metaObject()->className());
     p->setProperty("KeyFieldNames", "ID");
     p->setProperty("ListFieldNames", "A");
@@ -196,8 +199,9 @@ TEST_F(LookupTest, ObserverOperationsOfTheThreeLookups) {
     ASSERT_NE(p->Provider(), nullptr);
     EXPECT_EQ(o->GetProvider(), p->Provider());
     EXPECT_TRUE(o->ValidateEditors(true));
-    // Rows added to the list are read again on RefreshExternalData.
-    p->Provider()->DataSet()->appendRecord({4, "cztery", 40});
+    // Rows added to the data source are read again by the list.
+    if (p == &plain) shared->DataSet()->appendRecord({4, "cztery", 40});
+    p->Provider()->Refresh();
     o->RefreshExternalData();
     EXPECT_EQ(p->GetDisplayText(4), "cztery");
     if (p != &grid) {

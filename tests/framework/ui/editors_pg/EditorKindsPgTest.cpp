@@ -17,11 +17,14 @@
 #include "platform/db/dataset/KvField.h"
 #include "platform/widgets/editors/KvEditDataBinding.h"
 #include "platform/widgets/editors/KvLookupEdits.h"
+#include "platform/widgets/editors/KvSpinDateEdits.h"
 #include "platform/widgets/editors/TcxCustomEdit.h"
 #include "platform/widgets/editors/TcxCustomEditProperties.h"
 
 #include <QtCore/QBuffer>
 #include <QtGui/QImage>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QLineEdit>
 
 #include <memory>
 
@@ -41,6 +44,7 @@ class EditorKindsPg : public GridEditorsPg {
                        .arg(table));
     admin->execSQL(QStringLiteral("INSERT INTO public.%1 (id, nazwa) SELECT g, 'towar ' || g FROM generate_series(21, 80) g")
                        .arg(table));
+    admin->execSQL(QStringLiteral("UPDATE public.%1 SET data = '2026-12-17 08:00'").arg(table));
     const std::pair<const char*, KvDef::TFieldType> columns[] = {{"ilosc", KvDef::ftInteger},
                                                                  {"flaga", KvDef::ftBoolean},
                                                                  {"data", KvDef::ftDateTime},
@@ -125,64 +129,80 @@ TEST_F(EditorKindsPg, EveryKindEditsAndPostsInACellBoundToItsFieldAndStandAlone)
       {"TcxCheckComboBoxProperties", "ilosc", 2, "2", kCheckItems},
       {"TcxCheckBoxProperties", "flaga", true, "true"},
       {"TdxToggleSwitchProperties", "flaga", true, "true"},
-      {"TcxDateEditProperties", "data", QDateTime(QDate(2026, 12, 17), QTime(0, 0)), "2026-12-17 00:00:00"},
-      {"TcxTimeEditProperties", "data", QDateTime(QDate(2026, 12, 17), QTime(10, 30)), "2026-12-17 10:30:00"},
+      {"TcxDateEditProperties", "data", QDateTime(QDate(2026, 12, 18), QTime(0, 0)), "2026-12-18 00:00:00"},
+      // The time of the record's date-time: its date is kept.
+      {"TcxTimeEditProperties", "data", QTime(10, 30), "2026-12-17 10:30:00"},
       {"TcxImageProperties", "zdjecie", png, QString::fromLatin1(png.toHex()).prepend("\\x")},
   };
   int id = 0;
   for (const auto& k : cases) {
+    // The value entered as the user would: a time is typed into the time control.
+    auto enter = [&k](TcxCustomEdit* e) {
+      if (auto* t = qobject_cast<TcxTimeEdit*>(e)) {
+        if (!e->IsEditable()) return false;
+        t->TimeEdit()->setTime(k.input.toTime());
+        return true;
+      }
+      return e->EditByUser(k.input);
+    };
     SCOPED_TRACE(k.properties);
     field(k.field)->SetEditorPropertiesClassName(QString::fromLatin1(k.properties));
     field(k.field)->SetEditPropertiesXML(k.xml.isEmpty() ? QString() : QStringLiteral("<Root>%1</Root>").arg(k.xml));
     TKvUIGridView* view = editableGrid();
     showForm();
-    TKvGridDBTableView* rt = view->RuntimeView();
-    ASSERT_NE(rt, nullptr);
-    TKvCustomProvider* provider = view->CurrentProvider();
-    const int column = columnOf(rt, QString::fromLatin1(k.field));
-    ASSERT_GE(column, 0);
+    [&] {
+      TKvGridDBTableView* rt = view->RuntimeView();
+      ASSERT_NE(rt, nullptr);
+      TKvCustomProvider* provider = view->CurrentProvider();
+      const int column = columnOf(rt, QString::fromLatin1(k.field));
+      ASSERT_GE(column, 0);
 
-    // In a grid cell: the kind's own editor over the cell.
-    const int cellRow = id;
-    rt->setFocusedCell(cellRow, column);
-    provider->Edit();
-    ASSERT_TRUE(rt->startEditing(cellRow, column));
-    auto* cell = qobject_cast<TcxCustomEdit*>(rt->editor());
-    ASSERT_NE(cell, nullptr);
-    EXPECT_STREQ(cell->Properties()->metaObject()->className(), k.properties);
-    EXPECT_EQ(cell->geometry(), rt->cellRect(cellRow, column));
-    ASSERT_TRUE(cell->EditByUser(k.input));
-    ASSERT_TRUE(rt->commitEditing());
-    provider->Post();
-    EXPECT_EQ(server(k.field, cellRow + 1), k.stored) << "in a cell";
+      // In a grid cell: the kind's editor over the cell (the text kind is the grid's own line).
+      const int cellRow = id;
+      rt->setFocusedCell(cellRow, column);
+      provider->Edit();
+      ASSERT_TRUE(rt->startEditing(cellRow, column));
+      EXPECT_EQ(rt->editor()->geometry(), rt->cellRect(cellRow, column));
+      if (auto* line = qobject_cast<QLineEdit*>(rt->editor())) {
+        line->setText(k.input.toString());
+      } else {
+        auto* cell = qobject_cast<TcxCustomEdit*>(rt->editor());
+        ASSERT_NE(cell, nullptr);
+        EXPECT_STREQ(cell->Properties()->metaObject()->className(), k.properties);
+        ASSERT_TRUE(enter(cell));
+      }
+      ASSERT_TRUE(rt->commitEditing());
+      provider->Post();
+      EXPECT_EQ(server(k.field, cellRow + 1), k.stored) << "in a cell";
 
-    // Bound to the field: the data-aware editor the field's definition chooses.
-    const int boundRow = id + 1;
-    rt->setFocusedCell(boundRow, column);
-    std::unique_ptr<TcxCustomEdit> bound(
-        qobject_cast<TcxCustomEdit*>(KvClassRegistry::Create(DBEditorClassNameForField(field(k.field)), form.get())));
-    ASSERT_NE(bound, nullptr);
-    LoadEditPropertiesXML(field(k.field)->EditPropertiesXML(), bound->Properties());
-    bound->DataBinding()->SetDataSource(provider->DataSource());
-    bound->DataBinding()->SetDataField(QString::fromLatin1(k.field));
-    bound->show();
-    ASSERT_TRUE(bound->EditByUser(k.input));
-    bound->PostEditValue();
-    provider->Post();
-    EXPECT_EQ(server(k.field, boundRow + 1), k.stored) << "bound to the field";
-    bound.reset();
+      // Bound to the field: the data-aware editor the field's definition chooses.
+      const int boundRow = id + 1;
+      rt->setFocusedCell(boundRow, column);
+      std::unique_ptr<TcxCustomEdit> bound(
+          qobject_cast<TcxCustomEdit*>(KvClassRegistry::Create(DBEditorClassNameForField(field(k.field)), form.get())));
+      ASSERT_NE(bound, nullptr);
+      LoadEditPropertiesXML(field(k.field)->EditPropertiesXML(), bound->Properties());
+      bound->DataBinding()->SetDataSource(provider->DataSource());
+      bound->DataBinding()->SetDataField(QString::fromLatin1(k.field));
+      bound->show();
+      ASSERT_TRUE(enter(bound.get()));
+      bound->PostEditValue();
+      provider->Post();
+      EXPECT_EQ(server(k.field, boundRow + 1), k.stored) << "bound to the field";
+      bound.reset();
 
-    // Stand-alone: the kind's own editor holds the value.
-    std::unique_ptr<TcxCustomEditProperties> settings(
-        qobject_cast<TcxCustomEditProperties*>(KvClassRegistry::Create(QString::fromLatin1(k.properties))));
-    ASSERT_NE(settings, nullptr);
-    LoadEditPropertiesXML(field(k.field)->EditPropertiesXML(), settings.get());
-    std::unique_ptr<TcxCustomEdit> alone(settings->CreateEditor(form.get()));
-    ASSERT_NE(alone, nullptr);
-    EXPECT_EQ(QString::fromLatin1(alone->metaObject()->className()), settings->EditorClassName());
-    ASSERT_TRUE(alone->EditByUser(k.input));
-    EXPECT_EQ(kvVarToStr(alone->EditValue()), kvVarToStr(k.input));
-
+      // Stand-alone: the kind's own editor holds the value.
+      std::unique_ptr<TcxCustomEditProperties> settings(
+          qobject_cast<TcxCustomEditProperties*>(KvClassRegistry::Create(QString::fromLatin1(k.properties))));
+      ASSERT_NE(settings, nullptr);
+      LoadEditPropertiesXML(field(k.field)->EditPropertiesXML(), settings.get());
+      std::unique_ptr<TcxCustomEdit> alone(settings->CreateEditor(form.get()));
+      ASSERT_NE(alone, nullptr);
+      EXPECT_EQ(QString::fromLatin1(alone->metaObject()->className()), settings->EditorClassName());
+      ASSERT_TRUE(enter(alone.get()));
+      EXPECT_EQ(kvVarToStr(alone->EditValue()), kvVarToStr(k.input));
+    }();
+    if (view->CurrentProvider()->DataSet()->state() != dsBrowse) view->CurrentProvider()->Cancel();
     field(k.field)->SetEditorPropertiesClassName(QString());
     views.pop_back();
     id += 2;
@@ -203,7 +223,7 @@ TEST_F(EditorKindsPg, TheShowingKindsShowTheServersValue) {
       {"TdxFormattedLabelProperties", "nazwa", "towar 01"},
       {"TcxProgressBarProperties", "ilosc", "25%"},
       {"TcxProgressBarEditProperties", "ilosc", "25%"},
-      {"TdxSparklineProperties", "ilosc", "25"},
+      {"TdxSparklineProperties", "ilosc", nullptr},  // a line, no text
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.properties);
@@ -212,14 +232,15 @@ TEST_F(EditorKindsPg, TheShowingKindsShowTheServersValue) {
     showForm();
     TKvGridDBTableView* rt = view->RuntimeView();
     ASSERT_NE(rt, nullptr);
-    EXPECT_EQ(rt->controller()->displayText(0, columnOf(rt, QString::fromLatin1(k.field))), k.shown);
+    if (k.shown) EXPECT_EQ(rt->controller()->displayText(0, columnOf(rt, QString::fromLatin1(k.field))), k.shown);
     std::unique_ptr<TcxCustomEdit> bound(
         qobject_cast<TcxCustomEdit*>(KvClassRegistry::Create(DBEditorClassNameForField(field(k.field)), form.get())));
     ASSERT_NE(bound, nullptr);
     EXPECT_NE(QString::fromLatin1(bound->metaObject()->className()), "TcxDBTextEdit");
     bound->DataBinding()->SetDataSource(view->CurrentProvider()->DataSource());
     bound->DataBinding()->SetDataField(QString::fromLatin1(k.field));
-    EXPECT_EQ(bound->Text(), k.shown);
+    EXPECT_EQ(kvVarToStr(bound->EditValue()), server(k.field, 1));
+    if (k.shown) EXPECT_EQ(bound->Text(), k.shown);
     field(k.field)->SetEditorPropertiesClassName(QString());
     bound.reset();
     views.pop_back();
