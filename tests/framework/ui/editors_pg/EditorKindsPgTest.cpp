@@ -248,33 +248,56 @@ TEST_F(EditorKindsPg, TheShowingKindsShowTheServersValue) {
 }
 
 // A lookup opened in a grid cell asks the page script for the hook of the
-// cell's field, as the grid view is a host it knows.
+// cell's field, as the grid view is a host it knows; the plain and the grid
+// lookup then write the chosen row's key.
 TEST_F(EditorKindsPg, ALookupOpenedInACellCallsItsFieldsHook) {
-  field("ilosc")->SetEditorPropertiesClassName(QStringLiteral("TKvLookupComboBoxProperties"));
-  field("ilosc")->SetEditPropertiesXML(QStringLiteral(
-      "<Root><DatasetName>Towary</DatasetName><KeyFieldNames>id</KeyFieldNames><ListColumns Type=\"TcxLookupComboBoxColumns\">"
-      "<Item0><FieldName>nazwa</FieldName></Item0></ListColumns></Root>"));
-  TKvUIGridView* view = editableGrid();
-  showForm();
-  TKvGridDBTableView* rt = view->RuntimeView();
-  ASSERT_NE(rt, nullptr);
-  const int column = columnOf(rt, QStringLiteral("ilosc"));
-  view->CurrentProvider()->Edit();
-  ASSERT_TRUE(rt->startEditing(2, column));
-  auto* lookup = qobject_cast<TcxCustomLookupComboBox*>(rt->editor());
-  ASSERT_NE(lookup, nullptr);
-  form->script.calls.clear();
-  ASSERT_TRUE(lookup->DropDown());
-  lookup->CloseUp();
-  EXPECT_EQ(form->script.calls.filter(QStringLiteral("_OnInitPopup")),
-            QStringList{QStringLiteral("ilosc_OnInitPopup(%1)").arg(qint64(reinterpret_cast<qintptr>(lookup)))});
-  EXPECT_TRUE(ui.scripted().texts().isEmpty()) << ui.scripted().texts().join('\n').toStdString();
-  // The choice is the chosen row's key.
-  ASSERT_TRUE(lookup->EditByUser(5));
-  ASSERT_TRUE(rt->commitEditing());
-  view->CurrentProvider()->Post();
-  EXPECT_EQ(server("ilosc", 3), "5");
-  EXPECT_EQ(rt->controller()->displayText(2, column), "towar 05");
+  const QString source = QStringLiteral("<DatasetName>Towary</DatasetName><KeyFieldNames>id</KeyFieldNames>");
+  const struct {
+    const char* properties;
+    QString list;
+    bool chooses;
+  } cases[] = {
+      {"TKvLookupComboBoxProperties",
+       "<ListColumns Type=\"TcxLookupComboBoxColumns\"><Item0><FieldName>nazwa</FieldName></Item0></ListColumns>", true},
+      {"TKvExtLookupComboBoxProperties", "<ListFieldName>nazwa</ListFieldName>", true},
+      {"TKvExtRLookupComboBoxProperties", "<ListFieldName>nazwa</ListFieldName>", false},
+  };
+  int row = 2;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.properties);
+    field("ilosc")->SetEditorPropertiesClassName(QString::fromLatin1(k.properties));
+    field("ilosc")->SetEditPropertiesXML(QStringLiteral("<Root>%1%2</Root>").arg(source, k.list));
+    TKvUIGridView* view = editableGrid();
+    showForm();
+    [&] {
+      TKvGridDBTableView* rt = view->RuntimeView();
+      ASSERT_NE(rt, nullptr);
+      const int column = columnOf(rt, QStringLiteral("ilosc"));
+      rt->setFocusedCell(row, column);
+      view->CurrentProvider()->Edit();
+      ASSERT_TRUE(rt->startEditing(row, column));
+      auto* lookup = qobject_cast<TcxCustomLookupComboBox*>(rt->editor());
+      ASSERT_NE(lookup, nullptr);
+      form->script.calls.clear();
+      ASSERT_TRUE(lookup->DropDown());
+      lookup->CloseUp();
+      EXPECT_EQ(form->script.calls.filter(QStringLiteral("_OnInitPopup")),
+                QStringList{QStringLiteral("ilosc_OnInitPopup(%1)").arg(qint64(reinterpret_cast<qintptr>(lookup)))});
+      EXPECT_TRUE(ui.scripted().texts().isEmpty()) << ui.scripted().texts().join('\n').toStdString();
+      if (!k.chooses) {
+        rt->cancelEditing();
+        return;
+      }
+      ASSERT_TRUE(lookup->EditByUser(5));
+      ASSERT_TRUE(rt->commitEditing());
+      view->CurrentProvider()->Post();
+      EXPECT_EQ(server("ilosc", row + 1), "5");
+      EXPECT_EQ(rt->controller()->displayText(row, column), "towar 05");
+    }();
+    if (view->CurrentProvider()->DataSet()->state() != dsBrowse) view->CurrentProvider()->Cancel();
+    views.pop_back();
+    ++row;
+  }
 }
 
 }  // namespace
