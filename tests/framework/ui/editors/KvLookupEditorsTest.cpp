@@ -408,6 +408,47 @@ TEST_F(LookupTest, ALookupFieldGetsTheLookupComboBox) {
   EXPECT_EQ(DBEditorClassNameForField(f), "TcxDBTextEdit");
 }
 
+TEST_F(LookupTest, ALookupFieldsEditorListsAPrivateCloneAndWritesTheKeyField) {
+  KvMemDataSet record;
+  KvField* key = KvField::create(ftInteger);
+  key->setFieldName("TOWAR");
+  key->setDataSet(&record);
+  KvField* name = KvField::create(ftString);
+  name->setFieldName("NAZWA_TOWARU");
+  name->setSize(20);
+  name->setFieldKind(fkLookup);
+  name->setKeyFields("TOWAR");
+  name->setLookupDataSet(shared->DataSet());
+  name->setLookupKeyFields("ID");
+  name->setLookupResultField("A");
+  name->setDataSet(&record);
+  record.open();
+  record.appendRecord({2});
+  KvDataSource src;
+  src.setDataSet(&record);
+  TKvDBLookupComboBox edit;
+  edit.DataBinding()->SetDataSource(&src);
+  edit.DataBinding()->SetDataField("NAZWA_TOWARU");
+  auto* p = edit.ActiveProperties();
+  EXPECT_EQ(p->DatasetName(), "Towary");
+  ASSERT_NE(p->Provider(), nullptr);
+  EXPECT_NE(p->Provider(), shared);
+  EXPECT_TRUE(p->Provider()->IsCloned());
+  auto* combo = edit.findChild<QComboBox*>();
+  EXPECT_EQ(combo->currentText(), "dwa");
+  edit.show();
+  ASSERT_TRUE(edit.DropDown());
+  EXPECT_EQ(combo->count(), 3);
+  combo->setCurrentIndex(2);
+  emit combo->activated(2);
+  edit.CloseUp();
+  edit.PostEditValue();
+  EXPECT_EQ(record.fieldByName("TOWAR")->asInteger(), 3);
+  record.post();
+  EXPECT_EQ(record.fieldByName("NAZWA_TOWARU")->asString(), "trzy");
+  EXPECT_EQ(combo->currentText(), "trzy");
+}
+
 TEST_F(LookupTest, TheMultiKeyFilterWaitsForItsProvider) {
   TKvExtRLookupComboBoxProperties p;
   p.setProperty("KeyFieldNames", "ID");
