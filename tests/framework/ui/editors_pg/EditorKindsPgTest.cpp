@@ -232,7 +232,9 @@ TEST_F(EditorKindsPg, TheShowingKindsShowTheServersValue) {
     showForm();
     TKvGridDBTableView* rt = view->RuntimeView();
     ASSERT_NE(rt, nullptr);
-    if (k.shown) EXPECT_EQ(rt->controller()->displayText(0, columnOf(rt, QString::fromLatin1(k.field))), k.shown);
+    if (k.shown) {
+      EXPECT_EQ(rt->controller()->displayText(0, columnOf(rt, QString::fromLatin1(k.field))), k.shown);
+    }
     std::unique_ptr<TcxCustomEdit> bound(
         qobject_cast<TcxCustomEdit*>(KvClassRegistry::Create(DBEditorClassNameForField(field(k.field)), form.get())));
     ASSERT_NE(bound, nullptr);
@@ -240,7 +242,9 @@ TEST_F(EditorKindsPg, TheShowingKindsShowTheServersValue) {
     bound->DataBinding()->SetDataSource(view->CurrentProvider()->DataSource());
     bound->DataBinding()->SetDataField(QString::fromLatin1(k.field));
     EXPECT_EQ(kvVarToStr(bound->EditValue()), server(k.field, 1));
-    if (k.shown) EXPECT_EQ(bound->Text(), k.shown);
+    if (k.shown) {
+      EXPECT_EQ(bound->Text(), k.shown);
+    }
     field(k.field)->SetEditorPropertiesClassName(QString());
     bound.reset();
     views.pop_back();
