@@ -11,6 +11,7 @@
 #include "platform/widgets/grid/KvGridDataController.h"
 #include "framework/core/model/TKvDataSet.h"
 #include "framework/core/model/TKvField.h"
+#include "framework/core/providers/TKvCustomProvider.h"
 #include "platform/base/KvScriptedUiService.h"
 #include "platform/db/conn/KvConnection.h"
 

@@ -1,5 +1,6 @@
 #include "KvFixturePageForm.h"
 
+#include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/core/providers/TKvProviderFactory.h"
 
 #include <QtWidgets/QVBoxLayout>

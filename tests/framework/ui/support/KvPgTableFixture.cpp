@@ -6,6 +6,7 @@
 #include "framework/core/model/TKvField.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/model/TKvStatement.h"
+#include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/core/providers/TKvProviderFactory.h"
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/conn/KvConnectionManager.h"

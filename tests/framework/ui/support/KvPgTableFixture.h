@@ -11,6 +11,7 @@
 #include "framework/core/model/KvDefTypes.h"
 #include "framework/core/query/TKvCustomQuery.h"
 #include "platform/base/KvScriptedUiService.h"
+#include "support/KvTestPg.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
