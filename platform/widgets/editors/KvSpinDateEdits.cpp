@@ -154,8 +154,11 @@ void TcxTimeEdit::ShowValue(const QVariant& value) {
 QVariant TcxTimeEdit::ControlValue() const {
   if (null_) return kvNull();
   auto* p = static_cast<TcxTimeEditProperties*>(Properties());
-  if (p->m_ShowDate) return TimeEdit()->dateTime();
-  return TimeEdit()->time();
+  const QDateTime shown = TimeEdit()->dateTime();
+  if (p->m_ShowDate) return shown;
+  // The time of a date-time value keeps the date it does not show.
+  if (shown.date() != QDate(1899, 12, 30)) return shown;
+  return shown.time();
 }
 
 TcxDBTimeEdit::TcxDBTimeEdit(QObject* owner) : TcxTimeEdit(owner) { InitDataBinding(); }

@@ -229,10 +229,15 @@ QString TcxBlobEdit::EditText(const QVariant& value) const {
   return p->GetDisplayText(value);
 }
 
+void TcxBlobEdit::ShowValue(const QVariant& value) {
+  shown_ = value;
+  TcxCustomButtonEdit::ShowValue(value);
+}
+
 QVariant TcxBlobEdit::ControlValue() const {
   auto* p = static_cast<TcxBlobEditProperties*>(Properties());
   if (p->m_BlobEditKind == KvEd::bekMemo) return TcxCustomTextEdit::ControlValue();
-  return EditValue();
+  return shown_.isValid() ? shown_ : EditValue();
 }
 
 // ---- calculator ----------------------------------------------------------------

@@ -918,6 +918,7 @@ KvGridDataController::Pin KvGridDataController::rowPin(int sr) const {
 // --- link notifications -----------------------------------------------------------------------
 
 void KvGridDataController::linkActiveChanged() {
+  m_pins.clear();  // pins name store rows of the rows that were open
   bindColumns();
   rebuild();
 }

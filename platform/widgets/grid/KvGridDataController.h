@@ -171,6 +171,8 @@ class KvGridDataController : public QObject {
   enum class Pin { None, Top, Bottom };
   void setRowPin(int storeRow, Pin pin);
   Pin rowPin(int storeRow) const;
+  // Pinned store rows in the order they were pinned.
+  const std::vector<std::pair<int, Pin>>& rowPins() const { return m_pins; }
 
   // --- hooks of grid mode (the provider's filter and sort order)
   std::function<void(const QString& filterText)> OnGridFilterChanging;

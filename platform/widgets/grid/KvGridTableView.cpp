@@ -14,6 +14,7 @@
 
 #include <QtCore/QTimer>
 
+#include <algorithm>
 #include <climits>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QPainter>
@@ -246,7 +247,19 @@ int KvGridTableView::previewColumnIndex() const {
   return c ? m_c->indexOf(c) : -1;
 }
 int KvGridTableView::rowHeight() const { return cellHeight() + previewHeight(); }
-int KvGridTableView::headerHeight() const { return m_opt.header ? fontMetrics().height() + 8 : 0; }
+int KvGridTableView::headerHeight() const {
+  if (!m_opt.header) return 0;
+  int lines = fontMetrics().height();
+  if (m_opt.headerAutoHeight) {
+    // Captions wrap at word boundaries within their columns; the header takes the tallest.
+    for (const ColumnPlace& p : places()) {
+      const QRect need = fontMetrics().boundingRect(QRect(0, 0, std::max(1, p.width - 20), 10000), Qt::TextWordWrap,
+                                                    m_c->column(p.column)->headerText());
+      lines = std::max(lines, need.height());
+    }
+  }
+  return lines + 8;
+}
 int KvGridTableView::groupPanelHeight() const { return m_opt.groupByBox ? fontMetrics().height() + 14 : 0; }
 bool KvGridTableView::footerVisible() const { return m_c->hasFooter(); }
 int KvGridTableView::footerHeight() const { return footerVisible() ? fontMetrics().height() + 8 : 0; }
@@ -259,10 +272,86 @@ QRect KvGridTableView::newItemRowRect() const {
   if (!m_opt.newItemRow) return {};
   return QRect(0, groupPanelHeight() + headerHeight(), viewport()->width(), newItemRowHeight());
 }
-int KvGridTableView::dataTop() const { return groupPanelHeight() + headerHeight() + newItemRowHeight(); }
-int KvGridTableView::dataBottom() const { return viewport()->height() - footerHeight(); }
+int KvGridTableView::pinBandTop() const { return groupPanelHeight() + headerHeight() + newItemRowHeight(); }
+int KvGridTableView::dataTop() const {
+  return pinBandTop() + (m_c->rowPins().empty() ? 0 : static_cast<int>(pinnedRows(true).size()) * rowHeight());
+}
+int KvGridTableView::dataBottom() const {
+  const int bottom = viewport()->height() - footerHeight();
+  return m_c->rowPins().empty() ? bottom : bottom - static_cast<int>(pinnedRows(false).size()) * rowHeight();
+}
 int KvGridTableView::scrollX() const { return horizontalScrollBar()->value(); }
-int KvGridTableView::firstVisibleRow() const { return verticalScrollBar()->value(); }
+int KvGridTableView::firstVisibleRow() const { return rowAtScrollIndex(verticalScrollBar()->value()); }
+
+// --- row pins ---------------------------------------------------------------------
+
+QList<int> KvGridTableView::pinnedRows(bool top) const {
+  QList<int> out;
+  const auto want = top ? KvGridDataController::Pin::Top : KvGridDataController::Pin::Bottom;
+  for (const auto& [storeRow, pin] : m_c->rowPins())
+    if (pin == want)
+      if (const int row = m_c->rowOfStoreRow(storeRow); row >= 0) out << row;
+  return out;
+}
+
+bool KvGridTableView::isRowPinned(int row) const {
+  return !m_c->rowPins().empty() && row >= 0 && m_c->rowPin(m_c->storeRow(row)) != KvGridDataController::Pin::None &&
+         !m_c->isGroupRow(row);
+}
+
+int KvGridTableView::pinnedRowsBefore(int row) const {
+  int n = 0;
+  for (const auto& p : m_c->rowPins())
+    if (const int r = m_c->rowOfStoreRow(p.first); r >= 0 && r < row) ++n;
+  return n;
+}
+
+int KvGridTableView::scrollRowCount() const {
+  return m_c->rowPins().empty() ? m_c->rowCount()
+                                : m_c->rowCount() - static_cast<int>(pinnedRows(true).size() + pinnedRows(false).size());
+}
+
+int KvGridTableView::rowAtScrollIndex(int index) const {
+  if (m_c->rowPins().empty()) return index;
+  QList<int> pinned = pinnedRows(true) + pinnedRows(false);
+  std::sort(pinned.begin(), pinned.end());
+  int row = index;
+  for (int p : pinned) {
+    if (p > row) break;
+    ++row;
+  }
+  return row;
+}
+
+int KvGridTableView::scrollIndexOf(int row) const {
+  if (m_c->rowPins().empty()) return row;
+  if (isRowPinned(row)) return -1;
+  return row - pinnedRowsBefore(row);
+}
+
+bool KvGridTableView::rowInSight(int row) const {
+  if (row < 0 || row >= m_c->rowCount()) return false;
+  if (isRowPinned(row)) return true;
+  const int first = verticalScrollBar()->value();
+  const int index = scrollIndexOf(row);
+  return index >= first && index < first + visibleRowCount() + 1;
+}
+
+int KvGridTableView::heldGroupRow() const {
+  if (m_c->groupingColumns().isEmpty() || scrollRowCount() == 0) return -1;
+  const int first = rowAtScrollIndex(verticalScrollBar()->value());
+  if (first <= 0 || first >= m_c->rowCount() || m_c->isGroupRow(first)) return -1;
+  // The group row the first shown row belongs to (the nearest one above).
+  for (int row = first - 1; row >= 0; --row)
+    if (m_c->isGroupRow(row)) return row;
+  return -1;
+}
+
+QRect KvGridTableView::pinButtonRect(int row) const {
+  if (!m_opt.dataRowFixing || row < 0 || row != m_hotRow || m_c->isGroupRow(row) || !rowInSight(row)) return {};
+  const int top = rowTop(row);
+  return QRect(viewport()->width() - 20, top + (cellHeight() - 16) / 2, 16, 16);
+}
 int KvGridTableView::visibleRowCount() const { return std::max(1, (dataBottom() - dataTop()) / std::max(1, rowHeight())); }
 
 std::vector<KvGridTableView::ColumnPlace> KvGridTableView::places() const {
@@ -281,12 +370,30 @@ std::vector<KvGridTableView::ColumnPlace> KvGridTableView::places() const {
     const KvGridColumn* c = m_c->column(i);
     if (i != preview && c->visible && c->fixedKind == KvGridFixedKind::Right) rightWidth += c->width;
   }
-  int x = left - scrollX();
+  // With auto width the scrolling columns share what the pinned ones leave,
+  // in the proportions of their widths; the last takes the rest of the pixels.
+  int scrollingWidth = 0;
+  std::vector<int> scrolling;
   for (int i : m_order) {
     const KvGridColumn* c = m_c->column(i);
     if (i == preview || !c->visible || c->fixedKind != KvGridFixedKind::None) continue;
-    out.push_back({i, x, c->width, false});
-    x += c->width;
+    scrolling.push_back(i);
+    scrollingWidth += c->width;
+  }
+  const int room = viewport()->width() - left - rightWidth;
+  const bool fit = m_opt.columnAutoWidth && scrollingWidth > 0 && room > 0;
+  int x = left - (fit ? 0 : scrollX());
+  int used = 0;
+  for (size_t k = 0; k < scrolling.size(); ++k) {
+    const KvGridColumn* c = m_c->column(scrolling[k]);
+    int w = c->width;
+    if (fit) {
+      w = k + 1 == scrolling.size() ? room - used
+                                    : static_cast<int>(static_cast<qint64>(c->width) * room / scrollingWidth);
+      used += w;
+    }
+    out.push_back({scrolling[k], x, w, false});
+    x += w;
   }
   int rx = viewport()->width() - rightWidth;
   for (int i : m_order) {
@@ -305,17 +412,22 @@ QRect KvGridTableView::headerRect(int column) const {
 }
 
 int KvGridTableView::rowTop(int row) const {
-  const int first = firstVisibleRow();
-  if (row < first) return INT_MIN;
-  int y = dataTop() + (row - first) * rowHeight();
+  if (isRowPinned(row)) {
+    const QList<int> top = pinnedRows(true);
+    if (const qsizetype k = top.indexOf(row); k >= 0) return pinBandTop() + static_cast<int>(k) * rowHeight();
+    return dataBottom() + static_cast<int>(pinnedRows(false).indexOf(row)) * rowHeight();
+  }
+  const int first = verticalScrollBar()->value();
+  const int index = scrollIndexOf(row);
+  if (index < first) return INT_MIN;
+  int y = dataTop() + (index - first) * rowHeight();
   const int open = expandedRow();
-  if (open >= first && open < row) y += m_detailHeight;
+  if (open >= 0 && !isRowPinned(open) && scrollIndexOf(open) >= first && open < row) y += m_detailHeight;
   return y;
 }
 
 QRect KvGridTableView::cellRect(int row, int column) const {
-  const int first = firstVisibleRow();
-  if (row < first || row >= first + visibleRowCount() + 1) return {};
+  if (!rowInSight(row)) return {};
   const int y = rowTop(row);
   if (m_c->isGroupRow(row)) return QRect(indicatorWidth(), y, viewport()->width() - indicatorWidth(), rowHeight());
   for (const ColumnPlace& p : places())
@@ -331,13 +443,23 @@ QRect KvGridTableView::footerRect(int column) const {
 }
 
 int KvGridTableView::rowAt(const QPoint& pt) const {
+  if (!m_c->rowPins().empty()) {
+    // The bands of pinned rows lie over the scrolling rows.
+    if (pt.y() >= pinBandTop() && pt.y() < dataTop()) return pinnedRows(true).value((pt.y() - pinBandTop()) / rowHeight(), -1);
+    const QList<int> bottom = pinnedRows(false);
+    if (pt.y() >= dataBottom() && pt.y() < dataBottom() + static_cast<int>(bottom.size()) * rowHeight())
+      return bottom.value((pt.y() - dataBottom()) / rowHeight(), -1);
+  }
   if (pt.y() < dataTop() || pt.y() >= dataBottom()) return -1;
+  if (pt.y() < dataTop() + rowHeight())
+    if (const int held = heldGroupRow(); held >= 0) return held;
   if (detailRect().contains(pt)) return -1;
   int y = pt.y();
   const int open = expandedRow();
-  if (open >= firstVisibleRow() && y >= rowTop(open) + rowHeight() + m_detailHeight) y -= m_detailHeight;
-  const int r = firstVisibleRow() + (y - dataTop()) / rowHeight();
-  return r < m_c->rowCount() ? r : -1;
+  if (open >= 0 && rowInSight(open) && !isRowPinned(open) && y >= rowTop(open) + rowHeight() + m_detailHeight)
+    y -= m_detailHeight;
+  const int index = verticalScrollBar()->value() + (y - dataTop()) / rowHeight();
+  return index < scrollRowCount() ? rowAtScrollIndex(index) : -1;
 }
 
 int KvGridTableView::columnAt(const QPoint& pt) const {
@@ -348,16 +470,17 @@ int KvGridTableView::columnAt(const QPoint& pt) const {
 }
 
 void KvGridTableView::scrollToRow(int row) {
-  if (row < 0) return;
+  const int index = row < 0 ? -1 : scrollIndexOf(row);
+  if (index < 0) return;  // none, or pinned (always in sight)
   QScrollBar* v = verticalScrollBar();
   const int n = visibleRowCount();
-  if (row < v->value()) v->setValue(row);
-  else if (row >= v->value() + n) v->setValue(row - n + 1);
+  if (index < v->value()) v->setValue(index);
+  else if (index >= v->value() + n) v->setValue(index - n + 1);
 }
 
 void KvGridTableView::updateScrollBars() {
   const int n = visibleRowCount();
-  verticalScrollBar()->setRange(0, std::max(0, m_c->rowCount() - n));
+  verticalScrollBar()->setRange(0, std::max(0, scrollRowCount() - n));
   verticalScrollBar()->setPageStep(n);
   int fixed = indicatorWidth(), scrolling = 0;
   for (int i : m_order) {
@@ -365,7 +488,9 @@ void KvGridTableView::updateScrollBars() {
     if (!c->visible) continue;
     (c->fixedKind == KvGridFixedKind::None ? scrolling : fixed) += c->width;
   }
-  horizontalScrollBar()->setRange(0, std::max(0, scrolling - std::max(0, viewport()->width() - fixed)));
+  // Columns fitted to the width never scroll.
+  const int beyond = m_opt.columnAutoWidth ? 0 : scrolling - std::max(0, viewport()->width() - fixed);
+  horizontalScrollBar()->setRange(0, std::max(0, beyond));
   horizontalScrollBar()->setPageStep(std::max(1, viewport()->width() - fixed));
 }
 
@@ -400,7 +525,7 @@ void KvGridTableView::resizeEvent(QResizeEvent* e) {
 
 void KvGridTableView::scrollContentsBy(int, int) {
   // Near the end of what is loaded, grid mode fetches the next rows.
-  if (verticalScrollBar()->value() + 2 * visibleRowCount() >= m_c->rowCount() && m_c->canFetchMore()) m_c->fetchMore();
+  if (verticalScrollBar()->value() + 2 * visibleRowCount() >= scrollRowCount() && m_c->canFetchMore()) m_c->fetchMore();
   if (m_editor) cancelEditing();
   placeDetail();
   viewport()->update();
@@ -477,22 +602,51 @@ void KvGridTableView::paintEvent(QPaintEvent*) {
   if (m_opt.groupByBox) paintGroupPanel(p, QRect(0, 0, viewport()->width(), groupPanelHeight()));
   const auto pl = places();
   // rows
-  const int first = firstVisibleRow();
+  const int first = verticalScrollBar()->value();
   const int n = visibleRowCount() + 1;
   const int rh = rowHeight();
+  const int scrolling = scrollRowCount();
   p.save();
   p.setClipRect(QRect(0, dataTop(), viewport()->width(), dataBottom() - dataTop()));
   const int open = expandedRow();
   for (int i = 0; i < n; ++i) {
-    const int row = first + i;
-    if (row >= m_c->rowCount()) break;
+    if (first + i >= scrolling) break;
+    const int row = rowAtScrollIndex(first + i);
     const int top = rowTop(row);
     if (top >= dataBottom()) break;
     const QRect r(0, top, viewport()->width(), rh);
     paintRow(p, row, r);
     ++m_paintedRows;
   }
+  // The group row of the first rows stays in sight over them.
+  if (const int held = heldGroupRow(); held >= 0) paintGroupRow(p, held, QRect(0, dataTop(), viewport()->width(), rh));
   p.restore();
+  // The pinned rows in their bands, with a line towards the scrolling rows.
+  if (!m_c->rowPins().empty()) {
+    for (const bool top : {true, false}) {
+      const QList<int> rows = pinnedRows(top);
+      for (int row : rows) {
+        paintRow(p, row, QRect(0, rowTop(row), viewport()->width(), rh));
+        ++m_paintedRows;
+      }
+      if (!rows.isEmpty()) {
+        p.setPen(QPen(palette().dark().color(), 2));
+        const int y = top ? dataTop() - 1 : dataBottom();
+        p.drawLine(0, y, viewport()->width(), y);
+      }
+    }
+  }
+  const QRect pin = pinButtonRect(m_hotRow);
+  if (pin.isValid()) {
+    // A pin: its head and its point.
+    p.fillRect(pin, palette().button());
+    p.setPen(palette().buttonText().color());
+    p.drawRect(pin.adjusted(0, 0, -1, -1));
+    p.setBrush(palette().buttonText());
+    p.drawEllipse(QRect(pin.center().x() - 3, pin.top() + 3, 6, 6));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(pin.center().x(), pin.top() + 9, pin.center().x(), pin.bottom() - 2);
+  }
   if (m_detail) {
     const QRect dr = detailRect();
     const bool shown = open >= 0 && dr.isValid();
@@ -541,8 +695,12 @@ void KvGridTableView::paintHeader(QPainter& p, int column, const QRect& r) {
   p.setFont(f);
   p.setPen(hs.textColor.value_or(palette().buttonText().color()));
   QRect tr = r.adjusted(4, 0, -16, 0);
-  const QString text = QFontMetrics(f).elidedText(c->headerText(), Qt::ElideRight, tr.width());
-  p.drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, text);
+  if (m_opt.headerAutoHeight) {
+    p.drawText(tr.adjusted(0, 4, 0, -4), Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, c->headerText());
+  } else {
+    const QString text = QFontMetrics(f).elidedText(c->headerText(), Qt::ElideRight, tr.width());
+    p.drawText(tr, Qt::AlignVCenter | Qt::AlignLeft, text);
+  }
   if (c->sortOrder != KvGridSortOrder::None) {
     const QPoint mid(r.right() - 10, r.center().y());
     QPolygon tri;
@@ -614,8 +772,10 @@ void KvGridTableView::paintCell(QPainter& p, int row, int column, const QRect& r
   QColor bg = st.color.value_or(palette().base().color());
   QColor fg = st.textColor.value_or(palette().text().color());
   if (m_opt.hotTrack && row == m_hotRow) bg = bg.darker(105);
+  // Without inverting, the focused record keeps its colours and shows a focus frame.
   const bool highlighted =
-      (selected || (focused && (!m_opt.cellSelect || column == m_focusedColumn))) && !(m_opt.hideSelection && !hasFocus());
+      (selected || (focused && m_opt.invertSelect && (!m_opt.cellSelect || column == m_focusedColumn))) &&
+      !(m_opt.hideSelection && !hasFocus());
   if (highlighted) {
     const KvGridStyle& sel = hasFocus() ? m_styles.selection : m_styles.inactive;
     bg = sel.color.value_or(hasFocus() ? palette().highlight().color() : palette().mid().color());
@@ -628,8 +788,10 @@ void KvGridTableView::paintCell(QPainter& p, int row, int column, const QRect& r
   const KvGridColumn* mergeCol = m_c->column(column);
   // A merged column shows a run of equal values once, on the run's first row
   // in sight, without lines between the run's cells.
-  const bool continuesRun = mergeCol->mergeCells && row > firstVisibleRow() && mergedWithPrevious(row, column);
-  const bool runGoesOn = mergeCol->mergeCells && row + 1 < m_c->rowCount() && mergedWithPrevious(row + 1, column);
+  const bool pinned = isRowPinned(row);
+  const bool continuesRun = mergeCol->mergeCells && !pinned && row > firstVisibleRow() && mergedWithPrevious(row, column);
+  const bool runGoesOn =
+      mergeCol->mergeCells && !pinned && row + 1 < m_c->rowCount() && mergedWithPrevious(row + 1, column);
   const QString text = continuesRun ? QString() : m_c->displayText(row, column);
   QFont f = st.fontOver(font());
   p.setFont(f);
@@ -654,7 +816,8 @@ void KvGridTableView::paintCell(QPainter& p, int row, int column, const QRect& r
       p.setFont(f);
       p.setPen(QColor(0, 0, 200));
     }
-    const QString shown = (m_opt.cellEndEllipsis || true) ? QFontMetrics(f).elidedText(text, Qt::ElideRight, tr.width()) : text;
+    // A text too long for its cell ends in an ellipsis when asked, else it is cut.
+    const QString shown = m_opt.cellEndEllipsis ? QFontMetrics(f).elidedText(text, Qt::ElideRight, tr.width()) : text;
     p.drawText(tr, align, shown);
     if (!m_incSearch.isEmpty() && focused && column == m_focusedColumn) {
       const int w = QFontMetrics(f).horizontalAdvance(text.left(m_incSearch.size()));
@@ -667,7 +830,7 @@ void KvGridTableView::paintCell(QPainter& p, int row, int column, const QRect& r
     if (m_opt.gridLines != KvGridLines::Horizontal) p.drawLine(r.topRight(), r.bottomRight());
     if (m_opt.gridLines != KvGridLines::Vertical && !runGoesOn) p.drawLine(r.bottomLeft(), r.bottomRight());
   }
-  if (focused && column == m_focusedColumn && m_opt.cellSelect) {
+  if (focused && column == m_focusedColumn && (m_opt.cellSelect || !m_opt.invertSelect)) {
     p.setPen(QPen(palette().text().color(), 1, Qt::DotLine));
     p.drawRect(r.adjusted(0, 0, -1, -1));
   }
@@ -801,14 +964,14 @@ bool KvGridTableView::rowHasExpandButton(int row) const {
 QRect KvGridTableView::expandButtonRect(int row) const {
   if (!m_detail) return {};
   // The button belongs to the row, whichever columns are shown or hidden.
-  const int first = firstVisibleRow();
-  if (row < first || row >= first + visibleRowCount() + 1) return {};
+  if (!rowInSight(row)) return {};
   return QRect(expandColumnLeft(), rowTop(row), 16, cellHeight());
 }
 
 QRect KvGridTableView::detailRect() const {
   const int open = expandedRow();
-  if (!m_detail || open < firstVisibleRow() || open >= firstVisibleRow() + visibleRowCount() + 1) return {};
+  // A pinned row's details do not open between the bands.
+  if (!m_detail || !rowInSight(open) || isRowPinned(open)) return {};
   const int top = rowTop(open) + rowHeight();
   if (top >= dataBottom()) return {};
   return QRect(expandColumnLeft() + 16, top, viewport()->width() - expandColumnLeft() - 16, m_detailHeight);

@@ -76,7 +76,7 @@ class KvGridTableView : public QAbstractScrollArea {
     bool incSearch = true;
     bool sortOnIncSearch = true;
     bool columnsQuickCustomization = true;
-    bool dataRowFixing = true;   // row pins offered
+    bool dataRowFixing = false;  // row pins offered (a grid view's definition offers them)
     bool columnFilteredItemsList = false;  // filter lists: values of the filtered rows only
     KvGridLines gridLines = KvGridLines::Both;
     KvGridShowEditButtons showEditButtons = KvGridShowEditButtons::Never;
@@ -128,6 +128,11 @@ class KvGridTableView : public QAbstractScrollArea {
   int firstVisibleRow() const;
   int visibleRowCount() const;
   void scrollToRow(int row);
+  // The group row painted over the first line while the rows of its group
+  // scroll under it (-1: none, the first line shows a group row itself).
+  int heldGroupRow() const;
+  // Whether a shown row is in sight (pinned rows always are).
+  bool rowInSight(int row) const;
   // Rows painted by the last paint (a grid never paints what is out of sight).
   int lastPaintedRows() const { return m_paintedRows; }
   bool footerVisible() const;
@@ -215,6 +220,15 @@ class KvGridTableView : public QAbstractScrollArea {
   std::function<QMenu*(int row, int column)> OnContextMenu;
   void showColumnChooser();
 
+  // --- row pins: a row pinned on top stays in a band under the header, one
+  // pinned at the bottom in a band above the footer, while the other rows
+  // scroll between them. With pins offered (dataRowFixing) the row under
+  // the mouse shows a pin button at its right end that opens the pin menu.
+  QList<int> pinnedRows(bool top) const;  // shown rows, in the order pinned
+  bool isRowPinned(int row) const;
+  QRect pinButtonRect(int row) const;     // empty unless the row shows it
+  QMenu* createRowPinMenu(int row);       // "Przypnij na górze", "Przypnij na dole", "Odepnij"
+
   // --- detail area: the levels under this view show under one open master
   // row (expanding focuses the row, so a detail provider following the
   // master's current record shows its details; moving off closes it).
@@ -295,6 +309,13 @@ class KvGridTableView : public QAbstractScrollArea {
   int rowTop(int row) const;
   int expandColumnLeft() const;
   int dataBottom() const;
+  // Bands of the pinned rows and the rows that scroll between them: a scroll
+  // position counts the unpinned rows only.
+  int pinBandTop() const;     // top of the upper band
+  int pinnedRowsBefore(int row) const;
+  int scrollRowCount() const;
+  int rowAtScrollIndex(int index) const;
+  int scrollIndexOf(int row) const;  // -1 for a pinned row
   int scrollX() const;
   // Left edge of a column in content coordinates before pinning.
   struct ColumnPlace {

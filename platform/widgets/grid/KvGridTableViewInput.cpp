@@ -92,6 +92,12 @@ void KvGridTableView::mousePressEvent(QMouseEvent* e) {
   }
   const int row = rowAt(pt);
   if (row < 0) return;
+  if (pinButtonRect(row).contains(pt)) {
+    QMenu* m = createRowPinMenu(row);
+    m->exec(viewport()->mapToGlobal(pinButtonRect(row).bottomLeft()));
+    m->deleteLater();
+    return;
+  }
   if (m_detail && expandButtonRect(row).contains(pt) && rowHasExpandButton(row)) {
     if (row == expandedRow()) collapseDetail();
     else expandDetail(row);
@@ -144,7 +150,7 @@ void KvGridTableView::mouseMoveEvent(QMouseEvent* e) {
   }
   if (m_dragColumn >= 0 && std::abs(pt.x() - m_dragStartX) > 6) m_dragMoved = true;
   viewport()->setCursor(headerColumnAtResizeEdge(pt) >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
-  if (m_opt.hotTrack) {
+  if (m_opt.hotTrack || m_opt.dataRowFixing) {
     const int r = rowAt(pt);
     if (r != m_hotRow) {
       m_hotRow = r;
@@ -618,6 +624,26 @@ QMenu* KvGridTableView::createGroupRowMenu(int) {
   auto* m = new QMenu(this);
   m->addAction(QStringLiteral("Rozwiń wszystko"), this, [this] { m_c->expandAll(); });
   m->addAction(QStringLiteral("Zwiń wszystko"), this, [this] { m_c->collapseAll(); });
+  return m;
+}
+
+QMenu* KvGridTableView::createRowPinMenu(int row) {
+  auto* m = new QMenu(this);
+  const int storeRow = m_c->storeRow(row);
+  const KvGridDataController::Pin now = m_c->rowPin(storeRow);
+  const std::pair<const char*, KvGridDataController::Pin> items[] = {
+      {"Przypnij na górze", KvGridDataController::Pin::Top},
+      {"Przypnij na dole", KvGridDataController::Pin::Bottom},
+      {"Odepnij", KvGridDataController::Pin::None}};
+  for (const auto& [text, pin] : items) {
+    QAction* a = m->addAction(QString::fromUtf8(text), this, [this, storeRow, p = pin] {
+      m_c->setRowPin(storeRow, p);
+      m_hotRow = -1;
+      viewport()->update();
+    });
+    // The row's own state is no choice.
+    a->setEnabled(pin != now);
+  }
   return m;
 }
 

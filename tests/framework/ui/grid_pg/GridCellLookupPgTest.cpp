@@ -61,14 +61,9 @@ class GridCellLookupPg : public GridEditorsPg {
 };
 
 TEST_F(GridCellLookupPg, PickModeTakesTheTypedTextOrTheKeyOfTheRowItNames) {
-  TKvUIGridView* view = compose(QStringLiteral("Towary"), [](TKvUIGridView* v) {
-    v->SetReadOnly(false);
-    v->OptionsData()->SetEditing(true);
-  });
-  showForm();
-  TKvGridDBTableView* rt = view->RuntimeView();
+  TKvGridDBTableView* rt = editable();
   ASSERT_NE(rt, nullptr);
-  KvDataSet* ds = view->CurrentProvider()->DataSet();
+  KvDataSet* ds = provider->DataSet();
   const int grupa = columnOf(rt, QStringLiteral("grupa"));
   // The cells show the name of the group a key names.
   EXPECT_EQ(rt->controller()->displayText(0, grupa), QStringLiteral("Towary nieparzyste"));
@@ -89,7 +84,7 @@ TEST_F(GridCellLookupPg, PickModeTakesTheTypedTextOrTheKeyOfTheRowItNames) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.typed);
     rt->setFocusedCell(row, grupa);
-    view->CurrentProvider()->Edit();
+    provider->Edit();
     ASSERT_TRUE(rt->startEditing(row, grupa));
     auto* editor = qobject_cast<TcxCustomEdit*>(rt->editor());
     ASSERT_NE(editor, nullptr);
@@ -104,7 +99,7 @@ TEST_F(GridCellLookupPg, PickModeTakesTheTypedTextOrTheKeyOfTheRowItNames) {
       case End::ClickOnAnotherRow:
         QTest::mouseClick(rt->viewport(), Qt::LeftButton, {}, rt->cellRect(row + 1, grupa).center());
         break;
-      case End::Post: view->CurrentProvider()->Post(); break;
+      case End::Post: provider->Post(); break;
     }
     EXPECT_EQ(rt->editor(), nullptr) << "the cell's edit ended";
     if (ds->state() != dsBrowse) ds->post();
@@ -130,12 +125,7 @@ TEST_F(GridCellLookupPg, AMultiKeyColumnOnATextFieldWritesTheKeyFieldsAndShowsIt
   opis->SetEditPropertiesXML(QStringLiteral("<Root><DatasetName>Grupy</DatasetName><KeyFieldNames>grupa</KeyFieldNames>"
                                             "<ListFieldName>opis</ListFieldName></Root>"));
   field("grupa")->SetEditorPropertiesClassName(QString());
-  TKvUIGridView* view = compose(QStringLiteral("Towary"), [](TKvUIGridView* v) {
-    v->SetReadOnly(false);
-    v->OptionsData()->SetEditing(true);
-  });
-  showForm();
-  TKvGridDBTableView* rt = view->RuntimeView();
+  TKvGridDBTableView* rt = editable();
   ASSERT_NE(rt, nullptr);
   const int column = columnOf(rt, QStringLiteral("opis_grupy"));
   // The stored text shows as it is, also a text that happens to be a key.
@@ -154,7 +144,7 @@ TEST_F(GridCellLookupPg, AMultiKeyColumnOnATextFieldWritesTheKeyFieldsAndShowsIt
   for (const auto& k : cases) {
     SCOPED_TRACE(k.typed);
     rt->setFocusedCell(0, column);
-    view->CurrentProvider()->Edit();
+    provider->Edit();
     ASSERT_TRUE(rt->startEditing(0, column));
     auto* combo = rt->editor()->findChild<QComboBox*>();
     ASSERT_NE(combo, nullptr);
@@ -163,7 +153,7 @@ TEST_F(GridCellLookupPg, AMultiKeyColumnOnATextFieldWritesTheKeyFieldsAndShowsIt
     if (*k.typed) QTest::keyClicks(combo->lineEdit(), k.typed);
     else QTest::keyClick(combo->lineEdit(), Qt::Key_Delete);
     QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
-    view->CurrentProvider()->Post();
+    provider->Post();
     const QVariantList row = {
         admin->execSQLScalar(QStringLiteral("SELECT grupa FROM public.%1 WHERE id = 1").arg(table)),
         admin->execSQLScalar(QStringLiteral("SELECT opis_grupy FROM public.%1 WHERE id = 1").arg(table))};

@@ -89,14 +89,9 @@ TEST_F(GridColumnLooksPg, ALinkedViewFieldKeepsItsHyperlinkOverTheFieldsEditor) 
 TEST_F(GridColumnLooksPg, AnEditorKindEditsTheCellIntoTheRecord) {
   field("cena")->SetEditorPropertiesClassName(QStringLiteral("TcxCurrencyEditProperties"));
   field("cena")->SetEditPropertiesXML(QStringLiteral("<Root><DisplayFormat>0.00</DisplayFormat></Root>"));
-  TKvUIGridView* view = compose(QStringLiteral("Towary"), [](TKvUIGridView* v) {
-    v->SetReadOnly(false);
-    v->OptionsData()->SetEditing(true);
-  });
-  showForm();
-  TKvGridDBTableView* rt = view->RuntimeView();
+  TKvGridDBTableView* rt = editable();
   ASSERT_NE(rt, nullptr);
-  TKvCustomProvider* p = view->CurrentProvider();
+  TKvCustomProvider* p = provider;
   const int cena = columnOf(rt, QStringLiteral("cena"));
   p->Edit();
   ASSERT_TRUE(rt->startEditing(0, cena));

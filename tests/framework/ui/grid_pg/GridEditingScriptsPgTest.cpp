@@ -28,24 +28,12 @@ namespace {
 
 class GridEditingScriptsPg : public GridEditorsPg {
  protected:
-  // An editable view of "Towary" on a shown page.
-  TKvGridDBTableView* editable(const std::function<void(TKvUIGridView*)>& more = {}) {
-    TKvUIGridView* view = compose(QStringLiteral("Towary"), [&](TKvUIGridView* v) {
-      v->SetReadOnly(false);
-      v->OptionsData()->SetEditing(true);
-      if (more) more(v);
-    });
-    showForm();
-    provider = view->CurrentProvider();
-    return view->RuntimeView();
-  }
   QStringList callsOf(const QString& name) const {
     QStringList out;
     for (const QString& c : form->script.calls)
       if (c.startsWith(name + QLatin1Char('('))) out << c;
     return out;
   }
-  TKvCustomProvider* provider = nullptr;
 };
 
 TEST_F(GridEditingScriptsPg, TheInPlaceEditorsKeysPassThePageScript) {

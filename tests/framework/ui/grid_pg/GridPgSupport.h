@@ -4,82 +4,40 @@
 // from routines a test sets), and a table "towary_<n>" of 20 rows with the
 // data source "Towary" over it.
 
-#include "framework/core/IKvScriptingProvider.h"
+#include "KvFixturePageForm.h"
+#include "KvPgTableFixture.h"
 #include "framework/ui/grid/TKvGridDBTableView.h"
 #include "framework/ui/grid/TKvUIGridView.h"
 #include "platform/widgets/grid/KvGridDataController.h"
-#include "framework/core/KvIntf.h"
 #include "framework/core/model/TKvDataSet.h"
 #include "framework/core/model/TKvField.h"
-#include "framework/core/query/TKvCustomQuery.h"
+#include "framework/core/providers/TKvCustomProvider.h"
 #include "platform/base/KvScriptedUiService.h"
 #include "platform/db/conn/KvConnection.h"
-#include "platform/widgets/layout/KvLayoutControl.h"
-#include "support/KvTestScript.h"
 
-#include <QtCore/QHash>
-#include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QWidget>
 
 #include <functional>
 #include <memory>
-#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
-class KvGridTestPageForm : public QWidget, public IKvPage, public IKvScriptedObject {
+// The page form: one provider per data source and statement, a script that
+// writes objects by name, and a root group that fills the page.
+class KvGridTestPageForm : public KvFixtureScriptedPageForm {
   Q_OBJECT
-  Q_INTERFACES(IKvPage IKvScriptedObject)
  public:
   KvGridTestPageForm();
-  QObject* GetPageActionList() override { return nullptr; }
-  QObject* GetPageBarManager() override { return nullptr; }
-  QObject* GetPageLookAndFeelList() override { return nullptr; }
-  QObject* GetEditViewLookAndFeel() override { return nullptr; }
-  QObject* GetBoldCaptionLookAndFeel() override { return nullptr; }
-  QObject* GetLinkCaptionLookAndFeel() override { return nullptr; }
-  QObject* GetRedCaptionLookAndFeel() override { return nullptr; }
-  QObject* GetCaptionLookAndFeel() override { return nullptr; }
-  QObject* GetRowLookAndFeel() override { return nullptr; }
-  QObject* GetDefaultLookAndFeel() override { return nullptr; }
-  QObject* GetPageImageList() override { return nullptr; }
-  QObject* GetProviderByDatasetName(const QString& name, const QString& statement, bool activate) override;
-  void RebuildProviders() override {}
-  IKvScriptingProvider* GetScriptingProvider() override { return &script; }
-  bool IsScriptingProviderExists() override { return true; }
-
-  KvLayoutControl* layout;
-  KvTestScript script{KvTestScript::ObjectName};
-  QHash<QString, QPointer<QObject>> providers;
 };
 
-// A form with a script that is no page.
-class KvGridScriptedForm : public QWidget, public IKvScriptedObject {
-  Q_OBJECT
-  Q_INTERFACES(IKvScriptedObject)
- public:
-  IKvScriptingProvider* GetScriptingProvider() override { return &script; }
-  bool IsScriptingProviderExists() override { return true; }
-  KvTestScript script{KvTestScript::ObjectName};
-};
-
-class GridPg : public ::testing::Test {
+class GridPg : public KvPgViewTest {
  protected:
   void SetUp() override;
   void TearDown() override;
 
-  KvScopedUiService ui;
-  TKvCustomQuery::PermissionCheck previousCheck;
-  KvConnection* admin = nullptr;
-  QString table;
-  TKvDataSet* def = nullptr;
   std::unique_ptr<KvGridTestPageForm> form;
-  QString settingsFile;
 };
 
 // Grid views of "Towary" composed on the page form.
@@ -103,6 +61,17 @@ class GridViewPg : public GridPg {
     form->show();
     QApplication::processEvents();
   }
+  // An editable view of "Towary" on the shown page; `provider` is its provider.
+  TKvGridDBTableView* editable(const std::function<void(TKvUIGridView*)>& more = {}) {
+    TKvUIGridView* view = compose(QStringLiteral("Towary"), [&](TKvUIGridView* v) {
+      v->SetReadOnly(false);
+      v->OptionsData()->SetEditing(true);
+      if (more) more(v);
+    });
+    showForm();
+    provider = view->CurrentProvider();
+    return view->RuntimeView();
+  }
   static int columnOf(TKvGridDBTableView* rt, const QString& field) {
     return rt->controller()->indexOf(rt->controller()->columnByField(field));
   }
@@ -113,6 +82,7 @@ class GridViewPg : public GridPg {
     return out;
   }
   std::vector<std::unique_ptr<TKvUIGridView>> views;
+  TKvCustomProvider* provider = nullptr;
 };
 
 // Grid views whose fields name editor kinds and styles.

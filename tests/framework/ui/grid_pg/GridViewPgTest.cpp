@@ -525,7 +525,7 @@ TEST_F(GridViewPg, APopupMenuNeedsAPageForm) {
     EXPECT_EQ(e.message(), QStringLiteral("Nie utworzono PopupMenu"));
   }
   // A scripted form that is no page.
-  KvGridScriptedForm notAPage;
+  KvFixtureScriptedForm notAPage;
   auto* inside = new TKvGridDBTableView(&notAPage);
   try {
     CreateGridPopupMenu(inside);

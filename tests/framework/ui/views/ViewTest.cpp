@@ -1,3 +1,4 @@
+#include "KvFixturePageForm.h"
 #include "ViewTestSupport.h"
 
 #include "framework/core/KvExceptions.h"
@@ -273,29 +274,13 @@ TEST_F(ViewTest, FieldTestsWithoutAProvider) {
 }
 
 // A page form that cannot supply providers.
-class KvRefusingPageForm : public QWidget, public IKvPage {
+class KvRefusingPageForm : public KvFixturePageForm {
   Q_OBJECT
-  Q_INTERFACES(IKvPage)
  public:
-  KvRefusingPageForm() { layout = new KvLayoutControl(this); }
-  QObject* GetPageActionList() override { return nullptr; }
-  QObject* GetPageBarManager() override { return nullptr; }
-  QObject* GetPageLookAndFeelList() override { return nullptr; }
-  QObject* GetEditViewLookAndFeel() override { return nullptr; }
-  QObject* GetBoldCaptionLookAndFeel() override { return nullptr; }
-  QObject* GetLinkCaptionLookAndFeel() override { return nullptr; }
-  QObject* GetRedCaptionLookAndFeel() override { return nullptr; }
-  QObject* GetCaptionLookAndFeel() override { return nullptr; }
-  QObject* GetRowLookAndFeel() override { return nullptr; }
-  QObject* GetDefaultLookAndFeel() override { return nullptr; }
-  QObject* GetPageImageList() override { return nullptr; }
   QObject* GetProviderByDatasetName(const QString& name, const QString& statement, bool activate) override {
     asks << name + QLatin1Char('|') + statement + QLatin1Char('|') + (activate ? u'1' : u'0');
     throw EKvException(QStringLiteral("Nie można utworzyć providera %1").arg(name));
   }
-  void RebuildProviders() override {}
-  KvLayoutControl* layout;
-  QStringList asks;
 };
 
 TEST_F(ViewTest, LinkingEndsAlsoWhenThePageFormRaises) {

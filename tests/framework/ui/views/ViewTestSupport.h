@@ -3,6 +3,7 @@
 // (made on first use), a script that records its calls, and a small view
 // kind whose control implements IKvView.
 
+#include "support/KvQStringPrinter.h"
 #include "framework/core/IKvScriptingProvider.h"
 #include "framework/core/KvIntf.h"
 #include "framework/ui/elements/IKvUIPageRoot.h"
@@ -21,8 +22,6 @@
 #include <ostream>
 
 // Readable texts in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 // An in-memory data set with a script of its own, made when first asked for:
 // it defines every routine and records each call with its arguments, fields
 // by name: "OnRecordChanged(name)", "OnDataSetScrolled(3)", "OnStateChange()".

@@ -110,7 +110,7 @@ TEST_F(EditViewHooksPg, ScriptHooksAreInstalledOnlyWhenThePageScriptHasThem) {
 
 TEST_F(EditViewHooksPg, AnImageCallsItsDoubleClickRoutineOnceShownReadOnly) {
   QList<Column> columns = defaultColumns();
-  columns.append({"zdjecie", "Zdjęcie", KvDef::ftBlob, false, "TcxImageProperties"});
+  columns.append({"zdjecie", KvDef::ftBlob, "Zdjęcie", false, "TcxImageProperties"});
   define(columns, QStringLiteral("*, NULL::bytea AS zdjecie"));
   makeView({"nazwa", "zdjecie"});
   compose();
@@ -159,7 +159,7 @@ TEST_F(EditViewHooksPg, LabelsAndCheckBoxesShowTheFormAndLabelsKeepTheirWidth) {
                      .arg(table));
   QList<Column> columns = defaultColumns();
   columns[3].editProperties = "TcxLabelProperties";
-  columns.append({"aktywny", "Aktywny", KvDef::ftBoolean, false, "TcxCheckBoxProperties"});
+  columns.append({"aktywny", KvDef::ftBoolean, "Aktywny", false, "TcxCheckBoxProperties"});
   define(columns, QStringLiteral("*, true AS aktywny"));
   makeView({"nazwa", "uwagi", "aktywny"});
   form->resize(400, 300);

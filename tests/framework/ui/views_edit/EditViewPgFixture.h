@@ -5,7 +5,7 @@
 // server row. Settings go to a private file for the test.
 
 #include "EditViewTestSupport.h"
-#include "support/KvTestConnectionFactory.h"
+#include "KvPgTableFixture.h"
 
 #include "framework/core/KvExceptions.h"
 #include "framework/core/model/TKvDataSet.h"
@@ -41,77 +41,41 @@
 
 #include <memory>
 
-class EditViewPgFixture : public ::testing::Test {
+class EditViewPgFixture : public KvPgViewTest {
  protected:
   // The columns of the definition (the SELECT may leave some out).
-  struct Column {
-    const char* name;
-    const char* label;
-    KvDef::TFieldType type;
-    bool required;
-    const char* editProperties = "";  // settings class of the field's editor
-  };
+  using Column = KvPgTableFixture::Column;
 
   void SetUp() override {
     KV_REQUIRE_PG();
     KvRegisterUIClasses();
-    KvSettings::installUser(std::make_unique<KvSettings>(settingsDir.path() + QStringLiteral("/Kavrin.ini")));
-    table = QStringLiteral("kontrahenci_%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
-    kvInstallTestConnectionFactory();
-    admin = KvConnectionManager::instance().acquire(QStringLiteral("EDITVIEW_ADMIN"));
-    admin->execSQL(QStringLiteral("CREATE TABLE public.%1 (id integer PRIMARY KEY, nazwa text NOT NULL, "
-                                  "miasto text, uwagi text)")
-                       .arg(table));
-    admin->execSQL(QStringLiteral("INSERT INTO public.%1 VALUES (1, 'Alfa', 'Kraków', 'stały'), "
-                                  "(2, 'Beta', 'Gdańsk', NULL), (3, 'Gamma', NULL, NULL)")
-                       .arg(table));
-    previousCheck = TKvCustomQuery::SetPermissionCheck([](const QString&) { return true; });
+    pg.start(QStringLiteral("EDITVIEW_ADMIN"), QStringLiteral("kontrahenci"),
+             QStringLiteral("id integer PRIMARY KEY, nazwa text NOT NULL, miasto text, uwagi text"),
+             {QStringLiteral("INSERT INTO %1 VALUES (1, 'Alfa', 'Kraków', 'stały'), (2, 'Beta', 'Gdańsk', NULL), "
+                             "(3, 'Gamma', NULL, NULL)")});
   }
   void TearDown() override {
     if (HasFailure() && !ui.scripted().texts().isEmpty())
       ADD_FAILURE() << "shown: " << ui.scripted().texts().join(" | ").toStdString();
-    TKvCustomQuery::SetPermissionCheck(previousCheck);
     view.reset();
     form.reset();
     plainForm.reset();
-    KvFreeProviderFactory();
-    SchemaInstance()->Datasets()->Clear();
-    if (admin) {
-      admin->execSQL(QStringLiteral("DROP TABLE IF EXISTS public.%1").arg(table));
-      KvConnectionManager::instance().release(admin);
-    }
-    KvConnectionManager::instance().closeAll();
-    KvConnectionManager::instance().setConnectionFactory({});
-    KvSettings::installUser(nullptr);
+    pg.finish();
   }
 
-  // The definition "Kontrahenci" over the table; `select` lists the columns read.
+  // The definition "Kontrahenci" over the table; `select` lists the columns
+  // read. Every field is written and compared; "id" is the key.
   void define(const QList<Column>& columns = defaultColumns(), const QString& select = QStringLiteral("*")) {
-    def = SchemaInstance()->Datasets()->Add();
-    def->SetName(QStringLiteral("Kontrahenci"));
-    def->SetCacheable(false);
-    TKvStatement* s =
-        def->Statements()->Add(QStringLiteral("SELECT %1 FROM public.%2 ORDER BY id").arg(select, table), true);
-    s->SetCommandType(arSelect);
-    def->SetUpdateTableName(QStringLiteral("public.") + table);
-    for (const Column& c : columns) {
-      TKvField* f = def->Fields()->Add();
-      f->SetName(QString::fromLatin1(c.name));
-      f->SetDataType(c.type);
-      f->SetDisplayLabel(QString::fromUtf8(c.label));
-      f->SetRequired(c.required);
-      f->SetEditorPropertiesClassName(QString::fromLatin1(c.editProperties));
-      f->SetProviderFlags(QLatin1String(c.name) == QLatin1String("id")
-                              ? KvDef::pfInKey | KvDef::pfInWhere | KvDef::pfInUpdate
-                              : KvDef::pfInWhere | KvDef::pfInUpdate);
-      if (c.type == KvDef::ftWideString) f->SetSize(100);
-    }
+    QList<Column> fields = columns;
+    for (Column& c : fields)
+      c.providerFlags = KvDef::pfInWhere | KvDef::pfInUpdate | (qstrcmp(c.name, "id") == 0 ? KvDef::pfInKey : 0);
+    def = pg.define(QStringLiteral("Kontrahenci"), QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(select, QStringLiteral("%1")), fields);
   }
   static QList<Column> defaultColumns() {
-    return {{"id", "Numer", KvDef::ftInteger, true},
-            {"nazwa", "Nazwa", KvDef::ftWideString, true},
-            {"miasto", "Miasto", KvDef::ftWideString, false},
-            {"uwagi", "", KvDef::ftWideString, false}};
+    return {{"id", KvDef::ftInteger, "Numer", true},
+            {"nazwa", KvDef::ftWideString, "Nazwa", true},
+            {"miasto", KvDef::ftWideString, "Miasto", false},
+            {"uwagi", KvDef::ftWideString, "", false}};
   }
 
   // The view with one field per name (editable unless it is "id").
@@ -165,12 +129,6 @@ class EditViewPgFixture : public ::testing::Test {
     else QTest::keyClicks(l, text);
   }
 
-  QTemporaryDir settingsDir;
-  KvScopedUiService ui;
-  TKvCustomQuery::PermissionCheck previousCheck;
-  KvConnection* admin = nullptr;
-  QString table;
-  TKvDataSet* def = nullptr;
   std::unique_ptr<KvEditViewPageForm> form = std::make_unique<KvEditViewPageForm>();
   std::unique_ptr<KvEditViewPlainForm> plainForm;
   std::unique_ptr<TKvUIEditView> view;

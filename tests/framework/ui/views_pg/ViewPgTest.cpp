@@ -3,8 +3,9 @@
 // dropping and freeing providers, data released on hidden tabs, and the
 // field tests on real columns.
 
+#include "KvFixturePageForm.h"
+#include "KvPgTableFixture.h"
 #include "ViewTestSupport.h"
-#include "support/KvTestConnectionFactory.h"
 
 #include "framework/core/KvExceptions.h"
 #include "framework/core/model/TKvDataSet.h"
@@ -34,83 +35,21 @@
 
 namespace {
 
-// A page form: hands out the providers of the factory and records the asks.
-class KvViewTestPageForm : public QWidget, public IKvPage {
-  Q_OBJECT
-  Q_INTERFACES(IKvPage)
- public:
-  KvViewTestPageForm() {
-    setObjectName(QStringLiteral("StronaTowary"));
-    auto* box = new QVBoxLayout(this);
-    layout = new KvLayoutControl(this);
-    box->addWidget(layout);
-    resize(800, 600);
-  }
-  QObject* GetPageActionList() override { return nullptr; }
-  QObject* GetPageBarManager() override { return nullptr; }
-  QObject* GetPageLookAndFeelList() override { return nullptr; }
-  QObject* GetEditViewLookAndFeel() override { return nullptr; }
-  QObject* GetBoldCaptionLookAndFeel() override { return nullptr; }
-  QObject* GetLinkCaptionLookAndFeel() override { return nullptr; }
-  QObject* GetRedCaptionLookAndFeel() override { return nullptr; }
-  QObject* GetCaptionLookAndFeel() override { return nullptr; }
-  QObject* GetRowLookAndFeel() override { return nullptr; }
-  QObject* GetDefaultLookAndFeel() override { return nullptr; }
-  QObject* GetPageImageList() override { return nullptr; }
-  QObject* GetProviderByDatasetName(const QString& name, const QString& statement, bool activate) override {
-    asks << QStringLiteral("%1|%2|%3").arg(name, statement, activate ? "1" : "0");
-    return ProviderFactory()->CreateProvider(name, statement, objectName(), nullptr, activate);
-  }
-  void RebuildProviders() override {}
-  QStringList asks;
-  KvLayoutControl* layout;
-};
-
-class ViewPg : public ::testing::Test {
+class ViewPg : public KvPgViewTest {
  protected:
   void SetUp() override {
     KV_REQUIRE_PG();
-    table = QStringLiteral("towary_%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
-    kvInstallTestConnectionFactory();
-    admin = KvConnectionManager::instance().acquire(QStringLiteral("VIEWS_ADMIN"));
-    admin->execSQL(QStringLiteral("CREATE TABLE public.%1 (id integer PRIMARY KEY, nazwa text NOT NULL, "
-                                  "cena numeric(12,2))")
-                       .arg(table));
-    admin->execSQL(QStringLiteral("INSERT INTO public.%1 SELECT g, 'towar ' || g, g * 1.5 FROM generate_series(1, 20) g")
-                       .arg(table));
-    def = SchemaInstance()->Datasets()->Add();
-    def->SetName(QStringLiteral("Towary"));
-    def->SetCacheable(false);
-    TKvStatement* s = def->Statements()->Add(QStringLiteral("SELECT * FROM public.%1 ORDER BY id").arg(table), true);
-    s->SetCommandType(arSelect);
-    def->SetUpdateTableName(QStringLiteral("public.") + table);
+    pg.start(QStringLiteral("VIEWS_ADMIN"), QStringLiteral("towary"),
+             QStringLiteral("id integer PRIMARY KEY, nazwa text NOT NULL, cena numeric(12,2)"),
+             {QStringLiteral("INSERT INTO %1 SELECT g, 'towar ' || g, g * 1.5 FROM generate_series(1, 20) g")});
     // Field definitions: the data set keeps its fields while closed.
-    const std::pair<const char*, KvDef::TFieldType> columns[] = {
-        {"id", KvDef::ftInteger}, {"nazwa", KvDef::ftWideString}, {"cena", KvDef::ftFMTBcd}};
-    for (const auto& [name, type] : columns) {
-      TKvField* f = def->Fields()->Add();
-      f->SetName(QString::fromLatin1(name));
-      f->SetDataType(type);
-      if (type == KvDef::ftWideString) f->SetSize(100);
-      if (type == KvDef::ftFMTBcd) {
-        f->SetDecimalPrecision(12);
-        f->SetDecimalScale(2);
-      }
-    }
-    previousCheck = TKvCustomQuery::SetPermissionCheck([](const QString&) { return true; });
+    def = pg.define(QStringLiteral("Towary"), QStringLiteral("SELECT * FROM %1 ORDER BY id"),
+                    {{"id", KvDef::ftInteger}, {"nazwa", KvDef::ftWideString}, {"cena", KvDef::ftFMTBcd}});
   }
   void TearDown() override {
-    TKvCustomQuery::SetPermissionCheck(previousCheck);
     views.clear();
     form.reset();
-    KvFreeProviderFactory();
-    SchemaInstance()->Datasets()->Clear();
-    if (admin) {
-      admin->execSQL(QStringLiteral("DROP TABLE IF EXISTS public.%1").arg(table));
-      KvConnectionManager::instance().release(admin);
-    }
-    KvConnectionManager::instance().closeAll();
-    KvConnectionManager::instance().setConnectionFactory({});
+    pg.finish();
   }
   // A named view on the form showing the data source.
   TKvUITestView* view(const QString& name, QObject* owner = nullptr) {
@@ -122,12 +61,7 @@ class ViewPg : public ::testing::Test {
     return v;
   }
 
-  KvScopedUiService ui;
-  TKvCustomQuery::PermissionCheck previousCheck;
-  KvConnection* admin = nullptr;
-  QString table;
-  TKvDataSet* def = nullptr;
-  std::unique_ptr<KvViewTestPageForm> form = std::make_unique<KvViewTestPageForm>();
+  std::unique_ptr<KvFixturePageForm> form = std::make_unique<KvFixturePageForm>();
   std::vector<std::unique_ptr<TKvUITestView>> views;
 };
 
@@ -336,5 +270,3 @@ TEST_F(HiddenTabPg, DataWithWorkOrSharedOrKeptStaysOpen) {
 }
 
 }  // namespace
-
-#include "ViewPgTest.moc"

@@ -393,4 +393,157 @@ TEST(KvGridTableViewMerge, AMergedColumnShowsARunOfEqualValuesOnce) {
   (void)pixel;
 }
 
+// The text shown in the first column of the line at viewport height `y`.
+QString shownAt(View& v, int y) {
+  const int row = v.view.rowAt(QPoint(v.view.viewport()->width() / 2, y));
+  if (row < 0) return QStringLiteral("<none>");
+  return v.c()->isGroupRow(row) ? v.c()->groupRowText(row) : v.c()->displayText(row, v.col("NAZWA"));
+}
+
+TEST(KvGridTableViewPins, PinnedRowsStayInTheirBandsWhileTheOthersScroll) {
+  View v(std::make_unique<KvBatchDataSet>(1000, 1000));
+  KvGridTableView::Options o = v.view.options();
+  o.dataRowFixing = true;
+  v.view.setOptions(o);
+  const int rh = v.view.rowHeight();
+  const int top = v.view.headerHeight();
+  // Hovering a row shows its pin button at the row's right end.
+  const QPoint over(50, top + 2 * rh + 3);
+  QMouseEvent move(QEvent::MouseMove, over, v.view.viewport()->mapToGlobal(over), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(v.view.viewport(), &move);
+  const QRect button = v.view.pinButtonRect(2);
+  ASSERT_TRUE(button.isValid());
+  EXPECT_GE(button.left(), v.view.viewport()->width() - 24);
+  EXPECT_GE(button.top(), top + 2 * rh);
+  EXPECT_LE(button.bottom(), top + 3 * rh);
+  EXPECT_FALSE(v.view.pinButtonRect(3).isValid());
+  // Chooses `text` from a row's pin menu; answers the items offered.
+  const auto choose = [&](int row, const QString& text) {
+    std::unique_ptr<QMenu> m(v.view.createRowPinMenu(row));
+    QStringList texts, enabled;
+    for (QAction* a : m->actions()) {
+      texts << a->text();
+      if (a->isEnabled()) enabled << a->text();
+    }
+    EXPECT_EQ(texts, (QStringList{"Przypnij na górze", "Przypnij na dole", "Odepnij"}));
+    for (QAction* a : m->actions())
+      if (a->text() == text) a->trigger();
+    v.paint();
+    return enabled;
+  };
+  EXPECT_EQ(choose(5, QStringLiteral("Przypnij na górze")), (QStringList{"Przypnij na górze", "Przypnij na dole"}));
+  EXPECT_EQ(choose(10, QStringLiteral("Przypnij na dole")), (QStringList{"Przypnij na górze", "Przypnij na dole"}));
+  const int bottomBand = v.view.viewport()->height() - v.view.footerHeight() - rh;
+  // Scrolled far down and back: the bands keep their rows; the others scroll
+  // between them, each once.
+  const struct {
+    int scroll;
+    const char* secondLine;
+  } cases[] = {{0, "Wiersz 1"}, {500, "Wiersz 503"}, {9, "Wiersz 12"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.scroll);
+    v.view.verticalScrollBar()->setValue(k.scroll);
+    v.paint();
+    EXPECT_EQ(shownAt(v, top + 2), QStringLiteral("Wiersz 6"));
+    EXPECT_EQ(shownAt(v, top + rh + 2), QString::fromLatin1(k.secondLine));
+    EXPECT_EQ(shownAt(v, bottomBand + 2), QStringLiteral("Wiersz 11"));
+    EXPECT_EQ(v.view.cellRect(5, v.col("NAZWA")).top(), top);
+  }
+  EXPECT_EQ(v.view.verticalScrollBar()->maximum(), 998 - v.view.visibleRowCount());
+  // A pinned row offers the other band and unpinning.
+  EXPECT_EQ(choose(5, QStringLiteral("Odepnij")), (QStringList{"Przypnij na dole", "Odepnij"}));
+  v.view.verticalScrollBar()->setValue(0);
+  v.paint();
+  EXPECT_EQ(shownAt(v, top + 2), QStringLiteral("Wiersz 1"));
+  EXPECT_EQ(v.view.pinnedRows(true), QList<int>{});
+  EXPECT_EQ(v.view.pinnedRows(false), QList<int>{10});
+  // Without pins offered no row shows the button.
+  o.dataRowFixing = false;
+  v.view.setOptions(o);
+  QApplication::sendEvent(v.view.viewport(), &move);
+  EXPECT_FALSE(v.view.pinButtonRect(2).isValid());
+}
+
+TEST(KvGridTableViewGroups, TheTopGroupRowStaysInSightOverItsScrollingRows) {
+  View v(std::make_unique<KvBatchDataSet>(200, 200));
+  v.c()->setGrouping(v.c()->columnByField(QStringLiteral("GRUPA")), 0);
+  v.c()->expandAll();
+  v.view.setFocusedCell(150, v.col("NAZWA"));  // the focus lies elsewhere
+  const int top = v.view.headerHeight();
+  const int rh = v.view.rowHeight();
+  ASSERT_TRUE(v.c()->isGroupRow(0));
+  const QString firstGroup = v.c()->groupRowText(0);
+  // A group holds about 28 rows: a few lines down, the first group's rows
+  // fill the view and its group row holds the first line.
+  const struct {
+    int scroll;
+    bool held;
+  } cases[] = {{0, false}, {5, true}, {20, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.scroll);
+    v.view.verticalScrollBar()->setValue(k.scroll);
+    v.paint();
+    EXPECT_EQ(shownAt(v, top + 2), firstGroup);
+    EXPECT_EQ(v.view.heldGroupRow() == 0, k.held);
+    // The second line shows the rows under it.
+    EXPECT_EQ(shownAt(v, top + rh + 2), v.c()->displayText(k.scroll + 1, v.col("NAZWA")));
+    // What is painted on the first line is the group row's background.
+    const QImage img = v.view.viewport()->grab().toImage();
+    EXPECT_EQ(img.pixelColor(v.view.viewport()->width() - 5, top + rh / 2), v.view.palette().window().color());
+  }
+}
+
+TEST(KvGridTableViewFit, AutoWidthFillsTheViewAndAutoHeightShowsWholeCaptions) {
+  View v;
+  const int single = v.view.headerHeight();
+  v.c()->column(v.col("NAZWA"))->caption = QStringLiteral("Nazwa miejscowości według rejestru urzędowego");
+  KvGridTableView::Options o = v.view.options();
+  o.columnAutoWidth = true;
+  o.headerAutoHeight = true;
+  v.view.setOptions(o);
+  v.paint();
+  // The columns share the view's width exactly and nothing scrolls sideways.
+  int right = -1, total = 0;
+  for (int column : v.view.columnOrder()) {
+    const QRect r = v.view.headerRect(column);
+    if (!r.isValid()) continue;
+    EXPECT_EQ(r.left(), right + 1) << column;
+    right = r.right();
+    total += r.width();
+  }
+  EXPECT_EQ(right, v.view.viewport()->width() - 1);
+  EXPECT_EQ(total, v.view.viewport()->width() - v.view.indicatorWidth());
+  EXPECT_EQ(v.view.horizontalScrollBar()->maximum(), 0);
+  // The long caption wraps: the header grows by whole lines and the rows start under it.
+  const int lineHeight = v.view.fontMetrics().height();
+  EXPECT_GE(v.view.headerHeight(), single + lineHeight);
+  EXPECT_EQ(v.view.cellRect(0, v.col("NAZWA")).top(), v.view.headerHeight());
+  o.headerAutoHeight = false;
+  o.columnAutoWidth = false;
+  v.view.setOptions(o);
+  EXPECT_EQ(v.view.headerHeight(), single);
+  EXPECT_EQ(v.view.headerRect(v.col("NAZWA")).width(), v.c()->column(v.col("NAZWA"))->width);
+}
+
+TEST(KvGridTableViewSelection, InvertingPaintsTheFocusedRecordInTheSelectionColours) {
+  for (const bool invert : {true, false}) {
+    SCOPED_TRACE(invert);
+    View v;
+    KvGridTableView::Options o = v.view.options();
+    o.invertSelect = invert;
+    v.view.setOptions(o);
+    v.view.setFocus();
+    v.view.setFocusedCell(2, v.col("NAZWA"));
+    v.paint();
+    const QImage img = v.view.viewport()->grab().toImage();
+    // A point of the focused row away from its text and its frame.
+    const QRect cell = v.view.cellRect(2, v.col("LUDNOSC"));
+    const QColor shown = img.pixelColor(cell.left() + 2, cell.top() + 2);
+    const QColor selection = v.view.hasFocus() ? v.view.palette().highlight().color() : v.view.palette().mid().color();
+    EXPECT_EQ(shown == selection, invert);
+    if (!invert) EXPECT_EQ(shown, v.view.palette().base().color());
+  }
+}
+
 }  // namespace

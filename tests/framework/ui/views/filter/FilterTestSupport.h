@@ -1,9 +1,12 @@
 #pragma once
-// Fixtures of the filter-view tests: a page form (IKvPage) whose providers
-// come from the provider factory and are rebuilt on request, an object work
-// list root (IKvOWL) over the saved queries, a private settings file, and
-// acting on a modal dialog once it shows.
+// Fixtures of the filter-view tests: a page form whose providers come from
+// the provider factory and are rebuilt on request, an object work list root
+// (IKvOWL) over the saved queries, and acting on a modal dialog once it
+// shows.
 
+#include "support/KvQStringPrinter.h"
+#include "KvFixturePageForm.h"
+#include "KvPgTableFixture.h"
 #include "framework/core/KvIntf.h"
 #include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/core/providers/TKvProviderFactory.h"
@@ -12,42 +15,20 @@
 #include "framework/ui/views/filter/KvSavedQueries.h"
 #include "framework/ui/views/filter/TKvOWLStatement.h"
 #include "platform/os/KvSettings.h"
-#include "platform/widgets/layout/KvLayoutControl.h"
 
-#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QVBoxLayout>
-#include <QtWidgets/QWidget>
 
 #include <functional>
 #include <memory>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
-class KvFilterTestPageForm : public QWidget, public IKvPage {
+// One provider per data source (any case), as the page forms keep them,
+// rebuilt on request.
+class KvFilterTestPageForm : public KvFixturePageForm {
   Q_OBJECT
-  Q_INTERFACES(IKvPage)
  public:
-  explicit KvFilterTestPageForm(const QString& name = QStringLiteral("StronaTowary")) {
-    setObjectName(name);
-    auto* box = new QVBoxLayout(this);
-    layout = new KvLayoutControl(this);
-    box->addWidget(layout);
-    resize(900, 700);
-  }
-  QObject* GetPageActionList() override { return nullptr; }
-  QObject* GetPageBarManager() override { return nullptr; }
-  QObject* GetPageLookAndFeelList() override { return nullptr; }
-  QObject* GetEditViewLookAndFeel() override { return nullptr; }
-  QObject* GetBoldCaptionLookAndFeel() override { return nullptr; }
-  QObject* GetLinkCaptionLookAndFeel() override { return nullptr; }
-  QObject* GetRedCaptionLookAndFeel() override { return nullptr; }
-  QObject* GetCaptionLookAndFeel() override { return nullptr; }
-  QObject* GetRowLookAndFeel() override { return nullptr; }
-  QObject* GetDefaultLookAndFeel() override { return nullptr; }
-  QObject* GetPageImageList() override { return nullptr; }
-  // One provider per data source (any case), as the page forms keep them.
+  explicit KvFilterTestPageForm(const QString& name = QStringLiteral("StronaTowary"))
+      : KvFixturePageForm(name, {900, 700}) {}
   QObject* GetProviderByDatasetName(const QString& name, const QString& statement, bool activate) override {
     for (TKvCustomProvider* p : providers)
       if (p && p->DataSetName().compare(name, Qt::CaseInsensitive) == 0) {
@@ -64,7 +45,6 @@ class KvFilterTestPageForm : public QWidget, public IKvPage {
     for (TKvCustomProvider* p : providers)
       if (p) p->Rebuild();
   }
-  KvLayoutControl* layout;
   QList<QPointer<TKvCustomProvider>> providers;
   bool withProviders = true;
   int rebuilds = 0;
@@ -116,19 +96,6 @@ class TKvFilterTestOwl : public TKvUIContainer, public IKvUIPageRoot, public IKv
   QStringList statements{QStringLiteral("Wszystkie")};
   std::vector<std::unique_ptr<TKvOWLStatement>> entries;
   int loads = 0;
-};
-
-// The user's settings in a file of the test's own.
-class KvScopedFilterSettings {
- public:
-  KvScopedFilterSettings() {
-    previous_ = KvSettings::installUser(std::make_unique<KvSettings>(dir_.filePath(QStringLiteral("Kavrin.ini"))));
-  }
-  ~KvScopedFilterSettings() { KvSettings::installUser(std::move(previous_)); }
-
- private:
-  QTemporaryDir dir_;
-  std::unique_ptr<KvSettings> previous_;
 };
 
 // Runs `act` on the first visible top-level window of class T once it shows

@@ -93,62 +93,33 @@ struct KvFilterPage {
   TKvCustomProvider* provider = nullptr;
 };
 
-class FilterViewPg : public ::testing::Test {
+class FilterViewPg : public KvPgViewTest {
  protected:
   void SetUp() override {
     KV_REQUIRE_PG();
-    table = QStringLiteral("filtr_%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
-    kvInstallTestConnectionFactory();
-    admin = KvConnectionManager::instance().acquire(QStringLiteral("FILTER_ADMIN"));
-    admin->execSQL(QStringLiteral("CREATE TABLE public.%1 (id integer PRIMARY KEY, nazwa text, cena numeric(12,2))").arg(table));
-    admin->execSQL(QStringLiteral("INSERT INTO public.%1 SELECT g, 'towar ' || g, g * 1.5 FROM generate_series(1, 20) g").arg(table));
+    pg.start(QStringLiteral("FILTER_ADMIN"), QStringLiteral("filtr"),
+             QStringLiteral("id integer PRIMARY KEY, nazwa text, cena numeric(12,2)"),
+             {QStringLiteral("INSERT INTO %1 SELECT g, 'towar ' || g, g * 1.5 FROM generate_series(1, 20) g")});
     admin->execSQL(QStringLiteral("INSERT INTO public.%1 VALUES (21, :nazwa, NULL), (22, 'x', 2.5)").arg(table), {kInjection});
     towary = define(QStringLiteral("Towary"), true);
     inne = define(QStringLiteral("Inne"), false);
-    previousCheck = TKvCustomQuery::SetPermissionCheck([](const QString&) { return true; });
   }
   TKvDataSet* define(const QString& name, bool withMacro) {
-    TKvDataSet* def = SchemaInstance()->Datasets()->Add();
-    def->SetName(name);
-    def->SetCacheable(false);
     const QString where = withMacro ? QStringLiteral(" {IF &BO_FILTER_MACRO} WHERE &BO_FILTER_MACRO {FI}") : QString();
-    TKvStatement* s =
-        def->Statements()->Add(QStringLiteral("SELECT * FROM public.%1 k%2 ORDER BY id").arg(table, where), true);
-    s->SetCommandType(arSelect);
-    def->SetUpdateTableName(QStringLiteral("public.") + table);
+    TKvDataSet* d = pg.define(name, QStringLiteral("SELECT * FROM %1 k") + where + QStringLiteral(" ORDER BY id"),
+                              {{"id", KvDef::ftInteger},
+                               {"nazwa", KvDef::ftWideString, "Nazwa towaru"},
+                               {"cena", KvDef::ftFMTBcd}});
     if (withMacro) {
-      TKvMacro* m = def->Macros()->Add();
+      TKvMacro* m = d->Macros()->Add();
       m->SetName(QStringLiteral("BO_FILTER_MACRO"));
       m->SetDataType(KvDef::mdRaw);
     }
-    const std::pair<const char*, KvDef::TFieldType> columns[] = {
-        {"id", KvDef::ftInteger}, {"nazwa", KvDef::ftWideString}, {"cena", KvDef::ftFMTBcd}};
-    for (const auto& [fieldName, type] : columns) {
-      TKvField* f = def->Fields()->Add();
-      f->SetName(QString::fromLatin1(fieldName));
-      f->SetDataType(type);
-      if (type == KvDef::ftWideString) {
-        f->SetSize(100);
-        f->SetDisplayLabel(QStringLiteral("Nazwa towaru"));
-      }
-      if (type == KvDef::ftFMTBcd) {
-        f->SetDecimalPrecision(12);
-        f->SetDecimalScale(2);
-      }
-    }
-    return def;
+    return d;
   }
   void TearDown() override {
-    TKvCustomQuery::SetPermissionCheck(previousCheck);
     pages.clear();
-    KvFreeProviderFactory();
-    SchemaInstance()->Datasets()->Clear();
-    if (admin) {
-      admin->execSQL(QStringLiteral("DROP TABLE IF EXISTS public.%1").arg(table));
-      KvConnectionManager::instance().release(admin);
-    }
-    KvConnectionManager::instance().closeAll();
-    KvConnectionManager::instance().setConnectionFactory({});
+    pg.finish();
   }
   KvFilterPage* page(const QString& name = QStringLiteral("StronaTowary")) {
     pages.push_back(std::make_unique<KvFilterPage>(name));
@@ -166,10 +137,6 @@ class FilterViewPg : public ::testing::Test {
     return KvFilterSql::condition(p->view.FilterControl()->Criteria().criteria(), p->view.FilterControl()->Allowlist());
   }
 
-  KvScopedUiService ui;
-  TKvCustomQuery::PermissionCheck previousCheck;
-  KvConnection* admin = nullptr;
-  QString table;
   TKvDataSet* towary = nullptr;
   TKvDataSet* inne = nullptr;
   std::vector<std::unique_ptr<KvFilterPage>> pages;
@@ -291,7 +258,6 @@ TEST_F(FilterViewPg, ADataSourceWithoutTheMacroSaysSoAndStillRebuilds) {
 }
 
 TEST_F(FilterViewPg, ASavedQueryTurnsIntoTheSameConditionAndItsTextIsNeverRun) {
-  KvScopedFilterSettings settings;
   KvFilterPage* p = page();
   p->addCondition(QStringLiteral("nazwa"), KvGridFilterOp::BeginsWith, QStringLiteral("towar 2"));
   const QByteArray bytes = p->view.FilterControl()->SaveToBytes();

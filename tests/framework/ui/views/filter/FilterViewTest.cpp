@@ -107,7 +107,7 @@ class FilterViewUi : public ::testing::Test {
   }
 
   KvScopedUiService ui;
-  KvScopedFilterSettings settings;
+  KvScopedUserSettings settings;
   KvFilterTestPageForm form;
   TKvFilterTestOwl owl;
   std::unique_ptr<TKvUIFilterView> loose;
@@ -271,7 +271,7 @@ class OrganizeDialog : public ::testing::Test {
   }
 
   KvScopedUiService ui;
-  KvScopedFilterSettings settings;
+  KvScopedUserSettings settings;
   TKvFilterTestOwl owl;
   std::unique_ptr<TKvFilterOrganizeQueryForm> dialog;
 };
