@@ -199,8 +199,12 @@ QByteArray KvParam::encodeValue() const {
     case ftCurrency:
     case ftBCD:
     case ftFMTBcd:
-      // a Currency goes with its four places, any other decimal with its own digits
-      if (m_value.metaType() == QMetaType::fromType<KvDecimal>()) return m_value.value<KvDecimal>().toString().toLatin1();
+      // a Currency goes as CurrToStr writes it (no trailing zeros), any other
+      // decimal with its own digits and scale
+      if (m_value.metaType() == QMetaType::fromType<KvDecimal>()) {
+        const KvDecimal& d = *static_cast<const KvDecimal*>(m_value.constData());
+        return (d.isCurrency() ? d.toPlain().normalized() : d).toString().toLatin1();
+      }
       if (m_value.metaType().id() == QMetaType::QString) {  // keeps every digit of a decimal text
         bool ok = false;
         const QString t = m_value.toString().trimmed();
