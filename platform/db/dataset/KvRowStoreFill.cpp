@@ -251,6 +251,8 @@ void KvRowStore::fillText(Column& c, size_t from, const pg_result* res, int srcC
     return true;
   });
   c.text.resize(pos);
+  // Rows written again (a refreshed record) leave their old texts behind.
+  if (c.textGarbage > 65536 && c.textGarbage > c.text.size() / 2) compactText(c);
 }
 
 void KvRowStore::fillBinary(Column& c, size_t from, const pg_result* res, int srcCol, int srcFirst, int count) {

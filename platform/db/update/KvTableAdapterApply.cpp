@@ -323,8 +323,7 @@ bool KvTableAdapter::applyPipelined(const std::vector<int>& rows, Journal* journ
     }
     if (r.rowCount() > 0 && !item.sql.returning.isEmpty()) {
       StoreRow sr(*this, item.row, journal);
-      for (int c = 0; c < item.sql.returning.size() && c < r.columnCount(); ++c)
-        sr.setValue(item.sql.returning[c], r.value(0, c));
+      ResultFields(r, item.sql.returning).copyRow(0, [&sr](KvField* f, const QVariant& v) { sr.setValue(f, v); });
     }
     m_errors.remove(item.row);
     done.push_back(item.row);

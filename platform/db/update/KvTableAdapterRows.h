@@ -156,6 +156,10 @@ class ResultFields {
       m_fields.push_back(f && f->fieldKind() == fkData ? f : nullptr);
     }
   }
+  // The result's columns in the order of `fields` (a RETURNING list).
+  ResultFields(const KvResult& r, const QList<KvField*>& fields) : m_r(r) {
+    for (int c = 0; c < r.columnCount() && c < fields.size(); ++c) m_fields.push_back(fields[c]);
+  }
   // Hands every matched field and its value in result row `row` to `set`.
   template <class Set>
   void copyRow(int row, Set&& set) const {

@@ -175,7 +175,7 @@ void KvTableAdapter::runStatement(KvUpdateRow& row, TFDUpdateRequest request, bo
   }
   if (r.rowCount() > 0) {
     if (!g.returning.isEmpty() && custom.trimmed().isEmpty()) {
-      for (int c = 0; c < g.returning.size() && c < r.columnCount(); ++c) row.setValue(g.returning[c], r.value(0, c));
+      ResultFields(r, g.returning).copyRow(0, [&row](KvField* f, const QVariant& v) { row.setValue(f, v); });
     } else {
       ResultFields(r, *m_ds).copyRow(0, [&row](KvField* f, const QVariant& v) { row.setValue(f, v); });
     }
