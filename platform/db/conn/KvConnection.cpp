@@ -386,18 +386,19 @@ KvResult KvConnection::runOnce(const KvStatement& st, TFDStanAsyncMode mode) {
   ResultPtr result;
   if (mode == amBlocking) {
     if (st.prepared)
-      result.reset(PQexecPrepared(m_conn, name.constData(), n, values.data(), lengths.data(), st.formats.data(), 0));
+      result.reset(PQexecPrepared(m_conn, name.constData(), n, values.data(), lengths.data(), st.formats.data(),
+                                  st.binaryResult ? 1 : 0));
     else
       result.reset(st.simple() ? PQexec(m_conn, st.sql.constData())
                                : PQexecParams(m_conn, st.sql.constData(), n, st.types.data(), values.data(),
-                                              lengths.data(), st.formats.data(), 0));
+                                              lengths.data(), st.formats.data(), st.binaryResult ? 1 : 0));
   } else {
     const int sent =
         st.prepared ? PQsendQueryPrepared(m_conn, name.constData(), n, values.data(), lengths.data(),
-                                          st.formats.data(), 0)
+                                          st.formats.data(), st.binaryResult ? 1 : 0)
         : st.simple() ? PQsendQuery(m_conn, st.sql.constData())
                       : PQsendQueryParams(m_conn, st.sql.constData(), n, st.types.data(), values.data(),
-                                          lengths.data(), st.formats.data(), 0);
+                                          lengths.data(), st.formats.data(), st.binaryResult ? 1 : 0);
     if (!sent) throw KvDbError::fromConnection(m_conn);
     result.reset(waitForResult(waiting && mode == amCancelDialog));
   }
@@ -453,10 +454,11 @@ std::vector<KvResult> KvConnection::runPipeline(const std::vector<KvStatement>& 
           m_prepared.insert(name);
           prep = true;
         }
-        ok = PQsendQueryPrepared(m_conn, name.constData(), n, values.data(), lengths.data(), st.formats.data(), 0);
+        ok = PQsendQueryPrepared(m_conn, name.constData(), n, values.data(), lengths.data(), st.formats.data(),
+                                 st.binaryResult ? 1 : 0);
       } else {
         ok = PQsendQueryParams(m_conn, st.sql.constData(), n, st.types.data(), values.data(), lengths.data(),
-                               st.formats.data(), 0);
+                               st.formats.data(), st.binaryResult ? 1 : 0);
       }
       if (!ok) sendFailed = true;
       prepared.push_back(prep ? 1 : 0);

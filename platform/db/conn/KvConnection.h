@@ -63,6 +63,8 @@ struct KvStatement {
   bool prepared = false;
   // A script of several statements (the simple protocol; never with parameters).
   bool script = false;
+  // Rows in libpq's binary format (never for a script).
+  bool binaryResult = false;
   bool simple() const { return script && types.empty() && !prepared; }
   // The server-side name of a prepared statement: derived from text and types
   // (`name` when the builder already knows it).

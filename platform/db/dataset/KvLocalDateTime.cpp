@@ -1,10 +1,14 @@
 #include "platform/db/dataset/KvLocalDateTime.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <string>
+
+#include <unistd.h>  // environ
 
 namespace {
 
@@ -79,9 +83,23 @@ class ZoneCache {
   }
 
  private:
-  // Forgets every day when TZ changed since the last value.
+  // Forgets every day when TZ changed since the last value. The environment
+  // is searched again only when its entries moved (setenv and unsetenv put a
+  // new entry in place or shift the array): the array, its last entry and
+  // the TZ entry are the ones seen the last time.
   void followZone() {
-    const char* tz = std::getenv("TZ");
+    char** env = environ;
+    if (m_known && env && env == m_env && env[m_count] == nullptr && (m_count == 0 || env[m_count - 1] == m_last) &&
+        (m_slot < 0 || env[m_slot] == m_slotText))
+      return;
+    m_env = env;
+    m_count = 0;
+    m_slot = -1;
+    for (; env && env[m_count]; ++m_count)
+      if (std::strncmp(env[m_count], "TZ=", 3) == 0) m_slot = m_count;
+    m_last = m_count > 0 ? env[m_count - 1] : nullptr;
+    m_slotText = m_slot >= 0 ? env[m_slot] : nullptr;
+    const char* tz = m_slot >= 0 ? m_slotText + 3 : nullptr;
     if (m_known && (tz != nullptr) == m_tzSet && (!tz || m_tz == tz)) return;
     m_known = true;
     m_tzSet = tz != nullptr;
@@ -90,6 +108,11 @@ class ZoneCache {
     tzset();
   }
 
+  char** m_env = nullptr;
+  std::ptrdiff_t m_count = 0;
+  std::ptrdiff_t m_slot = -1;
+  const char* m_last = nullptr;
+  const char* m_slotText = nullptr;
   bool m_known = false;
   bool m_tzSet = false;
   std::string m_tz;

@@ -9,6 +9,7 @@
 
 #include <libpq-fe.h>
 
+
 #include <atomic>
 
 namespace {
@@ -103,35 +104,37 @@ int KvQueryDataSet::room(int wanted) const {
 }
 
 int KvQueryDataSet::load(const KvResult& r, int limit) {
-  pg_result* res = r.handle();
   const int n = limit < 0 ? r.rowCount() : std::min(limit, r.rowCount());
-  const std::vector<int>& cols = defColumns();
-  KvRowStore& store = storeRef();
-  const int nc = static_cast<int>(cols.size());
-  std::vector<unsigned> types(cols.size());
-  for (int c = 0; c < nc; ++c) {
-    types[static_cast<size_t>(c)] = r.columnType(c);
-    // Text columns: room for every value at once (a UTF-8 byte is at most one UTF-16 unit).
-    if (cols[static_cast<size_t>(c)] >= 0 && store.kind(cols[static_cast<size_t>(c)]) == KvStoreKind::String) {
-      qsizetype units = 0;
-      for (int i = 0; i < n; ++i) units += PQgetlength(res, i, c);
-      store.reserveText(cols[static_cast<size_t>(c)], units);
-    }
-  }
-  // The rows are made at once and filled column by column from the result's text.
-  const int first = n > 0 ? appendFetchedRows(n) : store.rowCount();
-  for (int c = 0; c < nc; ++c) {
-    const int col = cols[static_cast<size_t>(c)];
-    if (col < 0) continue;
-    const unsigned type = types[static_cast<size_t>(c)];
-    for (int i = 0; i < n; ++i) {
-      if (PQgetisnull(res, i, c)) continue;  // a new row is all Null
-      store.setFromText(first + i, col, PQgetvalue(res, i, c), PQgetlength(res, i, c), type);
-    }
-  }
+  // The rows are made at once and filled column by column from the result.
+  const int first = n > 0 ? appendFetchedRows(n) : storeRef().rowCount();
+  m_binaryFetch = fillRows(r, first, n);
   m_fetched += n;
   finishFetchedRows(first);
   return n;
+}
+
+bool KvQueryDataSet::fillRows(const KvResult& r, int first, int count) {
+  const std::vector<int>& cols = defColumns();
+  KvRowStore& store = storeRef();
+  bool binary = true;
+  const int nc = static_cast<int>(std::min(cols.size(), static_cast<size_t>(r.columnCount())));
+  for (int c = 0; c < nc; ++c) {
+    const int col = cols[static_cast<size_t>(c)];
+    if (col < 0) continue;
+    binary = binary && KvRowStore::readsBinary(store.kind(col), r.columnType(c));
+    if (store.kind(col) != KvStoreKind::String) continue;
+    // Room for the column's every text at once (a UTF-8 byte is at most one UTF-16 unit).
+    qsizetype units = 0;
+    for (int i = 0; i < count; ++i) units += PQgetlength(r.handle(), i, c);
+    store.reserveText(col, units);
+  }
+  // Column by column over slices of rows that stay in the cache.
+  constexpr int kSlice = 256;
+  for (int start = 0; start < count; start += kSlice)
+    for (int c = 0; c < nc; ++c)
+      if (cols[static_cast<size_t>(c)] >= 0)
+        store.fillColumn(cols[static_cast<size_t>(c)], first + start, r.handle(), c, start, std::min(kSlice, count - start));
+  return binary;
 }
 
 void KvQueryDataSet::execute(bool bindDefs) {
@@ -142,6 +145,7 @@ void KvQueryDataSet::execute(bool bindDefs) {
   m_paramNames = m_command.params().names();
   m_fetched = 0;
   m_totalCount = -1;
+  m_binaryFetch = false;
   const bool all = m_fetch.mode == fmAll || m_fetch.mode == fmExactRecsMax || !cursorable(m_preparedSql);
   if (all) {
     const KvResult r = conn->run(KvStatement::build(m_preparedSql, m_paramNames, m_command.params()));
@@ -178,8 +182,11 @@ void KvQueryDataSet::declareCursor() {
 KvResult KvQueryDataSet::fetchFromCursor(int batch) {
   KvConnection* conn = m_command.connection();
   const auto fetch = [&] {
-    return conn->run(
-        KvStatement::build(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(batch).arg(m_cursorName), {}, KvParams()));
+    KvStatement st =
+        KvStatement::build(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(batch).arg(m_cursorName), {}, KvParams());
+    // After the first rows the column types are known: the binary format where every column reads it.
+    st.binaryResult = m_binaryFetch;
+    return conn->run(st);
   };
   if (conn->sessionEpoch() == m_cursorEpoch) {
     try {
@@ -359,12 +366,6 @@ bool KvQueryDataSet::readRow(int row, const QList<KvField*>& keys, const QVarian
   const KvResult r = m_command.connection()->run(KvStatement::build(
       QStringLiteral("SELECT * FROM (%1) AS kv_r WHERE %2").arg(m_preparedSql, where), names, params));
   if (r.rowCount() == 0) return false;
-  const std::vector<int>& cols = defColumns();
-  for (size_t c = 0; c < cols.size() && static_cast<int>(c) < r.columnCount(); ++c) {
-    if (cols[c] < 0) continue;
-    if (r.isNull(0, static_cast<int>(c))) storeRef().setNull(row, cols[c]);
-    else storeRef().setFromText(row, cols[c], r.rawText(0, static_cast<int>(c)),
-                                PQgetlength(r.handle(), 0, static_cast<int>(c)), r.columnType(static_cast<int>(c)));
-  }
+  fillRows(r, row, 1);
   return true;
 }

@@ -74,6 +74,9 @@ class KvQueryDataSet : public KvDataSet {
  private:
   void execute(bool bindDefs);
   int load(const KvResult& r, int limit);
+  // Writes the result's rows 0..count-1 into the store's rows from `first`
+  // on; whether every column the store keeps reads the binary format.
+  bool fillRows(const KvResult& r, int first, int count);
   void closeServerCursor();
   void declareCursor();
   void reopenCursor();
@@ -88,6 +91,7 @@ class KvQueryDataSet : public KvDataSet {
   QString m_preparedSql;
   QStringList m_paramNames;
   int m_fetched = 0;
+  bool m_binaryFetch = false;  // the cursor's next rows in the binary format
   quint64 m_cursorEpoch = 0;  // the connection's server session the cursor lives in
   mutable qint64 m_totalCount = -1;
   bool m_keysDescribed = false;

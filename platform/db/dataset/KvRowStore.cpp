@@ -7,6 +7,7 @@
 #include "platform/db/conn/KvResult.h"
 #include "platform/base/KvDecimal.h"
 #include "platform/db/dataset/KvLocalDateTime.h"
+#include "platform/db/dataset/KvRowStoreParse.h"
 
 
 #include <algorithm>
@@ -108,77 +109,6 @@ Stored convert(KvStoreKind kind, const QVariant& v) {
   return r;
 }
 
-template <typename T>
-bool parseInt(const char* text, int len, T* out) {
-  const auto res = std::from_chars(text, text + len, *out);
-  return res.ec == std::errc() && res.ptr == text + len;
-}
-
-int twoDigits(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
-
-// "hh:mm:ss[.ffffff]" at p (at least 8 characters); milliseconds of the day.
-qint64 parseTime(const char* p, int len) {
-  qint64 ms = (twoDigits(p) * 3600LL + twoDigits(p + 3) * 60LL + twoDigits(p + 6)) * 1000;
-  if (len > 9 && p[8] == '.') {
-    int frac = 0, digits = 0;
-    for (int i = 9; i < len && p[i] >= '0' && p[i] <= '9'; ++i) {
-      if (digits < 3) {
-        frac = frac * 10 + (p[i] - '0');
-        ++digits;
-      }
-    }
-    while (digits < 3) {
-      frac *= 10;
-      ++digits;
-    }
-    ms += frac;
-  }
-  return ms;
-}
-
-// "yyyy-mm-dd"; false for what the short form does not cover (BC, infinity, years > 9999).
-bool parseDate(const char* p, int len, qint64* julian) {
-  if (len < 10 || p[4] != '-' || p[7] != '-') return false;
-  if (len > 10 && p[10] != ' ' && p[10] != 'T') return false;
-  int y = 0;
-  if (!parseInt(p, 4, &y)) return false;
-  const QDate d(y, twoDigits(p + 5), twoDigits(p + 8));
-  if (!d.isValid()) return false;
-  if (len >= 13 && std::memcmp(p + len - 3, " BC", 3) == 0) return false;
-  *julian = d.toJulianDay();
-  return true;
-}
-
-// "[-]digits[.digits]" with at most 18 digits: mantissa and scale.
-bool parseScaled(const char* p, int len, qint64* mantissa, int* scale) {
-  int i = 0;
-  bool neg = false;
-  if (i < len && (p[i] == '-' || p[i] == '+')) {
-    neg = p[i] == '-';
-    ++i;
-  }
-  qint64 m = 0;
-  int digits = 0, sc = -1;
-  bool any = false;
-  for (; i < len; ++i) {
-    const char ch = p[i];
-    if (ch == '.' && sc < 0) {
-      sc = 0;
-      continue;
-    }
-    if (ch < '0' || ch > '9') return false;
-    any = true;
-    if (m != 0 || ch != '0') ++digits;
-    if (digits > 18) return false;
-    m = m * 10 + (ch - '0');
-    if (sc >= 0) ++sc;
-  }
-  if (!any || sc > 100) return false;
-  *mantissa = neg ? -m : m;
-  *scale = sc < 0 ? 0 : sc;
-  return true;
-}
-
 constexpr qint64 kPow10[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL, 100000000LL,
                              1000000000LL, 10000000000LL, 100000000000LL, 1000000000000LL, 10000000000000LL,
                              100000000000000LL, 1000000000000000LL, 10000000000000000LL, 100000000000000000LL,
@@ -201,23 +131,29 @@ int compareScaled(qint64 ma, int sa, qint64 mb, int sb) {
 
 }  // namespace
 
-void KvRowStore::setBcdText(Column& c, size_t r, const char* text, int len) {
+using namespace kvstoreparse;
+
+bool KvRowStore::setBcdText(Column& c, size_t r, const char* text, int len) {
   qint64 m = 0;
   int sc = 0;
   if (parseScaled(text, len, &m, &sc)) {
     c.ints[r] = m;
     c.scales[r] = static_cast<std::int8_t>(sc);
     if (!c.strings.empty()) c.strings[r] = QString();
-    return;
+    return true;
   }
+  // More digits than a mantissa holds: kept as text, when it is a plain
+  // decimal (NaN and the infinities are no exact value).
+  if (!KvDecimal::fromString(QString::fromLatin1(text, len))) return false;
   if (c.strings.size() < c.ints.size()) c.strings.resize(c.ints.size());
   c.strings[r] = QString::fromLatin1(text, len);
   c.scales[r] = -1;
+  return true;
 }
 
-void KvRowStore::setBcdText(Column& c, size_t r, const QString& text) {
+bool KvRowStore::setBcdText(Column& c, size_t r, const QString& text) {
   const QByteArray latin = text.toLatin1();
-  setBcdText(c, r, latin.constData(), static_cast<int>(latin.size()));
+  return setBcdText(c, r, latin.constData(), static_cast<int>(latin.size()));
 }
 
 int KvRowStore::addColumn(KvStoreKind kind) {
@@ -327,14 +263,6 @@ int KvRowStore::appendRows(int count) {
   return first;
 }
 
-void KvRowStore::reserveText(int col, qsizetype units) {
-  Column& c = ownCell(col);
-  if (c.kind != KvStoreKind::String) return;
-  const size_t needed = c.text.size() + static_cast<size_t>(units);
-  // Batch after batch the buffer grows geometrically (no copy per batch); the first is exact.
-  if (needed > c.text.capacity()) c.text.reserve(std::max<size_t>(needed, c.text.capacity() * 3 / 2));
-}
-
 void KvRowStore::setText(Column& c, size_t r, QStringView v) {
   const auto len = static_cast<std::uint32_t>(v.size());
   if (len <= c.textLen[r]) {
@@ -380,7 +308,7 @@ void KvRowStore::setTextUtf8(Column& c, size_t r, const char* text, int length) 
 }
 
 void KvRowStore::compactText(Column& c) {
-  std::vector<char16_t> next;
+  Cells<char16_t> next;
   size_t total = 0;
   for (std::uint32_t l : c.textLen) total += l;
   next.reserve(total);
@@ -422,9 +350,9 @@ void KvRowStore::copyRow(int from, int to) {
   }
 }
 
-void KvRowStore::setNull(int row, int col) {
-  Column& c = ownCell(col);
-  const auto r = static_cast<size_t>(row);
+void KvRowStore::setNull(int row, int col) { clearCell(ownCell(col), static_cast<size_t>(row)); }
+
+void KvRowStore::clearCell(Column& c, size_t r) {
   c.nulls[r] = 1;
   switch (c.kind) {
     case KvStoreKind::String:
@@ -485,7 +413,9 @@ void KvRowStore::setValue(int row, int col, const QVariant& v) {
   Stored s = convert(c.kind, v);
   switch (c.kind) {
     case KvStoreKind::Float: c.floats[r] = s.f; break;
-    case KvStoreKind::Bcd: setBcdText(c, r, s.s); break;
+    case KvStoreKind::Bcd:
+      if (!setBcdText(c, r, s.s)) throw EKvConvertError(QStringLiteral("'%1' nie jest liczbą dziesiętną").arg(s.s));
+      break;
     case KvStoreKind::String: setText(c, r, s.s); break;
     case KvStoreKind::Bytes: c.bytes[r] = std::move(s.b); break;
     case KvStoreKind::Variant: c.variants[r] = std::move(s.v); break;
@@ -495,8 +425,10 @@ void KvRowStore::setValue(int row, int col, const QVariant& v) {
 }
 
 void KvRowStore::setFromText(int row, int col, const char* text, int len, unsigned serverType) {
-  Column& c = ownCell(col);
-  const auto r = static_cast<size_t>(row);
+  setCellFromText(ownCell(col), static_cast<size_t>(row), text, len, serverType);
+}
+
+void KvRowStore::setCellFromText(Column& c, size_t r, const char* text, int len, unsigned serverType) {
   bool ok = true;
   switch (c.kind) {
     case KvStoreKind::Integer: ok = parseInt(text, len, &c.ints[r]); break;
@@ -522,9 +454,8 @@ void KvRowStore::setFromText(int row, int col, const char* text, int len, unsign
       break;
     }
     case KvStoreKind::Bcd:
-      // NaN has no place in an exact decimal: kept as Null
-      ok = len > 0 && (text[0] == '-' || (text[0] >= '0' && text[0] <= '9'));
-      if (ok) setBcdText(c, r, text, len);
+      // NaN and the infinities have no place in an exact decimal: kept as Null
+      ok = setBcdText(c, r, text, len);
       break;
     case KvStoreKind::Date: ok = parseDate(text, len, &c.ints[r]); break;
     case KvStoreKind::Time:

@@ -34,6 +34,8 @@
 #include <utility>
 #include <vector>
 
+struct pg_result;
+
 enum class KvStoreKind : std::uint8_t { Integer, Boolean, Float, Currency, Bcd, Date, Time, DateTime, String, Bytes, Variant };
 
 KvStoreKind kvStoreKindOf(TFieldType type);
@@ -63,8 +65,6 @@ class KvRowStore {
   // not written: they must hold the rows already.
   int appendRows(int count);
   void reserve(int rows);
-  // Room for `units` more UTF-16 units of text in a text column.
-  void reserveText(int col, qsizetype units);
   // Copies the cells of the store's own columns.
   void copyRow(int from, int to);
 
@@ -78,6 +78,19 @@ class KvRowStore {
   void setValue(int row, int col, const QVariant& v);
   // Stores a value the server sent as text (libpq text format).
   void setFromText(int row, int col, const char* text, int length, unsigned serverType);
+  // Stores column `srcCol` of a libpq result, its rows srcFirst.. srcFirst +
+  // count - 1, into column `col` from row `first` on, in the text or binary
+  // format the result's column has: one pass, no variant and no allocation
+  // per value for texts, numbers, dates and times. A value the column cannot
+  // hold (NaN, infinities, dates outside years 1..9999) is kept as Null, in
+  // either format alike.
+  void fillColumn(int col, int first, const pg_result* result, int srcCol, int srcFirst, int count);
+  // Room for `units` more UTF-16 units of text in a text column (a fill
+  // writes up to the room it finds before it grows the buffer).
+  void reserveText(int col, qsizetype units);
+  // Whether fillColumn reads values of server type `type` sent in the binary
+  // format into a column of `kind` (else the text format must be asked for).
+  static bool readsBinary(KvStoreKind kind, unsigned type);
 
   // Raw access for comparisons and expressions.
   qint64 intAt(int row, int col) const { return cell(col).ints[static_cast<size_t>(row)]; }
@@ -160,16 +173,25 @@ class KvRowStore {
     Cells<std::int8_t> scales;  // numeric: scale of the mantissa in ints, -1 = text in strings
     std::vector<std::uint8_t> nulls;
     // Text columns: the rows' texts in one buffer.
-    std::vector<char16_t> text;
+    Cells<char16_t> text;
     Cells<std::uint32_t> textPos;
     std::vector<std::uint32_t> textLen;  // 0 for a Null or new row
     std::size_t textGarbage = 0;  // units no row uses any more
   };
   void setText(Column& c, size_t row, QStringView value);
+  void fillText(Column& c, size_t first, const pg_result* result, int srcCol, int srcFirst, int count);
+  void fillBinary(Column& c, size_t first, const pg_result* result, int srcCol, int srcFirst, int count);
+  // Calls put(row, value, length) -> stored for every value that is not
+  // Null; a Null or a value put() refuses leaves a Null cell.
+  template <typename Put>
+  static void eachValue(Column& c, size_t first, const pg_result* result, int srcCol, int srcFirst, int count, Put&& put);
+  static void clearCell(Column& c, size_t row);
+  void setCellFromText(Column& c, size_t row, const char* text, int length, unsigned serverType);
   void setTextUtf8(Column& c, size_t row, const char* text, int length);
   static void compactText(Column& c);
-  void setBcdText(Column& c, size_t row, const QString& text);
-  void setBcdText(Column& c, size_t row, const char* text, int length);
+  // False (the cell untouched) for what is no plain decimal number.
+  bool setBcdText(Column& c, size_t row, const QString& text);
+  bool setBcdText(Column& c, size_t row, const char* text, int length);
   const Column& cell(int col) const { return *m_columns[static_cast<size_t>(col)]; }
   // A column this store may write (EKvError for a linked one).
   Column& ownCell(int col) {

@@ -1,0 +1,121 @@
+#pragma once
+// Readers of the values libpq hands out as text, shared by the row store's
+// single-value and column-wise writers (internal to the dataset layer).
+
+#include <QtCore/QDate>
+#include <QtCore/QtGlobal>
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace kvstoreparse {
+
+template <typename T>
+inline bool parseInt(const char* text, int len, T* out) {
+  const auto res = std::from_chars(text, text + len, *out);
+  return res.ec == std::errc() && res.ptr == text + len;
+}
+
+inline int twoDigits(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
+// An integer of the server's text ("-123"): digits summed by hand while they
+// cannot overflow, the standard reader for longer ones.
+template <typename T>
+inline bool parseInteger(const char* text, int len, T* out) {
+  const bool neg = len > 0 && text[0] == '-';
+  const int from = neg ? 1 : 0;
+  if (len - from < 1 || len - from > 18) return parseInt(text, len, out);
+  qint64 v = 0;
+  for (int i = from; i < len; ++i) {
+    const unsigned d = static_cast<unsigned char>(text[i]) - '0';
+    if (d > 9) return false;
+    v = v * 10 + d;
+  }
+  if (neg) v = -v;
+  if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) return false;
+  *out = static_cast<T>(v);
+  return true;
+}
+
+// "hh:mm:ss[.ffffff]" at p (at least 8 characters); milliseconds of the day.
+inline qint64 parseTime(const char* p, int len) {
+  qint64 ms = (twoDigits(p) * 3600LL + twoDigits(p + 3) * 60LL + twoDigits(p + 6)) * 1000;
+  if (len > 9 && p[8] == '.') {
+    int frac = 0, digits = 0;
+    for (int i = 9; i < len && p[i] >= '0' && p[i] <= '9'; ++i) {
+      if (digits < 3) {
+        frac = frac * 10 + (p[i] - '0');
+        ++digits;
+      }
+    }
+    while (digits < 3) {
+      frac *= 10;
+      ++digits;
+    }
+    ms += frac;
+  }
+  return ms;
+}
+
+// The Julian day number of a date of the proleptic Gregorian calendar (as
+// QDate counts), without a calendar object; false for no such date.
+inline bool julianDay(int y, int m, int d, qint64* julian) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (y < 1 || m < 1 || m > 12 || d < 1) return false;
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) return false;
+  const qint64 yy = y - (m <= 2 ? 1 : 0);
+  const qint64 era = yy / 400;  // years from 1 on: never negative
+  const qint64 yoe = yy - era * 400;
+  const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  *julian = era * 146097 + doe - 719468 + 2440588;  // days since 1970-01-01, then from Julian day 0
+  return true;
+}
+
+// "yyyy-mm-dd"; false for what the short form does not cover (BC, infinity, years > 9999).
+inline bool parseDate(const char* p, int len, qint64* julian) {
+  if (len < 10 || p[4] != '-' || p[7] != '-') return false;
+  if (len > 10 && p[10] != ' ' && p[10] != 'T') return false;
+  int y = 0;
+  for (int i = 0; i < 4; ++i) {
+    const unsigned d = static_cast<unsigned char>(p[i]) - '0';
+    if (d > 9) return false;
+    y = y * 10 + static_cast<int>(d);
+  }
+  if (len >= 13 && std::memcmp(p + len - 3, " BC", 3) == 0) return false;
+  return julianDay(y, twoDigits(p + 5), twoDigits(p + 8), julian);
+}
+
+// "[-]digits[.digits]" with at most 18 digits: mantissa and scale.
+inline bool parseScaled(const char* p, int len, qint64* mantissa, int* scale) {
+  int i = 0;
+  bool neg = false;
+  if (i < len && (p[i] == '-' || p[i] == '+')) {
+    neg = p[i] == '-';
+    ++i;
+  }
+  qint64 m = 0;
+  int digits = 0, sc = -1;
+  bool any = false;
+  for (; i < len; ++i) {
+    const char ch = p[i];
+    if (ch == '.' && sc < 0) {
+      sc = 0;
+      continue;
+    }
+    if (ch < '0' || ch > '9') return false;
+    any = true;
+    if (m != 0 || ch != '0') ++digits;
+    if (digits > 18) return false;
+    m = m * 10 + (ch - '0');
+    if (sc >= 0) ++sc;
+  }
+  if (!any || sc > 100) return false;
+  *mantissa = neg ? -m : m;
+  *scale = sc < 0 ? 0 : sc;
+  return true;
+}
+
+}  // namespace kvstoreparse
