@@ -38,19 +38,22 @@ if ! pg_as_owner "$PG_BIN/pg_ctl" -D "$PGDATA_DIR" status >/dev/null 2>&1; then
   pg_start "$PGDATA_DIR" "$PORT" "$SOCK" "$DEMO_DIR/postgres.log"
 fi
 
-# The demo role's password lives only in libpq's password file (mode 0600).
+# The demo role's password lives only in libpq's password file (mode 0600):
+# made on the first run, and the role (made when the cluster lacks it, e.g.
+# a new cluster beside an older password file) is given it on every run.
 PGPASS=${PGPASSFILE:-$HOME/.pgpass}
 line_prefix="127.0.0.1:$PORT:*:$ROLE:"
-if ! grep -qF "$line_prefix" "$PGPASS" 2>/dev/null; then
+PASSWORD=$(grep -F "$line_prefix" "$PGPASS" 2>/dev/null | tail -n 1 | cut -d: -f5- || true)
+if [ -z "$PASSWORD" ]; then
   PASSWORD=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
-  pg_create_role "$SOCK" "$PORT" "$SU" "$ROLE" "$PASSWORD"
-  pg_psql "$SOCK" "$PORT" "$SU" -d postgres -v role="$ROLE" -v pw="$PASSWORD" >/dev/null <<'SQL'
-ALTER ROLE :"role" PASSWORD :'pw';
-SQL
   touch "$PGPASS"
   chmod 600 "$PGPASS"
   echo "$line_prefix$PASSWORD" >>"$PGPASS"
 fi
+pg_create_role "$SOCK" "$PORT" "$SU" "$ROLE" "$PASSWORD"
+pg_psql "$SOCK" "$PORT" "$SU" -d postgres -v role="$ROLE" -v pw="$PASSWORD" >/dev/null <<'SQL'
+ALTER ROLE :"role" PASSWORD :'pw';
+SQL
 pg_create_database "$SOCK" "$PORT" "$SU" "$DB" "$ROLE" kavrin
 pg_create_database "$SOCK" "$PORT" "$SU" "$DB" "$ROLE" demo
 

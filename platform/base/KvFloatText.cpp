@@ -1,4 +1,4 @@
-#include "platform/base/KvCurrency.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvError.h"
 #include "platform/base/KvFloatDecimal.h"
 #include "platform/base/KvFormat.h"
@@ -164,15 +164,15 @@ QString kvFloatToStrNumber(double value, int decimals, const KvFormatSettings& f
   return fixedText(value, decimals, true, fs);
 }
 
-QString kvCurrToStr(KvCurrency value, const KvFormatSettings& fs) {
-  const bool neg = value.raw < 0;
+QString kvCurrToStr(const KvDecimal& value, const KvFormatSettings& fs) {
+  const std::int64_t raw = value.currencyRaw();
+  const bool neg = raw < 0;
   // Magnitude as unsigned: the most negative raw value has no positive twin.
-  const unsigned long long mag = neg ? 0ull - static_cast<unsigned long long>(value.raw)
-                                     : static_cast<unsigned long long>(value.raw);
+  const unsigned long long mag = neg ? 0ull - static_cast<unsigned long long>(raw) : static_cast<unsigned long long>(raw);
   QString out;
   if (neg) out.append(QLatin1Char('-'));
-  out.append(QString::number(mag / KvCurrency::scale));
-  unsigned frac = static_cast<unsigned>(mag % KvCurrency::scale);
+  out.append(QString::number(mag / 10000));
+  unsigned frac = static_cast<unsigned>(mag % 10000);
   if (frac) {
     QString f = QString::number(frac).rightJustified(4, QLatin1Char('0'));
     while (f.endsWith(QLatin1Char('0'))) f.chop(1);
@@ -279,7 +279,7 @@ int kvStrToInt(const QString& text) {
   return static_cast<int>(r);
 }
 
-bool kvTryStrToCurr(const QString& text, KvCurrency* value, const KvFormatSettings& fs) {
+bool kvTryStrToCurr(const QString& text, KvDecimal* value, const KvFormatSettings& fs) {
   const QStringView v = trimmed(text);
   if (v.isEmpty()) return false;
   int i = 0;
@@ -316,7 +316,7 @@ bool kvTryStrToCurr(const QString& text, KvCurrency* value, const KvFormatSettin
     double d = 0;
     if (!kvTryStrToFloat(text, &d, fs)) return false;
     try {
-      if (value) *value = KvCurrency::fromDouble(d);
+      if (value) *value = KvDecimal::currencyFromDouble(d);
     } catch (const EKvError&) {
       return false;
     }
@@ -328,7 +328,7 @@ bool kvTryStrToCurr(const QString& text, KvCurrency* value, const KvFormatSettin
   if (roundDigit > 5 || (roundDigit == 5 && (beyondNonZero || (acc & 1)))) ++acc;
   if (neg) acc = -acc;
   if (acc > std::numeric_limits<qint64>::max() || acc < std::numeric_limits<qint64>::min()) return false;
-  if (value) *value = KvCurrency::fromRaw(static_cast<qint64>(acc));
+  if (value) *value = KvDecimal::currency(static_cast<qint64>(acc));
   return true;
 }
 
@@ -356,8 +356,8 @@ qint64 kvRound(double value) {
   return static_cast<qint64>(std::nearbyint(value));  // default rounding mode: half to even
 }
 
-KvCurrency KvCurrency::fromDouble(double v) {
-  const double scaled = v * static_cast<double>(scale);
+KvDecimal KvDecimal::currencyFromDouble(double v) {
+  const double scaled = v * 10000.0;
   if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2233720368547758e18)
     throw EKvVariantError(QStringLiteral("Przekroczenie zakresu przy konwersji na typ Currency"));
   // Round the decimal form, not the binary product, so binary noise in the
@@ -369,5 +369,5 @@ KvCurrency KvCurrency::fromDouble(double v) {
     exact = std::strtod(c.constData(), nullptr);
     if (d.negative) exact = -exact;
   }
-  return fromRaw(static_cast<std::int64_t>(std::nearbyint(exact)));
+  return currency(static_cast<std::int64_t>(std::nearbyint(exact)));
 }

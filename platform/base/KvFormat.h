@@ -9,12 +9,12 @@
 
 #include <QtCore/QVariantList>
 
-struct KvCurrency;
+class KvDecimal;
 
 // Format: %[index:][-][width][.precision]type with types d u x e f g n m p s
 // (any case) and '*' for width or precision taken from the argument list.
-// Arguments carry their own kinds: integers for d/u/x, floats and KvCurrency
-// for e/f/g/n/m, texts for s, pointers (or quintptr) for p. "%%" is '%'.
+// Arguments carry their own kinds: integers for d/u/x, floats and exact decimals
+// (KvDecimal, Currency among them) for e/f/g/n/m, texts for s, pointers (or quintptr) for p. "%%" is '%'.
 QString kvFormat(const QString& pattern, const QVariantList& args,
                  const KvFormatSettings& fs = kvFormatSettings());
 
@@ -35,7 +35,9 @@ QString kvFloatToStr(double value, const KvFormatSettings& fs = kvFormatSettings
 // FloatToStrF with ffFixed (decimals) and ffNumber (decimals, thousands).
 QString kvFloatToStrFixed(double value, int decimals, const KvFormatSettings& fs = kvFormatSettings());
 QString kvFloatToStrNumber(double value, int decimals, const KvFormatSettings& fs = kvFormatSettings());
-QString kvCurrToStr(KvCurrency value, const KvFormatSettings& fs = kvFormatSettings());
+// CurrToStr: a Currency (or any decimal rounded to four places) without
+// trailing zeros.
+QString kvCurrToStr(const KvDecimal& value, const KvFormatSettings& fs = kvFormatSettings());
 // DateTimeToStr: the short date, then the long time unless it is midnight
 // (FormatDateTime "c").
 QString kvDateTimeToStr(TDateTime value, const KvFormatSettings& fs = kvFormatSettings());
@@ -51,7 +53,8 @@ double kvStrToFloat(const QString& text, const KvFormatSettings& fs = kvFormatSe
 bool kvTryStrToInt64(const QString& text, qint64* value);
 qint64 kvStrToInt64(const QString& text);
 int kvStrToInt(const QString& text);
-bool kvTryStrToCurr(const QString& text, KvCurrency* value, const KvFormatSettings& fs = kvFormatSettings());
+// A Currency decimal: four places, the fifth and later round half to even.
+bool kvTryStrToCurr(const QString& text, KvDecimal* value, const KvFormatSettings& fs = kvFormatSettings());
 // "True"/"False" in any case, or a number (non-zero is true).
 bool kvTryStrToBool(const QString& text, bool* value, const KvFormatSettings& fs = kvFormatSettings());
 // Date and time text in the order of the short date format with any of the

@@ -1,7 +1,7 @@
 // Delphi's Format: a checked printf of its own. Every conversion checks the
 // kind of its argument; a bad pattern or argument raises EKvConvertError.
 
-#include "platform/base/KvCurrency.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvError.h"
 #include "platform/base/KvFloatDecimal.h"
 #include "platform/base/KvFormat.h"
@@ -35,7 +35,7 @@ ArgKind argKind(const QVariant& v) {
       return ArgKind::String;
     default: break;
   }
-  if (id == qMetaTypeId<KvCurrency>()) return ArgKind::Float;
+  if (id == qMetaTypeId<KvDecimal>()) return ArgKind::Float;  // Currency and exact decimals
   if (v.metaType().flags() & (QMetaType::IsPointer | QMetaType::PointerToQObject)) return ArgKind::Pointer;
   return ArgKind::Other;
 }
@@ -55,7 +55,7 @@ double floatOf(const QVariant& v) {
     case QMetaType::QTime: return kvTimeFromQt(v.toTime());
     default: break;
   }
-  if (v.metaType().id() == qMetaTypeId<KvCurrency>()) return v.value<KvCurrency>().toDouble();
+  if (v.metaType().id() == qMetaTypeId<KvDecimal>()) return v.value<KvDecimal>().toDouble();
   return v.toDouble();
 }
 

@@ -1,6 +1,5 @@
 #include "platform/base/KvVariant.h"
 
-#include "platform/base/KvCurrency.h"
 #include "platform/base/KvDecimal.h"
 #include "platform/base/KvError.h"
 #include "platform/base/KvFormat.h"
@@ -27,13 +26,11 @@ bool isIntType(int id) {
   }
 }
 
-// An exact decimal of a layer above (a user type with converters to double
-// and to text): the rules read it as a float and write it with its own digits.
-bool isDecimal(const QVariant& v) {
-  const QMetaType t = v.metaType();
-  return t.id() >= QMetaType::User && QMetaType::canConvert(t, QMetaType::fromType<double>()) &&
-         QMetaType::canConvert(t, QMetaType::fromType<QString>());
-}
+// An exact decimal: the rules read it as a float (a Currency as a Currency)
+// and write it with its own digits.
+bool isDecimal(const QVariant& v) { return v.metaType() == QMetaType::fromType<KvDecimal>(); }
+
+const KvDecimal& decimalOf(const QVariant& v) { return *static_cast<const KvDecimal*>(v.constData()); }
 
 Kind kindOf(const QVariant& v) {
   if (!v.isValid()) return Kind::Empty;
@@ -42,8 +39,7 @@ Kind kindOf(const QVariant& v) {
   if (id == QMetaType::Bool) return Kind::Bool;
   if (isIntType(id)) return Kind::Int;
   if (id == QMetaType::Double || id == QMetaType::Float) return Kind::Float;
-  if (id == qMetaTypeId<KvCurrency>()) return Kind::Currency;
-  if (isDecimal(v)) return Kind::Float;
+  if (isDecimal(v)) return decimalOf(v).isCurrency() ? Kind::Currency : Kind::Float;
   if (id == QMetaType::QDateTime || id == QMetaType::QDate || id == QMetaType::QTime) return Kind::Date;
   if (id == QMetaType::QString || id == QMetaType::QChar || id == QMetaType::QByteArray) return Kind::String;
   return Kind::Other;
@@ -59,7 +55,7 @@ bool isWideInt(const QVariant& v) {
 // as a decimal; nullopt for floats, dates, strings and the rest.
 std::optional<KvDecimal> exactOf(const QVariant& v) {
   const int id = v.metaType().id();
-  if (id == qMetaTypeId<KvDecimal>()) return v.value<KvDecimal>();
+  if (isDecimal(v)) return decimalOf(v);
   if (id == QMetaType::Bool) return KvDecimal(v.toBool() ? -1 : 0);
   if (isIntType(id)) {
     if (id == QMetaType::ULongLong || id == QMetaType::ULong) {
@@ -68,16 +64,14 @@ std::optional<KvDecimal> exactOf(const QVariant& v) {
     }
     return KvDecimal(v.toLongLong());
   }
-  if (id == qMetaTypeId<KvCurrency>()) return KvDecimal::currency(v.value<KvCurrency>().raw);
-  if (isDecimal(v)) return KvDecimal::fromString(v.toString());
   return std::nullopt;
 }
 
 // True when a value is an exact decimal that is not a Currency.
-bool isPlainDecimal(const QVariant& v) {
-  if (v.metaType().id() == qMetaTypeId<KvDecimal>()) return !v.value<KvDecimal>().isCurrency();
-  return isDecimal(v);
-}
+bool isPlainDecimal(const QVariant& v) { return isDecimal(v) && !decimalOf(v).isCurrency(); }
+
+// A float or a plain exact decimal as a double.
+double floatOf(const QVariant& v) { return isDecimal(v) ? decimalOf(v).toDouble() : v.toDouble(); }
 
 [[noreturn]] void castError(const QVariant& v, int target) {
   throw EKvVariantError(QStringLiteral("Nie można przekształcić wariantu typu (%1) na typ (%2)")
@@ -117,11 +111,12 @@ bool intOf(const QVariant& v, qint64* out) {
   return true;
 }
 
-qint64 roundCurrency(KvCurrency c) {
+qint64 roundCurrency(const KvDecimal& c) {
   // Half to even on the four decimal places.
-  qint64 q = c.raw / KvCurrency::scale;
-  const qint64 r = c.raw % KvCurrency::scale;
-  const qint64 half = KvCurrency::scale / 2;
+  const qint64 raw = c.currencyRaw();
+  qint64 q = raw / 10000;
+  const qint64 r = raw % 10000;
+  const qint64 half = 5000;
   if (r > half || (r == half && (q & 1))) ++q;
   else if (r < -half || (r == -half && (q & 1))) --q;
   return q;
@@ -137,11 +132,11 @@ qint64 toInt64(const QVariant& v, int target, const KvFormatSettings& fs) {
       return r;
     }
     case Kind::Float: {
-      const double d = v.toDouble();
+      const double d = floatOf(v);
       if (!std::isfinite(d) || std::fabs(d) >= 9.2233720368547758e18) overflowError(v, target);
       return kvRound(d);
     }
-    case Kind::Currency: return roundCurrency(v.value<KvCurrency>());
+    case Kind::Currency: return roundCurrency(decimalOf(v));
     case Kind::Date: {
       const double d = dateOf(v);
       return kvRound(d);
@@ -173,8 +168,8 @@ double toDouble(const QVariant& v, int target, const KvFormatSettings& fs) {
         return static_cast<double>(v.toULongLong());
       return static_cast<double>(v.toLongLong());
     }
-    case Kind::Float: return v.toDouble();
-    case Kind::Currency: return v.value<KvCurrency>().toDouble();
+    case Kind::Float: return floatOf(v);
+    case Kind::Currency: return decimalOf(v).toDouble();
     case Kind::Date: return dateOf(v);
     case Kind::String: {
       double d = 0;
@@ -188,26 +183,34 @@ double toDouble(const QVariant& v, int target, const KvFormatSettings& fs) {
   castError(v, target);
 }
 
-KvCurrency toCurrency(const QVariant& v, const KvFormatSettings& fs) {
-  constexpr qint64 maxUnits = std::numeric_limits<qint64>::max() / KvCurrency::scale;
+KvDecimal toCurrency(const QVariant& v, const KvFormatSettings& fs) {
+  constexpr qint64 maxUnits = std::numeric_limits<qint64>::max() / 10000;
   switch (kindOf(v)) {
-    case Kind::Empty: return {};
-    case Kind::Bool: return KvCurrency::fromInt(v.toBool() ? -1 : 0);
+    case Kind::Empty: return KvDecimal::currency(0);
+    case Kind::Bool: return KvDecimal::currencyFromInt(v.toBool() ? -1 : 0);
     case Kind::Int: {
       qint64 r = 0;
       if (!intOf(v, &r) || r > maxUnits || r < -maxUnits) overflowError(v, varCurrency);
-      return KvCurrency::fromInt(r);
+      return KvDecimal::currencyFromInt(r);
     }
-    case Kind::Currency: return v.value<KvCurrency>();
+    case Kind::Currency: return decimalOf(v);
     case Kind::Float:
+      if (isDecimal(v)) {
+        try {
+          return decimalOf(v).toCurrency();
+        } catch (const EKvVariantError&) {
+          overflowError(v, varCurrency);
+        }
+      }
+      [[fallthrough]];
     case Kind::Date:
       try {
-        return KvCurrency::fromDouble(toDouble(v, varCurrency, fs));
+        return KvDecimal::currencyFromDouble(toDouble(v, varCurrency, fs));
       } catch (const EKvVariantError&) {
         overflowError(v, varCurrency);
       }
     case Kind::String: {
-      KvCurrency c;
+      KvDecimal c;
       if (kvTryStrToCurr(stringOf(v), &c, fs)) return c;
       castError(v, varCurrency);
     }
@@ -223,8 +226,8 @@ bool toBool(const QVariant& v, const KvFormatSettings& fs) {
     case Kind::Empty: return false;
     case Kind::Bool: return v.toBool();
     case Kind::Int: return v.toULongLong() != 0;
-    case Kind::Float: return v.toDouble() != 0;
-    case Kind::Currency: return v.value<KvCurrency>().raw != 0;
+    case Kind::Float: return isDecimal(v) ? !decimalOf(v).isZero() : v.toDouble() != 0;
+    case Kind::Currency: return !decimalOf(v).isZero();
     case Kind::Date: return dateOf(v) != 0;
     case Kind::String: {
       bool b = false;
@@ -307,8 +310,7 @@ int kvVarType(const QVariant& v) {
     case QMetaType::QStringList: return varArray | varUString;
     default: break;
   }
-  if (id == qMetaTypeId<KvCurrency>()) return varCurrency;
-  if (isDecimal(v)) return varDouble;
+  if (isDecimal(v)) return decimalOf(v).isCurrency() ? varCurrency : varDouble;
   if (v.metaType().flags() & QMetaType::PointerToQObject) return varDispatch;
   return varUnknown;
 }
@@ -373,6 +375,7 @@ bool kvVarIsFloat(const QVariant& v) {
   return k == Kind::Float || k == Kind::Currency;
 }
 bool kvVarIsStr(const QVariant& v) { return kindOf(v) == Kind::String; }
+bool kvVarIsCurrency(const QVariant& v) { return isDecimal(v) && decimalOf(v).isCurrency(); }
 
 QString kvVarToStr(const QVariant& v, const KvFormatSettings& fs) { return kvVarToStrDef(v, QString(), fs); }
 
@@ -386,18 +389,14 @@ QString kvVarToStrDef(const QVariant& v, const QString& nullText, const KvFormat
         return QString::number(v.toULongLong());
       return QString::number(v.toLongLong());
     case Kind::Float:
-      if (isDecimal(v)) {  // every digit, with the decimal separator of the settings
-        QString t = v.toString();
-        t.replace(QLatin1Char('.'), fs.decimalSeparator);
-        return t;
-      }
+      if (isDecimal(v)) return decimalOf(v).toString(fs.decimalSeparator);  // every digit
       if (v.metaType().id() == QMetaType::Float) {
         // A Single has about seven significant digits; more would show noise.
         const QString s = kvFloatToStr(QString::number(v.toFloat(), 'g', 7).toDouble(), fs);
         return s;
       }
       return kvFloatToStr(v.toDouble(), fs);
-    case Kind::Currency: return kvCurrToStr(v.value<KvCurrency>(), fs);
+    case Kind::Currency: return kvCurrToStr(decimalOf(v), fs);
     case Kind::Date:
       // A QTime holds a time of day alone and shows as one.
       if (v.metaType().id() == QMetaType::QTime) return kvTimeToStr(dateOf(v), fs);
@@ -415,7 +414,7 @@ int kvVarToInt(const QVariant& v, const KvFormatSettings& fs) {
 }
 qint64 kvVarToInt64(const QVariant& v, const KvFormatSettings& fs) { return toInt64(v, varInt64, fs); }
 double kvVarToFloat(const QVariant& v, const KvFormatSettings& fs) { return toDouble(v, varDouble, fs); }
-KvCurrency kvVarToCurrency(const QVariant& v, const KvFormatSettings& fs) { return toCurrency(v, fs); }
+KvDecimal kvVarToCurrency(const QVariant& v, const KvFormatSettings& fs) { return toCurrency(v, fs); }
 bool kvVarToBool(const QVariant& v, const KvFormatSettings& fs) { return toBool(v, fs); }
 TDateTime kvVarToDateTime(const QVariant& v, const KvFormatSettings& fs) { return toDate(v, fs); }
 
@@ -599,16 +598,17 @@ QVariant floatOp(KvVarOp op, double x, double y) {
   invalidOp();
 }
 
-QVariant currencyOp(KvVarOp op, KvCurrency x, KvCurrency y) {
+QVariant currencyOp(KvVarOp op, const KvDecimal& cx, const KvDecimal& cy) {
+  const qint64 x = cx.currencyRaw(), y = cy.currencyRaw();
   __int128 r = 0;
   switch (op) {
-    case KvVarOp::Add: r = static_cast<__int128>(x.raw) + y.raw; break;
-    case KvVarOp::Subtract: r = static_cast<__int128>(x.raw) - y.raw; break;
+    case KvVarOp::Add: r = static_cast<__int128>(x) + y; break;
+    case KvVarOp::Subtract: r = static_cast<__int128>(x) - y; break;
     case KvVarOp::Multiply: {
-      const __int128 p = static_cast<__int128>(x.raw) * y.raw;
-      __int128 q = p / KvCurrency::scale;
-      const __int128 rem = p % KvCurrency::scale;
-      const __int128 half = KvCurrency::scale / 2;
+      const __int128 p = static_cast<__int128>(x) * y;
+      __int128 q = p / 10000;
+      const __int128 rem = p % 10000;
+      const __int128 half = 5000;
       if (rem > half || (rem == half && (q & 1))) ++q;
       else if (rem < -half || (rem == -half && (q & 1))) --q;
       r = q;
@@ -618,7 +618,7 @@ QVariant currencyOp(KvVarOp op, KvCurrency x, KvCurrency y) {
   }
   if (r > std::numeric_limits<qint64>::max() || r < std::numeric_limits<qint64>::min())
     throw EKvVariantError(QStringLiteral("Przepełnienie przy operacji na wariancie typu (Currency)"));
-  return QVariant::fromValue(KvCurrency::fromRaw(static_cast<qint64>(r)));
+  return QVariant::fromValue(KvDecimal::currency(static_cast<qint64>(r)));
 }
 
 // An exact decimal with integers, Booleans, Currency or other decimals stays
@@ -690,7 +690,7 @@ QVariant kvVarOp(KvVarOp op, const QVariant& a, const QVariant& b, const KvForma
   if (kx == Kind::String || ky == Kind::String || kx == Kind::Float || ky == Kind::Float) {
     if ((kx == Kind::Currency && ky == Kind::Float) || (kx == Kind::Float && ky == Kind::Currency)) {
       const double r = floatOp(op, toDouble(x, varDouble, fs), toDouble(y, varDouble, fs)).toDouble();
-      return QVariant::fromValue(KvCurrency::fromDouble(r));
+      return QVariant::fromValue(KvDecimal::currencyFromDouble(r));
     }
     return floatOp(op, toDouble(x, varDouble, fs), toDouble(y, varDouble, fs));
   }
@@ -711,7 +711,7 @@ QVariant kvVarNeg(const QVariant& v, const KvFormatSettings& fs) {
         if (auto d = exactOf(v)) return QVariant::fromValue(-*d);
       }
       return QVariant(-v.toDouble());
-    case Kind::Currency: return currencyOp(KvVarOp::Subtract, KvCurrency{}, v.value<KvCurrency>());
+    case Kind::Currency: return currencyOp(KvVarOp::Subtract, KvDecimal::currency(0), decimalOf(v));
     case Kind::String: return QVariant(-toDouble(v, varDouble, fs));
     case Kind::Date: return QVariant(-dateOf(v));
     case Kind::Int:

@@ -7,7 +7,9 @@
 //               (QMetaType::Nullptr). A typed null QVariant, as database
 //               layers produce (QVariant(QMetaType::fromType<int>())), is
 //               Null too; a null object pointer is not (it is nil, not Null).
-//   Currency   = QVariant::fromValue(KvCurrency) (exact, four places).
+//   Currency   = QVariant::fromValue(KvDecimal) marked as a Currency (exact,
+//               four places); any other KvDecimal is an exact number read
+//               as varDouble that keeps its own digits.
 //   Date       = QDateTime, QDate or QTime; as a number it is a TDateTime.
 //   Strings    = QString (varUString); QByteArray is an 8-bit string (varString)
 //               read as UTF-8.
@@ -24,7 +26,7 @@
 
 #include <QtCore/QVariant>
 
-struct KvCurrency;
+class KvDecimal;
 
 // Variant type codes as scripts see them (Delphi VarType).
 constexpr int varEmpty = 0x0000;
@@ -77,6 +79,8 @@ bool kvVarIsNumeric(const QVariant& v);  // integer, float or currency
 bool kvVarIsOrdinal(const QVariant& v);  // integer or boolean
 bool kvVarIsFloat(const QVariant& v);    // single, double, currency
 bool kvVarIsStr(const QVariant& v);
+// A KvDecimal marked as a Currency.
+bool kvVarIsCurrency(const QVariant& v);
 
 // Conversions (raise EKvVariantError when the value cannot convert).
 QString kvVarToStr(const QVariant& v, const KvFormatSettings& fs = kvFormatSettings());
@@ -85,13 +89,14 @@ QString kvVarToStrDef(const QVariant& v, const QString& nullText, const KvFormat
 int kvVarToInt(const QVariant& v, const KvFormatSettings& fs = kvFormatSettings());
 qint64 kvVarToInt64(const QVariant& v, const KvFormatSettings& fs = kvFormatSettings());
 double kvVarToFloat(const QVariant& v, const KvFormatSettings& fs = kvFormatSettings());
-KvCurrency kvVarToCurrency(const QVariant& v, const KvFormatSettings& fs = kvFormatSettings());
+// A KvDecimal marked as a Currency.
+KvDecimal kvVarToCurrency(const QVariant& v, const KvFormatSettings& fs = kvFormatSettings());
 bool kvVarToBool(const QVariant& v, const KvFormatSettings& fs = kvFormatSettings());
 TDateTime kvVarToDateTime(const QVariant& v, const KvFormatSettings& fs = kvFormatSettings());
 
 // VarAsType: the value converted to a type code. Null stays Null and
 // Unassigned to varNull is Null; varDate gives a QDateTime, varUString,
-// varString and varOleStr a QString, varCurrency a KvCurrency; integer codes
+// varString and varOleStr a QString, varCurrency a KvDecimal marked as a Currency; integer codes
 // give the matching Qt integer type after a range check.
 QVariant kvVarAsType(const QVariant& v, int varType, const KvFormatSettings& fs = kvFormatSettings());
 // Wraps a TDateTime as a varDate variant.

@@ -13,7 +13,7 @@
 // DisplayText, OldValue, NewValue, ...) and AsInteger, AsLargeInt, AsFloat,
 // AsCurrency, AsDateTime, AsBoolean, AsVariant, DataSet, Index, Clear.
 
-#include "platform/base/KvCurrency.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvVariant.h"
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/db/dataset/KvField.h"

@@ -27,7 +27,7 @@
 
 #include "platform/script/KvScriptStdLib.h"
 
-#include "platform/base/KvCurrency.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvDateTime.h"
 #include "platform/base/KvFormat.h"
 #include "platform/base/KvUiService.h"

@@ -1,7 +1,7 @@
 #include "platform/script/KvScriptValue.h"
 
 #include "platform/script/KvScriptErrors.h"
-#include "platform/base/KvCurrency.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvDateTime.h"
 #include "platform/base/KvError.h"
 #include "platform/base/KvFormat.h"
@@ -297,7 +297,7 @@ QString toStr(const KvScriptValue& v) {
     case KvVt::Int: return QString::number(v.i);
     case KvVt::Empty: return {};
     case KvVt::Double: return floatToStr(v.d);
-    case KvVt::Currency: return kvCurrToStr(KvCurrency::fromRaw(v.i));
+    case KvVt::Currency: return kvCurrToStr(KvDecimal::currency(v.i));
     case KvVt::Decimal: return v.dec.toString(kvFormatSettings().decimalSeparator);
     case KvVt::Date: return dateTimeToStr(v.d);
     case KvVt::Bool: return v.b ? QStringLiteral("True") : QStringLiteral("False");
@@ -322,18 +322,14 @@ QObject* toObject(const KvScriptValue& v) {
 }
 
 // An exact decimal: a Currency stays one, any other keeps every digit.
-KvScriptValue fromExactDecimal(const QVariant& v) {
-  if (v.metaType() == QMetaType::fromType<KvDecimal>()) {
-    const KvDecimal& d = *static_cast<const KvDecimal*>(v.constData());
-    return d.isCurrency() ? KvScriptValue::fromCurrency(d.currencyRaw()) : KvScriptValue::fromDecimal(d);
-  }
-  if (auto d = KvDecimal::fromString(v.toString())) return KvScriptValue::fromDecimal(std::move(*d));
-  return KvScriptValue::fromDouble(v.toDouble());
+KvScriptValue fromExactDecimal(const KvDecimal& d) {
+  return d.isCurrency() ? KvScriptValue::fromCurrency(d.currencyRaw()) : KvScriptValue::fromDecimal(d);
 }
 
 KvScriptValue fromVariant(const QVariant& v) {
   if (!v.isValid()) return {};
-  if (v.metaType() == QMetaType::fromType<KvCurrency>()) return KvScriptValue::fromCurrency(v.value<KvCurrency>().raw);
+  if (v.metaType() == QMetaType::fromType<KvDecimal>())
+    return fromExactDecimal(*static_cast<const KvDecimal*>(v.constData()));
   if (kvIsNull(v)) return KvScriptValue::null();
   switch (v.typeId()) {
     case QMetaType::Nullptr: return KvScriptValue::null();
@@ -371,7 +367,6 @@ KvScriptValue fromVariant(const QVariant& v) {
   if (v.metaType().flags() & QMetaType::PointerToQObject) return KvScriptValue::fromObject(v.value<QObject*>());
   if (v.metaType().flags() & QMetaType::IsEnumeration) return KvScriptValue::fromInt(v.toLongLong());
   if (v.isNull()) return KvScriptValue::null();
-  if (kvVarType(v) == varDouble) return fromExactDecimal(v);
   if (v.canConvert<QString>()) return KvScriptValue::fromString(v.toString());
   return {};
 }
@@ -382,7 +377,7 @@ QVariant toVariant(const KvScriptValue& v) {
     case KvVt::Null: return QVariant::fromValue(nullptr);
     case KvVt::Int: return QVariant(v.i);
     case KvVt::Double: return QVariant(v.d);
-    case KvVt::Currency: return QVariant::fromValue(KvCurrency::fromRaw(v.i));
+    case KvVt::Currency: return QVariant::fromValue(KvDecimal::currency(v.i));
     case KvVt::Decimal: return QVariant::fromValue(v.dec);
     case KvVt::Date: return kvVarFromDateTime(v.d);
     case KvVt::Bool: return QVariant(v.b);

@@ -154,6 +154,10 @@ bool TKvCustomQuery::mastersAllowModify() const {
 bool TKvCustomQuery::canModify() const {
   if (!KvQueryDataSet::canModify()) return false;
   if (!mastersAllowModify()) return false;
+  // In one client cache the details' work is kept with the master and saved
+  // with it in one transaction (a moving master posts a pending detail row
+  // first); otherwise it must be saved or cancelled before the master changes.
+  if (clientCacheKeepsDetails()) return true;
   return !const_cast<TKvCustomQuery*>(this)->DetailsBusy();
 }
 

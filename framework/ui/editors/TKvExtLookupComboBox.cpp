@@ -132,6 +132,14 @@ bool TKvExtRLookupComboBoxProperties::KeyIsText() const {
   }
 }
 
+bool TKvExtRLookupComboBoxProperties::ShowsValueAsText() const {
+  return m_DropDownListStyle != KvEd::lsEditList && KeyIsText();
+}
+
+bool TKvExtRLookupComboBoxProperties::ShowsFieldText(const KvField* field) const {
+  return TKvExtLookupComboBoxProperties::ShowsFieldText(field) || (field && ShowsValueAsText());
+}
+
 bool TKvExtRLookupComboBoxProperties::IsPickMode() const {
   return m_DropDownListStyle == KvEd::lsEditList && KeyIsText();
 }
@@ -290,12 +298,17 @@ void KvWriteLookupKeys(KvDataSet* record, const QStringList& keyFields, const QV
   }
 }
 
+QString TKvExtRLookupComboBox::UnfocusedText(const QVariant& value) const {
+  auto* p = static_cast<TKvExtRLookupComboBoxProperties*>(Properties());
+  if (p->ShowsValueAsText()) return kvVarToStr(value);
+  return TKvExtLookupComboBox::UnfocusedText(value);
+}
+
 QString TKvDBExtRLookupComboBox::UnfocusedText(const QVariant& value) const {
   auto* p = static_cast<TKvExtRLookupComboBoxProperties*>(Properties());
   const KvField* field = DataBinding()->Field();
   QVariant unused;
-  if (field && p->m_DropDownListStyle != KvEd::lsEditList && p->KeyIsText() && p->ReadRecordValue(field, unused))
-    return field->asString();
+  if (field && p->ShowsValueAsText() && p->ReadRecordValue(field, unused)) return field->asString();
   return TKvExtRLookupComboBox::UnfocusedText(value);
 }
 
@@ -316,8 +329,9 @@ bool TKvExtRLookupComboBoxProperties::WriteRecordValue(KvField* field, const QVa
 }
 
 void TKvExtRLookupComboBoxProperties::WriteChoice(KvField* field, const QVariant& key) const {
-  KvWriteLookupKeys(field->dataSet(), KeyFields(), key);
+  // The text first: a key of the wrong shape raises before anything is written.
   const QString text = GetDisplayText(key);
+  KvWriteLookupKeys(field->dataSet(), KeyFields(), key);
   if (text.isEmpty()) field->clear();
   else field->setAsString(text);
 }

@@ -65,6 +65,10 @@ class TKvExtRLookupComboBoxProperties : public TKvExtLookupComboBoxProperties {
   bool KeyIsText() const;
   // Typed text that names no row is the value with lsEditList and a key that is text.
   bool IsPickMode() const override;
+  // A key that is text in a list style other than lsEditList: without the
+  // focus an editor shows its value's text unchanged, and so does a cell.
+  bool ShowsValueAsText() const;
+  bool ShowsFieldText(const KvField* field) const override;
   // A string key no row has shows as itself.
   bool ShowsUnknownKeyAsText() const override { return true; }
   // The row's text for a key; a key whose values do not match the key
@@ -139,6 +143,10 @@ class TKvExtRLookupComboBox : public TKvExtLookupComboBox {
   Q_OBJECT
  public:
   Q_INVOKABLE explicit TKvExtRLookupComboBox(QObject* owner = nullptr);
+
+ protected:
+  // Without the focus a key that is text (ShowsValueAsText) shows as it is.
+  QString UnfocusedText(const QVariant& value) const override;
 };
 
 // Bound to the text field of the record; a choice writes the row's text
@@ -149,8 +157,8 @@ class TKvDBExtRLookupComboBox : public TKvExtRLookupComboBox {
   Q_INVOKABLE explicit TKvDBExtRLookupComboBox(QObject* owner = nullptr);
 
  protected:
-  // Without the focus, a key that stands for its own text (KeyIsText) and
-  // a list style other than lsEditList show the bound field's text as it is.
+  // Without the focus, a key that stands for its own text (ShowsValueAsText)
+  // shows the bound text field as it is.
   QString UnfocusedText(const QVariant& value) const override;
 };
 

@@ -57,6 +57,8 @@ TKvExtLookupGrid::TKvExtLookupGrid(QWidget* editor)
   box->setContentsMargins(1, 1, 1, 1);
   box->setSpacing(0);
   box->addWidget(view_);
+  // The height follows the rows shown, below the view's own minimum too.
+  view_->setMinimumHeight(1);
   KvGridTableView::Options o = view_->options();
   o.incSearch = true;
   o.cellSelect = true;
@@ -187,7 +189,8 @@ void TKvExtLookupGrid::Popup(const QVariant& key, int rows, bool autoHeight) {
   qApp->installEventFilter(keys_);
   const int available = view_->controller()->rowCount();
   int shown = autoHeight ? qMin(rows, available) : rows;
-  shown = qMax(shown, 2);
+  // A drop-down that takes the focus shows at least two rows.
+  shown = qMax(shown, editable_ ? 2 : 1);
   QWidget* e = editor_.data();
   const int width = qMax(e ? e->width() : 0, 250);
   if (!isVisible()) resize(width, 300);

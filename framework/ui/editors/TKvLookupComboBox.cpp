@@ -8,7 +8,11 @@
 #include "framework/core/providers/TKvProviderFactory.h"
 #include "platform/base/KvUiService.h"
 #include "platform/base/KvVariant.h"
+#include "platform/db/dataset/KvField.h"
 #include "platform/widgets/editors/KvEditDataBinding.h"
+#include "platform/widgets/grid/KvGridColumn.h"
+#include "platform/widgets/grid/KvGridDataController.h"
+#include "platform/widgets/grid/KvGridTableView.h"
 
 #include <QtCore/QHash>
 #include <QtGui/QKeyEvent>
@@ -17,8 +21,17 @@
 
 namespace {
 
+// The field a grid view edits: its focused column's.
+QString focusedColumnField(QObject* host) {
+  auto* view = qobject_cast<KvGridTableView*>(host);
+  const int index = view ? view->focusedColumn() : -1;
+  KvGridColumn* column = index >= 0 && index < view->controller()->columnCount() ? view->controller()->column(index) : nullptr;
+  return column ? column->fieldName : QString();
+}
+
 QHash<QString, TKvLookupComboBoxProperties::FieldNameOfHost>& hosts() {
-  static QHash<QString, TKvLookupComboBoxProperties::FieldNameOfHost> h;
+  static QHash<QString, TKvLookupComboBoxProperties::FieldNameOfHost> h = {
+      {QStringLiteral("TKvGridDBTableView"), focusedColumnField}};
   return h;
 }
 
@@ -197,6 +210,30 @@ bool TKvLookupComboBox::eventFilter(QObject* watched, QEvent* event) {
 void TKvLookupComboBox::keyPressEvent(QKeyEvent* event) { TcxCustomLookupComboBox::keyPressEvent(event); }
 
 TKvDBLookupComboBox::TKvDBLookupComboBox(QObject* owner) : TKvLookupComboBox(owner) { InitDataBinding(); }
+
+void TKvDBLookupComboBox::ShowValue(const QVariant& value) {
+  followLookupField();
+  TKvLookupComboBox::ShowValue(value);
+}
+
+void TKvDBLookupComboBox::followLookupField() {
+  TKvLookupComboBoxProperties* p = ActiveProperties();
+  KvField* field = DataBinding()->Field();
+  if (!field || field->fieldKind() != fkLookup || !p->DatasetName().isEmpty() || p->Provider()) return;
+  TKvCustomProvider* source = ProviderFactory()->FindByDataSet(field->lookupDataSet());
+  if (!source) return;
+  p->BeginUpdate();
+  try {
+    if (p->m_KeyFieldNames.isEmpty()) p->setProperty("KeyFieldNames", field->lookupKeyFields());
+    if (p->ListColumns()->Count() == 0 && p->m_ListFieldNames.isEmpty())
+      p->setProperty("ListFieldNames", field->lookupResultField());
+    p->SetDatasetName(source->DataSetName());
+  } catch (...) {
+    p->EndUpdate();
+    throw;
+  }
+  p->EndUpdate();
+}
 
 void TKvFilterLookupComboBoxHelper::InitializeProperties(TcxLookupComboBoxProperties* properties) {
   if (!properties) return;

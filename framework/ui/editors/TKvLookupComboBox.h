@@ -112,10 +112,19 @@ class TKvLookupComboBox : public TcxCustomLookupComboBox {
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
+// Bound to a lookup field (fkLookup) whose settings name no data source, the
+// list is a clone of the lookup's data source, keyed and shown as the lookup
+// says; a choice goes into the record's key fields.
 class TKvDBLookupComboBox : public TKvLookupComboBox {
   Q_OBJECT
  public:
   Q_INVOKABLE explicit TKvDBLookupComboBox(QObject* owner = nullptr);
+
+ protected:
+  void ShowValue(const QVariant& value) override;
+
+ private:
+  void followLookupField();
 };
 
 // How the filter panel edits a condition on a column with these settings.

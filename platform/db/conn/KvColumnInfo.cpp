@@ -24,6 +24,12 @@ TFieldType KvPgTypes::fieldTypeOf(unsigned oid) {
   }
 }
 
+bool KvPgTypes::isCurrencyNumeric(int mod) {
+  if (mod < 4) return false;
+  const int precision = ((mod - 4) >> 16) & 0xffff, scale = (mod - 4) & 0xffff;
+  return precision <= 18 && scale <= 4 && precision - scale <= 14;
+}
+
 void KvPgTypes::applyModifier(KvColumnInfo& c, int mod) {
   if (mod < 0) return;
   switch (c.typeOid) {

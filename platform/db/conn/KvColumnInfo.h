@@ -36,4 +36,9 @@ namespace KvPgTypes {
 TFieldType fieldTypeOf(unsigned oid);
 // Size, precision and scale from a type modifier.
 void applyModifier(KvColumnInfo& column, int modifier);
+// A numeric of this type modifier reads as a Currency: precision <= 18 and
+// scale <= 4, and at most 14 digits before the point, so that every value of
+// the column fits the 64-bit four-place range (numeric(18,0) holds values
+// a Currency cannot, and stays an exact decimal).
+bool isCurrencyNumeric(int modifier);
 }  // namespace KvPgTypes

@@ -1,6 +1,6 @@
 #include "platform/db/conn/KvMacro.h"
 
-#include "platform/base/KvCurrency.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/db/conn/KvDbError.h"
 #include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvSqlQuote.h"
@@ -26,7 +26,7 @@ TFDMacroDataType typeOfValue(const QVariant& v) {
     case QMetaType::QDate: return mdDate;
     case QMetaType::QTime: return mdTime;
     case QMetaType::QDateTime: return mdDateTime;
-    default: return v.metaType() == QMetaType::fromType<KvCurrency>() ? mdFloat : mdString;
+    default: return kvVarIsCurrency(v) ? mdFloat : mdString;
   }
 }
 

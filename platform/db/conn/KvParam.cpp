@@ -1,6 +1,5 @@
 #include "platform/db/conn/KvParam.h"
 
-#include "platform/base/KvCurrency.h"
 #include "platform/base/KvDateTime.h"
 #include "platform/db/conn/KvDbError.h"
 #include "platform/base/KvDecimal.h"
@@ -13,14 +12,8 @@ namespace {
 
 QString numberText(double d) { return QString::number(d, 'g', QLocale::FloatingPointShortest); }
 
-bool isCurrency(const QVariant& v) { return v.metaType() == QMetaType::fromType<KvCurrency>(); }
-bool isBcd(const QVariant& v) { return v.metaType() == QMetaType::fromType<KvDecimal>(); }
-
-QString currencyText(KvCurrency c) {
-  const qint64 whole = c.raw / KvCurrency::scale, frac = qAbs(c.raw % KvCurrency::scale);
-  const QString sign = c.raw < 0 && whole == 0 ? QStringLiteral("-") : QString();
-  return sign + QString::number(whole) + QLatin1Char('.') + QString::number(frac).rightJustified(4, QLatin1Char('0'));
-}
+bool isCurrency(const QVariant& v) { return kvVarIsCurrency(v); }
+bool isBcd(const QVariant& v) { return v.metaType() == QMetaType::fromType<KvDecimal>() && !kvVarIsCurrency(v); }
 
 // Values read by their ISO form first (what the layer itself writes), then by the variant rules.
 QDateTime toDateTime(const QVariant& v) {
@@ -202,8 +195,8 @@ QByteArray KvParam::encodeValue() const {
     case ftCurrency:
     case ftBCD:
     case ftFMTBcd:
-      if (isCurrency(m_value)) return currencyText(m_value.value<KvCurrency>()).toLatin1();
-      if (isBcd(m_value)) return m_value.value<KvDecimal>().toString().toLatin1();
+      // a Currency goes with its four places, any other decimal with its own digits
+      if (m_value.metaType() == QMetaType::fromType<KvDecimal>()) return m_value.value<KvDecimal>().toString().toLatin1();
       if (m_value.metaType().id() == QMetaType::QString) {  // keeps every digit of a decimal text
         bool ok = false;
         const QString t = m_value.toString().trimmed();

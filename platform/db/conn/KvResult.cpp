@@ -1,9 +1,9 @@
 #include "platform/db/conn/KvResult.h"
 
-#include "platform/base/KvCurrency.h"
 #include "platform/base/KvDecimal.h"
 
 #include "platform/base/KvVariant.h"
+#include "platform/db/conn/KvColumnInfo.h"
 
 #include <libpq-fe.h>
 
@@ -111,13 +111,11 @@ QString KvResult::text(int row, int col) const {
 QVariant KvResult::value(int row, int col) const {
   if (PQgetisnull(m_result, row, col)) return kvNull();
   QVariant v = convert(PQgetvalue(m_result, row, col), PQgetlength(m_result, row, col), PQftype(m_result, col));
-  // numeric(p,s) with p <= 18 and s <= 4 fits a currency exactly, which every
-  // variant rule and script handles as a number
-  if (PQftype(m_result, col) == 1700 && v.metaType() == QMetaType::fromType<KvDecimal>()) {
-    const int mod = PQfmod(m_result, col);
-    if (mod >= 4 && (((mod - 4) >> 16) & 0xffff) <= 18 && ((mod - 4) & 0xffff) <= 4)
-      return QVariant::fromValue(KvCurrency::fromRaw(v.value<KvDecimal>().currencyRaw()));
-  }
+  // a small numeric fits a currency exactly, which every variant rule and
+  // script handles as a number
+  if (PQftype(m_result, col) == 1700 && v.metaType() == QMetaType::fromType<KvDecimal>() &&
+      KvPgTypes::isCurrencyNumeric(PQfmod(m_result, col)))
+    return QVariant::fromValue(v.value<KvDecimal>().toCurrency());
   return v;
 }
 

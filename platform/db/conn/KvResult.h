@@ -1,9 +1,10 @@
 #pragma once
 // The rows a statement returned, kept as the server sent them; values are
 // converted on access by the column's server type: Boolean, integers, floats,
-// numeric exact (numeric(p,s) with p <= 18 and s <= 4 as KvCurrency, any
-// other as KvDecimal, platform/base/KvDecimal.h; NaN and infinities as double;
-// convert() alone always gives KvDecimal), date, time, timestamp (local
+// numeric exact (numeric(p,s) with p <= 18, s <= 4 and at most 14 integer
+// digits as a KvDecimal marked Currency, any other as a plain KvDecimal,
+// platform/base/KvDecimal.h; NaN and infinities as double; convert() alone
+// always gives a plain KvDecimal), date, time, timestamp (local
 // time; with time zone converted to local), bytea (bytes), the rest as text.
 // A NULL value is Null (platform/base/KvVariant.h).
 

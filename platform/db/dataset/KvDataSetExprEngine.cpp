@@ -4,7 +4,6 @@
 
 #include "platform/db/dataset/KvDataSetExpr.h"
 
-#include "platform/base/KvCurrency.h"
 #include "platform/base/KvVariant.h"
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/db/dataset/KvDataSetError.h"
@@ -60,8 +59,7 @@ class Row : public KvExprRow {
       if (st.scaledAt(m_row, f->storeColumn(), &m, &scale)) return QVariant::fromValue(KvDecimal::fromScaled(m, scale));
     }
     const QVariant v = m_ds.store().value(m_row, f->storeColumn());
-    if (v.metaType() == QMetaType::fromType<KvCurrency>())
-      return QVariant::fromValue(KvDecimal::fromScaled(v.value<KvCurrency>().raw, 4));
+    if (kvVarIsCurrency(v)) return QVariant::fromValue(v.value<KvDecimal>().toPlain());
     return v;
   }
 

@@ -30,9 +30,10 @@ class TempRow {
 QVariant KvDataSet::rowValue(int row, const KvField* field) const {
   if (!field || row < 0 || row >= store().rowCount()) return kvNull();
   if (field->fieldKind() == fkAggregate) return fieldValue(field);
-  const bool editing = m_state == dsEdit || m_state == dsInsert;
+  // The record being edited reads its edit buffer; a record being inserted
+  // is its own row (the edit buffer), the current row keeps its values.
   const int current = (m_cur >= 0 && m_cur < static_cast<int>(m_view.size())) ? m_view[static_cast<size_t>(m_cur)] : -1;
-  if (editing && row == current && m_editRow >= 0) row = m_editRow;
+  if (m_state == dsEdit && m_editRow >= 0 && row == current) row = m_editRow;
   if (field->storeColumn() < 0) return kvNull();
   return store().value(row, field->storeColumn());
 }
@@ -40,10 +41,11 @@ QVariant KvDataSet::rowValue(int row, const KvField* field) const {
 QString KvDataSet::rowText(int row, const KvField* field, bool displayText) const {
   if (!field || row < 0 || row >= store().rowCount()) return {};
   auto* self = const_cast<KvDataSet*>(this);
-  const bool editing = m_state == dsEdit || m_state == dsInsert;
+  // The fields read the active row: the current row in browse and edit, the
+  // inserted record's own row while inserting.
   const int current = (m_cur >= 0 && m_cur < static_cast<int>(m_view.size())) ? m_view[static_cast<size_t>(m_cur)] : -1;
-  if (editing && row == current) return field->getText(displayText);
-  if (m_state == dsBrowse && row == current) return field->getText(displayText);
+  const int own = m_state == dsInsert ? m_editRow : (m_state == dsEdit || m_state == dsBrowse) ? current : -1;
+  if (own >= 0 && row == own) return field->getText(displayText);
   TempRow guard(self->m_state, self->m_tempRow, row);
   return field->getText(displayText);
 }

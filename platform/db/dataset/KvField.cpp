@@ -7,6 +7,11 @@
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvFieldKinds.h"
 
+namespace {
+// An exact decimal that is not a Currency (a Currency reads by the variant rules).
+bool isPlainDecimal(const QVariant& v) { return v.metaType() == QMetaType::fromType<KvDecimal>() && !kvVarIsCurrency(v); }
+}  // namespace
+
 KvField::KvField(TFieldType type, QObject* parent) : QObject(parent), m_dataType(type) {}
 
 KvField::~KvField() {
@@ -113,7 +118,7 @@ bool KvField::canModify() const {
 QString KvField::asString() const {
   if (isNull()) return {};
   const QVariant v = value();
-  if (v.metaType() == QMetaType::fromType<KvDecimal>()) return v.value<KvDecimal>().toString(kvFormatSettings().decimalSeparator);
+  if (isPlainDecimal(v)) return v.value<KvDecimal>().toString(kvFormatSettings().decimalSeparator);
   return kvVarToStr(v);
 }
 
@@ -128,7 +133,7 @@ qint32 KvField::asInteger() const {
 qint64 KvField::asLargeInt() const {
   if (isNull()) return 0;
   const QVariant v = value();
-  if (v.metaType() == QMetaType::fromType<KvDecimal>()) return v.value<KvDecimal>().rounded(0).toInt64Checked();
+  if (isPlainDecimal(v)) return v.value<KvDecimal>().rounded(0).toInt64Checked();
   return kvVarToInt64(v);
 }
 
@@ -139,18 +144,18 @@ double KvField::asFloat() const {
   return kvVarToFloat(v);
 }
 
-KvCurrency KvField::asCurrency() const {
-  if (isNull()) return {};
+KvDecimal KvField::asCurrency() const {
+  if (isNull()) return KvDecimal::currency(0);
   const QVariant v = value();
-  if (v.metaType() == QMetaType::fromType<KvDecimal>()) return KvCurrency::fromRaw(v.value<KvDecimal>().currencyRaw());
+  if (v.metaType() == QMetaType::fromType<KvDecimal>()) return v.value<KvDecimal>().toCurrency();
   return kvVarToCurrency(v);
 }
 
 KvDecimal KvField::asBCD() const {
   if (isNull()) return {};
   const QVariant v = value();
+  if (kvVarIsCurrency(v)) return v.value<KvDecimal>().toPlain().normalized();
   if (v.metaType() == QMetaType::fromType<KvDecimal>()) return v.value<KvDecimal>();
-  if (v.metaType() == QMetaType::fromType<KvCurrency>()) return KvDecimal::currency(v.value<KvCurrency>().raw).toPlain().normalized();
   if (v.metaType().id() == QMetaType::LongLong || v.metaType().id() == QMetaType::Int) return KvDecimal(v.toLongLong());
   return KvDecimal::fromDouble15(kvVarToFloat(v));
 }
@@ -215,7 +220,7 @@ void KvField::setText(const QString& text) {
 }
 
 QString KvField::formatValue(const QVariant& v, bool) const {
-  if (v.metaType() == QMetaType::fromType<KvDecimal>()) return v.value<KvDecimal>().toString(kvFormatSettings().decimalSeparator);
+  if (isPlainDecimal(v)) return v.value<KvDecimal>().toString(kvFormatSettings().decimalSeparator);
   return kvVarToStr(v);
 }
 

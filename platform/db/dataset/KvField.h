@@ -5,7 +5,7 @@
 // dataset (its QObject parent) and reads and writes through it; the value
 // lives in the dataset's row store, never in the field.
 
-#include "platform/base/KvCurrency.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvDateTime.h"
 #include "platform/db/conn/KvDbTypes.h"
 #include "platform/db/dataset/KvDataSetTypes.h"
@@ -162,8 +162,9 @@ class KvField : public QObject {
   void setAsLargeInt(qint64 v) { setValue(v); }
   double asFloat() const;
   void setAsFloat(double v) { setValue(v); }
-  KvCurrency asCurrency() const;
-  void setAsCurrency(KvCurrency v) { setValue(QVariant::fromValue(v)); }
+  // A KvDecimal marked as a Currency (four places).
+  KvDecimal asCurrency() const;
+  void setAsCurrency(const KvDecimal& v) { setValue(QVariant::fromValue(v.toCurrency())); }
   KvDecimal asBCD() const;
   void setAsBCD(const KvDecimal& v);
   bool asBoolean() const;

@@ -32,7 +32,7 @@ QString KvFloatField::formatValue(const QVariant& v, bool display) const {
   const double d = kvVarToFloat(v);
   QString fmt = display ? displayFormat() : editFormat();
   if (!fmt.isEmpty()) return kvFormatFloat(fmt, d);
-  if (currency() && display) return kvCurrToStr(KvCurrency::fromDouble(d));
+  if (currency() && display) return kvCurrToStr(KvDecimal::currencyFromDouble(d));
   return kvFloatToStr(d);
 }
 
@@ -49,15 +49,15 @@ KvCurrencyField::KvCurrencyField(TFieldType type, QObject* parent) : KvField(typ
 }
 
 QString KvCurrencyField::formatValue(const QVariant& v, bool display) const {
-  const KvCurrency c = v.value<KvCurrency>();
+  const KvDecimal c = kvVarToCurrency(v);
   const QString& fmt = display ? displayFormat() : editFormat();
   if (!fmt.isEmpty()) return kvFormatFloat(fmt, c.toDouble());
-  return KvDecimal::currency(c.raw).toPlain().normalized().toString(kvFormatSettings().decimalSeparator);
+  return c.toPlain().normalized().toString(kvFormatSettings().decimalSeparator);
 }
 
 QVariant KvCurrencyField::parseText(const QString& text) const {
   if (text.trimmed().isEmpty()) return kvNull();
-  KvCurrency c;
+  KvDecimal c;
   if (!kvTryStrToCurr(text, &c)) throw EKvConvertError(invalidValue(text, this));
   return QVariant::fromValue(c);
 }
@@ -65,7 +65,9 @@ QVariant KvCurrencyField::parseText(const QString& text) const {
 KvBCDField::KvBCDField(TFieldType type, QObject* parent) : KvField(type, parent) { setAlignment(taRightJustify); }
 
 QString KvBCDField::formatValue(const QVariant& v, bool display) const {
-  const KvDecimal b = v.metaType() == QMetaType::fromType<KvDecimal>() ? v.value<KvDecimal>() : KvDecimal::fromDouble15(kvVarToFloat(v));
+  const KvDecimal b = kvVarIsCurrency(v)                                  ? v.value<KvDecimal>().toPlain().normalized()
+                      : v.metaType() == QMetaType::fromType<KvDecimal>() ? v.value<KvDecimal>()
+                                                                         : KvDecimal::fromDouble15(kvVarToFloat(v));
   const QString& fmt = display ? displayFormat() : editFormat();
   if (!fmt.isEmpty()) return kvFormatFloat(fmt, b.toDouble());
   if (currency() && display) return b.rounded(2).toString(kvFormatSettings().decimalSeparator);

@@ -1,6 +1,5 @@
 #include "platform/db/dataset/KvRowStore.h"
 
-#include "platform/base/KvCurrency.h"
 #include "platform/base/KvError.h"
 #include "platform/base/KvFormat.h"
 #include "platform/base/KvVariant.h"
@@ -45,12 +44,12 @@ struct Stored {
   QVariant v;
 };
 
-bool isBcd(const QVariant& v) { return v.metaType() == QMetaType::fromType<KvDecimal>(); }
-bool isCurrency(const QVariant& v) { return v.metaType() == QMetaType::fromType<KvCurrency>(); }
+bool isCurrency(const QVariant& v) { return kvVarIsCurrency(v); }
+bool isBcd(const QVariant& v) { return v.metaType() == QMetaType::fromType<KvDecimal>() && !isCurrency(v); }
 
 KvDecimal bcdOf(const QVariant& v) {
   if (isBcd(v)) return v.value<KvDecimal>();
-  if (isCurrency(v)) return KvDecimal::currency(v.value<KvCurrency>().raw).toPlain().normalized();
+  if (isCurrency(v)) return v.value<KvDecimal>().toPlain().normalized();
   switch (v.metaType().id()) {
     case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::Short:
     case QMetaType::Long: case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
@@ -81,7 +80,7 @@ Stored convert(KvStoreKind kind, const QVariant& v) {
       break;
     case KvStoreKind::Boolean: r.i = kvVarToBool(plain(v)) ? 1 : 0; break;
     case KvStoreKind::Float: r.f = isBcd(v) ? v.value<KvDecimal>().toDouble() : kvVarToFloat(v); break;
-    case KvStoreKind::Currency: r.i = isBcd(v) ? v.value<KvDecimal>().toCurrency().currencyRaw() : kvVarToCurrency(v).raw; break;
+    case KvStoreKind::Currency: r.i = isBcd(v) ? v.value<KvDecimal>().toCurrency().currencyRaw() : kvVarToCurrency(v).currencyRaw(); break;
     case KvStoreKind::Bcd: r.s = bcdOf(v).toString(); break;
     case KvStoreKind::Date:
       if (v.metaType().id() == QMetaType::QDate) r.i = v.toDate().toJulianDay();
@@ -386,7 +385,7 @@ QVariant KvRowStore::value(int row, int col) const {
     case KvStoreKind::Integer: return QVariant(c.ints[r]);
     case KvStoreKind::Boolean: return QVariant(c.ints[r] != 0);
     case KvStoreKind::Float: return QVariant(c.floats[r]);
-    case KvStoreKind::Currency: return QVariant::fromValue(KvCurrency::fromRaw(c.ints[r]));
+    case KvStoreKind::Currency: return QVariant::fromValue(KvDecimal::currency(c.ints[r]));
     case KvStoreKind::Bcd:
       if (c.scales[r] >= 0) return QVariant::fromValue(KvDecimal::fromScaled(c.ints[r], c.scales[r]));
       return QVariant::fromValue(*KvDecimal::fromString(c.strings[r]));

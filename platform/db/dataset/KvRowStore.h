@@ -71,7 +71,7 @@ class KvRowStore {
   bool isNull(int row, int col) const { return cell(col).nulls[static_cast<size_t>(row)] != 0; }
   void setNull(int row, int col);
   // The value as the dataset hands it out: qint64/int, bool, double,
-  // KvCurrency, KvDecimal, QDate, QTime, QDateTime, QString, QByteArray; Null as kvNull().
+  // KvDecimal (a Currency marked as one), QDate, QTime, QDateTime, QString, QByteArray; Null as kvNull().
   QVariant value(int row, int col) const;
   // Stores a value converted to the column's kind (EKvVariantError/EKvConvertError
   // when it does not convert); Null and Unassigned store Null.

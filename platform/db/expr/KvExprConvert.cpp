@@ -2,7 +2,7 @@
 
 #include "platform/db/expr/KvExprError.h"
 
-#include "platform/base/KvCurrency.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvFormat.h"
 #include "platform/base/KvFormatSettings.h"
 #include "platform/base/KvVariant.h"
@@ -159,9 +159,7 @@ KvExprValue kvExprFromVariant(const QVariant &value, KvExprType hint) {
     }
     default:
       if (value.typeId() == qMetaTypeId<KvDecimal>()) {
-        v = KvExprValue::decimal(value.value<KvDecimal>());
-      } else if (value.typeId() == qMetaTypeId<KvCurrency>()) {
-        v = KvExprValue::decimal(KvDecimal::fromScaled(value.value<KvCurrency>().raw, 4));
+        v = KvExprValue::decimal(value.value<KvDecimal>().toPlain());
       } else if (value.canConvert<QString>()) {
         v = KvExprValue::string(value.toString());
       } else {

@@ -39,6 +39,7 @@ QString decimalText(QString text) {
 QString kvReportValueText(const QVariant& v) {
   if (kvIsNull(v) || !v.isValid()) return QString();
   const int id = v.metaType().id();
+  if (kvVarIsCurrency(v)) return kvVarToStr(v);
   if (v.metaType() == QMetaType::fromType<KvDecimal>()) return decimalText(v.value<KvDecimal>().toString());
   switch (id) {
     case QMetaType::Double:

@@ -1,7 +1,7 @@
 #include "platform/widgets/editors/KvOtherEditProperties.h"
 
 #include "platform/base/KvColor.h"
-#include "platform/base/KvCurrency.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvFormat.h"
 #include "platform/base/KvVariant.h"
 
@@ -37,7 +37,7 @@ bool checkValueMatches(const QVariant& value, const QVariant& wanted) {
 
 double toDouble(const QVariant& v) {
   if (isEmptyValue(v)) return 0;
-  if (v.metaType() == QMetaType::fromType<KvCurrency>()) return v.value<KvCurrency>().toDouble();
+  if (kvVarIsCurrency(v)) return v.value<KvDecimal>().toDouble();
   bool ok = false;
   const double d = v.toDouble(&ok);
   if (ok) return d;

@@ -255,6 +255,8 @@ void TcxImage::SetTransparent(bool value) {
 }
 
 void TcxImage::ShowValue(const QVariant& value) {
+  // The control holds the picture's bytes it shows (a value put in as the user's too).
+  pending_ = isEmptyValue(value) ? QByteArray() : value.toByteArray();
   QPixmap pm;
   if (!isEmptyValue(value)) pm.loadFromData(value.toByteArray());
   auto* p = static_cast<TcxImageProperties*>(Properties());

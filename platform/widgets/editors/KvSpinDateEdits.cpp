@@ -1,6 +1,6 @@
 #include "platform/widgets/editors/KvSpinDateEdits.h"
 
-#include "platform/base/KvCurrency.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvVariant.h"
 #include "platform/widgets/editors/KvTextEditProperties.h"
 
@@ -47,7 +47,7 @@ void TcxSpinEdit::ShowValue(const QVariant& value) {
   const QSignalBlocker block(SpinBox());
   double d = 0;
   if (!isEmptyValue(value))
-    d = value.metaType() == QMetaType::fromType<KvCurrency>() ? value.value<KvCurrency>().toDouble() : kvVarToFloat(value);
+    d = kvVarIsCurrency(value) ? value.value<KvDecimal>().toDouble() : kvVarToFloat(value);
   SpinBox()->setValue(d);
 }
 
@@ -154,8 +154,11 @@ void TcxTimeEdit::ShowValue(const QVariant& value) {
 QVariant TcxTimeEdit::ControlValue() const {
   if (null_) return kvNull();
   auto* p = static_cast<TcxTimeEditProperties*>(Properties());
-  if (p->m_ShowDate) return TimeEdit()->dateTime();
-  return TimeEdit()->time();
+  const QDateTime shown = TimeEdit()->dateTime();
+  if (p->m_ShowDate) return shown;
+  // The time of a date-time value keeps the date it does not show.
+  if (shown.date() != QDate(1899, 12, 30)) return shown;
+  return shown.time();
 }
 
 TcxDBTimeEdit::TcxDBTimeEdit(QObject* owner) : TcxTimeEdit(owner) { InitDataBinding(); }

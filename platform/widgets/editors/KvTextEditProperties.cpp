@@ -1,7 +1,7 @@
 #include "platform/widgets/editors/KvTextEditProperties.h"
 
 #include "platform/base/KvColor.h"
-#include "platform/base/KvCurrency.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvFormat.h"
 #include "platform/base/KvVariant.h"
 #include "platform/widgets/editors/KvEditItems.h"
@@ -15,7 +15,7 @@ namespace {
 bool isEmptyValue(const QVariant& v) { return !v.isValid() || kvIsNull(v); }
 
 double toDouble(const QVariant& v) {
-  if (v.metaType() == QMetaType::fromType<KvCurrency>()) return v.value<KvCurrency>().toDouble();
+  if (kvVarIsCurrency(v)) return v.value<KvDecimal>().toDouble();
   return kvVarToFloat(v);
 }
 
@@ -30,7 +30,7 @@ QString TcxTextEditProperties::GetDisplayText(const QVariant& value) const {
     if (id == QMetaType::QDateTime || id == QMetaType::QDate || id == QMetaType::QTime)
       return kvFormatDateTime(m_DisplayFormat, kvVarToDateTime(value));
     if (id == QMetaType::Double || id == QMetaType::Int || id == QMetaType::LongLong ||
-        value.metaType() == QMetaType::fromType<KvCurrency>())
+        kvVarIsCurrency(value))
       return kvFormatFloat(m_DisplayFormat, toDouble(value));
   }
   return kvVarToStr(value);

@@ -1,7 +1,7 @@
 #include "platform/widgets/editors/KvTextEdits.h"
 
 #include "platform/base/KvColor.h"
-#include "platform/base/KvCurrency.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvFormat.h"
 #include "platform/base/KvUiService.h"
 #include "platform/base/KvVariant.h"
@@ -229,10 +229,15 @@ QString TcxBlobEdit::EditText(const QVariant& value) const {
   return p->GetDisplayText(value);
 }
 
+void TcxBlobEdit::ShowValue(const QVariant& value) {
+  shown_ = value;
+  TcxCustomButtonEdit::ShowValue(value);
+}
+
 QVariant TcxBlobEdit::ControlValue() const {
   auto* p = static_cast<TcxBlobEditProperties*>(Properties());
   if (p->m_BlobEditKind == KvEd::bekMemo) return TcxCustomTextEdit::ControlValue();
-  return EditValue();
+  return shown_.isValid() ? shown_ : EditValue();
 }
 
 // ---- calculator ----------------------------------------------------------------
@@ -329,7 +334,7 @@ TcxCurrencyEdit::TcxCurrencyEdit(QObject* owner) : TcxCustomTextEdit(owner) {
 
 QString TcxCurrencyEdit::EditText(const QVariant& value) const {
   if (isEmptyValue(value)) return QString();
-  const double d = value.metaType() == QMetaType::fromType<KvCurrency>() ? value.value<KvCurrency>().toDouble()
+  const double d = kvVarIsCurrency(value) ? value.value<KvDecimal>().toDouble()
                                                                           : kvVarToFloat(value);
   return kvFloatToStrFixed(d, static_cast<TcxCurrencyEditProperties*>(Properties())->m_DecimalPlaces);
 }

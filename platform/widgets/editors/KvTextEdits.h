@@ -106,7 +106,12 @@ class TcxBlobEdit : public TcxCustomButtonEdit {
  protected:
   void ApplyControlProperties() override;
   QString EditText(const QVariant& value) const override;
+  void ShowValue(const QVariant& value) override;
   QVariant ControlValue() const override;
+
+ private:
+  // Data the line does not edit: the control holds the value it shows.
+  QVariant shown_;
 };
 
 // A number edit whose button evaluates the arithmetic typed into it.

@@ -93,6 +93,10 @@ QString TcxCustomEditProperties::GetDisplayText(const QVariant& value) const {
 
 bool TcxCustomEditProperties::ReadRecordValue(const KvField*, QVariant&) const { return false; }
 bool TcxCustomEditProperties::WriteRecordValue(KvField*, const QVariant&) const { return false; }
+bool TcxCustomEditProperties::ShowsFieldText(const KvField* field) const {
+  QVariant unused;
+  return field && ReadRecordValue(field, unused);
+}
 
 void TcxCustomEditProperties::PaintValue(QPainter* painter, const QRect& rect, const QVariant& value,
                                          const QPalette& palette, bool selected) const {

@@ -66,6 +66,10 @@ class TcxCustomEditProperties : public TPersistent {
   // when `field` holds the value itself.
   virtual bool ReadRecordValue(const KvField* field, QVariant& value) const;
   virtual bool WriteRecordValue(KvField* field, const QVariant& value) const;
+  // Whether a cell of `field` shows the field's own text unchanged instead
+  // of the kind's text for its value; by default where the value is kept
+  // in other fields (ReadRecordValue).
+  virtual bool ShowsFieldText(const KvField* field) const;
   // Whether PaintValue shows more than the display text (a check, a bar, a
   // picture); a grid paints the cells of the other kinds as its own text.
   virtual bool PaintsValue() const { return false; }

@@ -5,6 +5,7 @@
 #include "platform/widgets/editors/TcxCustomEditProperties.h"
 
 #include <QtCore/QPointer>
+#include <QtWidgets/QAbstractScrollArea>
 
 KvGridEditorKindProperties::KvGridEditorKindProperties(TcxCustomEditProperties* settings, QObject* parent)
     : KvGridEditProperties(parent), m_settings(settings) {
@@ -28,8 +29,7 @@ QString KvGridEditorKindProperties::className() const { return QString::fromLati
 QString KvGridEditorKindProperties::displayText(const QVariant& value) const { return m_settings->GetDisplayText(value); }
 
 bool KvGridEditorKindProperties::ownsDisplayText(const KvField* field) const {
-  QVariant unused;
-  return !(field && m_settings->ReadRecordValue(field, unused));
+  return !m_settings->ShowsFieldText(field);
 }
 
 QVariant KvGridEditorKindProperties::editorValue(const KvField* field, const QVariant& cellValue) const {
@@ -67,6 +67,8 @@ QWidget* KvGridEditorKindProperties::createInplaceEditor(QWidget* parent, const 
     if (self && self->OnButtonClick) self->OnButtonClick(edit, index);
   };
   own->OnValidate = m_settings->OnValidate;
-  edit->SetInplaceOwner(parent);
+  // The editor's host is the view whose viewport holds it.
+  auto* area = qobject_cast<QAbstractScrollArea*>(parent ? parent->parentWidget() : nullptr);
+  edit->SetInplaceOwner(area && area->viewport() == parent ? static_cast<QObject*>(area) : parent);
   return edit;
 }

@@ -1,6 +1,5 @@
 #include "platform/widgets/grid/KvGridFilterCriteria.h"
 
-#include "platform/base/KvCurrency.h"
 #include "platform/base/KvVariant.h"
 #include "platform/base/KvDecimal.h"
 #include "platform/db/expr/KvExprError.h"
@@ -475,7 +474,6 @@ QString KvGridFilterCriteria::literal(const QVariant& v) {
   if (!v.isValid() || kvIsNull(v)) return QStringLiteral("NULL");
   const QMetaType t = v.metaType();
   if (t == QMetaType::fromType<KvDecimal>()) return v.value<KvDecimal>().toString();
-  if (t == QMetaType::fromType<KvCurrency>()) return QString::number(kvVarToFloat(v), 'f', 4);
   switch (t.id()) {
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case QMetaType::Int:

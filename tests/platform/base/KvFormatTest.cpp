@@ -1,4 +1,4 @@
-#include "platform/base/KvCurrency.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvError.h"
 #include "platform/base/KvFormat.h"
 
@@ -52,7 +52,7 @@ TEST(KvFormat, Conversions) {
       {"%.0n", {-999.5}, "-1,000", "-1_000"},
       {"%m", {1234.5}, "¤1,234.50", "1_234,50 zł"},
       {"%m", {-5.0}, "(¤5.00)", "-5,00 zł"},
-      {"%m", {QVariant::fromValue(KvCurrency::fromRaw(123456))}, "¤12.35", "12,35 zł"},
+      {"%m", {QVariant::fromValue(KvDecimal::currency(123456))}, "¤12.35", "12,35 zł"},
       {"%1:s %0:s %s", {QStringLiteral("a"), QStringLiteral("b")}, "b a b", "b a b"},
       {"%*d|%-*d|", {4, 7, 3, 8}, "   7|8  |", "   7|8  |"},
       {"%.*f", {1, 2.25}, "2.3", "2,3"},
@@ -67,7 +67,7 @@ TEST(KvFormat, Conversions) {
   EXPECT_EQ(kvFormat("%p", {QVariant::fromValue<quintptr>(0xABCD)}, c()), "000000000000ABCD");
   // A date is a TDateTime for the float conversions; currency stays exact.
   EXPECT_EQ(kvFormat("%.2f", {QVariant(QDateTime(QDate(1900, 1, 1), QTime(12, 0)))}, c()), "2.50");
-  EXPECT_EQ(kvFormat("%.4f", {QVariant::fromValue(KvCurrency::fromRaw(-1))}, pl()), "-0,0001");
+  EXPECT_EQ(kvFormat("%.4f", {QVariant::fromValue(KvDecimal::currency(-1))}, pl()), "-0,0001");
   EXPECT_EQ(kvFormat("%s", {QVariant(QChar(0x0105))}, pl()), QString(QChar(0x0105)));
 }
 

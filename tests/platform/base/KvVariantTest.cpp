@@ -1,4 +1,4 @@
-#include "platform/base/KvCurrency.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvError.h"
 #include "platform/base/KvFormat.h"
 #include "platform/base/KvVariant.h"
@@ -12,7 +12,7 @@ namespace {
 const KvFormatSettings& pl() { return kvPolishFormatSettings(); }
 const KvFormatSettings& c() { return kvInvariantFormatSettings(); }
 
-QVariant cur(qint64 raw) { return QVariant::fromValue(KvCurrency::fromRaw(raw)); }
+QVariant cur(qint64 raw) { return QVariant::fromValue(KvDecimal::currency(raw)); }
 
 }  // namespace
 
@@ -164,21 +164,21 @@ TEST(KvVariant, Booleans) {
 }
 
 TEST(KvVariant, CurrencyIsExact) {
-  EXPECT_EQ(kvVarToCurrency(QStringLiteral("0,1"), pl()).raw, 1000);
-  EXPECT_EQ(kvVarToCurrency(QStringLiteral("922337203685477,5807"), pl()).raw, std::numeric_limits<qint64>::max());
-  EXPECT_EQ(kvVarToCurrency(QStringLiteral("1.00005"), pl()).raw, 10000);  // half to even
-  EXPECT_EQ(kvVarToCurrency(QStringLiteral("1.00015"), pl()).raw, 10002);
-  EXPECT_EQ(kvVarToCurrency(QStringLiteral("1.000051"), pl()).raw, 10001);
-  EXPECT_EQ(kvVarToCurrency(QVariant(0.1 + 0.2)).raw, 3000);
+  EXPECT_EQ(kvVarToCurrency(QStringLiteral("0,1"), pl()).currencyRaw(), 1000);
+  EXPECT_EQ(kvVarToCurrency(QStringLiteral("922337203685477,5807"), pl()).currencyRaw(), std::numeric_limits<qint64>::max());
+  EXPECT_EQ(kvVarToCurrency(QStringLiteral("1.00005"), pl()).currencyRaw(), 10000);  // half to even
+  EXPECT_EQ(kvVarToCurrency(QStringLiteral("1.00015"), pl()).currencyRaw(), 10002);
+  EXPECT_EQ(kvVarToCurrency(QStringLiteral("1.000051"), pl()).currencyRaw(), 10001);
+  EXPECT_EQ(kvVarToCurrency(QVariant(0.1 + 0.2)).currencyRaw(), 3000);
   EXPECT_THROW(kvVarToCurrency(QStringLiteral("922337203685478")), EKvVariantError);
   EXPECT_THROW(kvVarToCurrency(QVariant(1e300)), EKvVariantError);
   // 0.1 added ten times stays exact.
   QVariant sum = cur(0);
   for (int i = 0; i < 10; ++i) sum = kvVarAdd(sum, kvVarAsType(QStringLiteral("0,1"), varCurrency, pl()));
-  EXPECT_EQ(sum.value<KvCurrency>().raw, 10000);
+  EXPECT_EQ(sum.value<KvDecimal>().currencyRaw(), 10000);
   EXPECT_EQ(kvVarType(sum), varCurrency);
-  EXPECT_EQ(kvVarMul(cur(15000), cur(15000)).value<KvCurrency>().raw, 22500);  // 1.5 * 1.5
-  EXPECT_EQ(kvVarMul(cur(10000), QVariant(1.23)).value<KvCurrency>().raw, 12300);
+  EXPECT_EQ(kvVarMul(cur(15000), cur(15000)).value<KvDecimal>().currencyRaw(), 22500);  // 1.5 * 1.5
+  EXPECT_EQ(kvVarMul(cur(10000), QVariant(1.23)).value<KvDecimal>().currencyRaw(), 12300);
 }
 
 TEST(KvVariant, DateTimeAsDaysSince1899) {

@@ -2,7 +2,7 @@
 // call, host objects reachable beyond what is published, sets, ordinal loops
 // and bounds, Pos of an empty text, `with` on objects known only at run time.
 
-#include "platform/base/KvCurrency.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvError.h"
 #include "platform/base/KvVariant.h"
 #include "platform/script/KvScriptEngine.h"
@@ -216,7 +216,7 @@ TEST(ScriptCorrectness, OneSetOfVariantRules) {
       {"text_number_vs_int", QStringLiteral("12"), 12},
       {"text_vs_text", QStringLiteral("abc"), QStringLiteral("abd")},
       {"int_vs_double", 3, 2.5},
-      {"currency_vs_int", QVariant::fromValue(KvCurrency::fromRaw(15000)), 2},
+      {"currency_vs_int", QVariant::fromValue(KvDecimal::currency(15000)), 2},
       {"date_vs_double", day, 45418.5},
       {"date_vs_text", day, QStringLiteral("2024-05-06 12:00:00")},
       {"empty_vs_zero", QVariant(), 0},

@@ -278,6 +278,14 @@ class DemoRoadTest : public ::testing::Test {
     EXPECT_TRUE(done) << "the walk did not end";
   }
 
+  // Starts the program, shows its main window and walks `walk` on it.
+  void startAndWalk(const std::function<void(TkvMainForm*)>& walk) {
+    TkvMainForm* form = start();
+    ASSERT_NE(form, nullptr) << shown();
+    showAndWalk(form, [&] { walk(form); });
+  }
+  // The texts the dialogs showed, for the failure messages.
+  std::string shown() { return scope.ui().texts().join(QLatin1Char('|')).toStdString(); }
   int count(const QString& sql) { return fx->admin().execSQLScalar(sql).toInt(); }
   void walkTheMenu(TkvMainForm* form);
   TKvCustomForm* openFromMenu(TkvMainForm* form, const QString& caption) {
@@ -345,7 +353,7 @@ class DemoRoadTest : public ::testing::Test {
 
 TEST_F(DemoRoadTest, LogsInShowsTheMenuOpensThePagesAndClosesOnYes) {
   TkvMainForm* form = start();
-  ASSERT_NE(form, nullptr) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
+  ASSERT_NE(form, nullptr) << shown();
   EXPECT_EQ(CurrentUser()->Login(), QStringLiteral("DEMO"));
   EXPECT_EQ(CurrentUser()->KlientID(), 100);
   showAndWalk(form, [&] { walkTheMenu(form); });
@@ -379,7 +387,7 @@ void DemoRoadTest::walkTheMenu(TkvMainForm* form) {
     ASSERT_TRUE(clickMenu(form, entry)) << caption;
     settle();
     auto* opened = qobject_cast<TKvCustomForm*>(form->PageControl()->currentWidget());
-    ASSERT_NE(opened, nullptr) << caption << ": " << scope.ui().texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_NE(opened, nullptr) << caption << ": " << shown();
     EXPECT_EQ(opened->objectName(), QString::fromLatin1(page));
     EXPECT_EQ(form->PageControl()->tabText(form->PageControl()->currentIndex()), entry);
     EXPECT_TRUE(buttonTexts(opened).contains(QStringLiteral("Zapisz"))) << caption;
@@ -393,7 +401,7 @@ void DemoRoadTest::walkTheMenu(TkvMainForm* form) {
     EXPECT_GT(table->controller()->dataRowCount(), 0) << caption;
   }
   EXPECT_EQ(form->PageControl()->count(), 3);
-  EXPECT_TRUE(scope.ui().texts().isEmpty()) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(shown(), "");
 
   // Closing the main window asks; Yes ends the run.
   scope.ui().answer(mbYes);
@@ -406,9 +414,7 @@ void DemoRoadTest::walkTheMenu(TkvMainForm* form) {
 // click on its row: modal to the list, its provider holds exactly that
 // contractor, and an edit there saved by "Zapisz" reaches the server.
 TEST_F(DemoRoadTest, TheContractorsCardShowsAndSavesTheChosenContractor) {
-  TkvMainForm* form = start();
-  ASSERT_NE(form, nullptr) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
-  showAndWalk(form, [&] {
+  startAndWalk([&](TkvMainForm* form) {
     TKvCustomForm* list = openFromMenu(form, QStringLiteral("Kontrahenci"));
     ASSERT_NE(list, nullptr);
     TKvGridDBTableView* grid = runtimeGrid(list, QStringLiteral("Kontrahenci"));
@@ -469,7 +475,7 @@ TEST_F(DemoRoadTest, TheContractorsCardShowsAndSavesTheChosenContractor) {
             settle();
             EXPECT_EQ(provider->State(), dsBrowse);
           });
-      EXPECT_TRUE(seen) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
+      EXPECT_TRUE(seen) << shown();
       EXPECT_TRUE(list->isEnabled());
       if (k.phone) {
         EXPECT_EQ(fx->admin()
@@ -481,16 +487,14 @@ TEST_F(DemoRoadTest, TheContractorsCardShowsAndSavesTheChosenContractor) {
                             {phoneBefore, key});
       }
     }
-    EXPECT_TRUE(scope.ui().texts().isEmpty()) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown(), "");
   });
 }
 
 // The list shows the rows of its statement in the statement's order, and the
 // page's advanced filter narrows them to the rows of the same condition.
 TEST_F(DemoRoadTest, TheContractorsListFollowsItsStatementAndItsFilter) {
-  TkvMainForm* form = start();
-  ASSERT_NE(form, nullptr) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
-  showAndWalk(form, [&] {
+  startAndWalk([&](TkvMainForm* form) {
     TKvCustomForm* list = openFromMenu(form, QStringLiteral("Kontrahenci"));
     ASSERT_NE(list, nullptr);
     TKvGridDBTableView* grid = runtimeGrid(list, QStringLiteral("Kontrahenci"));
@@ -525,7 +529,7 @@ TEST_F(DemoRoadTest, TheContractorsListFollowsItsStatementAndItsFilter) {
     ASSERT_NE(ok, nullptr);
     ok->click();
     settle();
-    EXPECT_TRUE(scope.ui().texts().isEmpty()) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown(), "");
     const QStringList filtered = column(names.arg(QStringLiteral("WHERE miasto = 'Lublin'")));
     EXPECT_GT(filtered.size(), 0);
     EXPECT_LT(filtered.size(), count(QStringLiteral("SELECT count(*) FROM demo.kontrahenci")));
@@ -536,9 +540,7 @@ TEST_F(DemoRoadTest, TheContractorsListFollowsItsStatementAndItsFilter) {
 // A product cell edited in the products' grid and saved by "Zapisz" changes
 // that row on the server; the grid shows the statement's rows in its order.
 TEST_F(DemoRoadTest, AProductEditedInTheGridIsSavedToItsRow) {
-  TkvMainForm* form = start();
-  ASSERT_NE(form, nullptr) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
-  showAndWalk(form, [&] {
+  startAndWalk([&](TkvMainForm* form) {
     TKvCustomForm* page = openFromMenu(form, QStringLiteral("Produkty"));
     ASSERT_NE(page, nullptr);
     TKvGridDBTableView* grid = runtimeGrid(page, QStringLiteral("Produkty"));
@@ -552,7 +554,7 @@ TEST_F(DemoRoadTest, AProductEditedInTheGridIsSavedToItsRow) {
     settle();
     ASSERT_TRUE(clickButton(page, QStringLiteral("Zapisz")));
     settle();
-    EXPECT_TRUE(scope.ui().texts().isEmpty()) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown(), "");
     const QString sql = QStringLiteral("SELECT nazwa FROM demo.produkty WHERE produkt_id = :k");
     EXPECT_EQ(fx->admin().execSQLScalar(sql, {key}).toString().toStdString(), after.toStdString());
     EXPECT_EQ(grid->controller()
@@ -564,11 +566,11 @@ TEST_F(DemoRoadTest, AProductEditedInTheGridIsSavedToItsRow) {
 }
 
 // In the orders, the chosen order shows its lines with their products'
-// names; "Dodaj pozycję" shows a new line there to type into.
-TEST_F(DemoRoadTest, AnOrderShowsItsLinesAndTakesANewOne) {
-  TkvMainForm* form = start();
-  ASSERT_NE(form, nullptr) << scope.ui().texts().join(QLatin1Char('|')).toStdString();
-  showAndWalk(form, [&] {
+// names; "Dodaj pozycję" shows a new line there to type into, the other
+// lines keep their values meanwhile, Esc asks before the page with the typed
+// line closes, and "Zapisz" writes the line with its order's key.
+TEST_F(DemoRoadTest, AnOrderShowsItsLinesAndSavesANewOne) {
+  startAndWalk([&](TkvMainForm* form) {
     TKvCustomForm* page = openFromMenu(form, QStringLiteral("Zamówienia"));
     ASSERT_NE(page, nullptr);
     TKvGridDBTableView* orders = runtimeGrid(page, QStringLiteral("Zamowienia"));
@@ -592,29 +594,64 @@ TEST_F(DemoRoadTest, AnOrderShowsItsLinesAndTakesANewOne) {
     EXPECT_TRUE(lines->isVisible());
     // The lines follow the chosen order after the detail delay.
     EXPECT_TRUE(waitUntil([&] { return lines->controller()->rowCount() > 0; }));
-    const QString linesSql = QStringLiteral(
-        "SELECT p.nazwa FROM demo.pozycje_zamowien l JOIN demo.produkty p USING (produkt_id) WHERE l.zamowienie_id = %1 "
-        "ORDER BY l.pozycja_id");
-    EXPECT_EQ(joined(sorted(shownColumn(lines, QStringLiteral("produkt")))),
-              joined(sorted(column(linesSql.arg(order.toInt())))));
+    const QString linesOf = QStringLiteral(
+        "SELECT %2 FROM demo.pozycje_zamowien l JOIN demo.produkty p USING (produkt_id) WHERE l.zamowienie_id = %1 "
+        "ORDER BY l.pozycja_id").arg(order.toInt());
+    const QStringList names = column(linesOf.arg(QStringLiteral("p.nazwa")));
+    EXPECT_EQ(joined(sorted(shownColumn(lines, QStringLiteral("produkt")))), joined(sorted(names)));
 
-    // "Dodaj pozycję" adds a line to the chosen order.
+    // "Dodaj pozycję" adds a line to the chosen order: it shows, focused,
+    // with the order's lines; typed values go to it, not to the line the
+    // focus came from.
+    const QString product = QStringLiteral(
+        "SELECT produkt_id FROM demo.produkty WHERE produkt_id NOT IN (SELECT produkt_id FROM demo.pozycje_zamowien "
+        "WHERE zamowienie_id = %1) ORDER BY kod LIMIT 1").arg(order.toInt());
+    const QVariant productId = fx->admin().execSQLScalar(product);
+    ASSERT_FALSE(productId.isNull());
     const int linesBefore = count(QStringLiteral("SELECT count(*) FROM demo.pozycje_zamowien"));
     ASSERT_TRUE(clickButton(page, QStringLiteral("Dodaj pozycję")));
     settle();
-    // The new line shows, focused, under the order's lines.
-    EXPECT_EQ(lines->controller()->rowCount(), count(QStringLiteral("SELECT count(*) FROM demo.pozycje_zamowien WHERE "
-                                                                    "zamowienie_id = %1").arg(order.toInt())) + 1);
+    EXPECT_EQ(lines->controller()->rowCount(), names.size() + 1);
     const int added = lines->focusedRow();
     ASSERT_GE(added, 0);
     EXPECT_TRUE(lines->controller()->isNull(added, columnOf(lines, QStringLiteral("produkt_id"))));
-    // Esc in the grid drops it again; nothing reached the server.
+    ASSERT_TRUE(typeIntoCell(lines, added, QStringLiteral("produkt_id"), productId.toString()));
+    ASSERT_TRUE(typeIntoCell(lines, added, QStringLiteral("ilosc"), QStringLiteral("7")));
+    ASSERT_TRUE(typeIntoCell(lines, added, QStringLiteral("cena"), QStringLiteral("12,50")));
+    settle();
+    QStringList ids = shownColumn(lines, QStringLiteral("produkt_id"));
+    ASSERT_EQ(ids.size(), names.size() + 1);
+    EXPECT_EQ(ids.takeAt(added), productId.toString());
+    EXPECT_EQ(joined(sorted(ids)), joined(sorted(column(linesOf.arg(QStringLiteral("l.produkt_id::text"))))));
+
+    // Esc asks before the page with the typed line closes; No keeps both.
+    const int tabs = form->PageControl()->count();
+    scope.ui().answer(mbNo);
     lines->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(lines, Qt::Key_Escape);
     settle();
-    EXPECT_EQ(lines->controller()->rowCount(), count(QStringLiteral("SELECT count(*) FROM demo.pozycje_zamowien WHERE "
-                                                                    "zamowienie_id = %1").arg(order.toInt())));
+    EXPECT_EQ(scope.ui().pendingAnswers(), 0);
+    EXPECT_NE(shown().find("wprowadzono zmiany"), std::string::npos) << shown();
+    scope.ui().clear();
+    ASSERT_EQ(form->PageControl()->count(), tabs);
+    EXPECT_EQ(form->PageControl()->currentWidget(), page);
+    EXPECT_EQ(lines->controller()->rowCount(), names.size() + 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM demo.pozycje_zamowien")), linesBefore);
+
+    // "Zapisz" writes the line with its order's key, in the order's transaction.
+    ASSERT_TRUE(clickButton(page, QStringLiteral("Zapisz")));
+    settle();
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM demo.pozycje_zamowien")), linesBefore + 1);
+    const QString saved = QStringLiteral(
+        "SELECT count(*) FROM demo.pozycje_zamowien WHERE zamowienie_id = :z AND produkt_id = :p AND ilosc = 7 "
+        "AND cena = 12.50");
+    EXPECT_EQ(fx->admin().execSQLScalar(saved, {order, productId}).toInt(), 1);
+    const QString productName =
+        fx->admin().execSQLScalar(QStringLiteral("SELECT nazwa FROM demo.produkty WHERE produkt_id = :p"), {productId}).toString();
+    EXPECT_TRUE(shownColumn(lines, QStringLiteral("produkt")).contains(productName));
+    fx->admin().execSQL(QStringLiteral("DELETE FROM demo.pozycje_zamowien WHERE zamowienie_id = :z AND produkt_id = :p"),
+                        {order, productId});
   });
 }
 

@@ -256,6 +256,32 @@ TEST_F(ProvidersPg, AFailingThirdDetailWritesNothingKeepsTheCacheAndRaisesItsTex
   }
 }
 
+// A line being typed under a stored header: in one change cache the header
+// stays modifiable and its apply posts the line and writes it with the
+// header's key; with caches of their own the line must be saved first.
+TEST_F(ProvidersPg, AHeaderWithALineBeingTypedAppliesItInOneCache) {
+  for (bool schema : {true, false}) {
+    SCOPED_TRACE(schema ? "schema adapter" : "own cached updates");
+    exec(QStringLiteral("INSERT INTO %1 (id, nazwa) VALUES (1, 'A')").arg(naglowki));
+    exec(QStringLiteral("INSERT INTO %1 (n_id, linia) VALUES (1, 'a1')").arg(pozycje));
+    defineHeaderAndLines(schema);
+    openPage();
+    detail->Append();
+    detail->DataSet()->fieldByName("linia")->setValue("nowa");
+    EXPECT_EQ(detail->State(), dsInsert);
+    EXPECT_EQ(master->CanModify(), schema);
+    if (schema) {
+      EXPECT_EQ(master->ApplyUpdates(), 0);
+      EXPECT_EQ(detail->State(), dsBrowse);
+      EXPECT_EQ(serverTree(), "A:a1+nowa");
+      EXPECT_FALSE(master->DetailDatasetsUpdatesPending());
+    }
+    ProviderFactory()->Clear();
+    SchemaInstance()->Datasets()->Clear();
+    exec(QStringLiteral("DELETE FROM %1; DELETE FROM %2").arg(pozycje, naglowki));
+  }
+}
+
 TEST_F(ProvidersPg, CancelUpdatesTakesBackDetailsAndMaster) {
   defineHeaderAndLines(true);
   openPage();

@@ -20,12 +20,17 @@
 #include "platform/base/KvScriptedUiService.h"
 #include "platform/base/KvVariant.h"
 #include "platform/widgets/editors/KvEditDataBinding.h"
+#include "platform/widgets/grid/KvGridColumn.h"
+#include "platform/widgets/grid/KvGridDataController.h"
+#include "platform/widgets/grid/KvGridEditorKindProperties.h"
+#include "platform/widgets/grid/KvGridTableView.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPalette>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 
@@ -153,6 +158,70 @@ TEST_F(LookupTest, AnUnknownSourceLeavesTheEditorUnbound) {
   EXPECT_EQ(ui.texts(), QStringList{"Nie znaleziono źródła danych [Brak]"});
 }
 
+// A data source whose provider has no rows to clone.
+class KvNoRowsProvider : public KvMemProvider {
+ public:
+  KvNoRowsProvider() : KvMemProvider("Pusty") { SetDataSet(nullptr); }
+};
+
+TEST_F(LookupTest, AFailedCloneRaisesNamingTheSourceAndLeavesTheEditorUnbound) {
+  KvSessionUi ui;
+  TKvDataSet* d = SchemaInstance()->Datasets()->Add();
+  d->SetName("Pusty");
+  d->SetCacheable(true);
+  static_cast<KvNoRowsProvider*>(ProviderFactory()->Add(std::make_unique<KvNoRowsProvider>()))->SetDefinition(d);
+  TKvLookupComboBoxProperties plain;
+  TKvExtLookupComboBoxProperties grid;
+  for (TKvLookupComboBoxProperties* p : std::initializer_list<TKvLookupComboBoxProperties*>{&plain, &grid}) {
+    SCOPED_TRACE(p->metaObject()->className());
+    try {
+      p->SetDatasetName("Pusty");
+      ADD_FAILURE() << "no error";
+    } catch (const EKvException& e) {
+      EXPECT_TRUE(e.message().endsWith("brak modelu; Pusty")) << e.message().toStdString();
+    }
+    EXPECT_EQ(p->Provider(), nullptr);
+    EXPECT_EQ(p->ListSource(), nullptr);
+  }
+  EXPECT_EQ(clones(), 0);
+}
+
+TEST_F(LookupTest, ObserverOperationsOfTheThreeLookups) {
+  TKvLookupComboBoxProperties plain;
+  TKvExtLookupComboBoxProperties grid;
+  TKvExtRLookupComboBoxProperties multi;
+  for (TKvLookupComboBoxProperties* p : std::initializer_list<TKvLookupComboBoxProperties*>{&plain, &grid, &multi}) {
+    SCOPED_TRACE(p->metaObject()->className());
+    p->setProperty("KeyFieldNames", "ID");
+    p->setProperty("ListFieldNames", "A");
+    p->SetDatasetName("Towary");
+    IKvObserver* o = p;
+    ASSERT_NE(p->Provider(), nullptr);
+    EXPECT_EQ(o->GetProvider(), p->Provider());
+    EXPECT_TRUE(o->ValidateEditors(true));
+    // Rows added to the data source are read again by the list.
+    if (p == &plain) shared->DataSet()->appendRecord({4, "cztery", 40});
+    p->Provider()->Refresh();
+    o->RefreshExternalData();
+    EXPECT_EQ(p->GetDisplayText(4), "cztery");
+    if (p != &grid) {
+      // The update bracket tells the editors once, at its end.
+      int changes = 0;
+      QObject::connect(p, &TcxCustomEditProperties::PropertiesChanged, [&] { ++changes; });
+      o->BeginUpdate();
+      p->setProperty("DropDownRows", 5);
+      p->setProperty("IncrementalSearch", false);
+      EXPECT_EQ(changes, 0);
+      o->EndUpdate();
+      EXPECT_EQ(changes, 1);
+    }
+    // Unlinked: no list any more.
+    o->Unlink();
+    EXPECT_EQ(p->Provider(), nullptr);
+    EXPECT_EQ(p->GetDisplayText(2), "");
+  }
+}
+
 TEST_F(LookupTest, StoredSettingsBindAndListColumnsComeFromTheDocument) {
   TKvLookupComboBox edit;
   LoadEditPropertiesXML(
@@ -278,6 +347,13 @@ TEST_F(LookupTest, MultiKeyTextsNeedAKeyOfTheKeyFieldsShape) {
   p.setProperty("ListFieldName", "A");
   p.SetDatasetName("Towary");
   const QString wrong = "Nieprawidłowa ilość KeyFieldNames w widoku (KeyFieldNames widoku <> ListFieldName)";
+  // A record whose key fields are named as the list's.
+  KvMemDataSet record;
+  record.addFieldDef("ID", ftInteger);
+  record.addFieldDef("B", ftInteger);
+  record.addFieldDef("NAZWA", ftString, 20);
+  record.createDataSet();
+  record.appendRecord({1, 10, "jeden"});
   const struct {
     const char* keys;
     QVariant key;
@@ -307,6 +383,12 @@ TEST_F(LookupTest, MultiKeyTextsNeedAKeyOfTheKeyFieldsShape) {
     } catch (const EKvException& e) {
       EXPECT_EQ(e.message(), wrong);
     }
+    // Written as a choice it raises before the record changes.
+    record.edit();
+    EXPECT_THROW(p.WriteChoice(record.fieldByName("NAZWA"), c.key), EKvException);
+    EXPECT_EQ(record.fieldByName("ID")->asInteger(), 1);
+    EXPECT_EQ(record.fieldByName("B")->asInteger(), 10);
+    EXPECT_EQ(record.fieldByName("NAZWA")->asString(), "jeden");
     // A cell with such a value paints empty instead of failing.
     QImage image(100, 20, QImage::Format_ARGB32);
     QPainter painter(&image);
@@ -324,6 +406,47 @@ TEST_F(LookupTest, ALookupFieldGetsTheLookupComboBox) {
   EXPECT_EQ(DBEditorClassNameForField(f), "TKvDBLookupComboBox");
   f->SetEditorPropertiesClassName("TcxTextEditProperties");
   EXPECT_EQ(DBEditorClassNameForField(f), "TcxDBTextEdit");
+}
+
+TEST_F(LookupTest, ALookupFieldsEditorListsAPrivateCloneAndWritesTheKeyField) {
+  KvMemDataSet record;
+  KvField* key = KvField::create(ftInteger);
+  key->setFieldName("TOWAR");
+  key->setDataSet(&record);
+  KvField* name = KvField::create(ftString);
+  name->setFieldName("NAZWA_TOWARU");
+  name->setSize(20);
+  name->setFieldKind(fkLookup);
+  name->setKeyFields("TOWAR");
+  name->setLookupDataSet(shared->DataSet());
+  name->setLookupKeyFields("ID");
+  name->setLookupResultField("A");
+  name->setDataSet(&record);
+  record.open();
+  record.appendRecord({2});
+  KvDataSource src;
+  src.setDataSet(&record);
+  TKvDBLookupComboBox edit;
+  edit.DataBinding()->SetDataSource(&src);
+  edit.DataBinding()->SetDataField("NAZWA_TOWARU");
+  auto* p = edit.ActiveProperties();
+  EXPECT_EQ(p->DatasetName(), "Towary");
+  ASSERT_NE(p->Provider(), nullptr);
+  EXPECT_NE(p->Provider(), shared);
+  EXPECT_TRUE(p->Provider()->IsCloned());
+  auto* combo = edit.findChild<QComboBox*>();
+  EXPECT_EQ(combo->currentText(), "dwa");
+  edit.show();
+  ASSERT_TRUE(edit.DropDown());
+  EXPECT_EQ(combo->count(), 3);
+  combo->setCurrentIndex(2);
+  emit combo->activated(2);
+  edit.CloseUp();
+  edit.PostEditValue();
+  EXPECT_EQ(record.fieldByName("TOWAR")->asInteger(), 3);
+  record.post();
+  EXPECT_EQ(record.fieldByName("NAZWA_TOWARU")->asString(), "trzy");
+  EXPECT_EQ(combo->currentText(), "trzy");
 }
 
 TEST_F(LookupTest, TheMultiKeyFilterWaitsForItsProvider) {
@@ -565,7 +688,11 @@ TEST_F(LookupTest, PickModeWritesTheTypedTextIntoTheRecord) {
   EXPECT_TRUE(ui.texts().first().startsWith("Nie można przekształcić")) << ui.texts().first().toStdString();
 }
 
-TEST_F(LookupTest, AnUnfocusedMultiKeyEditorShowsItsFieldsTextWhenTheKeyIsText) {
+// A key that is text (a string key field, or any key with lsEditList) in
+// a list style other than lsEditList shows as it is wherever the editor has
+// no focus: stand-alone, bound to the record's text field or to the key
+// field itself, and in the cells of a grid; with the focus the list's text.
+TEST_F(LookupTest, ATextKeyShowsAsItIsWithoutTheFocusInEveryHost) {
   // The record holds the key "dwa" (A) or 20 (B) and a text of its own.
   KvMemDataSet record;
   record.addFieldDef("A", ftString, 20);
@@ -575,28 +702,72 @@ TEST_F(LookupTest, AnUnfocusedMultiKeyEditorShowsItsFieldsTextWhenTheKeyIsText) 
   record.appendRecord({"dwa", 20, "stary tekst"});
   KvDataSource src;
   src.setDataSet(&record);
+  enum class Host { StandAlone, BoundToText, BoundToKey, CellOfText, CellOfKey };
   const struct {
     KvEd::TcxEditDropDownListStyle style;
     const char* keys;
+    Host host;
     const char* unfocused;
   } cases[] = {
-      {KvEd::lsEditFixedList, "A", "stary tekst"},  // a text key: the field's text as it is
-      {KvEd::lsFixedList, "A", "stary tekst"},
-      {KvEd::lsEditList, "A", "2"},       // pick mode: the list's text for the key
-      {KvEd::lsEditFixedList, "B", "2"},  // a number key: the list's text
+      // A text key: its own text, or the record's text field as it is.
+      {KvEd::lsEditFixedList, "A", Host::StandAlone, "dwa"},
+      {KvEd::lsEditFixedList, "A", Host::BoundToText, "stary tekst"},
+      {KvEd::lsEditFixedList, "A", Host::BoundToKey, "dwa"},
+      {KvEd::lsEditFixedList, "A", Host::CellOfText, "stary tekst"},
+      {KvEd::lsEditFixedList, "A", Host::CellOfKey, "dwa"},
+      {KvEd::lsFixedList, "A", Host::StandAlone, "dwa"},
+      {KvEd::lsFixedList, "A", Host::BoundToText, "stary tekst"},
+      {KvEd::lsFixedList, "A", Host::BoundToKey, "dwa"},
+      {KvEd::lsFixedList, "A", Host::CellOfKey, "dwa"},
+      // Pick mode: the list's text for the key (the text field shows its own).
+      {KvEd::lsEditList, "A", Host::StandAlone, "2"},
+      {KvEd::lsEditList, "A", Host::BoundToText, "2"},
+      {KvEd::lsEditList, "A", Host::BoundToKey, "2"},
+      {KvEd::lsEditList, "A", Host::CellOfText, "stary tekst"},
+      {KvEd::lsEditList, "A", Host::CellOfKey, "2"},
+      // A number key: the list's text.
+      {KvEd::lsEditFixedList, "B", Host::StandAlone, "2"},
+      {KvEd::lsEditFixedList, "B", Host::BoundToText, "2"},
+      {KvEd::lsEditFixedList, "B", Host::BoundToKey, "2"},
+      {KvEd::lsEditFixedList, "B", Host::CellOfKey, "2"},
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(k.keys + std::string(" ") + std::to_string(k.style));
+    SCOPED_TRACE(k.keys + std::string(" style ") + std::to_string(k.style) + " host " + std::to_string(int(k.host)));
+    auto settings = [&](TKvExtRLookupComboBoxProperties* p) {
+      p->setProperty("KeyFieldNames", k.keys);
+      p->setProperty("ListFieldName", "ID");
+      p->setProperty("DropDownListStyle", QVariant::fromValue(k.style));
+      p->SetDatasetName("Towary");
+    };
+    const QString key = QString::fromLatin1(k.keys);
+    if (k.host == Host::CellOfText || k.host == Host::CellOfKey) {
+      KvGridTableView view;
+      view.controller()->setGridMode(false);
+      view.controller()->setDataSource(&src);
+      view.controller()->createDefaultColumns("Rekord");
+      auto props = std::make_unique<KvGridEditorKindProperties>(new TKvExtRLookupComboBoxProperties);
+      settings(static_cast<TKvExtRLookupComboBoxProperties*>(props->settings()));
+      KvGridColumn* column = view.controller()->columnByField(k.host == Host::CellOfKey ? key : "NAZWA");
+      column->properties = std::move(props);
+      view.resize(400, 100);
+      view.show();
+      QApplication::processEvents();
+      EXPECT_EQ(view.controller()->displayText(0, view.controller()->indexOf(column)), k.unfocused);
+      continue;
+    }
     QWidget window;
-    auto* edit = new TKvDBExtRLookupComboBox;
-    edit->setParent(&window);
-    auto* p = static_cast<TKvExtRLookupComboBoxProperties*>(edit->Properties());
-    p->setProperty("KeyFieldNames", k.keys);
-    p->setProperty("ListFieldName", "ID");
-    p->setProperty("DropDownListStyle", QVariant::fromValue(k.style));
-    p->SetDatasetName("Towary");
-    edit->DataBinding()->SetDataSource(&src);
-    edit->DataBinding()->SetDataField("NAZWA");
+    TKvExtRLookupComboBox* edit = nullptr;
+    if (k.host == Host::StandAlone) {
+      edit = new TKvExtRLookupComboBox(&window);
+      settings(static_cast<TKvExtRLookupComboBoxProperties*>(edit->Properties()));
+      edit->SetEditValue(record.fieldByName(key)->value());
+    } else {
+      auto* bound = new TKvDBExtRLookupComboBox(&window);
+      settings(static_cast<TKvExtRLookupComboBoxProperties*>(bound->Properties()));
+      bound->DataBinding()->SetDataSource(&src);
+      bound->DataBinding()->SetDataField(k.host == Host::BoundToKey ? key : "NAZWA");
+      edit = bound;
+    }
     QLineEdit other(&window);
     other.move(0, 60);
     window.show();
@@ -605,7 +776,7 @@ TEST_F(LookupTest, AnUnfocusedMultiKeyEditorShowsItsFieldsTextWhenTheKeyIsText) 
     QApplication::processEvents();
     auto* combo = edit->findChild<QComboBox*>();
     EXPECT_EQ(combo->currentText(), k.unfocused);
-    // With the focus the list's text for the key; leaving shows the field's again.
+    // With the focus the list's text for the key; leaving shows the other again.
     combo->setFocus();
     QApplication::processEvents();
     ASSERT_TRUE(combo->hasFocus());
@@ -613,7 +784,9 @@ TEST_F(LookupTest, AnUnfocusedMultiKeyEditorShowsItsFieldsTextWhenTheKeyIsText) 
     other.setFocus();
     QApplication::processEvents();
     EXPECT_EQ(combo->currentText(), k.unfocused);
-    EXPECT_EQ(record.fieldByName("NAZWA")->asString(), "stary tekst");  // nothing written
+    // Nothing was written.
+    EXPECT_EQ(record.fieldByName("NAZWA")->asString(), "stary tekst");
+    EXPECT_EQ(record.fieldByName("A")->asString(), "dwa");
   }
 }
 

@@ -297,9 +297,13 @@ TEST_F(LookupPg, TheSearchPanelNarrowsTheDropDownWhileTheFocusStaysInIt) {
   KvPgPageForm::Type(box, QStringLiteral("krak"));
   box->Filter();  // what the typing delay ends in
   EXPECT_EQ(gridTexts(grid).join(','), "Jan Kowalski,Ewa Zięba");
-  QTest::keyClick(box, Qt::Key_Down);
-  EXPECT_EQ(grid->View()->focusedRow(), 1);
-  EXPECT_EQ(QApplication::focusWidget(), box);
+  const std::pair<Qt::Key, int> moves[] = {
+      {Qt::Key_Down, 1}, {Qt::Key_PageUp, 0}, {Qt::Key_PageDown, 1}, {Qt::Key_Up, 0}, {Qt::Key_Down, 1}};
+  for (const auto& [key, row] : moves) {
+    QTest::keyClick(box, key);
+    EXPECT_EQ(grid->View()->focusedRow(), row) << key;
+    EXPECT_EQ(QApplication::focusWidget(), box);
+  }
   QTest::keyClick(box, Qt::Key_Return);
   EXPECT_FALSE(grid->isVisible());
   EXPECT_EQ(combo(edit)->currentText(), "Ewa Zięba");
@@ -335,6 +339,14 @@ TEST_F(LookupPg, TheDropDownHeightFollowsTheRows) {
   EXPECT_EQ(grid->View()->visibleRowCount(), 4);
   EXPECT_EQ(grid->View()->rowAt(grid->View()->cellRect(3, 0).center()), 3);
   edit->CloseUp();
+  // One row: a list drop-down shows one, a drop-down that takes the focus two.
+  p->setProperty("DropDownFilter", "id = 1");
+  for (bool focus : {false, true}) {
+    p->setProperty("FocusPopup", focus);
+    ASSERT_TRUE(edit->DropDown());
+    EXPECT_EQ(grid->height(), grid->HeightForRows(focus ? 2 : 1)) << focus;
+    edit->CloseUp();
+  }
 }
 
 TEST_F(LookupPg, TheClearButtonEmptiesTheClientAndTheEllipsisIsTheScripts) {
@@ -430,6 +442,17 @@ TEST_F(LookupPg, TheMultiKeyLookupWritesTheTextAndTheKeyFields) {
   EXPECT_EQ(page->DataSet()->fieldByName("klient_nazwa")->asString(), "Jan Nowak");
   page->Post();
   EXPECT_EQ(serverOrder(1), "3|Jan Nowak");
+  // Ctrl+C is the copy key and writes nothing; Ctrl+Del clears the text and the key.
+  QLineEdit* line = combo(edit)->lineEdit();
+  line->setFocus();
+  line->selectAll();
+  QTest::keyClick(line, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(page->DataSet()->fieldByName("klient_id")->asInteger(), 3);
+  EXPECT_EQ(page->DataSet()->fieldByName("klient_nazwa")->asString(), "Jan Nowak");
+  QTest::keyClick(line, Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(combo(edit)->currentText(), "");
+  page->Post();
+  EXPECT_EQ(serverOrder(1), "-|-");
   p->setProperty("LinkClassName", "TKvNoSuchLink");  // not a page-link class
   EXPECT_FALSE(edit->EllipsisButton()->isVisible());
 }

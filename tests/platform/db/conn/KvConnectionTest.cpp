@@ -3,7 +3,6 @@
 #include "platform/db/conn/KvCommand.h"
 #include "platform/db/conn/KvConnectionManager.h"
 #include "platform/db/conn/KvDbTrace.h"
-#include "platform/base/KvCurrency.h"
 #include "platform/base/KvFormatSettings.h"
 #include "platform/base/KvVariant.h"
 #include "platform/base/KvDecimal.h"
@@ -543,8 +542,8 @@ TEST_F(KvConnectionTest, ResultValuesByServerType) {
   EXPECT_EQ(r.value(0, 3), QVariant(qlonglong(9000000000)));
   EXPECT_EQ(r.value(0, 4), QVariant(1.5));
   EXPECT_EQ(r.value(0, 5), QVariant(0.1));
-  ASSERT_EQ(r.value(0, 6).metaType(), QMetaType::fromType<KvCurrency>());
-  EXPECT_EQ(r.value(0, 6).value<KvCurrency>().raw, 1234500);
+  ASSERT_TRUE(kvVarIsCurrency(r.value(0, 6)));
+  EXPECT_EQ(r.value(0, 6).value<KvDecimal>().currencyRaw(), 1234500);
   EXPECT_EQ(r.text(0, 6), "123.45");
   EXPECT_TRUE(qIsNaN(r.value(0, 7).toDouble()));
   EXPECT_EQ(r.value(0, 8), QVariant(QDate(2024, 2, 29)));
@@ -586,13 +585,18 @@ TEST_F(KvConnectionTest, NumericsKeepEveryDigitThereAndBack) {
   EXPECT_EQ(kvVarType(r.value(3, 0)), varDouble);
   EXPECT_DOUBLE_EQ(r.value(2, 0).toDouble(), -0.0001);
   // A column of a small enough precision and scale reads as a currency.
+  // numeric(18,0) holds more than a Currency can: it stays an exact decimal.
   const KvResult c = KvCommand(&conn, "SELECT 0.1::numeric(18,4) + 0.2, 99999999999999.9999::numeric(18,4), "
-                                      "1.23456::numeric(18,5), 1::numeric(19,4)").open();
-  EXPECT_EQ(c.value(0, 0).metaType(), QMetaType::fromType<KvDecimal>()) << "an expression has no scale";
-  ASSERT_EQ(c.value(0, 1).metaType(), QMetaType::fromType<KvCurrency>());
-  EXPECT_EQ(c.value(0, 1).value<KvCurrency>().raw, 999999999999999999LL);
+                                      "1.23456::numeric(18,5), 1::numeric(19,4), "
+                                      "999999999999999999::numeric(18,0)").open();
+  EXPECT_EQ(c.value(0, 0).metaType(), QMetaType::fromType<KvDecimal>());
+  EXPECT_FALSE(kvVarIsCurrency(c.value(0, 0))) << "an expression has no scale";
+  ASSERT_TRUE(kvVarIsCurrency(c.value(0, 1)));
+  EXPECT_EQ(c.value(0, 1).value<KvDecimal>().currencyRaw(), 999999999999999999LL);
   EXPECT_EQ(c.value(0, 2).value<KvDecimal>().toString(), "1.23456");
   EXPECT_EQ(c.value(0, 3).value<KvDecimal>().toString(), "1.0000");
+  EXPECT_EQ(kvVarType(c.value(0, 4)), varDouble);
+  EXPECT_EQ(c.value(0, 4).value<KvDecimal>().toString(), "999999999999999999");
   EXPECT_EQ(r.value(4, 0).toInt(), -3);
   EXPECT_EQ(r.value(3, 0).toLongLong(), 101);
 }

@@ -1,4 +1,4 @@
-#include "platform/base/KvCurrency.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/db/conn/KvDbError.h"
 #include "platform/db/conn/KvMacro.h"
 #include "platform/db/conn/KvParam.h"
@@ -155,8 +155,8 @@ TEST(KvParam, WireFormByType) {
       {ftFMTBcd, QString("12345678901234567890.12"), 1700, "12345678901234567890.12"},
       {ftBoolean, QString("T"), 16, "t"},
       {ftString, 42, 0, "42"},
-      {ftUnknown, QVariant::fromValue(KvCurrency::fromRaw(-5)), 1700, "-0.0005"},
-      {ftCurrency, QVariant::fromValue(KvCurrency::fromRaw(123456)), 1700, "12.3456"},
+      {ftUnknown, QVariant::fromValue(KvDecimal::currency(-5)), 1700, "-0.0005"},
+      {ftCurrency, QVariant::fromValue(KvDecimal::currency(123456)), 1700, "12.3456"},
       {ftGuid, QString("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"), 2950, "{6F9619FF-8B86-D011-B42D-00C04FC964FF}"},
   };
   for (const auto& c : cases) {

@@ -319,3 +319,41 @@ TEST(KvDataSetState, EmptyStringsCanBeStoredAsNull) {
   EXPECT_TRUE(ds->fieldByName("name")->isNull());
   ds->post();
 }
+
+// Reading rows by number (as a grid does) while a record is inserted,
+// appended or edited: the record being inserted reads its own row, the
+// edited record its new values, and every other row what it holds.
+TEST(KvDataSetState, RowsReadByNumberKeepTheirValuesWhileARecordIsEdited) {
+  struct Case {
+    const char* name;
+    void (KvDataSet::*start)();
+    QStringList shown;  // the view's rows by name while editing
+  };
+  const Case cases[] = {{"insert", &KvDataSet::insert, {"Anna", "Bogdan", "Cezary"}},
+                        {"append", &KvDataSet::append, {"Anna", "Bogdan", "Cezary"}},
+                        {"edit", &KvDataSet::edit, {"Anna", "Nowy", "Cezary"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto ds = kvPeople({{1, "Anna", bcd("1"), kvNull()}, {2, "Bogdan", bcd("2"), kvNull()}, {3, "Cezary", bcd("3"), kvNull()}});
+    ds->next();  // Bogdan
+    (ds.get()->*c.start)();
+    KvField* name = ds->fieldByName("name");
+    name->setAsString(QStringLiteral("Nowy"));
+    QStringList values, texts;
+    for (int row : ds->view()) {
+      values << ds->rowValue(row, name).toString();
+      texts << ds->rowText(row, name, true);
+    }
+    EXPECT_EQ(values, c.shown);
+    EXPECT_EQ(texts, c.shown);
+    const int inserting = ds->insertingRow();
+    if (ds->state() == dsInsert) {
+      ASSERT_GE(inserting, 0);
+      EXPECT_EQ(ds->rowValue(inserting, name).toString(), QStringLiteral("Nowy"));
+      EXPECT_EQ(ds->rowText(inserting, name, true), QStringLiteral("Nowy"));
+      EXPECT_TRUE(ds->rowValue(inserting, ds->fieldByName("id")).isNull());
+    }
+    EXPECT_EQ(name->asString(), QStringLiteral("Nowy"));  // the fields read the edited record
+    ds->cancel();
+  }
+}

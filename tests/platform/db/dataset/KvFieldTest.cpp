@@ -20,7 +20,7 @@ TEST(KvField, DecimalsKeepEveryDigit) {
   ds->post();
   EXPECT_EQ(amount->asBCD().toString(), QStringLiteral("0.30"));
   EXPECT_EQ(amount->asString(), QString("0") + kvFormatSettings().decimalSeparator + "30");
-  EXPECT_EQ(amount->asCurrency(), KvCurrency::fromRaw(3000));
+  EXPECT_EQ(amount->asCurrency(), KvDecimal::currency(3000));
   ds->edit();
   EXPECT_THROW(amount->setAsString(QStringLiteral("abc")), EKvConvertError);
   amount->setAsString(QString());
@@ -56,7 +56,7 @@ TEST(KvField, TextsByKindAndFormat) {
   ds.addFieldDef("t", ftDateTime);
   ds.addFieldDef("c", ftCurrency);
   ds.open();
-  ds.appendRecord({1234, 2.5, true, QDate(2024, 2, 29), QDateTime(QDate(2024, 2, 29), QTime(13, 5, 0)), QVariant::fromValue(KvCurrency::fromRaw(123456))});
+  ds.appendRecord({1234, 2.5, true, QDate(2024, 2, 29), QDateTime(QDate(2024, 2, 29), QTime(13, 5, 0)), QVariant::fromValue(KvDecimal::currency(123456))});
   KvField* i = ds.fieldByName("i");
   KvField* f = ds.fieldByName("f");
   EXPECT_EQ(i->displayText(), QStringLiteral("1234"));
@@ -71,7 +71,7 @@ TEST(KvField, TextsByKindAndFormat) {
   ds.fieldByName("d")->setDisplayFormat(QStringLiteral("yyyy/mm/dd"));
   EXPECT_EQ(ds.fieldByName("d")->displayText(), QString("2024") + kvFormatSettings().dateSeparator + "02" + kvFormatSettings().dateSeparator + "29");
   EXPECT_EQ(ds.fieldByName("t")->asQDateTime(), QDateTime(QDate(2024, 2, 29), QTime(13, 5, 0)));
-  EXPECT_EQ(ds.fieldByName("c")->asCurrency(), KvCurrency::fromRaw(123456));
+  EXPECT_EQ(ds.fieldByName("c")->asCurrency(), KvDecimal::currency(123456));
   EXPECT_TRUE(ds.fieldByName("c")->currency());
   EXPECT_EQ(i->alignment(), taRightJustify);
 

@@ -8,7 +8,7 @@
 #include "platform/db/expr/KvExprValue.h"
 #include "platform/db/expr/KvExpression.h"
 
-#include "platform/base/KvCurrency.h"
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvVariant.h"
 
 #include <gtest/gtest.h>
@@ -321,7 +321,7 @@ TEST(Expression, SystemVariantRules) {
   // Unassigned are all Null to the engine; a currency is exact.
   KvExprTestTable t({"N", "T", "U", "M"}, {KvExprType::Integer, KvExprType::Integer, KvExprType::Unknown,
                                            KvExprType::Unknown});
-  t.add({kvNull(), QVariant(QMetaType::fromType<int>()), QVariant(), QVariant::fromValue(KvCurrency::fromRaw(123456))});
+  t.add({kvNull(), QVariant(QMetaType::fromType<int>()), QVariant(), QVariant::fromValue(KvDecimal::currency(123456))});
   const auto eval = [&](const char *text) { return KvExpression::compile(QString::fromUtf8(text), &t).evaluate(t.row(0)); };
   EXPECT_EQ(eval("N IS NULL AND T IS NULL AND U IS NULL"), QVariant(true));
   EXPECT_TRUE(kvIsNull(eval("N + 1")));
