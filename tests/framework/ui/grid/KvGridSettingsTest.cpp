@@ -1,3 +1,4 @@
+#include "GridSettingsFixture.h"
 #include "framework/ui/grid/KvGridSettings.h"
 
 #include "platform/base/KvScriptedUiService.h"
@@ -56,19 +57,9 @@ struct Page {
   }
 };
 
-class KvGridSettingsTest : public ::testing::Test {
+class KvGridSettingsTest : public KvGridSettingsFixture {
  protected:
-  QTemporaryDir dir;
-  std::unique_ptr<KvSettings> settings;
-  KvScriptedUiService* ui = nullptr;
-  void SetUp() override {
-    settings = std::make_unique<KvSettings>(dir.filePath(QStringLiteral("k.ini")));
-    auto s = std::make_unique<KvScriptedUiService>();
-    ui = s.get();
-    KvUiService::install(std::move(s));
-  }
-  void TearDown() override { KvUiService::uninstall(); }
-  std::optional<KvSettingsKey> key() { return settings->openKey(KvGridSettings::keyPath(kGuid), false); }
+  std::optional<KvSettingsKey> key() { return gridKey(kGuid); }
 };
 
 TEST_F(KvGridSettingsTest, FirstVisitUsesDefaultsCreatesTheKeyAndStoresOnlyTheLayout) {

@@ -1,3 +1,4 @@
+#include "GridSettingsFixture.h"
 #include "framework/core/KvIntf.h"
 #include "framework/ui/grid/IKvGridLiveSwitches.h"
 #include "framework/ui/grid/KvGridSettings.h"
@@ -30,24 +31,14 @@ struct FakeGrid : IKvCustomizableGrid, IKvGridLiveSwitches {
   void SetScrollBarMode(int m) override { calls << QStringLiteral("Scroll=%1").arg(m); }
 };
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public KvGridSettingsFixture {
  protected:
-  QTemporaryDir dir;
-  std::unique_ptr<KvSettings> settings;
-  KvScriptedUiService* ui = nullptr;
   FakeGrid grid;
-  void SetUp() override {
-    settings = std::make_unique<KvSettings>(dir.filePath(QStringLiteral("k.ini")));
-    auto s = std::make_unique<KvScriptedUiService>();
-    ui = s.get();
-    KvUiService::install(std::move(s));
-  }
-  void TearDown() override { KvUiService::uninstall(); }
   std::unique_ptr<TKvGridCustomizationForm> open(bool dataRowFixing = true) {
     return std::make_unique<TKvGridCustomizationForm>(nullptr, KvGridCustomizationTarget{QStringLiteral("Orders"), kGuid, dataRowFixing},
                                                       &grid, settings.get());
   }
-  std::optional<KvSettingsKey> key() { return settings->openKey(KvGridSettings::keyPath(kGuid), false); }
+  std::optional<KvSettingsKey> key() { return gridKey(kGuid); }
 };
 
 TEST_F(DialogTest, AFreshKeyShowsEveryBoxGrayedAndOkWritesNothing) {
