@@ -212,7 +212,7 @@ void TKvGridDBTableView::InitializeElement(TKvUIGridView* element) {
     c->OnSortChanged = nullptr;
     c->setGridMode(false);
     if (element->OptionsData()->MassChanging())
-      OnCanSelectRow = [c](int row) { return !c->isGroupRow(row); };
+      OnCanSelectRow = [c](int row) { return c->isDataRow(row); };
     if (TKvCustomProvider* p = Provider(); p && p->DataSet() && p->DataSet()->active()) {
       p->FetchAll();
       p->UpdateItems(false);
@@ -359,6 +359,8 @@ void TKvGridDBTableView::InitializeEditors(TKvCustomProvider* provider, TKvUIGri
   }
   Options o = options();
   o.footer = c->hasFooter();
+  // Group footers show when a column has a group-footer summary, as the footer does.
+  o.groupFooters = c->hasGroupFooterSummary();
   setOptions(o);
   restoreSettings();
 }
@@ -430,6 +432,8 @@ void TKvGridDBTableView::SetColumnPropFromViewProperties(TKvGridViewField* vf, K
   column->footerFormat = s->FooterFormat();
   column->groupSummaryKind = summaryKind(s->GroupKind());
   column->groupSummaryFormat = s->GroupFormat();
+  column->groupFooterKind = summaryKind(s->GroupFooterKind());
+  column->groupFooterFormat = s->GroupFooterFormat();
 }
 
 namespace {
@@ -836,7 +840,7 @@ void TKvGridDBTableView::contentStyle(int row, int column, KvGridStyle& style) {
   if (style.color) m_scriptStyle->SetColor(kvColorFromQColor(*style.color));
   if (style.textColor) m_scriptStyle->SetTextColor(kvColorFromQColor(*style.textColor));
   KvGridDataController* c = controller();
-  const QVariant record = row >= 0 && row < c->rowCount() && !c->isGroupRow(row) ? c->recordId(row) : QVariant();
+  const QVariant record = row >= 0 && row < c->rowCount() && c->isDataRow(row) ? c->recordId(row) : QVariant();
   const QVariant columnName = column >= 0 && column < c->columnCount() ? QVariant(c->column(column)->name) : QVariant();
   QVariantList args{self(), record, columnName, QVariant::fromValue<QObject*>(m_scriptStyle.get())};
   CallScript(name, args, true);
@@ -848,7 +852,7 @@ void TKvGridDBTableView::DoCellDblClick(int row, int column) {
   TKvUIGridView* d = Definition();
   TKvCustomProvider* p = Provider();
   bool handled = false;
-  if (row >= 0 && row < c->rowCount() && !c->isGroupRow(row)) {
+  if (row >= 0 && row < c->rowCount() && c->isDataRow(row)) {
     if (options().editing && p && isDataSetModifiable() && !(d && d->ReadOnly())) {
       // An editable grid edits the record and opens nothing.
       p->Edit();
@@ -874,7 +878,7 @@ void TKvGridDBTableView::DoCellDblClick(int row, int column) {
 
 void TKvGridDBTableView::DoHyperlinkClick(int row, int column) {
   KvGridDataController* c = controller();
-  if (row < 0 || column < 0 || column >= c->columnCount() || c->isGroupRow(row)) return;
+  if (row < 0 || column < 0 || column >= c->columnCount() || !c->isDataRow(row)) return;
   KvGridColumn* col = c->column(column);
   auto* props = dynamic_cast<KvGridHyperLinkEditProperties*>(col->properties.get());
   if (!props || props->className() != QStringLiteral("TcxHyperLinkEditProperties") || col->fieldName.isEmpty()) return;
@@ -901,7 +905,7 @@ void TKvGridDBTableView::DoHyperlinkClick(int row, int column) {
 
 void TKvGridDBTableView::focusedRowChanged(int row) {
   KvGridDataController* c = controller();
-  const QVariant record = row >= 0 && row < c->rowCount() && !c->isGroupRow(row) ? c->recordId(row) : QVariant();
+  const QVariant record = row >= 0 && row < c->rowCount() && c->isDataRow(row) ? c->recordId(row) : QVariant();
   const QVariant previous = m_hasLastFocused ? m_lastFocusedRecord : record;
   m_lastFocusedRecord = record;
   m_hasLastFocused = true;

@@ -382,7 +382,7 @@ QVariant TKvUIGridView::FocusedRecord() const {
   if (!IsComposed()) return {};
   KvGridDataController* c = RuntimeView()->controller();
   const int row = c->focusedRow();
-  if (row < 0 || c->isGroupRow(row)) return {};
+  if (row < 0 || !c->isDataRow(row)) return {};
   return c->recordId(row);
 }
 

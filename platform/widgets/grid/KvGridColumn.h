@@ -39,6 +39,8 @@ class KvGridColumn {
   QString footerFormat;  // FormatFloat mask ("" : the field's text)
   KvGridSummaryKind groupSummaryKind = KvGridSummaryKind::None;
   QString groupSummaryFormat;
+  KvGridSummaryKind groupFooterKind = KvGridSummaryKind::None;
+  QString groupFooterFormat;
   bool mergeCells = false;
   // The column's own looks over the view's (empty: the view's).
   KvGridStyle contentStyle;

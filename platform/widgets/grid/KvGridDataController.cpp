@@ -494,15 +494,32 @@ void KvGridDataController::buildFlatRows() {
     if (!gr.expanded) return;
     if (!gr.children.empty()) {
       for (int c : gr.children) walk(c);
-      return;
+    } else {
+      for (int i = gr.first; i < gr.first + gr.count; ++i) m_rows.push_back(m_dataRows[static_cast<size_t>(i)]);
     }
-    for (int i = gr.first; i < gr.first + gr.count; ++i) m_rows.push_back(m_dataRows[static_cast<size_t>(i)]);
+    if (m_groupFooters) m_rows.push_back(-1 - groupCount() - g);
   };
   for (int g : m_topGroups) walk(g);
 }
 
+void KvGridDataController::setGroupFooters(bool on) {
+  if (m_groupFooters == on) return;
+  m_groupFooters = on;
+  if (m_groups.empty()) return;
+  const bool focused = m_focused >= 0 && m_focused < rowCount();
+  const int focusedStore = focused ? storeRow(m_focused) : -1;
+  const int focusedGroup = focused ? groupOfRow(m_focused) : -1;
+  buildFlatRows();
+  m_rowOfValid = false;
+  emit rowsReset();
+  if (focusedStore >= 0) m_focused = rowOfStoreRow(focusedStore);
+  else if (focusedGroup >= 0) m_focused = static_cast<int>(std::find(m_rows.begin(), m_rows.end(), -1 - focusedGroup) - m_rows.begin());
+  else m_focused = std::min(m_focused, rowCount() - 1);
+  emit focusedRowChanged(m_focused);
+}
+
 int KvGridDataController::rowLevel(int row) const {
-  const int g = groupOfRow(row);
+  const int g = isGroupFooterRow(row) ? groupOfFooterRow(row) : groupOfRow(row);
   if (g >= 0) return m_groups[static_cast<size_t>(g)].level;
   return static_cast<int>(groupingColumns().size());
 }
@@ -664,6 +681,21 @@ QVariant KvGridDataController::groupSummary(int g, int column) const {
   return summary(column, c->groupSummaryKind, gr.first, gr.count);
 }
 
+QString KvGridDataController::groupFooterText(int row, int column) const {
+  const int g = groupOfFooterRow(row);
+  if (g < 0 || column < 0 || column >= columnCount()) return {};
+  const Group& gr = m_groups[static_cast<size_t>(g)];
+  const KvGridColumn* c = this->column(column);
+  if (c->groupFooterKind == KvGridSummaryKind::None) return {};
+  return summaryText(column, c->groupFooterKind, c->groupFooterFormat, summary(column, c->groupFooterKind, gr.first, gr.count));
+}
+
+bool KvGridDataController::hasGroupFooterSummary() const {
+  for (const auto& c : m_columns)
+    if (c->groupFooterKind != KvGridSummaryKind::None) return true;
+  return false;
+}
+
 bool KvGridDataController::hasFooter() const {
   for (const auto& c : m_columns)
     if (c->footerKind != KvGridSummaryKind::None) return true;
@@ -819,7 +851,7 @@ void KvGridDataController::setFindMode(KvGridFindMode m) {
 }
 
 bool KvGridDataController::rowMatchesFind(int row) const {
-  if (m_findText.isEmpty() || isGroupRow(row)) return false;
+  if (m_findText.isEmpty() || !isDataRow(row)) return false;
   QStringList excluded;
   const QStringList terms = findTerms(m_findText, &excluded);
   for (const QString& t : terms) {

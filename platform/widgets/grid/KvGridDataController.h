@@ -77,8 +77,15 @@ class KvGridDataController : public QObject {
 
   // --- rows
   int rowCount() const { return static_cast<int>(m_rows.size()); }
-  bool isGroupRow(int row) const { return m_rows.at(static_cast<size_t>(row)) < 0; }
-  // The store row of a data row (-1 for a group row).
+  bool isGroupRow(int row) const {
+    const int r = m_rows.at(static_cast<size_t>(row));
+    return r < 0 && -1 - r < groupCount();
+  }
+  // A group's footer row (shown after the rows of an open group while group
+  // footers are on): no record, only the group's footer summaries.
+  bool isGroupFooterRow(int row) const { return -1 - m_rows.at(static_cast<size_t>(row)) >= groupCount(); }
+  bool isDataRow(int row) const { return m_rows.at(static_cast<size_t>(row)) >= 0; }
+  // The store row of a data row (-1 for a group row or a group footer).
   int storeRow(int row) const;
   // The shown row of a store row (-1 when not shown).
   int rowOfStoreRow(int storeRow) const;
@@ -110,6 +117,12 @@ class KvGridDataController : public QObject {
   int groupCount() const { return static_cast<int>(m_groups.size()); }
   const Group& group(int g) const { return m_groups.at(static_cast<size_t>(g)); }
   int groupOfRow(int row) const { return isGroupRow(row) ? -1 - m_rows[static_cast<size_t>(row)] : -1; }
+  int groupOfFooterRow(int row) const {
+    return isGroupFooterRow(row) ? -1 - m_rows[static_cast<size_t>(row)] - groupCount() : -1;
+  }
+  // A footer row after each open group's rows.
+  bool groupFooters() const { return m_groupFooters; }
+  void setGroupFooters(bool on);
   int rowLevel(int row) const;
   // "Kolumna: wartość (n)" and the group's summaries.
   QString groupRowText(int row) const;
@@ -129,6 +142,9 @@ class KvGridDataController : public QObject {
   QString footerText(int column) const;
   QString summaryText(int column, KvGridSummaryKind kind, const QString& format, const QVariant& v) const;
   QVariant groupSummary(int g, int column) const;
+  // The text a group footer row shows in a column ("" without a summary).
+  QString groupFooterText(int row, int column) const;
+  bool hasGroupFooterSummary() const;
   // The footer shows exactly when a column has a footer summary.
   bool hasFooter() const;
 
@@ -224,6 +240,7 @@ class KvGridDataController : public QObject {
   std::vector<int> m_dataRows;  // store rows after filter and sort
   std::vector<int> m_rows;      // shown rows (data rows >= 0, group rows < 0)
   std::vector<Group> m_groups;
+  bool m_groupFooters = false;
   mutable std::vector<int> m_rowOf;  // store row -> shown row (rebuilt lazily)
   mutable bool m_rowOfValid = false;
   KvGridFilterCriteria m_filter;

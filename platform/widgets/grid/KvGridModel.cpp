@@ -44,9 +44,11 @@ int KvGridModel::columnCount(const QModelIndex& parent) const { return parent.is
 QVariant KvGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= m_c->rowCount() || index.column() >= m_c->columnCount()) return {};
   const int r = index.row(), c = index.column();
-  const bool group = m_c->isGroupRow(r);
+  const bool footer = m_c->isGroupFooterRow(r);
+  const bool group = footer || m_c->isGroupRow(r);  // no record behind the row
   switch (role) {
     case Qt::DisplayRole:
+      if (footer) return m_c->groupFooterText(r, c);
       if (group) return c == 0 ? m_c->groupRowText(r) : QVariant();
       return m_c->displayText(r, c);
     case Qt::EditRole: return group ? QVariant() : QVariant(m_c->editText(r, c));
@@ -81,7 +83,7 @@ QVariant KvGridModel::headerData(int section, Qt::Orientation orientation, int r
 Qt::ItemFlags KvGridModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  if (m_c->isGroupRow(index.row())) return f;
+  if (!m_c->isDataRow(index.row())) return f;
   const KvGridColumn* col = m_c->column(index.column());
   KvDataSet* ds = m_c->dataSet();
   const bool ro = col->readOnly || !col->field || (col->field->readOnly() && col->field->fieldKind() == fkData) ||

@@ -150,6 +150,7 @@ void KvGridTableView::setOptions(const Options& o) {
       break;
   }
   m_model->setEditable(o.editing || o.inserting || o.appending);
+  m_c->setGroupFooters(o.groupFooters);
   updatePanels();
   updateScrollBars();
   viewport()->update();
@@ -212,7 +213,7 @@ int KvGridTableView::bestFitWidth(int column) const {
   int w = QFontMetrics(bold).horizontalAdvance(m_c->column(column)->headerText()) + 24;
   int seen = 0;
   for (int r = 0; r < m_c->rowCount() && seen < 50; ++r) {
-    if (m_c->isGroupRow(r)) continue;
+    if (!m_c->isDataRow(r)) continue;
     ++seen;
     w = std::max(w, fm.horizontalAdvance(m_c->displayText(r, column)) + 10);
   }
@@ -296,7 +297,7 @@ QList<int> KvGridTableView::pinnedRows(bool top) const {
 
 bool KvGridTableView::isRowPinned(int row) const {
   return !m_c->rowPins().empty() && row >= 0 && m_c->rowPin(m_c->storeRow(row)) != KvGridDataController::Pin::None &&
-         !m_c->isGroupRow(row);
+         m_c->isDataRow(row);
 }
 
 int KvGridTableView::pinnedRowsBefore(int row) const {
@@ -341,14 +342,16 @@ int KvGridTableView::heldGroupRow() const {
   if (m_c->groupingColumns().isEmpty() || scrollRowCount() == 0) return -1;
   const int first = rowAtScrollIndex(verticalScrollBar()->value());
   if (first <= 0 || first >= m_c->rowCount() || m_c->isGroupRow(first)) return -1;
-  // The group row the first shown row belongs to (the nearest one above).
+  // The group row the first shown row belongs to: a footer's own group, else
+  // the nearest group row above.
+  const int footerOf = m_c->groupOfFooterRow(first);
   for (int row = first - 1; row >= 0; --row)
-    if (m_c->isGroupRow(row)) return row;
+    if (m_c->isGroupRow(row) && (footerOf < 0 || m_c->groupOfRow(row) == footerOf)) return row;
   return -1;
 }
 
 QRect KvGridTableView::pinButtonRect(int row) const {
-  if (!m_opt.dataRowFixing || row < 0 || row != m_hotRow || m_c->isGroupRow(row) || !rowInSight(row)) return {};
+  if (!m_opt.dataRowFixing || row < 0 || row != m_hotRow || !m_c->isDataRow(row) || !rowInSight(row)) return {};
   const int top = rowTop(row);
   return QRect(viewport()->width() - 20, top + (cellHeight() - 16) / 2, 16, 16);
 }
@@ -722,6 +725,10 @@ void KvGridTableView::paintRow(QPainter& p, int row, const QRect& r) {
     paintGroupRow(p, row, r);
     return;
   }
+  if (m_c->isGroupFooterRow(row)) {
+    paintGroupFooterRow(p, row, r);
+    return;
+  }
   if (m_opt.indicator) {
     const QRect ir(0, r.top(), indicatorWidth(), r.height());
     p.fillRect(ir, m_styles.indicator.color.value_or(palette().button().color()));
@@ -837,14 +844,14 @@ void KvGridTableView::paintCell(QPainter& p, int row, int column, const QRect& r
 }
 
 QString KvGridTableView::cellErrorText(int row, int column) const {
-  if (row < 0 || row >= m_c->rowCount() || m_c->isGroupRow(row) || column < 0 || column >= m_c->columnCount()) return {};
+  if (row < 0 || row >= m_c->rowCount() || !m_c->isDataRow(row) || column < 0 || column >= m_c->columnCount()) return {};
   if (OnValidateDrawValue)
     if (QString err = OnValidateDrawValue(row, column); !err.isEmpty()) return err;
   return m_model->cellError(row, column);
 }
 
 bool KvGridTableView::mergedWithPrevious(int row, int column) const {
-  if (row <= 0 || m_c->isGroupRow(row) || m_c->isGroupRow(row - 1)) return false;
+  if (row <= 0 || !m_c->isDataRow(row) || !m_c->isDataRow(row - 1)) return false;
   if (m_c->isNull(row, column) != m_c->isNull(row - 1, column)) return false;
   return m_c->displayText(row, column) == m_c->displayText(row - 1, column);
 }
@@ -862,6 +869,20 @@ void KvGridTableView::paintGroupRow(QPainter& p, int row, const QRect& r) {
   p.drawLine(box.left() + 2, box.center().y(), box.right() - 2, box.center().y());
   if (!gr.expanded) p.drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
   p.drawText(r.adjusted(indent + 18, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, m_c->groupRowText(row));
+  p.setPen(palette().midlight().color());
+  p.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+void KvGridTableView::paintGroupFooterRow(QPainter& p, int row, const QRect& r) {
+  // Indented to its group's level; each summary under its column, as the footer shows it.
+  const int indent = indicatorWidth() + m_c->rowLevel(row) * 16;
+  p.fillRect(r, palette().base());
+  p.fillRect(r.adjusted(indent, 0, 0, 0), m_styles.footer.color.value_or(palette().button().color()));
+  p.setPen(palette().buttonText().color());
+  for (const ColumnPlace& c : places()) {
+    const QRect cr(c.x, r.top(), c.width, r.height());
+    p.drawText(cr.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignRight, m_c->groupFooterText(row, c.column));
+  }
   p.setPen(palette().midlight().color());
   p.drawLine(r.bottomLeft(), r.bottomRight());
 }
@@ -1031,7 +1052,7 @@ QList<int> KvGridTableView::selectedRows() const {
   QList<int> out;
   for (int r = 0; r < m_c->rowCount(); ++r)
     if (isRowSelected(r)) out << r;
-  if (out.isEmpty() && focusedRow() >= 0 && !m_c->isGroupRow(focusedRow())) out << focusedRow();
+  if (out.isEmpty() && focusedRow() >= 0 && focusedRow() < m_c->rowCount() && m_c->isDataRow(focusedRow())) out << focusedRow();
   return out;
 }
 
@@ -1159,6 +1180,7 @@ QString KvGridTableView::focusedCellText() const {
   const int r = focusedRow();
   if (r < 0 || m_focusedColumn < 0 || m_focusedColumn >= m_c->columnCount()) return {};
   if (m_c->isGroupRow(r)) return m_c->groupRowText(r);
+  if (m_c->isGroupFooterRow(r)) return m_c->groupFooterText(r, m_focusedColumn);
   return m_c->displayText(r, m_focusedColumn);
 }
 

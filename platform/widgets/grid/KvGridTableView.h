@@ -87,6 +87,8 @@ class KvGridTableView : public QAbstractScrollArea {
     // A row under the header that adds a record: a click on one of its
     // cells appends a record and edits that cell there.
     bool newItemRow = false;
+    // A footer row after each open group's rows with the group's footer summaries.
+    bool groupFooters = false;
   };
   const Options& options() const { return m_opt; }
   void setOptions(const Options& o);
@@ -291,6 +293,7 @@ class KvGridTableView : public QAbstractScrollArea {
   virtual void paintRow(QPainter& p, int row, const QRect& r);
   virtual void paintCell(QPainter& p, int row, int column, const QRect& r);
   virtual void paintGroupRow(QPainter& p, int row, const QRect& r);
+  virtual void paintGroupFooterRow(QPainter& p, int row, const QRect& r);
   virtual void paintFooter(QPainter& p, const QRect& r);
   virtual void paintGroupPanel(QPainter& p, const QRect& r);
   KvGridStyle cellStyle(int row, int column) const;

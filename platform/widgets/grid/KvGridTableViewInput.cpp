@@ -103,6 +103,7 @@ void KvGridTableView::mousePressEvent(QMouseEvent* e) {
     else expandDetail(row);
     return;
   }
+  if (m_c->isGroupFooterRow(row)) return;  // holds no record: nothing to focus or select
   if (m_c->isGroupRow(row)) {
     const int g = m_c->groupOfRow(row);
     const int indent = indicatorWidth() + m_c->group(g).level * 16;
@@ -195,7 +196,7 @@ void KvGridTableView::mouseDoubleClickEvent(QMouseEvent* e) {
     return;
   }
   const int row = rowAt(pt);
-  if (row < 0) return;
+  if (row < 0 || m_c->isGroupFooterRow(row)) return;
   if (m_c->isGroupRow(row)) {
     const int g = m_c->groupOfRow(row);
     m_c->setGroupExpanded(g, !m_c->group(g).expanded);
@@ -212,8 +213,19 @@ bool KvGridTableView::cellEditable(int row, int column) const {
 }
 
 void KvGridTableView::moveFocus(int row, int column, Qt::KeyboardModifiers mods) {
-  row = std::clamp(row, 0, std::max(0, m_c->rowCount() - 1));
   if (m_c->rowCount() == 0) return;
+  row = std::clamp(row, 0, m_c->rowCount() - 1);
+  // Group footers take no focus: go on past them, or back when none follows.
+  const int step = row < focusedRow() ? -1 : 1;
+  for (const int dir : {step, -step}) {
+    int r = row;
+    while (r >= 0 && r < m_c->rowCount() && m_c->isGroupFooterRow(r)) r += dir;
+    if (r >= 0 && r < m_c->rowCount()) {
+      row = r;
+      break;
+    }
+  }
+  if (m_c->isGroupFooterRow(row)) return;
   if (m_opt.multiSelect && (mods & Qt::ShiftModifier)) {
     if (m_anchorRow < 0) m_anchorRow = focusedRow();
     m_selected.clear();
@@ -237,7 +249,7 @@ void KvGridTableView::incrementalSearch(const QString& text) {
     m_incSearch = saved;
   }
   for (int r = 0; r < m_c->rowCount(); ++r) {
-    if (m_c->isGroupRow(r)) continue;
+    if (!m_c->isDataRow(r)) continue;
     if (m_c->displayText(r, m_focusedColumn).startsWith(text, Qt::CaseInsensitive)) {
       m_incSearch = text;
       setFocusedCell(r, m_focusedColumn);
@@ -743,6 +755,7 @@ void KvGridTableView::contextMenuEvent(QContextMenuEvent* e) {
     if (col >= 0) m = createFooterMenu(col);
   } else {
     const int row = rowAt(pt);
+    if (row >= 0 && m_c->isGroupFooterRow(row)) return;
     if (row >= 0 && m_c->isGroupRow(row)) {
       m = createGroupRowMenu(row);
     } else {

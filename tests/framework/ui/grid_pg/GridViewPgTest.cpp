@@ -135,7 +135,11 @@ TEST_F(GridViewPg, ViewFieldsOrderHideAndSumTheColumns) {
       f->TKvCollectionItem::SetName(QString::fromLatin1(field));
       f->SetFieldName(QString::fromLatin1(field));
       f->SetVisible(visible);
-      if (qstrcmp(field, "cena") == 0) f->Summary()->SetFooterKind(KvView::skSum);
+      f->SetGrouping(qstrcmp(field, "grupa") == 0);
+      if (qstrcmp(field, "cena") != 0) continue;
+      f->Summary()->SetFooterKind(KvView::skSum);
+      f->Summary()->SetGroupFooterKind(KvView::skSum);
+      f->Summary()->SetGroupFooterFormat(QStringLiteral("0.00"));
     }
   });
   TKvGridDBTableView* rt = view->RuntimeView();
@@ -148,6 +152,19 @@ TEST_F(GridViewPg, ViewFieldsOrderHideAndSumTheColumns) {
   EXPECT_TRUE(rt->footerVisible());
   EXPECT_TRUE(c->footerText(columnOf(rt, QStringLiteral("cena"))).startsWith(QStringLiteral("315")))
       << c->footerText(columnOf(rt, QStringLiteral("cena"))).toStdString();
+  // Grouped, each open group ends in a footer row with the group's sum.
+  EXPECT_TRUE(rt->options().groupFooters);
+  c->setGrouping(c->columnByField(QStringLiteral("grupa")), 0);
+  c->expandAll();
+  ASSERT_EQ(c->rowCount(), 2 * (1 + 10 + 1));
+  const struct {
+    int row;
+    const char* sum;
+  } footers[] = {{11, "150,00"}, {23, "165,00"}};
+  for (const auto& f : footers) {
+    EXPECT_TRUE(c->isGroupFooterRow(f.row));
+    EXPECT_EQ(c->groupFooterText(f.row, columnOf(rt, QStringLiteral("cena"))), QString::fromLatin1(f.sum));
+  }
   // A read-only view's columns are read-only.
   EXPECT_TRUE(c->columnByField(QStringLiteral("nazwa"))->readOnly);
 }

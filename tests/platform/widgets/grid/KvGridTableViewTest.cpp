@@ -3,10 +3,13 @@
 #include "platform/widgets/grid/KvGridDataController.h"
 #include "platform/widgets/grid/KvGridEditProperties.h"
 #include "platform/widgets/grid/KvGridEditRegistry.h"
+#include "platform/widgets/grid/KvGridExport.h"
 #include "platform/widgets/grid/KvGridLayoutStore.h"
 #include "platform/widgets/grid/KvGridModel.h"
 #include "platform/widgets/grid/KvGridTableView.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -544,6 +547,82 @@ TEST(KvGridTableViewSelection, InvertingPaintsTheFocusedRecordInTheSelectionColo
     EXPECT_EQ(shown == selection, invert);
     if (!invert) EXPECT_EQ(shown, v.view.palette().base().color());
   }
+}
+
+TEST(KvGridTableViewGroups, AGroupFooterFollowsEachOpenGroupWithItsSummaries) {
+  View v;
+  KvGridDataController* c = v.c();
+  KvGridColumn* people = c->column(v.col("LUDNOSC"));
+  people->groupFooterKind = KvGridSummaryKind::Sum;
+  people->groupFooterFormat = QStringLiteral("0.00");
+  c->column(v.col("ID"))->groupFooterKind = KvGridSummaryKind::Count;
+  c->setGrouping(c->columnByField(QStringLiteral("REGION")), 0);
+  c->expandAll();
+  KvGridTableView::Options o = v.view.options();
+  o.groupFooters = true;
+  o.multiSelect = true;
+  v.view.setOptions(o);
+  v.view.resize(600, 600);
+  v.paint();
+  // Groups Centrum (3 towns), Południe (1), Północ (1), Wschód (2): each
+  // footer lies right under its group's last row and shows its summaries
+  // under their columns, formatted as the footer formats them.
+  const struct {
+    int row;
+    const char* count;
+    const char* people;
+  } footers[] = {{4, "3", "710000,00"}, {7, "1", "27000,00"}, {10, "1", "500,00"}, {14, "2", "340100,00"}};
+  ASSERT_EQ(c->rowCount(), 15);
+  for (const auto& f : footers) {
+    SCOPED_TRACE(f.row);
+    EXPECT_TRUE(c->isGroupFooterRow(f.row));
+    EXPECT_TRUE(c->isDataRow(f.row - 1));
+    EXPECT_EQ(v.view.cellRect(f.row, v.col("LUDNOSC")).top(), v.view.cellRect(f.row - 1, v.col("LUDNOSC")).bottom() + 1);
+    EXPECT_EQ(v.view.rowAt(v.view.cellRect(f.row, v.col("NAZWA")).center()), f.row);
+    EXPECT_EQ(c->groupFooterText(f.row, v.col("ID")), QString::fromLatin1(f.count));
+    EXPECT_EQ(c->groupFooterText(f.row, v.col("LUDNOSC")), QString::fromLatin1(f.people));
+    EXPECT_EQ(c->groupFooterText(f.row, v.col("NAZWA")), QString());
+  }
+  // A click on a footer focuses and selects no record.
+  v.view.setFocusedCell(2, v.col("NAZWA"));
+  const QString focused = v.view.focusedCellText();
+  for (const Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+    v.click(v.view.cellRect(4, v.col("NAZWA")).center(), mods);
+    EXPECT_EQ(v.view.focusedRow(), 2);
+    EXPECT_EQ(v.view.focusedCellText(), focused);
+    EXPECT_EQ(v.view.selectedRows(), QList<int>{2});
+  }
+  // Keys step over the footers; at the end they stop on the last record.
+  const struct {
+    int from, key;
+    Qt::KeyboardModifiers mods;
+    int to;
+  } keys[] = {{3, Qt::Key_Down, Qt::NoModifier, 5},
+              {5, Qt::Key_Up, Qt::NoModifier, 3},
+              {0, Qt::Key_End, Qt::ControlModifier, 13},
+              {13, Qt::Key_Down, Qt::NoModifier, 13}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.from);
+    v.view.setFocusedCell(k.from, v.col("NAZWA"));
+    v.key(k.key, k.mods);
+    EXPECT_EQ(v.view.focusedRow(), k.to);
+  }
+  // The export lists the groups and their rows, no footer line.
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("a.txt"));
+  kvExportGrid(v.view, KvGridExportFormat::Text, file, false);
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+  EXPECT_EQ(lines.size(), 1 + 4 + 7 + 1);
+  EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("710000")));
+  // A closed group has no footer; without the option no group has one.
+  c->setGroupExpanded(c->groupOfRow(0), false);
+  EXPECT_TRUE(c->isGroupRow(1));
+  o.groupFooters = false;
+  v.view.setOptions(o);
+  EXPECT_EQ(c->rowCount(), 8);  // four groups, four rows of the three open ones
+  for (int r = 0; r < c->rowCount(); ++r) EXPECT_FALSE(c->isGroupFooterRow(r));
 }
 
 }  // namespace
