@@ -19,9 +19,8 @@ inline const QString Math = QStringLiteral("ctMath");
 inline const QString Other = QStringLiteral("ctOther");
 }  // namespace KvScriptCategory
 
-// The clipboard formats for pictures and components. The window system of
-// the original handed out numbers from $C000 up at start-up; here they are
-// fixed, so scripts and the clipboard class agree for every run.
+// The clipboard formats for pictures and components. A window system may hand
+// out numbers from $C000 up at start-up; here they are fixed, so scripts and the clipboard class agree for every run.
 constexpr int kvClipboardFormatPicture = 0xC001;
 constexpr int kvClipboardFormatComponent = 0xC002;
 // The private clipboard format of copied components (CF_COMPONENT).

@@ -1,8 +1,8 @@
 #pragma once
 // Exceptions of the framework. A handler of EKvException also takes
 // EKvLoginFailed and EKvRowLocked; EKvValidationException is a sibling, as
-// are the platform's own errors. The plain exception of the original is
-// EKvError, the root of them all.
+// are the platform's own errors. The plain exception is EKvError, the
+// root of them all.
 
 #include "platform/base/KvError.h"
 

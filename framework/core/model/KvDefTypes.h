@@ -1,8 +1,8 @@
 #pragma once
 // Enumerations and sets that definition objects store, with the identifiers
-// the original runtime's libraries give them (stored definitions carry these
-// names). The data-access layer's own meta enumerations are used where it has
-// them (KvDb: alignment, field kind, fetch and count modes, check time,
+// stored definitions carry (they are written and read by these names). The
+// data-access layer's own meta enumerations are used where it has them
+// (KvDb: alignment, field kind, fetch and count modes, check time,
 // auto-refresh; KvUpd: update, refresh and lock modes, generator point).
 // The others are declared here; where the data-access layer has the type as
 // a plain enum (TFieldType, TFDMacroDataType, TFDStanAsyncMode) the ordinals

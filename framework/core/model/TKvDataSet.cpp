@@ -132,7 +132,7 @@ void TKvDataSet::Assign(const QObject* source) {
     SetAggregatesEnabled(s->AggregatesEnabled());
     SetCacheable(s->Cacheable());
     SetCachedUpdates(s->CachedUpdates());
-    // A copy runs its statements the way the original does.
+    // A copy runs its statements the way its source does.
     SetCmdExecMode(s->CmdExecMode());
     SetConstraintsEnabled(s->ConstraintsEnabled());
     SetCountUpdatedRecords(s->CountUpdatedRecords());

@@ -71,7 +71,7 @@ QVariant CastVariant(const QVariant& value, const QString& typeName);
 
 // The folder of the executable, ending in a path separator.
 QString ExePath();
-// The logged-on user's name (the format of the original is not used here).
+// The logged-on user's name (the name format argument is accepted and ignored).
 QString CurrentUserName(int nameFormat = 0);
 // Size in bytes; EKvException when the file cannot be read.
 qint64 FileSizeOf(const QString& fileName);
