@@ -298,6 +298,8 @@ void TKvGridDBTableView::InitializeEditors(TKvCustomProvider* provider, TKvUIGri
   const QString prefix = QString(objectName()).remove(QStringLiteral("GridView"));
   std::vector<std::pair<int, int>> positions;  // view-field index, column
   TKvFields* fields = def->Fields();
+  KvGridColumn* groupSortColumn = nullptr;
+  KvGridSummaryKind groupSortKind = KvGridSummaryKind::None;
   for (int i = 0; i < fields->Count(); ++i) {
     TKvField* f = fields->Items(i);
     const QString label = f->DisplayLabel().isEmpty() ? f->Name() : f->DisplayLabel();
@@ -323,6 +325,16 @@ void TKvGridDBTableView::InitializeEditors(TKvCustomProvider* provider, TKvUIGri
     if (vf) {
       SetColumnPropFromViewProperties(vf, column);
       positions.emplace_back(vf->Index(), c->indexOf(column));
+      // The first view field asking for it orders the groups by its summary.
+      const TKvGridColumnSummary* s = vf->Summary();
+      if (!groupSortColumn && s->SortByGroupSummary() && column->groupSummaryKind != KvGridSummaryKind::None) {
+        groupSortColumn = column;
+        groupSortKind = column->groupSummaryKind;
+      } else if (!groupSortColumn && s->SortByGroupFooterSummary() &&
+                 column->groupFooterKind != KvGridSummaryKind::None) {
+        groupSortColumn = column;
+        groupSortKind = column->groupFooterKind;
+      }
     }
     if (auto* kind = dynamic_cast<KvGridEditorKindProperties*>(column->properties.get());
         kind && qobject_cast<TdxTokenEditProperties*>(kind->settings())) {
@@ -357,6 +369,9 @@ void TKvGridDBTableView::InitializeEditors(TKvCustomProvider* provider, TKvUIGri
       if (std::find(order.begin(), order.end(), col) == order.end()) order.push_back(col);
     setColumnOrder(order);
   }
+  // Groups so ordered go from the smallest summary up.
+  c->setGroupSortBySummary(groupSortColumn, groupSortColumn ? KvGridSortOrder::Ascending : KvGridSortOrder::None,
+                           groupSortKind);
   Options o = options();
   o.footer = c->hasFooter();
   // Group footers show when a column has a group-footer summary, as the footer does.

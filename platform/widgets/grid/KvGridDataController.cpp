@@ -97,6 +97,7 @@ void KvGridDataController::createDefaultColumns(const QString& namePrefix) {
 }
 
 void KvGridDataController::removeColumn(int index) {
+  if (m_columns[static_cast<size_t>(index)].get() == m_groupSortColumn) m_groupSortColumn = nullptr;
   m_columns.erase(m_columns.begin() + index);
   m_footerValid.clear();
   emit layoutChanged();
@@ -104,6 +105,7 @@ void KvGridDataController::removeColumn(int index) {
 }
 
 void KvGridDataController::clearColumns() {
+  m_groupSortColumn = nullptr;
   m_columns.clear();
   m_footerValid.clear();
   emit layoutChanged();
@@ -471,9 +473,15 @@ void KvGridDataController::buildGroups() {
   split(0, -1, 0, static_cast<int>(m_dataRows.size()));
   if (m_groupSortColumn && m_groupSortOrder != KvGridSortOrder::None) {
     const int col = indexOf(m_groupSortColumn);
+    const KvGridSummaryKind kind =
+        m_groupSortKind != KvGridSummaryKind::None ? m_groupSortKind : m_groupSortColumn->groupSummaryKind;
+    auto value = [&](int g) {
+      const Group& gr = m_groups[static_cast<size_t>(g)];
+      return summary(col, kind, gr.first, gr.count);
+    };
     auto bySummary = [&](std::vector<int>& list) {
       std::stable_sort(list.begin(), list.end(), [&](int a, int b) {
-        const int r = kvVarSortCompare(groupSummary(a, col), groupSummary(b, col));
+        const int r = kvVarSortCompare(value(a), value(b));
         return m_groupSortOrder == KvGridSortOrder::Descending ? r > 0 : r < 0;
       });
     };
@@ -603,9 +611,11 @@ void KvGridDataController::clearGrouping() {
   rebuild();
 }
 
-void KvGridDataController::setGroupSortBySummary(KvGridColumn* summaryColumn, KvGridSortOrder order) {
+void KvGridDataController::setGroupSortBySummary(KvGridColumn* summaryColumn, KvGridSortOrder order,
+                                                 KvGridSummaryKind kind) {
   m_groupSortColumn = summaryColumn;
   m_groupSortOrder = order;
+  m_groupSortKind = kind;
   rebuild();
 }
 

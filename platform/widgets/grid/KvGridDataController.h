@@ -133,8 +133,10 @@ class KvGridDataController : public QObject {
   QList<KvGridColumn*> groupingColumns() const;
   void setGrouping(KvGridColumn* c, int groupIndex);  // -1 ungroups
   void clearGrouping();
-  // Groups of one level ordered by a group summary instead of by value.
-  void setGroupSortBySummary(KvGridColumn* summaryColumn, KvGridSortOrder order);
+  // Orders groups by a column's summary over each group's rows: its group
+  // summary, or the kind given (e.g. its group-footer summary).
+  void setGroupSortBySummary(KvGridColumn* summaryColumn, KvGridSortOrder order,
+                             KvGridSummaryKind kind = KvGridSummaryKind::None);
 
   // --- summaries
   QVariant summary(int column, KvGridSummaryKind kind, int first, int count) const;
@@ -255,6 +257,7 @@ class KvGridDataController : public QObject {
   int m_insertRow = -1;  // the store row of the record being inserted, shown among the rows
   KvGridColumn* m_groupSortColumn = nullptr;
   KvGridSortOrder m_groupSortOrder = KvGridSortOrder::None;
+  KvGridSummaryKind m_groupSortKind = KvGridSummaryKind::None;
   std::vector<std::pair<int, Pin>> m_pins;
   std::vector<int> m_topGroups;
   QSet<QString> m_expandedPaths;  // groups kept open across rebuilds

@@ -140,6 +140,7 @@ TEST_F(GridViewPg, ViewFieldsOrderHideAndSumTheColumns) {
       f->Summary()->SetFooterKind(KvView::skSum);
       f->Summary()->SetGroupFooterKind(KvView::skSum);
       f->Summary()->SetGroupFooterFormat(QStringLiteral("0.00"));
+      f->Summary()->SetSortByGroupFooterSummary(true);  // the smaller sum first
     }
   });
   TKvGridDBTableView* rt = view->RuntimeView();

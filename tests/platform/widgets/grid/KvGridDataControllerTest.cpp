@@ -199,6 +199,14 @@ TEST(KvGridDataController, GroupingFetchesEverythingGroupsAndSums) {
   EXPECT_TRUE(c.groupRowText(0).startsWith(QStringLiteral("GRUPA: 0 (10)")));
   c.setGroupSortBySummary(kwota, KvGridSortOrder::Ascending);
   EXPECT_TRUE(c.groupRowText(0).startsWith(QStringLiteral("GRUPA: 1 (10)")));
+  // Another summary kind over the same column: equal counts keep the groups' own order.
+  c.setGroupSortBySummary(kwota, KvGridSortOrder::Ascending, KvGridSummaryKind::Count);
+  EXPECT_TRUE(c.groupRowText(0).startsWith(QStringLiteral("GRUPA: 0 (10)")));
+  // Removing the column that ordered the groups leaves them in their own order.
+  c.setGroupSortBySummary(kwota, KvGridSortOrder::Descending);
+  c.removeColumn(c.indexOf(kwota));
+  EXPECT_TRUE(c.groupRowText(0).startsWith(QStringLiteral("GRUPA: 0 (10)")));
+  c.setGroupSortBySummary(nullptr, KvGridSortOrder::None);
   c.collapseAll();
   c.expandAll();
   EXPECT_EQ(c.rowCount(), 77);
