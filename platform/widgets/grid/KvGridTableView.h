@@ -215,7 +215,8 @@ class KvGridTableView : public QAbstractScrollArea {
   // --- group panel and menus
   QMenu* createHeaderMenu(int column);
   QMenu* createGroupRowMenu(int row);
-  QMenu* createFooterMenu(int column);
+  // The footer's summary menu; for a group footer it sets the column's group-footer summary.
+  QMenu* createFooterMenu(int column, bool groupFooter = false);
   // Extra items the owner adds to the header menu (pins, ...).
   std::function<void(QMenu* menu, int column)> OnHeaderMenu;
   // The owner's menu for cells and empty space (null: none).

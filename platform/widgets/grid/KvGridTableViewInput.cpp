@@ -659,7 +659,7 @@ QMenu* KvGridTableView::createRowPinMenu(int row) {
   return m;
 }
 
-QMenu* KvGridTableView::createFooterMenu(int column) {
+QMenu* KvGridTableView::createFooterMenu(int column, bool groupFooter) {
   auto* m = new QMenu(this);
   KvGridColumn* c = m_c->column(column);
   const std::pair<const char*, KvGridSummaryKind> kinds[] = {
@@ -672,12 +672,13 @@ QMenu* KvGridTableView::createFooterMenu(int column) {
                                     c->field->dataType() == ftCurrency || c->field->dataType() == ftWord ||
                                     c->field->dataType() == ftExtended || c->field->dataType() == ftSingle);
   for (const auto& [text, kind] : kinds) {
-    QAction* a = m->addAction(QString::fromUtf8(text), this, [this, c, k = kind] {
-      c->footerKind = k;
+    KvGridSummaryKind& target = groupFooter ? c->groupFooterKind : c->footerKind;
+    QAction* a = m->addAction(QString::fromUtf8(text), this, [this, &target, k = kind] {
+      target = k;
       m_c->rebuild();
     });
     a->setCheckable(true);
-    a->setChecked(c->footerKind == kind);
+    a->setChecked(target == kind);
     if ((kind == KvGridSummaryKind::Sum || kind == KvGridSummaryKind::Average) && !numeric) a->setEnabled(false);
   }
   return m;
@@ -755,8 +756,10 @@ void KvGridTableView::contextMenuEvent(QContextMenuEvent* e) {
     if (col >= 0) m = createFooterMenu(col);
   } else {
     const int row = rowAt(pt);
-    if (row >= 0 && m_c->isGroupFooterRow(row)) return;
-    if (row >= 0 && m_c->isGroupRow(row)) {
+    if (row >= 0 && m_c->isGroupFooterRow(row)) {
+      const int col = columnAt(pt);
+      if (col >= 0) m = createFooterMenu(col, true);
+    } else if (row >= 0 && m_c->isGroupRow(row)) {
       m = createGroupRowMenu(row);
     } else {
       if (row >= 0) setFocusedCell(row, columnAt(pt) >= 0 ? columnAt(pt) : m_focusedColumn);

@@ -13,6 +13,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
@@ -616,6 +617,21 @@ TEST(KvGridTableViewGroups, AGroupFooterFollowsEachOpenGroupWithItsSummaries) {
   const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
   EXPECT_EQ(lines.size(), 1 + 4 + 7 + 1);
   EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("710000")));
+  // A right click on a footer opens its summary menu, which changes that
+  // column's group-footer summary and leaves the view footer's alone.
+  people->footerKind = KvGridSummaryKind::Max;
+  const QPoint at = v.view.cellRect(4, v.col("LUDNOSC")).center();
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, v.view.viewport()->mapToGlobal(at));
+  QApplication::sendEvent(v.view.viewport(), &menuEvent);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->actions().at(0)->isChecked());  // "Suma"
+  EXPECT_EQ(menu->actions().last()->text(), QStringLiteral("Brak"));
+  menu->actions().last()->trigger();
+  menu->close();
+  EXPECT_EQ(c->groupFooterText(4, v.col("LUDNOSC")), QString());
+  EXPECT_EQ(c->groupFooterText(4, v.col("ID")), QStringLiteral("3"));
+  EXPECT_EQ(people->footerKind, KvGridSummaryKind::Max);
   // A closed group has no footer; without the option no group has one.
   c->setGroupExpanded(c->groupOfRow(0), false);
   EXPECT_TRUE(c->isGroupRow(1));
