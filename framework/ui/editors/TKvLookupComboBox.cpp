@@ -10,8 +10,6 @@
 #include "platform/base/KvVariant.h"
 #include "platform/db/dataset/KvField.h"
 #include "platform/widgets/editors/KvEditDataBinding.h"
-#include "platform/widgets/grid/KvGridColumn.h"
-#include "platform/widgets/grid/KvGridDataController.h"
 #include "platform/widgets/grid/KvGridTableView.h"
 
 #include <QtCore/QHash>
@@ -24,9 +22,7 @@ namespace {
 // The field a grid view edits: its focused column's.
 QString focusedColumnField(QObject* host) {
   auto* view = qobject_cast<KvGridTableView*>(host);
-  const int index = view ? view->focusedColumn() : -1;
-  KvGridColumn* column = index >= 0 && index < view->controller()->columnCount() ? view->controller()->column(index) : nullptr;
-  return column ? column->fieldName : QString();
+  return view ? view->focusedFieldName() : QString();
 }
 
 QHash<QString, TKvLookupComboBoxProperties::FieldNameOfHost>& hosts() {

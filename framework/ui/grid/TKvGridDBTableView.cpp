@@ -344,10 +344,10 @@ void TKvGridDBTableView::InitializeEditors(TKvCustomProvider* provider, TKvUIGri
     if (column->properties) {
       // The editor's buttons call the page script of the focused column's field.
       column->properties->OnButtonClick = [this](QWidget* editor, int index) {
-        const int fc = focusedColumn();
-        if (fc < 0 || fc >= controller()->columnCount() || controller()->column(fc)->fieldName.isEmpty()) return;
+        const QString field = focusedFieldName();
+        if (field.isEmpty()) return;
         QVariantList args{QVariant::fromValue<QObject*>(editor), index};
-        CallScript(QStringLiteral("%1_%2_OnButtonClick").arg(objectName(), controller()->column(fc)->fieldName), args, false);
+        CallScript(QStringLiteral("%1_%2_OnButtonClick").arg(objectName(), field), args, false);
       };
     }
     if (auto* link = dynamic_cast<KvGridHyperLinkEditProperties*>(column->properties.get());

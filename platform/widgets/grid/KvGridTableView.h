@@ -142,6 +142,8 @@ class KvGridTableView : public QAbstractScrollArea {
   // --- focus and selection
   int focusedRow() const;
   int focusedColumn() const { return m_focusedColumn; }
+  // The field of the focused column; empty when none or unbound.
+  QString focusedFieldName() const;
   void setFocusedCell(int row, int column);
   bool isRowSelected(int row) const;
   QList<int> selectedRows() const;   // shown rows, in shown order

@@ -659,6 +659,11 @@ QMenu* KvGridTableView::createRowPinMenu(int row) {
   return m;
 }
 
+QString KvGridTableView::focusedFieldName() const {
+  return m_focusedColumn >= 0 && m_focusedColumn < m_c->columnCount() ? m_c->column(m_focusedColumn)->fieldName
+                                                                       : QString();
+}
+
 QMenu* KvGridTableView::createFooterMenu(int column, bool groupFooter) {
   auto* m = new QMenu(this);
   KvGridColumn* c = m_c->column(column);
