@@ -188,6 +188,10 @@ int KvDataSet::activeRow() const {
 }
 
 QVariant KvDataSet::fieldValue(const KvField* f) const {
+  // The common case first: a stored field of the record under the cursor.
+  if (m_state == dsBrowse && f->fieldKind() != fkAggregate && f->storeColumn() >= 0 && m_cur >= 0 &&
+      m_cur < static_cast<int>(m_view.size()))
+    return m_rows->store().value(m_view[static_cast<size_t>(m_cur)], f->storeColumn());
   if (f->fieldKind() == fkAggregate) {
     KvAggregate* a = findAggregate(f->fieldName());
     if (!a && !f->defaultExpression().trimmed().isEmpty()) {

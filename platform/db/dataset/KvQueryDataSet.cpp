@@ -116,16 +116,20 @@ bool KvQueryDataSet::fillRows(const KvResult& r, int first, int count) {
   const std::vector<int>& cols = defColumns();
   KvRowStore& store = storeRef();
   bool binary = true;
+  constexpr int kSample = 256;
   const int nc = static_cast<int>(std::min(cols.size(), static_cast<size_t>(r.columnCount())));
   for (int c = 0; c < nc; ++c) {
     const int col = cols[static_cast<size_t>(c)];
     if (col < 0) continue;
     binary = binary && KvRowStore::readsBinary(store.kind(col), r.columnType(c));
-    if (store.kind(col) != KvStoreKind::String) continue;
-    // Room for the column's every text at once (a UTF-8 byte is at most one UTF-16 unit).
+    if (store.kind(col) != KvStoreKind::String || count <= 0) continue;
+    // Room for the column's texts judged from rows spread over the result,
+    // with a margin (a UTF-8 byte is at most one UTF-16 unit): reading every
+    // length first would walk the whole result once more, at memory speed.
+    const int sample = std::min(count, kSample);
     qsizetype units = 0;
-    for (int i = 0; i < count; ++i) units += PQgetlength(r.handle(), i, c);
-    store.reserveText(col, units);
+    for (int i = 0; i < sample; ++i) units += PQgetlength(r.handle(), static_cast<int>(qint64(i) * count / sample), c);
+    store.reserveText(col, sample == count ? units : units * count / sample * 9 / 8 + count);
   }
   // Column by column over slices of rows that stay in the cache.
   constexpr int kSlice = 256;
@@ -133,6 +137,10 @@ bool KvQueryDataSet::fillRows(const KvResult& r, int first, int count) {
     for (int c = 0; c < nc; ++c)
       if (cols[static_cast<size_t>(c)] >= 0)
         store.fillColumn(cols[static_cast<size_t>(c)], first + start, r.handle(), c, start, std::min(kSlice, count - start));
+  // A whole result filled at once: room the estimate left over is given back.
+  if (first == 0 && count > kSample)
+    for (int c = 0; c < nc; ++c)
+      if (cols[static_cast<size_t>(c)] >= 0) store.fitText(cols[static_cast<size_t>(c)]);
   return binary;
 }
 

@@ -282,7 +282,7 @@ void KvRowStore::setText(Column& c, size_t r, QStringView v) {
   const size_t pos = c.text.size();
   if (c.text.capacity() < pos + len) {
     const QString copy = v.toString();  // the source may live in the buffer that moves now
-    c.text.reserve(std::max<size_t>(pos + len, c.text.capacity() * 3 / 2));
+    setTextRoom(c, std::max<size_t>(pos + len, c.text.capacity() * 3 / 2));
     c.text.insert(c.text.end(), copy.utf16(), copy.utf16() + len);
   } else {
     c.text.insert(c.text.end(), v.utf16(), v.utf16() + len);

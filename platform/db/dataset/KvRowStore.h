@@ -88,6 +88,9 @@ class KvRowStore {
   // Room for `units` more UTF-16 units of text in a text column (a fill
   // writes up to the room it finds before it grows the buffer).
   void reserveText(int col, qsizetype units);
+  // Gives back the room of a text column's buffer beyond an eighth over what
+  // its texts take (after a reserve that was judged too large).
+  void fitText(int col);
   // Whether fillColumn reads values of server type `type` sent in the binary
   // format into a column of `kind` (else the text format must be asked for).
   static bool readsBinary(KvStoreKind kind, unsigned type);
@@ -189,6 +192,9 @@ class KvRowStore {
   void setCellFromText(Column& c, size_t row, const char* text, int length, unsigned serverType);
   void setTextUtf8(Column& c, size_t row, const char* text, int length);
   static void compactText(Column& c);
+  // Gives a text buffer room for `capacity` units (never less than it holds),
+  // its units moved in one copy (a vector of this allocator copies them one by one).
+  static void setTextRoom(Column& c, size_t capacity);
   // False (the cell untouched) for what is no plain decimal number.
   bool setBcdText(Column& c, size_t row, const QString& text);
   bool setBcdText(Column& c, size_t row, const char* text, int length);

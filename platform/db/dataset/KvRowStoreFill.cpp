@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -151,12 +152,26 @@ void KvRowStore::eachValue(Column& c, size_t from, const pg_result* res, int src
   }
 }
 
+void KvRowStore::setTextRoom(Column& c, size_t capacity) {
+  Cells<char16_t> next;
+  next.reserve(std::max(capacity, c.text.size()));
+  next.resize(c.text.size());  // not filled: the copy below writes every unit
+  if (!c.text.empty()) std::memcpy(next.data(), c.text.data(), c.text.size() * sizeof(char16_t));
+  c.text.swap(next);
+}
+
 void KvRowStore::reserveText(int col, qsizetype units) {
   Column& c = ownCell(col);
   if (c.kind != KvStoreKind::String) return;
   const size_t needed = c.text.size() + static_cast<size_t>(units);
   // Batch after batch the buffer grows geometrically (no copy per batch); the first is exact.
-  if (needed > c.text.capacity()) c.text.reserve(std::max<size_t>(needed, c.text.capacity() * 3 / 2));
+  if (needed > c.text.capacity()) setTextRoom(c, std::max<size_t>(needed, c.text.capacity() * 3 / 2));
+}
+
+void KvRowStore::fitText(int col) {
+  Column& c = ownCell(col);
+  if (c.kind == KvStoreKind::String && c.text.capacity() - c.text.size() > c.text.size() / 8 + 1024)
+    setTextRoom(c, c.text.size());
 }
 
 bool KvRowStore::readsBinary(KvStoreKind kind, unsigned type) {
@@ -201,12 +216,17 @@ void KvRowStore::fillColumn(int col, int first, const pg_result* res, int srcCol
         });
         break;
       case KvStoreKind::Bcd: each([&](size_t r, const char* t, int l) { return setBcdText(c, r, t, l); }); break;
-      case KvStoreKind::Date: each([&](size_t r, const char* t, int l) { return parseDate(t, l, &c.ints[r]); }); break;
+      case KvStoreKind::Date: {
+        DateMemo dates;
+        each([&](size_t r, const char* t, int l) { return dates.read(t, l, &c.ints[r]); });
+        break;
+      }
       case KvStoreKind::DateTime:
         if (type == kTimestamp) {
+          DateMemo dates;  // rows near each other often share their day
           each([&](size_t r, const char* t, int l) {
             qint64 day = 0;
-            if (l < 19 || !parseDate(t, l, &day)) return false;
+            if (l < 19 || !dates.read(t, l, &day)) return false;
             c.ints[r] = day * msecsPerDay + parseTime(t + 11, l - 11);
             return true;
           });
@@ -235,7 +255,8 @@ void KvRowStore::fillText(Column& c, size_t from, const pg_result* res, int srcC
   eachValue(c, from, res, srcCol, srcFirst, count, [&](size_t r, const char* t, int l) {
     const auto len = static_cast<size_t>(l);
     if (c.text.size() < pos + len) {
-      c.text.reserve(std::max(pos + len, c.text.capacity() * 3 / 2));
+      c.text.resize(pos);
+      setTextRoom(c, std::max(pos + len, c.text.capacity() * 3 / 2));
       c.text.resize(c.text.capacity());
     }
     char16_t* at = c.text.data() + pos;

@@ -88,34 +88,66 @@ inline bool parseDate(const char* p, int len, qint64* julian) {
   return julianDay(y, twoDigits(p + 5), twoDigits(p + 8), julian);
 }
 
-// "[-]digits[.digits]" with at most 18 digits: mantissa and scale.
+// "[-]digits[.digits]" with at most 18 significant digits: mantissa and
+// scale (leading zeros are not counted; at most 100 places after the point).
 inline bool parseScaled(const char* p, int len, qint64* mantissa, int* scale) {
-  int i = 0;
+  const char* q = p;
+  const char* const end = p + len;
   bool neg = false;
-  if (i < len && (p[i] == '-' || p[i] == '+')) {
-    neg = p[i] == '-';
-    ++i;
-  }
+  if (q < end && (*q == '-' || *q == '+')) neg = *q++ == '-';
+  const char* const start = q;
+  while (q < end && *q == '0') ++q;  // leading zeros
+  bool any = q > start;
   qint64 m = 0;
-  int digits = 0, sc = -1;
-  bool any = false;
-  for (; i < len; ++i) {
-    const char ch = p[i];
-    if (ch == '.' && sc < 0) {
-      sc = 0;
-      continue;
-    }
-    if (ch < '0' || ch > '9') return false;
-    any = true;
-    if (m != 0 || ch != '0') ++digits;
-    if (digits > 18) return false;
-    m = m * 10 + (ch - '0');
-    if (sc >= 0) ++sc;
+  int digits = 0;
+  for (; q < end; ++q) {
+    const unsigned d = static_cast<unsigned char>(*q) - '0';
+    if (d > 9) break;
+    if (++digits > 18) return false;
+    m = m * 10 + d;
   }
-  if (!any || sc > 100) return false;
+  any = any || digits > 0;
+  int sc = 0;
+  if (q < end && *q == '.') {
+    const char* const point = ++q;
+    if (m == 0)
+      while (q < end && *q == '0') ++q;  // zeros before the first significant digit
+    for (; q < end; ++q) {
+      const unsigned d = static_cast<unsigned char>(*q) - '0';
+      if (d > 9) break;
+      if (++digits > 18) return false;
+      m = m * 10 + d;
+    }
+    sc = static_cast<int>(q - point);
+    any = any || sc > 0;
+  }
+  if (q != end || !any || sc > 100) return false;
   *mantissa = neg ? -m : m;
-  *scale = sc < 0 ? 0 : sc;
+  *scale = sc;
   return true;
 }
+
+// parseDate with a memory of the last date read: the rows of a result often
+// share their day (timestamps in order), and the day is then not counted again.
+class DateMemo {
+ public:
+  bool read(const char* p, int len, qint64* julian) {
+    if (m_set && len >= 10 && std::memcmp(p, m_key, 10) == 0 && (len == 10 || p[10] == ' ' || p[10] == 'T') &&
+        !(len >= 13 && std::memcmp(p + len - 3, " BC", 3) == 0)) {
+      *julian = m_day;
+      return true;
+    }
+    if (!parseDate(p, len, julian)) return false;
+    std::memcpy(m_key, p, 10);
+    m_day = *julian;
+    m_set = true;
+    return true;
+  }
+
+ private:
+  char m_key[10] = {};
+  qint64 m_day = 0;
+  bool m_set = false;
+};
 
 }  // namespace kvstoreparse

@@ -147,6 +147,65 @@ TEST_F(KvRowStoreFillTest, ManyRowsWithNullsAndBatchesKeepTheirPlaces) {
   EXPECT_EQ(readColumn(sql, 1), want);
 }
 
+TEST_F(KvRowStoreFillTest, RowsSharingADayKeepTheirOwnDates) {
+  // Rows in order often share their day: each row still reads its own value,
+  // and a day's text with more after it (time, era) is not taken for the day.
+  const QByteArray ts =
+      "SELECT v FROM (VALUES (1, timestamp '2024-03-05 10:00'), (2, timestamp '2024-03-05 23:59:59.999'), "
+      "(3, timestamp '2024-03-05 08:00 BC'), (4, timestamp '2024-03-05 00:00'), (5, timestamp '2024-03-06 00:00'), "
+      "(6, NULL), (7, timestamp '2024-03-06 00:00:01')) t(i, v) ORDER BY i";
+  const QStringList wantTs{"2024-03-05 10:00:00.000", "2024-03-05 23:59:59.999", "NULL", "2024-03-05 00:00:00.000",
+                           "2024-03-06 00:00:00.000", "NULL", "2024-03-06 00:00:01.000"};
+  const QByteArray dates =
+      "SELECT v FROM (VALUES (1, date '2024-03-05'), (2, date '2024-03-05'), (3, date '2024-03-05 BC'), "
+      "(4, date '2024-03-05'), (5, date '2023-03-05')) t(i, v) ORDER BY i";
+  const QStringList wantDates{"2024-03-05", "2024-03-05", "NULL", "2024-03-05", "2023-03-05"};
+  for (int format : {0, 1}) {
+    EXPECT_EQ(readColumn(ts, format), wantTs) << "format " << format;
+    EXPECT_EQ(readColumn(dates, format), wantDates) << "format " << format;
+  }
+}
+
+TEST_F(KvRowStoreFillTest, ALargeResultOfTextsKeepsEveryTextInLittleMoreRoomThanItTakes) {
+  // The room for a text column is judged from some of its rows: texts that
+  // grow along the result (more room needed) or shrink (room given back)
+  // are read whole, and the column holds them in little more than they take.
+  struct Case {
+    const char* name;
+    const char* text;  // of g
+  };
+  const Case cases[] = {
+      {"growing", "repeat('ab', g / 50) || 'ż' || g"},
+      {"shrinking", "repeat('xyz', (4000 - g) / 40) || g"},
+      {"one long in the middle", "CASE WHEN g = 2000 THEN repeat('q', 100000) ELSE g::text END"},
+  };
+  for (const Case& c : cases) {
+    KvQueryDataSet ds;
+    ds.setConnection(&conn);
+    ds.fetchOptions().mode = fmAll;
+    ds.setSQL(QStringLiteral("SELECT %1 AS t FROM generate_series(1, 4000) g ORDER BY g").arg(QLatin1String(c.text)));
+    ds.open();
+    KvQueryDataSet want;
+    want.setConnection(&conn);
+    want.fetchOptions().mode = fmOnDemand;
+    want.fetchOptions().rowsetSize = 100;  // batches of known texts, each reserved exactly
+    want.setSQL(ds.sql());
+    want.open();
+    qint64 units = 0;
+    int row = 0;
+    for (ds.first(), want.first(); !ds.eof(); ds.next(), want.next(), ++row) {
+      ASSERT_FALSE(want.eof()) << c.name;
+      const QString t = ds.fields().front()->asString();
+      ASSERT_EQ(t, want.fields().front()->asString()) << c.name << " row " << row;
+      units += t.size();
+    }
+    EXPECT_EQ(row, 4000) << c.name;
+    // The texts' own bytes and a few per row for their places and Nulls (the
+    // store's and the dataset's): half again as much would fail.
+    EXPECT_LE(ds.bytesUsed(), units * 2 * 9 / 8 + qint64(row) * 24 + 8192) << c.name << ": " << units << " units";
+  }
+}
+
 TEST_F(KvRowStoreFillTest, ADataSetReadsTheSameRowsAtOnceAndOnDemand) {
   const QString sql = QStringLiteral(
       "SELECT g AS id, 'naz ' || g || ' ż' AS name, (g * 1.25)::numeric(12,2) AS amount, "

@@ -1,0 +1,80 @@
+// The readers of the server's value texts: exact decimals as mantissa and
+// scale, and dates read through the memory of the last day.
+
+#include "platform/db/dataset/KvRowStoreParse.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <utility>
+
+using namespace kvstoreparse;
+
+namespace {
+
+std::optional<std::pair<qint64, int>> scaled(const char* text) {
+  qint64 m = 0;
+  int scale = 0;
+  if (!parseScaled(text, static_cast<int>(std::strlen(text)), &m, &scale)) return std::nullopt;
+  return std::make_pair(m, scale);
+}
+
+std::optional<qint64> day(DateMemo& memo, const char* text) {
+  qint64 julian = 0;
+  if (!memo.read(text, static_cast<int>(std::strlen(text)), &julian)) return std::nullopt;
+  return julian;
+}
+
+}  // namespace
+
+TEST(KvRowStoreParseTest, DecimalsReadAsMantissaAndScale) {
+  struct Case {
+    const char* text;
+    qint64 mantissa;
+    int scale;
+  };
+  const Case good[] = {
+      {"0", 0, 0},
+      {"-0", 0, 0},
+      {"12.50", 1250, 2},
+      {"-0.00005", -5, 5},
+      {"+7", 7, 0},
+      {".5", 5, 1},
+      {"5.", 5, 0},
+      {"000123.4500", 1234500, 4},
+      {"0.000", 0, 3},
+      {"999999999999999999", 999999999999999999LL, 0},      // 18 digits
+      {"0.000000999999999999999999", 999999999999999999LL, 24},  // zeros after the point do not count
+      {"-123456789.123456789", -123456789123456789LL, 9},
+  };
+  for (const Case& c : good) {
+    const auto got = scaled(c.text);
+    ASSERT_TRUE(got.has_value()) << c.text;
+    EXPECT_EQ(got->first, c.mantissa) << c.text;
+    EXPECT_EQ(got->second, c.scale) << c.text;
+  }
+  // Not a decimal this reader holds: the caller keeps the text or refuses it.
+  for (const char* bad : {"", "-", "+", ".", "1e5", "1.2.3", "12a", " 1", "1 ", "NaN", "Infinity", "--1",
+                          "1000000000000000000",  // 19 digits
+                          "1.000000000000000000",  // 19 digits with the point
+                          "0.00000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                          "0000000000000001"})  // 101 places
+    EXPECT_FALSE(scaled(bad).has_value()) << bad;
+}
+
+TEST(KvRowStoreParseTest, TheLastDayReadIsRememberedOnlyForTheSameDay) {
+  DateMemo memo;
+  qint64 first = 0, second = 0;
+  ASSERT_TRUE(julianDay(2024, 3, 5, &first));
+  ASSERT_TRUE(julianDay(2024, 3, 6, &second));
+  EXPECT_EQ(day(memo, "2024-03-05 10:00:00"), first);
+  EXPECT_EQ(day(memo, "2024-03-05"), first);
+  EXPECT_EQ(day(memo, "2024-03-05T23:59:59"), first);
+  EXPECT_EQ(day(memo, "2024-03-05 08:00:00 BC"), std::nullopt);  // same first ten characters, another era
+  EXPECT_EQ(day(memo, "2024-03-05X"), std::nullopt);
+  EXPECT_EQ(day(memo, "2024-03-0"), std::nullopt);
+  EXPECT_EQ(day(memo, "2024-03-06 00:00:00"), second);
+  EXPECT_EQ(day(memo, "2024-02-30"), std::nullopt);
+  EXPECT_EQ(day(memo, "2024-03-06"), second);
+}
