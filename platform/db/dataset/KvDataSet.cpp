@@ -192,6 +192,10 @@ QVariant KvDataSet::fieldValue(const KvField* f) const {
   if (m_state == dsBrowse && f->fieldKind() != fkAggregate && f->storeColumn() >= 0 && m_cur >= 0 &&
       m_cur < static_cast<int>(m_view.size()))
     return m_rows->store().value(m_view[static_cast<size_t>(m_cur)], f->storeColumn());
+  return otherFieldValue(f);
+}
+
+QVariant KvDataSet::otherFieldValue(const KvField* f) const {
   if (f->fieldKind() == fkAggregate) {
     KvAggregate* a = findAggregate(f->fieldName());
     if (!a && !f->defaultExpression().trimmed().isEmpty()) {
@@ -708,7 +712,7 @@ int KvDataSet::moveBy(int distance) {
     }
     result = target - m_cur;
     m_cur = target;
-    if (result != 0) dataEvent(deDataSetScroll, result);
+    if (result != 0 && !m_dataSources.isEmpty()) dataEvent(deDataSetScroll, result);
     fire(AfterScroll);
   }
   return result;
@@ -1204,7 +1208,7 @@ void KvDataSet::deleteRecord() {
 
 void KvDataSet::checkBrowseMode() {
   checkActive();
-  dataEvent(deCheckBrowseMode);
+  if (!m_dataSources.isEmpty()) dataEvent(deCheckBrowseMode);
   switch (m_state) {
     case dsEdit:
     case dsInsert:

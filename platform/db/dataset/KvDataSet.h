@@ -390,6 +390,8 @@ class KvDataSet : public QObject {
   void clearRows();
 
  private:
+  // fieldValue of what is not a stored field of the record under the cursor.
+  QVariant otherFieldValue(const KvField* f) const;
   friend class KvDataSetRowAccess;
   friend class KvAggregate;
   friend class KvField;
