@@ -58,13 +58,17 @@ inline qint64 parseTime(const char* p, int len) {
   return ms;
 }
 
+// The length of a month of the proleptic Gregorian calendar (m in 1..12).
+inline int monthLength(int y, int m) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
 // The Julian day number of a date of the proleptic Gregorian calendar (as
 // QDate counts), without a calendar object; false for no such date.
 inline bool julianDay(int y, int m, int d, qint64* julian) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (y < 1 || m < 1 || m > 12 || d < 1) return false;
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) return false;
+  if (y < 1 || m < 1 || m > 12 || d < 1 || d > monthLength(y, m)) return false;
   const qint64 yy = y - (m <= 2 ? 1 : 0);
   const qint64 era = yy / 400;  // years from 1 on: never negative
   const qint64 yoe = yy - era * 400;
@@ -74,16 +78,24 @@ inline bool julianDay(int y, int m, int d, qint64* julian) {
   return true;
 }
 
-// "yyyy-mm-dd"; false for what the short form does not cover (BC, infinity, years > 9999).
-inline bool parseDate(const char* p, int len, qint64* julian) {
-  if (len < 10 || p[4] != '-' || p[7] != '-') return false;
-  if (len > 10 && p[10] != ' ' && p[10] != 'T') return false;
+// The four digits of a year at p.
+inline bool parseYear(const char* p, int* year) {
   int y = 0;
   for (int i = 0; i < 4; ++i) {
     const unsigned d = static_cast<unsigned char>(p[i]) - '0';
     if (d > 9) return false;
     y = y * 10 + static_cast<int>(d);
   }
+  *year = y;
+  return true;
+}
+
+// "yyyy-mm-dd"; false for what the short form does not cover (BC, infinity, years > 9999).
+inline bool parseDate(const char* p, int len, qint64* julian) {
+  if (len < 10 || p[4] != '-' || p[7] != '-') return false;
+  if (len > 10 && p[10] != ' ' && p[10] != 'T') return false;
+  int y = 0;
+  if (!parseYear(p, &y)) return false;
   if (len >= 13 && std::memcmp(p + len - 3, " BC", 3) == 0) return false;
   return julianDay(y, twoDigits(p + 5), twoDigits(p + 8), julian);
 }
@@ -127,26 +139,35 @@ inline bool parseScaled(const char* p, int len, qint64* mantissa, int* scale) {
   return true;
 }
 
-// parseDate with a memory of the last date read: the rows of a result often
-// share their day (timestamps in order), and the day is then not counted again.
+// parseDate with a memory of the last month read: the rows of a result often
+// share their month (dates and timestamps in order), whose first day is then
+// not counted again; the answer is parseDate's for every text.
 class DateMemo {
  public:
   bool read(const char* p, int len, qint64* julian) {
-    if (m_set && len >= 10 && std::memcmp(p, m_key, 10) == 0 && (len == 10 || p[10] == ' ' || p[10] == 'T') &&
-        !(len >= 13 && std::memcmp(p + len - 3, " BC", 3) == 0)) {
-      *julian = m_day;
-      return true;
+    if (len < 10 || p[4] != '-' || p[7] != '-') return false;
+    if (len > 10 && p[10] != ' ' && p[10] != 'T') return false;
+    if (len >= 13 && std::memcmp(p + len - 3, " BC", 3) == 0) return false;
+    if (!m_set || std::memcmp(p, m_key, 7) != 0) {
+      int y = 0;
+      const int m = twoDigits(p + 5);
+      qint64 first = 0;
+      if (!parseYear(p, &y) || !julianDay(y, m, 1, &first)) return false;  // no such month
+      std::memcpy(m_key, p, 7);
+      m_firstDay = first;
+      m_days = monthLength(y, m);
+      m_set = true;
     }
-    if (!parseDate(p, len, julian)) return false;
-    std::memcpy(m_key, p, 10);
-    m_day = *julian;
-    m_set = true;
+    const int d = twoDigits(p + 8);
+    if (d < 1 || d > m_days) return false;
+    *julian = m_firstDay + d - 1;
     return true;
   }
 
  private:
-  char m_key[10] = {};
-  qint64 m_day = 0;
+  char m_key[7] = {};
+  qint64 m_firstDay = 0;
+  int m_days = 0;
   bool m_set = false;
 };
 

@@ -63,18 +63,21 @@ TEST(KvRowStoreParseTest, DecimalsReadAsMantissaAndScale) {
     EXPECT_FALSE(scaled(bad).has_value()) << bad;
 }
 
-TEST(KvRowStoreParseTest, TheLastDayReadIsRememberedOnlyForTheSameDay) {
+TEST(KvRowStoreParseTest, DatesReadThroughTheLastMonthAreThoseOfTheCalendar) {
+  // Each text against the plain reader, in an order that stays in a month,
+  // leaves it, and comes back with texts no calendar has.
+  const char* texts[] = {"2024-03-05 10:00:00", "2024-03-05", "2024-03-31T23:59:59", "2024-03-32", "2024-03-00",
+                         "2024-03-05 08:00:00 BC", "2024-03-05X", "2024-03-0", "2024-02-29", "2024-02-30",
+                         "2023-02-29", "2023-02-28", "2023-13-01", "2023-02-01", "0000-01-01", "0001-01-01",
+                         "9999-12-31 23:59:59.999", "20x4-01-01", "2024/01/01", "2024-01-01"};
   DateMemo memo;
-  qint64 first = 0, second = 0;
-  ASSERT_TRUE(julianDay(2024, 3, 5, &first));
-  ASSERT_TRUE(julianDay(2024, 3, 6, &second));
-  EXPECT_EQ(day(memo, "2024-03-05 10:00:00"), first);
-  EXPECT_EQ(day(memo, "2024-03-05"), first);
-  EXPECT_EQ(day(memo, "2024-03-05T23:59:59"), first);
-  EXPECT_EQ(day(memo, "2024-03-05 08:00:00 BC"), std::nullopt);  // same first ten characters, another era
-  EXPECT_EQ(day(memo, "2024-03-05X"), std::nullopt);
-  EXPECT_EQ(day(memo, "2024-03-0"), std::nullopt);
-  EXPECT_EQ(day(memo, "2024-03-06 00:00:00"), second);
-  EXPECT_EQ(day(memo, "2024-02-30"), std::nullopt);
-  EXPECT_EQ(day(memo, "2024-03-06"), second);
+  for (const char* t : texts) {
+    qint64 plain = 0;
+    const bool ok = parseDate(t, static_cast<int>(std::strlen(t)), &plain);
+    EXPECT_EQ(day(memo, t), ok ? std::optional<qint64>(plain) : std::nullopt) << t;
+  }
+  qint64 want = 0;
+  ASSERT_TRUE(julianDay(2024, 2, 29, &want));
+  EXPECT_EQ(day(memo, "2024-02-29 12:00:00"), want);
+  EXPECT_EQ(want, 2460370);  // as the calendar counts it
 }
