@@ -1,6 +1,7 @@
 #include "platform/db/conn/KvResult.h"
 
 #include "platform/base/KvDecimal.h"
+#include "platform/base/KvLocalDateTime.h"
 
 #include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvColumnInfo.h"
@@ -173,10 +174,10 @@ QVariant KvResult::convert(const char* text, int length, unsigned type) {
       const QTime t = length > 11 ? parseTime(text + 11, length - 11, &used) : QTime();
       if (!d.isValid() || !t.isValid()) return QVariant(QString::fromUtf8(text, length));  // infinity, BC, ...
       if (type == 1114) {
-        QDateTime dt(d, t);  // local time (platform/base/KvProcessStart.h)
-        // A wall time the local zone skips (a daylight-saving gap) keeps its date and time.
-        if (!dt.isValid()) dt = QDateTime(d, t, Qt::UTC);
-        return QVariant(dt);
+        // Local time (platform/base/KvProcessStart.h), as a dataset reads it; a
+        // wall time the local zone skips (a daylight-saving gap) keeps its date and time.
+        constexpr qint64 kUnixEpochJulianDay = 2440588, kMsPerDay = 86400000;
+        return QVariant(kvLocalDateTime((d.toJulianDay() - kUnixEpochJulianDay) * kMsPerDay + t.msecsSinceStartOfDay()));
       }
       // "+HH[:MM[:SS]]" after the time: the session's offset.
       const char* z = text + 11 + used;

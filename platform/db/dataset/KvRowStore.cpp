@@ -5,7 +5,7 @@
 #include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvResult.h"
 #include "platform/base/KvDecimal.h"
-#include "platform/db/dataset/KvLocalDateTime.h"
+#include "platform/base/KvLocalDateTime.h"
 #include "platform/db/dataset/KvRowStoreParse.h"
 
 
@@ -372,7 +372,7 @@ qint64 KvRowStore::toStoredDateTime(const QDateTime& dt) {
 }
 
 QDateTime KvRowStore::fromStoredDateTime(qint64 v) {
-  // Local time (platform/db/dataset/KvLocalDateTime.h says how it is built cheaply).
+  // Local time (platform/base/KvLocalDateTime.h says how it is built cheaply).
   constexpr qint64 kUnixEpochJulianDay = 2440588;
   return kvLocalDateTime(v - kUnixEpochJulianDay * msecsPerDay);
 }

@@ -11,7 +11,7 @@
 // Dates are kept as Julian day numbers, times as milliseconds of the day and
 // date-times as milliseconds since the start of Julian day 0 (local time, no
 // zone), so they compare as integers; a date-time is read back as a value of
-// the local zone (KvLocalDateTime.h). Numeric values are kept exactly: as a
+// the local zone (platform/base/KvLocalDateTime.h). Numeric values are kept exactly: as a
 // 64-bit mantissa with a scale when they have at most 18 digits, else as
 // their decimal text.
 //

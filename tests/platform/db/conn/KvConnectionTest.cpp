@@ -550,6 +550,7 @@ TEST_F(KvConnectionTest, ResultValuesByServerType) {
   EXPECT_EQ(r.value(0, 9), QVariant(QTime(13, 14, 15, 500)));
   EXPECT_EQ(r.value(0, 10).toDateTime().date(), QDate(2024, 1, 2));
   EXPECT_EQ(r.value(0, 10).toDateTime().time(), QTime(3, 4, 5, 678));
+  EXPECT_EQ(r.value(0, 10).toDateTime(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 678)));  // the local instant
   EXPECT_EQ(r.value(0, 11), QVariant(QString("infinity")));  // no date can hold it
   EXPECT_EQ(r.value(0, 12), QVariant(QByteArray("\0\xff\x10", 3)));
   EXPECT_EQ(r.value(0, 13), QVariant(QString("żółw")));

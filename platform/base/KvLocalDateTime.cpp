@@ -1,4 +1,4 @@
-#include "platform/db/dataset/KvLocalDateTime.h"
+#include "platform/base/KvLocalDateTime.h"
 
 #include <array>
 #include <cstddef>
