@@ -49,6 +49,7 @@ QTime parseTime(const char* p, int len, int* used) {
 
 QDate parseDate(const char* p, int len) {
   if (len < 10 || !isDigits(p, 4) || p[4] != '-') return {};
+  if (len >= 13 && std::memcmp(p + len - 3, " BC", 3) == 0) return {};  // before Christ: not the year it shows
   return QDate(digits(p, 4), digits(p + 5, 2), digits(p + 8, 2));
 }
 

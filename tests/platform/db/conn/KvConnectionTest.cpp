@@ -533,7 +533,8 @@ TEST_F(KvConnectionTest, ResultValuesByServerType) {
                                "SELECT true, 2::int2, 3::int4, 9000000000::int8, 1.5::float4, 0.1::float8, "
                                "123.45::numeric(10,2), 'NaN'::numeric, date '2024-02-29', time '13:14:15.5', "
                                "timestamp '2024-01-02 03:04:05.678', timestamp 'infinity', '\\x00ff10'::bytea, "
-                               "'żółw'::text, NULL::int, '6f9619ff-8b86-d011-b42d-00c04fc964ff'::uuid")
+                               "'żółw'::text, NULL::int, '6f9619ff-8b86-d011-b42d-00c04fc964ff'::uuid, "
+                               "date '0044-03-15 BC', timestamp '0044-03-15 10:00 BC'")
                          .open();
   ASSERT_EQ(r.rowCount(), 1);
   EXPECT_EQ(r.value(0, 0), QVariant(true));
@@ -557,6 +558,8 @@ TEST_F(KvConnectionTest, ResultValuesByServerType) {
   EXPECT_TRUE(kvIsNull(r.value(0, 14)));
   EXPECT_TRUE(r.isNull(0, 14));
   EXPECT_EQ(r.value(0, 15).toString(), "6f9619ff-8b86-d011-b42d-00c04fc964ff");
+  EXPECT_EQ(r.value(0, 16), QVariant(QString("0044-03-15 BC")));  // not the year 44 after Christ
+  EXPECT_EQ(r.value(0, 17), QVariant(QString("0044-03-15 10:00:00 BC")));
 }
 
 TEST_F(KvConnectionTest, NumericsKeepEveryDigitThereAndBack) {
