@@ -5,6 +5,7 @@
 
 #include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvColumnInfo.h"
+#include "platform/db/conn/KvServerText.h"
 
 #include <libpq-fe.h>
 
@@ -47,10 +48,11 @@ QTime parseTime(const char* p, int len, int* used) {
   return QTime(digits(p, 2), digits(p + 3, 2), digits(p + 6, 2), ms);
 }
 
+// "yyyy-mm-dd[ ...]" as the datasets read it: invalid for what no QDate of
+// ours shows as sent (before Christ, infinity, years past 9999).
 QDate parseDate(const char* p, int len) {
-  if (len < 10 || !isDigits(p, 4) || p[4] != '-') return {};
-  if (len >= 13 && std::memcmp(p + len - 3, " BC", 3) == 0) return {};  // before Christ: not the year it shows
-  return QDate(digits(p, 4), digits(p + 5, 2), digits(p + 8, 2));
+  qint64 julian = 0;
+  return kvstoreparse::parseDate(p, len, &julian) ? QDate::fromJulianDay(julian) : QDate();
 }
 
 int hexValue(char c) {

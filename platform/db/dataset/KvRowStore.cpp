@@ -6,7 +6,7 @@
 #include "platform/db/conn/KvResult.h"
 #include "platform/base/KvDecimal.h"
 #include "platform/base/KvLocalDateTime.h"
-#include "platform/db/dataset/KvRowStoreParse.h"
+#include "platform/db/conn/KvServerText.h"
 
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 
 #include "platform/base/KvError.h"
 #include "platform/db/dataset/KvRowStore.h"
-#include "platform/db/dataset/KvRowStoreParse.h"
+#include "platform/db/conn/KvServerText.h"
 
 #include <QtCore/QByteArrayView>
 #include <QtCore/QDateTime>

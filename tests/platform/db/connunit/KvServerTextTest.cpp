@@ -1,7 +1,7 @@
 // The readers of the server's value texts: exact decimals as mantissa and
-// scale, and dates read through the memory of the last day.
+// scale, and dates read through the memory of the last month.
 
-#include "platform/db/dataset/KvRowStoreParse.h"
+#include "platform/db/conn/KvServerText.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ std::optional<qint64> day(DateMemo& memo, const char* text) {
 
 }  // namespace
 
-TEST(KvRowStoreParseTest, DecimalsReadAsMantissaAndScale) {
+TEST(KvServerTextTest, DecimalsReadAsMantissaAndScale) {
   struct Case {
     const char* text;
     qint64 mantissa;
@@ -63,7 +63,7 @@ TEST(KvRowStoreParseTest, DecimalsReadAsMantissaAndScale) {
     EXPECT_FALSE(scaled(bad).has_value()) << bad;
 }
 
-TEST(KvRowStoreParseTest, DatesReadThroughTheLastMonthAreThoseOfTheCalendar) {
+TEST(KvServerTextTest, DatesReadThroughTheLastMonthAreThoseOfTheCalendar) {
   // Each text against the plain reader, in an order that stays in a month,
   // leaves it, and comes back with texts no calendar has.
   const char* texts[] = {"2024-03-05 10:00:00", "2024-03-05", "2024-03-31T23:59:59", "2024-03-32", "2024-03-00",

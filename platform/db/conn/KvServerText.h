@@ -1,6 +1,6 @@
 #pragma once
-// Readers of the values libpq hands out as text, shared by the row store's
-// single-value and column-wise writers (internal to the dataset layer).
+// Readers of the values libpq hands out as text, shared by the command
+// layer's results and the row store's single-value and column-wise writers.
 
 #include <QtCore/QDate>
 #include <QtCore/QtGlobal>
