@@ -34,9 +34,7 @@ if [ ! -f "$PGDATA_DIR/PG_VERSION" ]; then
   echo "run-demo: creating the demo cluster in $PGDATA_DIR"
   pg_init_cluster "$PGDATA_DIR" "$SU"
 fi
-if ! pg_as_owner "$PG_BIN/pg_ctl" -D "$PGDATA_DIR" status >/dev/null 2>&1; then
-  pg_start "$PGDATA_DIR" "$PORT" "$SOCK" "$DEMO_DIR/postgres.log"
-fi
+pg_start_durable "$PGDATA_DIR" "$PORT" "$SOCK" "$DEMO_DIR/postgres.log" "$SU"
 
 # The demo role's password lives only in libpq's password file (mode 0600):
 # made on the first run, and the role (made when the cluster lacks it, e.g.

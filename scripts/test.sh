@@ -34,7 +34,7 @@ pg_init_cluster "$PGDATA_DIR" "$SU"
 # Another cluster may take the free port between the check and the start: try again.
 for attempt in 1 2 3; do
   PORT=$(pg_free_port $((56000 + RANDOM % 2000)))
-  if pg_start "$PGDATA_DIR" "$PORT" "$TMP/sock" "$TMP/postgres.log"; then
+  if pg_start_throwaway "$PGDATA_DIR" "$PORT" "$TMP/sock" "$TMP/postgres.log"; then
     break
   fi
   [ "$attempt" -lt 3 ] || { cat "$TMP/postgres.log" >&2; exit 1; }

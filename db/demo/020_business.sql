@@ -55,6 +55,32 @@ CREATE TABLE IF NOT EXISTS demo.pozycje_zamowien (
 COMMENT ON TABLE demo.pozycje_zamowien IS 'Pozycje zamówień';
 CREATE INDEX IF NOT EXISTS pozycje_zamowien_zamowienie_idx ON demo.pozycje_zamowien (zamowienie_id);
 
+-- What each key and index is for, in the words a user reads: a violated key's
+-- comment is shown under the server's message ("Opis błędu").
+COMMENT ON CONSTRAINT kontrahenci_pkey ON demo.kontrahenci IS 'Identyfikator kontrahenta nadawany przez system.';
+COMMENT ON CONSTRAINT kontrahenci_nazwa_uq ON demo.kontrahenci IS
+  'Nazwa kontrahenta musi być niepowtarzalna: kontrahent o tej nazwie już istnieje. Wpisz inną nazwę albo dopisz do niej miasto lub oddział.';
+COMMENT ON CONSTRAINT produkty_pkey ON demo.produkty IS 'Identyfikator produktu nadawany przez system.';
+COMMENT ON CONSTRAINT produkty_kod_uq ON demo.produkty IS
+  'Kod produktu musi być niepowtarzalny: produkt o tym kodzie już istnieje. Wpisz inny kod.';
+COMMENT ON CONSTRAINT produkty_cena_check ON demo.produkty IS 'Cena produktu nie może być ujemna.';
+COMMENT ON CONSTRAINT zamowienia_pkey ON demo.zamowienia IS 'Identyfikator zamówienia nadawany przez system.';
+COMMENT ON CONSTRAINT zamowienia_numer_uq ON demo.zamowienia IS
+  'Numer zamówienia musi być niepowtarzalny: zamówienie o tym numerze już istnieje. Wpisz inny numer.';
+COMMENT ON CONSTRAINT zamowienia_kontrahent_id_fkey ON demo.zamowienia IS
+  'Zamówienie wskazuje kontrahenta: kontrahenta, który ma zamówienia, nie można usunąć (zamiast tego oznacz go jako nieaktywnego), a zamówienie może wskazać tylko istniejącego kontrahenta.';
+COMMENT ON CONSTRAINT zamowienia_status_check ON demo.zamowienia IS
+  'Dozwolone statusy zamówienia: Nowa, Przyjęta, W realizacji, Wysłana, Zamknięta, Anulowana.';
+COMMENT ON INDEX demo.zamowienia_kontrahent_idx IS 'Wyszukiwanie zamówień kontrahenta.';
+COMMENT ON CONSTRAINT pozycje_zamowien_pkey ON demo.pozycje_zamowien IS 'Identyfikator pozycji nadawany przez system.';
+COMMENT ON CONSTRAINT pozycje_zamowien_zamowienie_id_fkey ON demo.pozycje_zamowien IS
+  'Pozycja należy do zamówienia: można ją dodać tylko do istniejącego zamówienia; usunięcie zamówienia usuwa jego pozycje.';
+COMMENT ON CONSTRAINT pozycje_zamowien_produkt_id_fkey ON demo.pozycje_zamowien IS
+  'Pozycja wskazuje produkt: produktu występującego w pozycjach zamówień nie można usunąć, a pozycja może wskazać tylko istniejący produkt.';
+COMMENT ON CONSTRAINT pozycje_zamowien_ilosc_check ON demo.pozycje_zamowien IS 'Ilość w pozycji musi być większa od zera.';
+COMMENT ON CONSTRAINT pozycje_zamowien_cena_check ON demo.pozycje_zamowien IS 'Cena w pozycji nie może być ujemna.';
+COMMENT ON INDEX demo.pozycje_zamowien_zamowienie_idx IS 'Wyszukiwanie pozycji zamówienia.';
+
 -- Contractors: 36 rows with fixed keys.
 INSERT INTO demo.kontrahenci (kontrahent_id, nazwa, nip, miasto, ulica, telefon, email, aktywny)
 SELECT n,

@@ -35,14 +35,44 @@ host all all 127.0.0.1/32 scram-sha-256
 HBA
 }
 
-# pg_start DATADIR PORT SOCKETDIR LOGFILE
+# pg_start DATADIR PORT SOCKETDIR LOGFILE [OPTIONS]: starts a cluster with
+# PostgreSQL's own durability (a cluster that keeps users' rows); OPTIONS are
+# further "-c name=value" settings.
 pg_start() {
-  local data=$1 port=$2 sock=$3 log=$4
+  local data=$1 port=$2 sock=$3 log=$4 extra=${5:-}
   mkdir -p "$sock"
   if [ "$(id -u)" -eq 0 ]; then chown postgres:postgres "$sock"; touch "$log"; chown postgres "$log"; fi
   pg_as_owner "$PG_BIN/pg_ctl" -D "$data" -l "$log" -w -t 60 \
-    -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$sock -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
+    -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$sock $extra" \
     start >/dev/null
+}
+
+# Settings only a throwaway cluster may run with: a crash of the machine can
+# lose or corrupt what such a cluster holds.
+PG_THROWAWAY_SETTINGS="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+
+# pg_start_throwaway DATADIR PORT SOCKETDIR LOGFILE: a cluster made for one
+# run and deleted after it (the tests), started without waiting for the disk.
+pg_start_throwaway() {
+  pg_start "$1" "$2" "$3" "$4" "$PG_THROWAWAY_SETTINGS"
+}
+
+# pg_setting SOCK PORT SU NAME: a setting of the running server.
+pg_setting() {
+  pg_psql "$1" "$2" "$3" -d postgres -At -c "SHOW $4"
+}
+
+# pg_start_durable DATADIR PORT SOCKETDIR LOGFILE SU: starts a cluster that
+# keeps users' rows (the demo's) with PostgreSQL's own durability; one still
+# running without it (started by an older version of these scripts) is
+# restarted first.
+pg_start_durable() {
+  local data=$1 port=$2 sock=$3 log=$4 su=$5
+  if pg_as_owner "$PG_BIN/pg_ctl" -D "$data" status >/dev/null 2>&1; then
+    [ "$(pg_setting "$sock" "$port" "$su" fsync 2>/dev/null)" = off ] || return 0
+    pg_stop "$data"
+  fi
+  pg_start "$data" "$port" "$sock" "$log"
 }
 
 pg_stop() {

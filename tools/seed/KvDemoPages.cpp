@@ -207,6 +207,25 @@ std::unique_ptr<TKvUICustomPage> orders() {
   return page;
 }
 
+// The sales history: a read-only list of thousands of rows that the user
+// sorts, filters, groups (the group-by box is shown) and exports; a group's
+// row adds up its values. It opens on the first rows and reads the others
+// when the user needs them.
+std::unique_ptr<TKvUICustomPage> salesHistory() {
+  auto page = newPage(QStringLiteral("HISTORIA_SPRZEDAZY"), QStringLiteral("Historia sprzedaży"), 5);
+  auto* grid = gridView(page.get(), QStringLiteral("Historia"), QStringLiteral("HISTORIA_SPRZEDAZY"), 5, 1,
+                        {"sprzedaz_id", "dokument", "data", "rok", "kontrahent", "miasto", "produkt", "ilosc", "cena",
+                         "rabat", "wartosc"},
+                        {"sprzedaz_id"}, false);
+  grid->OptionsView()->SetGroupByBox(true);
+  for (const char* field : {"rok", "kontrahent", "miasto", "produkt"})
+    qobject_cast<TKvGridViewField*>(grid->Fields()->FieldByName(QString::fromLatin1(field)))->SetGrouping(true);
+  auto* value = qobject_cast<TKvGridViewField*>(grid->Fields()->FieldByName(QStringLiteral("wartosc")));
+  value->Summary()->SetGroupKind(KvView::skSum);
+  value->Summary()->SetGroupFormat(QStringLiteral("#,##0.00"));
+  return page;
+}
+
 QByteArray storedFormOf(const QObject* object) {
   TKvXMLStreamer streamer;
   streamer.SetIgnoreProperties({QStringLiteral("owner"), QStringLiteral("count")});
@@ -217,7 +236,7 @@ QByteArray storedFormOf(const QObject* object) {
 
 QStringList KvDemoPages::Names() {
   return {QStringLiteral("KONTRAHENCI"), QStringLiteral("PRODUKTY"), QStringLiteral("ZAMOWIENIA"),
-          QStringLiteral("KONTRAHENT")};
+          QStringLiteral("KONTRAHENT"), QStringLiteral("HISTORIA_SPRZEDAZY")};
 }
 
 std::unique_ptr<TKvUICustomPage> KvDemoPages::Build(const QString& name) {
@@ -225,6 +244,7 @@ std::unique_ptr<TKvUICustomPage> KvDemoPages::Build(const QString& name) {
   if (name == QLatin1String("KONTRAHENT")) return contractor();
   if (name == QLatin1String("PRODUKTY")) return products();
   if (name == QLatin1String("ZAMOWIENIA")) return orders();
+  if (name == QLatin1String("HISTORIA_SPRZEDAZY")) return salesHistory();
   return nullptr;
 }
 

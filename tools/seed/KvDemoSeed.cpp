@@ -167,6 +167,29 @@ QList<SourceSpec> sources() {
   l.cachedUpdates = true;
   l.schemaAdapter = true;
   list << l;
+
+  // The sales history of past years: thousands of rows, read only; the list
+  // page sorts, filters, groups and exports over all of them.
+  SourceSpec h;
+  h.name = QStringLiteral("HISTORIA_SPRZEDAZY");
+  h.select = QStringLiteral(
+      "SELECT h.sprzedaz_id, h.dokument, h.data, extract(year FROM h.data)::integer AS rok, k.nazwa AS kontrahent, "
+      "k.miasto, p.nazwa AS produkt, h.ilosc, h.cena, h.rabat, h.wartosc FROM demo.historia_sprzedazy h "
+      "JOIN demo.kontrahenci k USING (kontrahent_id) JOIN demo.produkty p USING (produkt_id) "
+      "ORDER BY h.data DESC, h.sprzedaz_id DESC");
+  h.indexFieldNames = QStringLiteral("data:D;sprzedaz_id:D");
+  h.fields = {key(QStringLiteral("sprzedaz_id"), QStringLiteral("Id")),
+              text(QStringLiteral("dokument"), QStringLiteral("Dokument"), 20, true),
+              {QStringLiteral("data"), KvDef::ftDate, QStringLiteral("Data"), 0, 0, false, true, {}},
+              integer(QStringLiteral("rok"), QStringLiteral("Rok")),
+              text(QStringLiteral("kontrahent"), QStringLiteral("Kontrahent"), 200, true),
+              text(QStringLiteral("miasto"), QStringLiteral("Miasto"), 100),
+              text(QStringLiteral("produkt"), QStringLiteral("Produkt"), 200, true),
+              number(QStringLiteral("ilosc"), QStringLiteral("Ilość"), 12, 3),
+              number(QStringLiteral("cena"), QStringLiteral("Cena"), 12, 2),
+              number(QStringLiteral("rabat"), QStringLiteral("Rabat"), 4, 2),
+              number(QStringLiteral("wartosc"), QStringLiteral("Wartość"), 14, 2)};
+  list << h;
   return list;
 }
 
@@ -333,6 +356,15 @@ void buildSchemaParts() {
     entry->SetGUID(QStringLiteral("{5E1D0C3A-7B21-4A7E-9C55-0D1E2F3A4B%1}").arg(n++, 2, 10, QLatin1Char('0')));
     folder->Add(entry);
   }
+  auto* analyses = new TKvGUIMenuToolbar(module);
+  analyses->SetCaption(QStringLiteral("Analizy"));
+  analyses->SetGUID(QStringLiteral("{5E1D0C3A-7B21-4A7E-9C55-0D1E2F3A4B10}"));
+  module->Add(analyses);
+  auto* history = new TKvGUIMenuPage(analyses);
+  history->SetCaption(QStringLiteral("Historia sprzedaży"));
+  history->SetPageName(QStringLiteral("HISTORIA_SPRZEDAZY"));
+  history->SetGUID(QStringLiteral("{5E1D0C3A-7B21-4A7E-9C55-0D1E2F3A4B11}"));
+  analyses->Add(history);
 }
 
 }  // namespace

@@ -655,5 +655,93 @@ TEST_F(DemoRoadTest, AnOrderShowsItsLinesAndSavesANewOne) {
   });
 }
 
+// The sales history holds far more rows than one fetch: a header click sorts
+// every row, as ORDER BY does on the server, and a column filter finds every
+// match, as WHERE does; the grid shows them without being scrolled first.
+TEST_F(DemoRoadTest, TheSalesHistorySortsAndFiltersEveryRow) {
+  startAndWalk([&](TkvMainForm* form) {
+    const QStringList menu = shownMenu(form);
+    EXPECT_TRUE(menu.contains(QStringLiteral("    Historia sprzedaży"))) << joined(menu);
+    TKvCustomForm* page = openFromMenu(form, QStringLiteral("Historia sprzedaży"));
+    ASSERT_NE(page, nullptr) << shown();
+    TKvGridDBTableView* grid = runtimeGrid(page, QStringLiteral("Historia"));
+    ASSERT_NE(grid, nullptr);
+    const int all = count(QStringLiteral("SELECT count(*) FROM demo.historia_sprzedazy"));
+    ASSERT_GE(all, 1000);
+    KvGridDataController* c = grid->controller();
+    EXPECT_LT(c->dataRowCount(), all);  // one fetch so far: the rest comes on demand
+    const int value = columnOf(grid, QStringLiteral("wartosc"));
+
+    // A click on the header sorts up, a second one down.
+    const QPoint header = grid->headerRect(value).center() - QPoint(20, 0);
+    const char* const orders[] = {"min", "max"};
+    for (const char* extreme : orders) {
+      SCOPED_TRACE(extreme);
+      QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, header);
+      settle();
+      const double expected =
+          fx->admin()
+              .execSQLScalar(QStringLiteral("SELECT %1(wartosc)::float8 FROM demo.historia_sprzedazy").arg(extreme))
+              .toDouble();
+      ASSERT_GT(c->rowCount(), 0);
+      EXPECT_DOUBLE_EQ(c->value(0, value).toDouble(), expected);
+    }
+
+    // A column filter: every contractor's row of one town, no more, no fewer.
+    KvGridFilterCriteria town;
+    KvGridFilterCondition lublin;
+    lublin.fieldName = QStringLiteral("miasto");
+    lublin.op = KvGridFilterOp::Equal;
+    lublin.value = QStringLiteral("Lublin");
+    town.setColumnFilter(QStringLiteral("miasto"), {lublin});
+    c->setFilter(town);
+    settle();
+    const int matches = count(QStringLiteral(
+        "SELECT count(*) FROM demo.historia_sprzedazy h JOIN demo.kontrahenci k USING (kontrahent_id) "
+        "WHERE k.miasto = 'Lublin'"));
+    ASSERT_GT(matches, 50);
+    EXPECT_EQ(c->dataRowCount(), matches);
+    EXPECT_EQ(shown(), "");
+  });
+}
+
+// A contractor renamed to another one's name: "Zapisz" shows the server's
+// refusal with what the violated key is for, and nothing changes.
+TEST_F(DemoRoadTest, ADuplicateContractorNameExplainsItself) {
+  startAndWalk([&](TkvMainForm* form) {
+    TKvCustomForm* list = openFromMenu(form, QStringLiteral("Kontrahenci"));
+    ASSERT_NE(list, nullptr);
+    TKvGridDBTableView* grid = runtimeGrid(list, QStringLiteral("Kontrahenci"));
+    ASSERT_NE(grid, nullptr);
+    const int name = columnOf(grid, QStringLiteral("nazwa"));
+    const QString taken = grid->controller()->displayText(3, name);
+    const QVariant key = grid->controller()->value(2, columnOf(grid, QStringLiteral("kontrahent_id")));
+    const QString nameSql = QStringLiteral("SELECT nazwa FROM demo.kontrahenci WHERE kontrahent_id = :k");
+    const QString before = fx->admin().execSQLScalar(nameSql, {key}).toString();
+    grid->setFocusedCell(2, name);
+    settle();
+    walkCard(
+        list, [&] { ASSERT_TRUE(clickButton(list, QStringLiteral("Kartoteka"))); },
+        [&](TKvCustomForm* card) {
+          QLineEdit* line = cardLine(card, QStringLiteral("nazwa"));
+          ASSERT_NE(line, nullptr);
+          line->setFocus(Qt::OtherFocusReason);
+          line->selectAll();
+          QTest::keyClicks(line, taken);
+          settle();
+          ASSERT_TRUE(clickButton(card, QStringLiteral("Zapisz")));
+          settle();
+          const std::string text = shown();
+          EXPECT_NE(text.find("Obiekt narusza więzy unikalności."), std::string::npos) << text;
+          EXPECT_NE(text.find("Nazwa kontrahenta musi być niepowtarzalna"), std::string::npos) << text;
+          EXPECT_EQ(text.find("(brak)"), std::string::npos) << text;
+          scope.ui().clear();
+          ASSERT_TRUE(clickButton(card, QStringLiteral("Anuluj")));
+          settle();
+        });
+    EXPECT_EQ(fx->admin().execSQLScalar(nameSql, {key}).toString(), before);
+  });
+}
+
 }  // namespace
 
