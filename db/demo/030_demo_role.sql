@@ -6,6 +6,7 @@
 
 SET client_min_messages = warning;
 
+DROP TABLE IF EXISTS pg_temp.demo_rights;
 CREATE TEMPORARY TABLE demo_rights (uprawnienie text PRIMARY KEY, opis text NOT NULL, typ text);
 INSERT INTO demo_rights (uprawnienie, opis, typ)
 VALUES ('kontrahenci.show', 'Strona Kontrahenci', NULL),
@@ -40,3 +41,5 @@ SELECT u.uzytkownik_id, r.rola_id
   FROM _kavrin.kavrin_uzytkownicy u, _kavrin.kavrin_role_uzytkownikow r
  WHERE lower(u.login) = 'demo' AND r.nazwa = 'DEMO_APLIKACJA'
 ON CONFLICT DO NOTHING;
+
+DROP TABLE demo_rights;

@@ -50,8 +50,30 @@ TEST(KvDemoData, AppliesTwiceAndGivesTheDemoUserItsApplication) {
                "SELECT string_agg(v.uprawnienie, ' ' ORDER BY v.uprawnienie) FROM _kavrin.kavrin_v_uprawnienia v "
                "JOIN _kavrin.kavrin_uzytkownicy u ON u.uzytkownik_id = v.uzytkownik_id WHERE lower(u.login) = 'demo'");
   EXPECT_EQ(held,
-            "kontrahenci.all kontrahenci.show kontrahent.all kontrahent.show pozycje_zamowien.all produkty.all produkty.show "
-            "zamowienia.all zamowienia.show");
+            "historia_sprzedazy.all historia_sprzedazy.show kontrahenci.all kontrahenci.show kontrahent.all "
+            "kontrahent.show pozycje_zamowien.all produkty.all produkty.show zamowienia.all zamowienia.show");
+
+  // The sales history: thousands of rows that follow from their numbers
+  // alone, so every database holds the same ones; every key and index says
+  // what it is for.
+  EXPECT_EQ(kvScalar(conn,
+                     "SELECT format('%s %s %s %s', count(*), min(data), max(data), sum(wartosc)) "
+                     "FROM demo.historia_sprzedazy"),
+            kvScalar(conn,
+                     "SELECT format('%s %s %s %s', count(*), min(data), max(data), sum(wartosc)) FROM ("
+                     "SELECT date '2022-01-03' + ((n - 1) / 3 * 1457 / 2000) AS data, round(((1 + (n * 17) % 25)::numeric "
+                     "+ CASE WHEN n % 4 = 0 THEN 0.5 ELSE 0 END) * round((1.15 + ((n * 29) % 500) * 0.73)::numeric, 2) "
+                     "* (1 - (ARRAY[0, 0, 0, 0.05, 0.10, 0.15])[1 + n % 6]), 2) AS wartosc "
+                     "FROM generate_series(1, 6000) AS n) AS g"));
+  EXPECT_EQ(kvScalar(conn,
+                     "SELECT count(*) FROM pg_constraint k JOIN pg_namespace n ON n.oid = k.connamespace "
+                     "WHERE n.nspname = 'demo' AND obj_description(k.oid, 'pg_constraint') IS NULL"),
+            "0");
+  EXPECT_EQ(kvScalar(conn,
+                     "SELECT count(*) FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_namespace n "
+                     "ON n.oid = c.relnamespace WHERE n.nspname = 'demo' AND NOT EXISTS (SELECT 1 FROM pg_constraint k "
+                     "WHERE k.conindid = i.indexrelid) AND obj_description(c.oid, 'pg_class') IS NULL"),
+            "0");
 }
 
 }  // namespace
