@@ -129,6 +129,11 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
   // Applies the changes; the number of rows that failed. maxErrors < 0: any
   // number of errors is tolerated; 0: the first error stops and rolls back.
   int applyUpdates(int maxErrors = -1);
+  // Applies the changes of several adapters of one connection in one
+  // transaction, as one change cache does: inserts and updates in list order
+  // (masters first), deletes in reverse order. The transaction ends before
+  // the reconcile and after-apply handlers run.
+  static int applyTogether(const QList<KvTableAdapter*>& adapters, int maxErrors);
   // Forgets the change log: rows stay as they are now, unchanged.
   void commitUpdates();
   // Puts every changed row back as read.

@@ -99,6 +99,10 @@ int KvTableAdapter::applyUpdates(int maxErrors) {
   return applyAll({this}, maxErrors);
 }
 
+int KvTableAdapter::applyTogether(const QList<KvTableAdapter*>& adapters, int maxErrors) {
+  return applyAll(adapters, maxErrors);
+}
+
 int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErrors) {
   if (adapters.isEmpty()) return 0;
   for (KvTableAdapter* a : adapters) {
