@@ -62,6 +62,14 @@ TKvCustomQuery::TKvCustomQuery(QObject* parent) : KvQueryDataSet(parent) {
   m_adapter = new KvTableAdapter(this, nullptr, this);
   m_adapter->setObjectName(QStringLiteral("InternalUpdateSQL"));
   m_holds = std::make_unique<KvRowLockHolds>(this);
+  // A row's lock goes only when its change is on the server for good or cancelled.
+  connect(m_adapter, &KvTableAdapter::changesSettled, this, [this] {
+    try {
+      releasePendingHolds(false);
+    } catch (...) {
+      // The server session ends the lock at worst; the change itself is settled.
+    }
+  });
 }
 
 TKvCustomQuery::~TKvCustomQuery() {
@@ -242,6 +250,7 @@ void TKvCustomQuery::cancelDetails() {
 
 void TKvCustomQuery::beforeDelete() {
   checkPermission(QStringLiteral(".delete"), QStringLiteral("System nie może usunąć obiektu ["));
+  m_deleteRow = activeRow();
   lockRowAs(KvLockHolder{this, KvLockHoldKind::Delete});
   try {
     callScript(QStringLiteral("BeforeDelete"), true);
@@ -531,8 +540,8 @@ void TKvCustomQuery::finishDeleteHold() {
   if (!lockOptionsActive() || !connection()) return;
   KvRowLockRegistry* r = m_holds->registry();
   // A deleted row in the change cache stays locked until applied or cancelled.
-  if (cachedUpdates())
-    r->transfer(this, KvLockHoldKind::Delete, -2 - static_cast<int>(r->pendingRows(this).size()));
+  if (cachedUpdates() && m_deleteRow >= 0)
+    r->transfer(this, KvLockHoldKind::Delete, m_deleteRow);
   else
     r->release(this, KvLockHoldKind::Delete);
 }
@@ -541,9 +550,11 @@ void TKvCustomQuery::releasePendingHolds(bool all) {
   if (!connection()) return;
   KvRowLockRegistry* r = m_holds->registry();
   if (!r) return;
-  const auto& errors = m_adapter->rowErrors();
+  // The change log says what is still pending: a row rolled back with the
+  // rest of an all-or-nothing apply, or applied inside a transaction that
+  // has not committed yet, keeps its lock.
   for (int row : r->pendingRows(this))
-    if (all || !errors.contains(row)) r->release(this, KvLockHoldKind::Pending, row);
+    if (all || !m_adapter->isPending(row)) r->release(this, KvLockHoldKind::Pending, row);
 }
 
 void TKvCustomQuery::releaseHolds() {

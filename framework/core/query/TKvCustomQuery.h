@@ -131,6 +131,7 @@ class TKvCustomQuery : public KvQueryDataSet, public IKvCustomQuery {
   bool m_destroying = false;
   bool m_cancellingDetails = false;
   bool m_openDisabled = false;
+  int m_deleteRow = -1;  // the store row a delete is taking out
   friend class KvRowLockHolds;
   std::unique_ptr<class KvRowLockHolds> m_holds;
 };

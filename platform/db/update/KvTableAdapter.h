@@ -142,6 +142,9 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
   bool undoLastChange(bool followChange = true);
   // Puts the current row back as read.
   void revertRecord();
+  // Whether the store row's change still waits to be on the server for good:
+  // changed, or applied inside a caller's transaction that has not ended.
+  bool isPending(int row) const;
   // Errors of the rows that failed to apply, by store row.
   const QHash<int, KvRowError>& rowErrors() const { return m_errors; }
   // The error of the current row (nullptr when none).
@@ -196,6 +199,11 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
   bool rowLocked() const { return m_locked; }
   // The connection of the adapter's own that holds pessimistic locks (nullptr until one is needed).
   KvConnection* lockConnection() const { return m_lockConn; }
+
+ signals:
+  // Rows stopped being pending: applied for good (the outermost transaction
+  // committed), reverted or cancelled.
+  void changesSettled();
 
  private:
   friend class KvSchemaAdapter;
@@ -270,6 +278,7 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
   QString m_lockConnName;
   quint64 m_lockEpoch = 0;             // the lock connection's session when the lock was taken
   QSet<int> m_inFlight;                // applied inside a caller's transaction that has not ended
+  QHash<int, int> m_rebase;            // in flight, then changed again -> copy of the row as applied
   std::vector<std::unique_ptr<KvCommand>> m_commands;
   QHash<QString, KvCommand*> m_commandBySql;
   std::unique_ptr<KvDataSource> m_selfSource;

@@ -475,6 +475,116 @@ TEST_P(QueryPg, CachedChangesStayLockedUntilAppliedOrCancelled) {
   EXPECT_EQ(locksOfA(), 0);
 }
 
+// A lock goes only with its row's change on the server for good: an
+// all-or-nothing apply that fails at its second row keeps the first row's
+// lock and a cached delete's; inside a caller's transaction the locks wait
+// for its COMMIT, and stay when it rolls back.
+TEST_P(QueryPg, LocksOfChangesNotSavedForGoodStay) {
+  def->SetUseStandardPermissions(false);
+  useLocks(true, false);
+  TKvQuery& qr = open(true);
+  qr.edit();
+  qr.fieldByName("nazwa")->setValue("x");
+  qr.post();
+  qr.last();
+  scope.ui().answers = {mrYes};
+  qr.deleteRecord();  // row 3, cached
+  qr.first();
+  qr.next();
+  qr.edit();
+  qr.fieldByName("Nr Id")->setValue(1);  // taken by row 1: the apply fails here
+  qr.post();
+  EXPECT_EQ(locksOfA(), 3);
+  EXPECT_GT(qr.ApplyUpdates(0), 0);
+  EXPECT_TRUE(qr.UpdateObject()->updatesPending());
+  EXPECT_EQ(locksOfA(), 3);
+  // Mended: everything goes, and so do the locks.
+  ASSERT_TRUE(qr.locate("nazwa", "dwa"));
+  qr.edit();
+  qr.fieldByName("Nr Id")->setValue(2);
+  qr.post();
+  EXPECT_EQ(qr.ApplyUpdates(0), 0);
+  EXPECT_EQ(locksOfA(), 0);
+  EXPECT_EQ(a->execSQLScalar(QStringLiteral("SELECT string_agg(\"Nr Id\" || nazwa, ',' ORDER BY \"Nr Id\") FROM public.%1")
+                                 .arg(quotedTable)).toString(),
+            "1x,2dwa");
+
+  for (bool commit : {true, false}) {
+    SCOPED_TRACE(commit ? "outer commit" : "outer rollback");
+    qr.first();
+    qr.edit();
+    qr.fieldByName("nazwa")->setValue(commit ? "c" : "r");
+    qr.post();
+    a->startTransaction();
+    EXPECT_EQ(qr.ApplyUpdates(0), 0);
+    EXPECT_EQ(locksOfA(), 1);  // not on the server for good yet
+    if (commit)
+      a->commit();
+    else
+      a->rollback();
+    EXPECT_EQ(locksOfA(), commit ? 0 : 1);
+    EXPECT_EQ(qr.UpdateObject()->updatesPending(), !commit);
+  }
+  qr.CancelUpdates();
+  EXPECT_EQ(locksOfA(), 0);
+}
+
+// Inside a caller's transaction: a row applied and then changed again (or a
+// new row applied and then deleted) before the COMMIT stays pending, and the
+// next apply writes the later change.
+TEST_P(QueryPg, AChangeMadeAfterAnApplyInsideATransactionStaysPending) {
+  def->SetUseStandardPermissions(false);
+  auto server = [&] {
+    return a->execSQLScalar(QStringLiteral("SELECT string_agg(\"Nr Id\" || nazwa, ',' ORDER BY \"Nr Id\") FROM public.%1")
+                                .arg(quotedTable)).toString();
+  };
+  {
+    // A failed outer commit leaves the rows of a dataset reopened meanwhile as read.
+    fixture->admin().execSQL(QStringLiteral("ALTER TABLE public.%1 ALTER COLUMN uzytkownik SET DEFAULT 77").arg(quotedTable));
+    TKvQuery& q0 = open(true);
+    q0.fieldByName("uzytkownik")->setAutoGenerateValue(arDefault);
+    a->startTransaction();
+    q0.append();
+    q0.fieldByName("Nr Id")->setValue(20);
+    q0.fieldByName("nazwa")->setValue("z");
+    q0.post();
+    EXPECT_EQ(q0.ApplyUpdates(0), 0);
+    EXPECT_EQ(q0.fieldByName("uzytkownik")->asInteger(), 77);  // read back
+    q0.close();
+    q0.open();
+    a->rollback();
+    ASSERT_TRUE(q0.locate("Nr Id", 20));
+    EXPECT_EQ(q0.fieldByName("uzytkownik")->asInteger(), 77);
+    EXPECT_EQ(server(), "1jeden,2dwa,3trzy");
+  }
+  TKvQuery& qr = open(true);
+  a->startTransaction();
+  qr.edit();
+  qr.fieldByName("nazwa")->setValue("x");
+  qr.post();
+  qr.append();
+  qr.fieldByName("Nr Id")->setValue(10);
+  qr.fieldByName("nazwa")->setValue("nowy");
+  qr.post();
+  EXPECT_EQ(qr.ApplyUpdates(0), 0);
+  ASSERT_TRUE(qr.locate("Nr Id", 1));
+  qr.edit();
+  qr.fieldByName("nazwa")->setValue("y");
+  qr.post();
+  ASSERT_TRUE(qr.locate("Nr Id", 10));
+  scope.ui().answers = {mrYes};
+  qr.deleteRecord();
+  a->commit();
+  EXPECT_EQ(server(), "1x,2dwa,3trzy,10nowy");
+  EXPECT_TRUE(qr.UpdateObject()->updatesPending());
+  EXPECT_EQ(qr.UpdateObject()->changeCount(), 2);
+  EXPECT_EQ(qr.ApplyUpdates(0), 0);
+  EXPECT_EQ(server(), "1y,2dwa,3trzy");
+  EXPECT_FALSE(qr.UpdateObject()->updatesPending());
+  ASSERT_TRUE(qr.locate("Nr Id", 1));
+  EXPECT_EQ(qr.fieldByName("nazwa")->asString(), "y");
+}
+
 TEST_P(QueryPg, VersionIsComparedToTheMillisecond) {
   def->SetUseStandardPermissions(false);
   useLocks(false, true);
