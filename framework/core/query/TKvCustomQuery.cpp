@@ -4,6 +4,7 @@
 #include "framework/core/model/TKvDataSet.h"
 #include "framework/core/query/KvRowLockRegistry.h"
 #include "framework/core/routines/KvUtils.h"
+#include "framework/core/session/KvSessionSql.h"
 #include "framework/core/session/KvSqlFlavour.h"
 #include "framework/core/session/TUser.h"
 #include "platform/base/KvUiService.h"
@@ -502,7 +503,20 @@ void TKvCustomQuery::lockRowAs(const KvLockHolder& holder) {
     KvUiService::instance().showError(error);
     kvAbort();
   }
-  if (refused) askRefresh(lockedMessage());
+  if (!refused) return;
+  int pid = 0;
+  try {
+    pid = lockHolderPid();
+  } catch (const std::exception&) {
+    // Let go meanwhile: one more try.
+    try {
+      const KvRowLockRegistry::RowId id{tableOid(), fieldByName(key)->value().toLongLong()};
+      if (m_holds->registry()->acquire(id, holder)) return;
+      pid = lockHolderPid();
+    } catch (const std::exception&) {
+    }
+  }
+  askRefresh(lockedMessage(pid));
 }
 
 void TKvCustomQuery::releaseHold(KvLockHoldKind kind) {
@@ -619,7 +633,11 @@ void TKvCustomQuery::CheckRowLock() {
                  QStringLiteral(" AS ") + type + QStringLiteral("))) AS version");
   }
   QString sql = QStringLiteral("SELECT ");
-  if (checkLock) sql += QStringLiteral("EXISTS(SELECT pid FROM pg_locks WHERE ") + otherLocksWhere(keyParam) + QStringLiteral(") AS lock");
+  // The holder is read in the same statement: named by its process, it stays
+  // named even when it lets the row go a moment later.
+  if (checkLock)
+    sql += QStringLiteral("(SELECT pid FROM pg_locks WHERE ") + otherLocksWhere(keyParam) +
+           QStringLiteral(" ORDER BY pid LIMIT 1) AS lock");
   if (checkLock && checkVersion) sql += QStringLiteral(", ");
   if (checkVersion) sql += versionSql;
 
@@ -631,8 +649,9 @@ void TKvCustomQuery::CheckRowLock() {
     if (checkVersion) setTyped(cmd, oldParam(version), fieldByName(version));
     KvResult r = cmd.open();
     if (r.rowCount() > 0) {
-      if (checkLock && r.value(0, QStringLiteral("lock")).toBool())
-        locked = lockedMessage();
+      const QVariant holder = checkLock ? r.value(0, QStringLiteral("lock")) : QVariant();
+      if (holder.isValid() && !holder.isNull())
+        locked = lockedMessage(holder.toInt());
       else if (checkVersion && r.value(0, QStringLiteral("version")).toBool())
         locked = QStringLiteral("Rekord zmieniony przez innego użytkownika");
     }
@@ -646,11 +665,11 @@ void TKvCustomQuery::CheckRowLock() {
   if (!locked.isEmpty()) askRefresh(locked);
 }
 
-QString TKvCustomQuery::lockedMessage() {
+QString TKvCustomQuery::lockedMessage(int pid) {
   return QStringLiteral(
              "System nie może edytować wybranego rekordu.\r\nRekord zablokowany przez innego użytkownika [ %1 ] z "
              "komputera o adresie IP [ %2 ].")
-      .arg(GetRowLockHolderName(), GetRowLockHolderAddress());
+      .arg(holderName(pid), holderAddress(pid));
 }
 
 void TKvCustomQuery::askRefresh(const QString& reason) {
@@ -674,16 +693,26 @@ int TKvCustomQuery::lockHolderPid() {
 
 QString TKvCustomQuery::GetRowLockHolderName() {
   try {
-    const int pid = lockHolderPid();
-    const bool kavrin = kvSqlFlavourOf(connection()->database()) == KvSqlFlavour::Kavrin;
-    const QString sql =
-        kavrin ? QStringLiteral("SELECT VP.aprc FROM _kavrin.kavrin_sesje S JOIN _kavrin.v_prc VP ON VP.nprc = "
-                                "S.uzytkownik_id WHERE S.pid = CAST(:P1 AS integer) ORDER BY S.sesja_id DESC LIMIT 1")
-               : QStringLiteral("SELECT VP.aprc FROM ses S JOIN v_prc VP ON VP.nprc = S.nprc WHERE S.pid = "
-                                "CAST(:P1 AS integer) AND S.aktw = :P2 ORDER BY S.nrss DESC LIMIT 1");
+    return holderName(lockHolderPid());
+  } catch (const std::exception&) {
+    return QStringLiteral("BRAK");
+  }
+}
+
+QString TKvCustomQuery::GetRowLockHolderAddress() {
+  try {
+    return holderAddress(lockHolderPid());
+  } catch (const std::exception&) {
+    return QStringLiteral("BRAK");
+  }
+}
+
+QString TKvCustomQuery::holderName(int pid) {
+  try {
+    const QString sql = KvSessionSql::lockHolderName(kvSqlFlavourOf(connection()->database()));
+    if (pid <= 0 || sql.isEmpty()) return QStringLiteral("BRAK");
     KvCommand cmd(connection(), sql);
     cmd.paramByName(QStringLiteral("P1")).setValue(pid);
-    if (!kavrin) cmd.paramByName(QStringLiteral("P2")).setValue(QStringLiteral("T"));
     const QVariant v = cmd.executeScalar();
     if (!v.isValid() || v.isNull()) return QStringLiteral("BRAK");
     return v.toString();
@@ -692,9 +721,9 @@ QString TKvCustomQuery::GetRowLockHolderName() {
   }
 }
 
-QString TKvCustomQuery::GetRowLockHolderAddress() {
+QString TKvCustomQuery::holderAddress(int pid) {
   try {
-    const int pid = lockHolderPid();
+    if (pid <= 0) return QStringLiteral("BRAK");
     KvCommand cmd(connection(),
                   QStringLiteral("SELECT host(client_addr) FROM pg_stat_activity P WHERE P.pid = CAST(:P1 AS integer)"));
     cmd.paramByName(QStringLiteral("P1")).setValue(pid);

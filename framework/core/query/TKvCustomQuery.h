@@ -117,7 +117,10 @@ class TKvCustomQuery : public KvQueryDataSet, public IKvCustomQuery {
   void finishDeleteHold();
   void releaseHolds();
   QString versionColumn() const;
-  QString lockedMessage();
+  // The locked-row text naming the holder by its server process (0: unknown).
+  QString lockedMessage(int pid);
+  QString holderName(int pid);
+  QString holderAddress(int pid);
   [[noreturn]] void askRefresh(const QString& reason);
   int lockHolderPid();
   QString quotedTable() const;

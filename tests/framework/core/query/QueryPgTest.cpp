@@ -12,7 +12,9 @@
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/query/KvQueryRoutines.h"
 #include "framework/core/query/TKvQuery.h"
+#include "framework/core/session/TKvConnection.h"
 #include "framework/core/session/TUser.h"
+#include "platform/db/conn/KvConnectionManager.h"
 #include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/dataset/KvDataSetError.h"
@@ -91,16 +93,6 @@ class QueryPg : public ::testing::TestWithParam<const char*> {
                             {QStringLiteral("public.") + quotedTable})
         .toInt();
   }
-  // A session row for B with a user, so that B's name can be found.
-  QString registerSessionOfB() {
-    const int user = fixture->addUser(KvSessionFixture::uniqueName("U"), "x");
-    if (fixture->flavour() == KvSqlFlavour::Vdq)
-      fixture->admin().execSQL("INSERT INTO ses(nprc, pid, aktw) VALUES (:U, :P, 'T')", {user, b->pid()});
-    else
-      fixture->admin().execSQL("INSERT INTO _kavrin.kavrin_sesje(uzytkownik_id, pid) VALUES (:U, :P)", {user, b->pid()});
-    return QStringLiteral("Jan Testowy");
-  }
-
   std::unique_ptr<KvSessionFixture> fixture;
   std::unique_ptr<KvConnection> a, b;
   std::unique_ptr<TKvQuery> query;
@@ -363,19 +355,53 @@ TEST_P(QueryPg, UserIdInAFilterKeepsTheUsersRows) {
 
 // ---- row locks ----------------------------------------------------------------
 
+// The lock is held through a data connection of a real second login (each of
+// its connections records its server process), so the question names that
+// user and the computer it connects from.
 TEST_P(QueryPg, ARowLockedByAnotherSessionAsksWithItsHolder) {
   def->SetUseStandardPermissions(false);
   useLocks(true, false);
-  const QString name = registerSessionOfB();
-  TKvQuery& qr = open();
+  const int client = fixture->addClient();
+  const QString login = KvSessionFixture::uniqueName("U");
+  fixture->addUser(login, "tajne");
+  const QString defName = KvSessionFixture::uniqueName("LOCKDEF_");
+  KvConnectionManager::instance().definitions().add(kvSessionDef(defName, GetParam()));
+  TKvConnection::installAsConnectionClass();
+  TKvDaneLogowania login2;
+  login2.NazwaUzytkownika = login;
+  login2.Haslo = "tajne";
+  login2.ConnectionDefName = defName;
+  login2.Klient = client;
+  ASSERT_TRUE(CurrentUser()->Zaloguj(login2)) << scope.ui().texts().join('|').toStdString();
+  struct Logout {
+    ~Logout() {
+      kvResetCurrentUser();
+      KvConnectionManager::instance().setConnectionFactory({});
+    }
+  } logout;
+  {
+    KvAcquiredConnection holderConnection(QStringLiteral("DANE_") + defName, defName);
+    ASSERT_NE(qobject_cast<TKvConnection*>(holderConnection.get()), nullptr);
+    holderConnection->open();
+    TKvQuery holder(nullptr, "Zamowienia");
+    holder.setConnection(holderConnection.get());
+    holder.Initialize(nullptr, true, def, nullptr, {}, false);
+    holder.fieldByName("Nr Id")->setProviderFlags(pfInKey | pfInWhere | pfInUpdate);
+    holder.edit();  // row 1, locked through the data connection
+    ASSERT_EQ(holder.state(), dsEdit);
+    TKvQuery& qr = open();
+    scope.ui().answers = {mrNo};
+    EXPECT_THROW(qr.edit(), EKvAbort);
+    EXPECT_EQ(qr.state(), dsBrowse);
+    EXPECT_EQ(scope.ui().texts(),
+              QStringList{"Odświeżyć dane?\r\nSystem nie może edytować wybranego rekordu.\r\nRekord zablokowany przez "
+                          "innego użytkownika [ Jan Testowy ] z komputera o adresie IP [ 127.0.0.1 ]."});
+    EXPECT_EQ(locksOfA(), 0);
+    holder.cancel();
+  }
+  TKvQuery& qr = *query;
+  scope.ui().messages.clear();
   b->execSQL(QStringLiteral("SELECT pg_advisory_lock(:T, 1)"), {tableOid()});
-  scope.ui().answers = {mrNo};
-  EXPECT_THROW(qr.edit(), EKvAbort);
-  EXPECT_EQ(qr.state(), dsBrowse);
-  EXPECT_EQ(scope.ui().texts(),
-            QStringList{"Odświeżyć dane?\r\nSystem nie może edytować wybranego rekordu.\r\nRekord zablokowany przez "
-                        "innego użytkownika [ " + name + " ] z komputera o adresie IP [ 127.0.0.1 ]."});
-  EXPECT_EQ(locksOfA(), 0);
   // Without the check the refused lock still refuses.
   useLocks(false, false);
   scope.ui().messages.clear();
