@@ -15,6 +15,7 @@
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvDataSource.h"
 #include "platform/db/dataset/KvField.h"
+#include "platform/db/update/KvDataSetRowAccess.h"
 #include "platform/db/update/KvSqlGenerator.h"
 #include "platform/db/update/KvTableAdapter.h"
 
@@ -343,6 +344,7 @@ void TKvCustomQuery::notifyEvent(KvDataSetEvent event, const TDataSetNotifyEvent
       break;
     case E::BeforePost:
       platform();
+      if (state() == dsEdit) checkLostLocks(KvLockHoldKind::Edit);
       beforePostChecks();
       callScript(QStringLiteral("BeforePost"), true);
       break;
@@ -623,9 +625,7 @@ void TKvCustomQuery::CheckRowLock() {
   if (checkVersion) {
     version = versionColumn();
     KvField* vf = fieldByName(version);
-    QString type = QStringLiteral("timestamp");
-    for (const KvFieldDef& d : fieldDefs())
-      if (d.name.compare(version, Qt::CaseInsensitive) == 0 && d.serverType == 1184) type = QStringLiteral("timestamptz");
+    const QString type = versionType(version);
     (void)vf;
     versionSql = QStringLiteral("EXISTS(SELECT * FROM ") + quotedTable() + QStringLiteral(" WHERE ") +
                  quotedColumn(key) + QStringLiteral(" = :") + keyParam + QStringLiteral(" AND date_trunc('milliseconds', ") +
@@ -663,6 +663,56 @@ void TKvCustomQuery::CheckRowLock() {
     kvAbort();
   }
   if (!locked.isEmpty()) askRefresh(locked);
+}
+
+QString TKvCustomQuery::versionType(const QString& version) const {
+  for (const KvFieldDef& d : fieldDefs())
+    if (d.name.compare(version, Qt::CaseInsensitive) == 0 && d.serverType == 1184) return QStringLiteral("timestamptz");
+  return QStringLiteral("timestamp");
+}
+
+void TKvCustomQuery::checkLostLocks(KvLockHoldKind kind) {
+  if (!lockOptionsActive() || !connection()) return;
+  KvRowLockRegistry* r = m_holds->registry();
+  if (!r || !r->hasHolds(this)) return;
+  // A statement finds a lost connection and restores it (the holds become lost).
+  KvCommand(connection(), QStringLiteral("SELECT 1")).executeScalar();
+  const auto lost = r->lostRows(this, kind);
+  if (lost.isEmpty()) return;
+  const QString key = singleKeyField(false);
+  QString version;
+  try {
+    version = versionColumn();
+  } catch (const EKvError&) {
+    // Without a version column nothing shows the row is as read.
+  }
+  KvField* vf = version.isEmpty() ? nullptr : findField(version);
+  bool refused = false, changed = false;
+  for (const auto& [id, row] : lost) {
+    if (!r->retake(id)) {
+      refused = true;
+      continue;
+    }
+    if (!vf) {
+      refused = true;
+      continue;
+    }
+    const QVariant asRead = row >= 0 ? KvDataSetRowAccess(*this).oldValue(row, vf) : vf->oldValue();
+    KvCommand cmd(connection(),
+                  QStringLiteral("SELECT NOT EXISTS(SELECT * FROM ") + quotedTable() + QStringLiteral(" WHERE ") +
+                      quotedColumn(key) + QStringLiteral(" = CAST(:K AS bigint) AND date_trunc('milliseconds', ") +
+                      quotedColumn(version) + QStringLiteral(") IS NOT DISTINCT FROM date_trunc('milliseconds', CAST(:V AS ") +
+                      versionType(version) + QStringLiteral(")))"));
+    cmd.paramByName(QStringLiteral("K")).setValue(id.second);
+    KvParam& v = cmd.paramByName(QStringLiteral("V"));
+    v.setDataType(vf->dataType());
+    v.setValue(asRead);
+    if (cmd.executeScalar().toBool()) changed = true;
+  }
+  if (!refused && !changed) return;
+  QString message = KvTableAdapter::lockLostMessage();
+  if (changed) message += QStringLiteral("\r\nRekord zmieniony przez innego użytkownika");
+  throw EKvException(message);
 }
 
 QString TKvCustomQuery::lockedMessage(int pid) {

@@ -291,6 +291,7 @@ void TKvQuery::installAdapterEvents() {
         break;
     }
   };
+  a->BeforeApplyUpdates = [this](KvDataSet*) { checkLostLocks(KvLockHoldKind::Pending); };
   a->AfterApplyUpdates = [this](KvDataSet*, int errors) {
     releasePendingHolds(false);
     if (m_scripting) m_scripting->CallFunction(QStringLiteral("AfterApplyUpdates"), QVariantList{errors});

@@ -195,6 +195,10 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
   void startEdit(KvDataSet& dataSet, int row) override;
   void cancelEdit(KvDataSet& dataSet) override;
 
+  // What the user reads when a row's lock went with a lost connection before
+  // the row was written (every kind of row lock says the same).
+  static QString lockLostMessage();
+
   // Whether the current row is locked by this adapter (lmPessimistic).
   bool rowLocked() const { return m_locked; }
   // The connection of the adapter's own that holds pessimistic locks (nullptr until one is needed).

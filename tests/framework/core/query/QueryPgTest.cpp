@@ -21,6 +21,8 @@
 #include "platform/db/dataset/KvField.h"
 #include "platform/db/update/KvTableAdapter.h"
 
+#include <QtCore/QThread>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -630,6 +632,83 @@ TEST_P(QueryPg, VersionIsComparedToTheMillisecond) {
   scope.ui().messages.clear();
   qr.edit();
   EXPECT_EQ(qr.state(), dsEdit);
+  qr.cancel();
+}
+
+// A lost connection takes the session's advisory locks with it. Before the
+// row is written the lock is taken again and the row checked: unchanged, the
+// save goes on; changed by another session meanwhile, the save is refused
+// with the lost-lock message and the row's own, and nothing is overwritten.
+TEST_P(QueryPg, ALockLostWithTheConnectionIsTakenAgainOrTheSaveIsRefused) {
+  def->SetUseStandardPermissions(false);
+  useLocks(true, true);
+  TKvField* f = def->Fields()->Add();
+  f->SetName("dtak");
+  f->SetInFieldDefs(false);
+  TKvQuery& qr = open();
+  auto dropA = [&] {
+    const int pid = a->pid();
+    fixture->admin().execSQL(QStringLiteral("SELECT pg_terminate_backend(:P)"), {pid});
+    for (int i = 0; i < 200 && fixture->admin().execSQLScalar(
+                                   QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = :P"), {pid}).toInt();
+         ++i)
+      QThread::msleep(10);
+  };
+  auto nameOf1 = [&] {
+    return b->execSQLScalar(QStringLiteral("SELECT nazwa FROM public.%1 WHERE \"Nr Id\" = 1").arg(quotedTable)).toString();
+  };
+  qr.edit();
+  qr.fieldByName("nazwa")->setValue("a1");
+  EXPECT_EQ(locksOfA(), 1);
+  dropA();
+  qr.post();  // nobody changed the row: the lock is taken again
+  EXPECT_EQ(nameOf1(), "a1");
+  EXPECT_EQ(locksOfA(), 0);
+
+  qr.edit();
+  qr.fieldByName("nazwa")->setValue("a2");
+  dropA();
+  b->execSQL(QStringLiteral("UPDATE public.%1 SET nazwa = 'b', dtak = dtak + interval '1 second' WHERE \"Nr Id\" = 1")
+                 .arg(quotedTable));
+  try {
+    qr.post();
+    ADD_FAILURE() << "the row was written without its lock";
+  } catch (const EKvException& e) {
+    EXPECT_EQ(e.message(), "Blokada rekordu została utracona po zerwaniu połączenia z bazą danych. Zmiany nie zostały "
+                           "zapisane: odśwież rekord i wprowadź je ponownie.\r\nRekord zmieniony przez innego użytkownika");
+  }
+  EXPECT_EQ(qr.state(), dsEdit);
+  EXPECT_EQ(nameOf1(), "b");
+  qr.cancel();
+  EXPECT_EQ(locksOfA(), 0);
+}
+
+// A column the server changes on every write (here by a trigger) comes back
+// with the write: the version check that follows one's own post compares
+// with what the server holds, so the next edit is not refused.
+TEST_P(QueryPg, AColumnTheServerChangesIsReadBackAndTheNextEditPasses) {
+  def->SetUseStandardPermissions(false);
+  useLocks(false, true);
+  fixture->admin().execSQL(QStringLiteral(
+      "CREATE OR REPLACE FUNCTION public.kv_test_dtak() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+      "NEW.dtak := clock_timestamp(); RETURN NEW; END $$"));
+  fixture->admin().execSQL(QStringLiteral("CREATE TRIGGER kv_dtak BEFORE UPDATE ON public.%1 FOR EACH ROW EXECUTE "
+                                          "FUNCTION public.kv_test_dtak()").arg(quotedTable));
+  TKvField* f = def->Fields()->Add();
+  f->SetName("dtak");
+  f->SetInFieldDefs(false);
+  f->SetOptions(KvDef::TFDDataOptions(KvDef::coAfterUpdChanged));
+  TKvQuery& qr = open();
+  qr.edit();
+  qr.fieldByName("nazwa")->setValue("po zapisie");
+  qr.post();
+  const QVariant onServer = b->execSQLScalar(
+      QStringLiteral("SELECT dtak FROM public.%1 WHERE \"Nr Id\" = 1").arg(quotedTable));
+  EXPECT_EQ(qr.fieldByName("dtak")->value().toDateTime(), onServer.toDateTime());
+  EXPECT_NE(onServer.toDateTime(), QDateTime(QDate(2024, 1, 1), QTime(12, 0, 0, 123)));
+  qr.edit();
+  EXPECT_EQ(qr.state(), dsEdit);
+  EXPECT_TRUE(scope.ui().texts().isEmpty()) << scope.ui().texts().join('|').toStdString();
   qr.cancel();
 }
 
