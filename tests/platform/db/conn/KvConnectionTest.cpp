@@ -661,11 +661,25 @@ TEST_F(KvConnectionTest, AfterAReconnectOnlyReadingStatementsAreSentAgain) {
   EXPECT_TRUE(conn.connected());
   EXPECT_EQ(conn.restoredCount, 1);
   EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM kv_retry").toInt(), 0);
+  // A SELECT calling a function of our own may have written: not sent again either.
+  exec("CREATE OR REPLACE FUNCTION kv_retry_log() RETURNS int LANGUAGE plpgsql AS "
+       "$$ BEGIN INSERT INTO kv_retry (v) VALUES (7); PERFORM pg_sleep(1); RETURN 1; END $$");
+  killer = breakSoon();
+  try {
+    conn.execSQLScalar("SELECT kv_retry_log()");
+    ADD_FAILURE() << "a SELECT calling a writing function was sent again after the reconnect";
+  } catch (const KvDbError& e) {
+    EXPECT_TRUE(e.text().contains("Nie wiadomo, czy zmiana została zapisana")) << e.text().toStdString();
+  }
+  killer.join();
+  exec("DROP FUNCTION kv_retry_log()");
+  EXPECT_EQ(conn.restoredCount, 2);
+  EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM kv_retry").toInt(), 0);
   // A read that breaks the same way is run again.
   killer = breakSoon();
   EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM kv_retry, pg_sleep(1)").toInt(), 0);
   killer.join();
-  EXPECT_EQ(conn.restoredCount, 2);
+  EXPECT_EQ(conn.restoredCount, 3);
   // A write on a session the server had ended before was never sent: it runs after the reconnect.
   terminate(conn.pid());
   EXPECT_EQ(conn.execSQL("INSERT INTO kv_retry (v) VALUES (:v)", {2}), 1);
@@ -690,6 +704,16 @@ TEST_F(KvConnectionTest, AfterAReconnectOnlyReadingStatementsAreSentAgain) {
       {"update t set a = 1", false},
       {"FETCH FORWARD 5 FROM c", false},
       {"", false},
+      // Functions: the server's reading ones only; any other may write.
+      {"SELECT count(*), max(a), CAST(b AS numeric(10,2)) FROM t WHERE a IN (1, 2) AND EXISTS (SELECT 1)", true},
+      {"SELECT lower(nazwa) FROM t WHERE date_trunc('day', d) = now()", true},
+      {"SELECT zapisz_log(1)", false},
+      {"SELECT * FROM t WHERE a = public.licz(2)", false},
+      {"SELECT pg_catalog.count(*) FROM t", false},
+      {"SELECT \"Zapisz\"(1)", false},
+      {"SELECT x FROM moja_funkcja ()", false},
+      {"SELECT pg_try_advisory_lock(1, 2)", false},
+      {"SELECT 'f(1)' FROM t", true},
   };
   for (const Case& c : cases) EXPECT_EQ(KvConnection::isReadOnlyStatement(c.sql), c.readOnly) << c.sql;
 }
@@ -811,9 +835,10 @@ TEST_F(KvConnectionTest, WorkWaitsForTheOutermostTransactionsEnd) {
 TEST(KvConnectionString, APasswordInsideTheAdvancedOptionsIsNotShown) {
   KvConnection c;
   c.setConnectionString("Server=h;PGAdvanced=sslmode=require");
-  c.params().setValue("PGAdvanced", "sslmode=require;password=Tajne1;connect_timeout=5");
+  c.params().setValue("PGAdvanced", "sslmode=require;password=Tajne1;connect_timeout=5;sslpassword=Tajne2");
   const QString text = c.connectionString();
   EXPECT_FALSE(text.contains("Tajne1")) << text.toStdString();
+  EXPECT_FALSE(text.contains("Tajne2")) << text.toStdString();
   EXPECT_TRUE(text.contains("sslmode=require"));
   EXPECT_TRUE(text.contains("connect_timeout=5"));
 }
