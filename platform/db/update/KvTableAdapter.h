@@ -185,6 +185,10 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
 
   // --- events
   TUpdateRecordEvent OnUpdateRecord;
+  // Whether OnUpdateRecord wants to see the rows now (unset: it does). A
+  // handler that would only take the default action lets the rows go as one
+  // pipeline.
+  std::function<bool()> OnUpdateRecordWanted;
   TUpdateErrorEvent OnUpdateError;
   TReconcileErrorEvent OnReconcileError;
   TApplyEvent BeforeApplyUpdates;

@@ -272,7 +272,8 @@ void KvTableAdapter::acceptApplied(const QHash<KvTableAdapter*, std::vector<int>
 bool KvTableAdapter::canPipeline() const {
   // Each row's statement must not depend on what an earlier one answered, and
   // nobody may want to look at or decide about a single row.
-  return !OnUpdateRecord && !OnUpdateError && details().isEmpty() && m_options.lockMode == lmNone &&
+  const bool updateRecord = OnUpdateRecord && (!OnUpdateRecordWanted || OnUpdateRecordWanted());
+  return !updateRecord && !OnUpdateError && details().isEmpty() && m_options.lockMode == lmNone &&
          (m_options.refreshMode != rmAll || m_sql.fetchRowSQL.trimmed().isEmpty()) &&
          m_sql.insertSQL.trimmed().isEmpty() && m_sql.modifySQL.trimmed().isEmpty() &&
          m_sql.deleteSQL.trimmed().isEmpty() &&
