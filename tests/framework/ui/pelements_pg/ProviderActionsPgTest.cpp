@@ -171,6 +171,21 @@ TEST_F(ProviderActionsPg, ASaveRefusedAtCommitIsShownAndKeepsTheChanges) {
   EXPECT_EQ(serverNames(), QString(before).replace("Jan Nowak", "Jan Nowak-Kowalski"));
 }
 
+// "Zapisz" of cached changes on a data source that saves at once: the user is
+// told why nothing was saved.
+TEST_F(ProviderActionsPg, ASaveOfCachedChangesOnASourceWithoutThemSaysWhy) {
+  TKvUIActionButton* edit = button("Edytuj", atEdit);
+  TKvUIActionButton* save = button("Zapisz", atPostApplyUpdates);
+  TKvUIActionButton* apply = button("Zatwierdz", atApplyUpdates);
+  TKvCustomProvider* p = compose();
+  ASSERT_NE(p, nullptr);
+  EXPECT_FALSE(apply->Button()->isEnabled());  // nothing is ever pending here
+  click(edit);
+  p->DataSet()->fieldByName("nazwa")->setValue(QStringLiteral("zmiana"));
+  click(save);
+  EXPECT_EQ(ui.service->texts(), QStringList{"Nieobsługiwane CachedUpdates przed obiekt biznesowy [KLIENCI]"});
+}
+
 TEST_F(ProviderActionsPg, AnEmptyResultDisablesWhatNeedsARow) {
   TKvUIActionButton* add = button("Dodaj", atInsert);
   TKvUIActionButton* edit = button("Edytuj", atEdit);
