@@ -506,16 +506,19 @@ void TKvCustomQuery::lockRowAs(const KvLockHolder& holder) {
     kvAbort();
   }
   if (!refused) return;
+  // The holder may let the row go (and another take it) between the try and
+  // the look-up: try again a few times, until the lock or a holder is found.
   int pid = 0;
-  try {
-    pid = lockHolderPid();
-  } catch (const std::exception&) {
-    // Let go meanwhile: one more try.
+  for (int attempt = 0; attempt < 5 && pid == 0; ++attempt) {
     try {
-      const KvRowLockRegistry::RowId id{tableOid(), fieldByName(key)->value().toLongLong()};
-      if (m_holds->registry()->acquire(id, holder)) return;
       pid = lockHolderPid();
     } catch (const std::exception&) {
+      try {
+        const KvRowLockRegistry::RowId id{tableOid(), fieldByName(key)->value().toLongLong()};
+        if (m_holds->registry()->acquire(id, holder)) return;
+      } catch (const std::exception&) {
+        break;
+      }
     }
   }
   askRefresh(lockedMessage(pid));
