@@ -739,11 +739,47 @@ void KvConnection::commit() {
   KvStatement st;
   st.sql = m_txDepth == 1 ? QByteArrayLiteral("COMMIT") : "RELEASE SAVEPOINT kv_sp_" + QByteArray::number(m_txDepth - 1);
   const int depth = m_txDepth;
+  // The outermost transaction's id: when the connection is lost while COMMIT
+  // runs, the new session asks the server whether it committed.
+  qint64 xid = 0;
+  if (depth == 1) {
+    try {
+      KvStatement q;
+      q.sql = QByteArrayLiteral("SELECT txid_current()");
+      const KvResult r = run(q, amBlocking);
+      if (r.rowCount() > 0) xid = r.value(0, 0).toLongLong();
+    } catch (const KvDbError&) {
+      // A transaction in error: its COMMIT rolls back anyway.
+    }
+  }
   try {
     run(st, amBlocking);
+  } catch (const KvDbError& e) {
+    if (depth != 1) throw;
+    m_txDepth = 0;  // a failed COMMIT ends the transaction
+    if (!e.isConnectionLost() || xid <= 0) {
+      endTransaction(false);
+      throw;
+    }
+    QString status;
+    try {
+      status = execSQLScalar(QStringLiteral("SELECT txid_status(CAST(:X AS bigint))"), {xid}).toString();
+    } catch (const std::exception&) {
+    }
+    if (status == QLatin1String("committed")) {
+      trace(QStringLiteral("the connection was lost during COMMIT; the transaction committed"));
+      endTransaction(true);
+      return;
+    }
+    endTransaction(false);
+    if (status == QLatin1String("aborted")) throw;
+    throw KvDbError(KvDbError::Kind::Connection,
+                    QStringLiteral("Połączenie z bazą danych zostało przerwane w trakcie zatwierdzania transakcji. "
+                                   "Nie wiadomo, czy zmiany zostały zapisane: sprawdź dane przed ponowieniem. (") +
+                        e.text() + QLatin1Char(')'));
   } catch (...) {
     if (depth == 1) {
-      m_txDepth = 0;  // a failed COMMIT ends the transaction
+      m_txDepth = 0;
       endTransaction(false);
     }
     throw;

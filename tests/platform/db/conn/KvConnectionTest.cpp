@@ -718,6 +718,38 @@ TEST_F(KvConnectionTest, AfterAReconnectOnlyReadingStatementsAreSentAgain) {
   for (const Case& c : cases) EXPECT_EQ(KvConnection::isReadOnlyStatement(c.sql), c.readOnly) << c.sql;
 }
 
+// A connection lost while COMMIT runs: the new session asks the server what
+// became of the transaction. Here the server ends the session at COMMIT (a
+// deferred trigger), so it rolled back: the error is the loss, the
+// end-of-transaction handlers hear "not committed", and nothing was written.
+TEST_F(KvConnectionTest, ACommitWhoseConnectionIsLostAsksTheServerWhatHappened) {
+  exec("DROP TABLE IF EXISTS kv_commit_lost; CREATE TABLE kv_commit_lost (v int)");
+  exec("CREATE OR REPLACE FUNCTION kv_commit_lost_kill() RETURNS trigger LANGUAGE plpgsql AS "
+       "$$ BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(1); RETURN NULL; END $$");
+  exec("CREATE CONSTRAINT TRIGGER kv_commit_lost_t AFTER INSERT ON kv_commit_lost DEFERRABLE INITIALLY DEFERRED "
+       "FOR EACH ROW EXECUTE FUNCTION kv_commit_lost_kill()");
+  conn.lost = [](const KvDbError&) { return KvRecoverAction::Retry; };
+  int ends = 0;
+  bool committed = true;
+  conn.startTransaction();
+  conn.whenTransactionEnds([&](bool c) {
+    ++ends;
+    committed = c;
+  });
+  conn.execSQL("INSERT INTO kv_commit_lost VALUES (:v)", {1});
+  try {
+    conn.commit();
+    ADD_FAILURE() << "the COMMIT did not fail";
+  } catch (const KvDbError& e) {
+    EXPECT_TRUE(e.isConnectionLost()) << e.text().toStdString();
+  }
+  EXPECT_EQ(ends, 1);
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(conn.transactionDepth(), 0);
+  EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM kv_commit_lost").toInt(), 0);
+  exec("DROP TABLE kv_commit_lost; DROP FUNCTION kv_commit_lost_kill()");
+}
+
 TEST_F(KvConnectionTest, RetriesOfAReconnectAreBounded) {
   // While the server refuses every connect, "Retry" is answered each time.
   int asked = 0;
