@@ -7,7 +7,8 @@
 #include "framework/core/query/TKvQuery.h"
 #include "platform/base/KvUiService.h"
 #include "platform/db/conn/KvConnection.h"
-#include "platform/db/conn/KvTransactionGuard.h"
+#include "framework/core/routines/KvUtils.h"
+#include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvField.h"
 #include "platform/db/update/KvSchemaAdapter.h"
 #include "platform/db/update/KvTableAdapter.h"
@@ -121,33 +122,41 @@ int TKvADQueryProvider::ApplyUpdates() {
   for (KvDataSet* ds : tree) ds->checkBrowseMode();
   KvConnection* conn = Query()->connection();
   if (!conn) throw EKvException(QStringLiteral("Brak połączenia z bazą danych"));
+  const QString head = QStringLiteral("Wystąpił błąd. Zmiany nie zostały zapisane do bazy danych\r\n");
+  // The apply is its own transaction (or joins a caller's): it ends before the
+  // saving-error dialog and the after-apply script run, so nothing another data
+  // source writes on the shared connection meanwhile can be rolled back with it.
+  // Rows count as saved only when the outermost transaction commits.
   int errors = 0;
-  {
-    KvTransactionGuard tx(*conn);
+  QString failure;
+  try {
     if (KvSchemaAdapter* schema = Query()->updateAdapter()->schemaAdapter()) {
       errors = schema->applyUpdates(0);
     } else {
       // Without a schema adapter every cached dataset of the tree applies its
-      // own changes, inside the one transaction, stopping at the first error.
-      for (KvDataSet* ds : tree) {
-        auto* q = qobject_cast<TKvCustomQuery*>(ds);
-        if (!q || !q->cachedUpdates()) continue;
-        errors += q->updateAdapter()->applyUpdates(0);
-        if (errors) break;
-      }
-    }
-    if (errors) {
-      QString message = QStringLiteral("Wystąpił błąd. Zmiany nie zostały zapisane do bazy danych\r\n");
+      // own changes, in the one transaction, stopping at the first error.
+      QList<KvTableAdapter*> adapters;
       for (KvDataSet* ds : tree)
-        if (auto* q = qobject_cast<TKvQuery*>(ds)) message += q->GetLastErrors() + QStringLiteral("\r\n");
-      // The guard rolls back; the rows keep their cached changes.
-      throw EKvException(message);
+        if (auto* q = qobject_cast<TKvCustomQuery*>(ds); q && q->cachedUpdates()) adapters << q->updateAdapter();
+      errors = KvTableAdapter::applyTogether(adapters, 0);
     }
-    tx.commit();
+  } catch (const EKvAbort&) {
+    throw;
+  } catch (const EKvException&) {
+    throw;
+  } catch (const std::exception& e) {
+    // A failing COMMIT, a lost connection, a refused apply: the changes stay
+    // pending and the user is told, with the server's text.
+    failure = DBErrorMessage(e);
   }
-  for (KvDataSet* ds : tree)
-    if (auto* q = qobject_cast<TKvCustomQuery*>(ds))
-      if (q->cachedUpdates()) q->updateAdapter()->commitUpdates();
+  if (!failure.isNull()) throw EKvException(head + failure);
+  if (errors) {
+    QString message = head;
+    for (KvDataSet* ds : tree)
+      if (auto* q = qobject_cast<TKvQuery*>(ds)) message += q->GetLastErrors() + QStringLiteral("\r\n");
+    // Rolled back; the rows keep their cached changes.
+    throw EKvException(message);
+  }
   return errors;
 }
 

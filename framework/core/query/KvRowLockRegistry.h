@@ -5,7 +5,8 @@
 // waiting in the change cache. The server lock is taken with the first hold
 // and released with the last, so every lock taken is released exactly once
 // however the holds come and go. A restored connection is a new server
-// session: the registry forgets everything then.
+// session that holds none of them: the holds are kept as lost until their
+// owner takes the lock again (and checks the row) or lets the hold go.
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -46,9 +47,17 @@ class KvRowLockRegistry : public QObject {
   // Store rows of the owner's Pending holds.
   QList<int> pendingRows(const void* owner) const;
   int holdCount(const RowId& row) const { return m_holds.value(row).size(); }
+  // Whether the owner has any hold, held or lost.
+  bool hasHolds(const void* owner) const;
   bool isLocked(const RowId& row) const { return m_holds.contains(row); }
-  // Forgets every hold without asking the server (a new server session).
-  void reset() { m_holds.clear(); }
+  // The rows of the owner's holds of a kind whose lock went with a lost
+  // connection, each with the store row of its hold (-1 for none).
+  QList<QPair<RowId, int>> lostRows(const void* owner, KvLockHoldKind kind) const;
+  // Takes a lost row's lock again on the server; its holds are held again.
+  // False when another session holds it now (the holds stay lost).
+  bool retake(const RowId& row);
+  // The server session was replaced: every hold becomes lost.
+  void sessionLost();
 
  private:
   explicit KvRowLockRegistry(KvConnection* connection);
@@ -58,4 +67,5 @@ class KvRowLockRegistry : public QObject {
 
   KvConnection* m_connection;
   QHash<RowId, QList<KvLockHolder>> m_holds;
+  QHash<RowId, QList<KvLockHolder>> m_lost;  // holds whose server lock went with the old session
 };

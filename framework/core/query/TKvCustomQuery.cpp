@@ -4,6 +4,7 @@
 #include "framework/core/model/TKvDataSet.h"
 #include "framework/core/query/KvRowLockRegistry.h"
 #include "framework/core/routines/KvUtils.h"
+#include "framework/core/session/KvSessionSql.h"
 #include "framework/core/session/KvSqlFlavour.h"
 #include "framework/core/session/TUser.h"
 #include "platform/base/KvUiService.h"
@@ -14,6 +15,7 @@
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvDataSource.h"
 #include "platform/db/dataset/KvField.h"
+#include "platform/db/update/KvDataSetRowAccess.h"
 #include "platform/db/update/KvSqlGenerator.h"
 #include "platform/db/update/KvTableAdapter.h"
 
@@ -62,6 +64,14 @@ TKvCustomQuery::TKvCustomQuery(QObject* parent) : KvQueryDataSet(parent) {
   m_adapter = new KvTableAdapter(this, nullptr, this);
   m_adapter->setObjectName(QStringLiteral("InternalUpdateSQL"));
   m_holds = std::make_unique<KvRowLockHolds>(this);
+  // A row's lock goes only when its change is on the server for good or cancelled.
+  connect(m_adapter, &KvTableAdapter::changesSettled, this, [this] {
+    try {
+      releasePendingHolds(false);
+    } catch (...) {
+      // The server session ends the lock at worst; the change itself is settled.
+    }
+  });
 }
 
 TKvCustomQuery::~TKvCustomQuery() {
@@ -242,6 +252,7 @@ void TKvCustomQuery::cancelDetails() {
 
 void TKvCustomQuery::beforeDelete() {
   checkPermission(QStringLiteral(".delete"), QStringLiteral("System nie może usunąć obiektu ["));
+  m_deleteRow = activeRow();
   lockRowAs(KvLockHolder{this, KvLockHoldKind::Delete});
   try {
     callScript(QStringLiteral("BeforeDelete"), true);
@@ -333,6 +344,7 @@ void TKvCustomQuery::notifyEvent(KvDataSetEvent event, const TDataSetNotifyEvent
       break;
     case E::BeforePost:
       platform();
+      if (state() == dsEdit) checkLostLocks(KvLockHoldKind::Edit);
       beforePostChecks();
       callScript(QStringLiteral("BeforePost"), true);
       break;
@@ -493,7 +505,23 @@ void TKvCustomQuery::lockRowAs(const KvLockHolder& holder) {
     KvUiService::instance().showError(error);
     kvAbort();
   }
-  if (refused) askRefresh(lockedMessage());
+  if (!refused) return;
+  // The holder may let the row go (and another take it) between the try and
+  // the look-up: try again a few times, until the lock or a holder is found.
+  int pid = 0;
+  for (int attempt = 0; attempt < 5 && pid == 0; ++attempt) {
+    try {
+      pid = lockHolderPid();
+    } catch (const std::exception&) {
+      try {
+        const KvRowLockRegistry::RowId id{tableOid(), fieldByName(key)->value().toLongLong()};
+        if (m_holds->registry()->acquire(id, holder)) return;
+      } catch (const std::exception&) {
+        break;
+      }
+    }
+  }
+  askRefresh(lockedMessage(pid));
 }
 
 void TKvCustomQuery::releaseHold(KvLockHoldKind kind) {
@@ -531,8 +559,8 @@ void TKvCustomQuery::finishDeleteHold() {
   if (!lockOptionsActive() || !connection()) return;
   KvRowLockRegistry* r = m_holds->registry();
   // A deleted row in the change cache stays locked until applied or cancelled.
-  if (cachedUpdates())
-    r->transfer(this, KvLockHoldKind::Delete, -2 - static_cast<int>(r->pendingRows(this).size()));
+  if (cachedUpdates() && m_deleteRow >= 0)
+    r->transfer(this, KvLockHoldKind::Delete, m_deleteRow);
   else
     r->release(this, KvLockHoldKind::Delete);
 }
@@ -541,9 +569,11 @@ void TKvCustomQuery::releasePendingHolds(bool all) {
   if (!connection()) return;
   KvRowLockRegistry* r = m_holds->registry();
   if (!r) return;
-  const auto& errors = m_adapter->rowErrors();
+  // The change log says what is still pending: a row rolled back with the
+  // rest of an all-or-nothing apply, or applied inside a transaction that
+  // has not committed yet, keeps its lock.
   for (int row : r->pendingRows(this))
-    if (all || !errors.contains(row)) r->release(this, KvLockHoldKind::Pending, row);
+    if (all || !m_adapter->isPending(row)) r->release(this, KvLockHoldKind::Pending, row);
 }
 
 void TKvCustomQuery::releaseHolds() {
@@ -598,9 +628,7 @@ void TKvCustomQuery::CheckRowLock() {
   if (checkVersion) {
     version = versionColumn();
     KvField* vf = fieldByName(version);
-    QString type = QStringLiteral("timestamp");
-    for (const KvFieldDef& d : fieldDefs())
-      if (d.name.compare(version, Qt::CaseInsensitive) == 0 && d.serverType == 1184) type = QStringLiteral("timestamptz");
+    const QString type = versionType(version);
     (void)vf;
     versionSql = QStringLiteral("EXISTS(SELECT * FROM ") + quotedTable() + QStringLiteral(" WHERE ") +
                  quotedColumn(key) + QStringLiteral(" = :") + keyParam + QStringLiteral(" AND date_trunc('milliseconds', ") +
@@ -608,7 +636,11 @@ void TKvCustomQuery::CheckRowLock() {
                  QStringLiteral(" AS ") + type + QStringLiteral("))) AS version");
   }
   QString sql = QStringLiteral("SELECT ");
-  if (checkLock) sql += QStringLiteral("EXISTS(SELECT pid FROM pg_locks WHERE ") + otherLocksWhere(keyParam) + QStringLiteral(") AS lock");
+  // The holder is read in the same statement: named by its process, it stays
+  // named even when it lets the row go a moment later.
+  if (checkLock)
+    sql += QStringLiteral("(SELECT pid FROM pg_locks WHERE ") + otherLocksWhere(keyParam) +
+           QStringLiteral(" ORDER BY pid LIMIT 1) AS lock");
   if (checkLock && checkVersion) sql += QStringLiteral(", ");
   if (checkVersion) sql += versionSql;
 
@@ -620,8 +652,9 @@ void TKvCustomQuery::CheckRowLock() {
     if (checkVersion) setTyped(cmd, oldParam(version), fieldByName(version));
     KvResult r = cmd.open();
     if (r.rowCount() > 0) {
-      if (checkLock && r.value(0, QStringLiteral("lock")).toBool())
-        locked = lockedMessage();
+      const QVariant holder = checkLock ? r.value(0, QStringLiteral("lock")) : QVariant();
+      if (holder.isValid() && !holder.isNull())
+        locked = lockedMessage(holder.toInt());
       else if (checkVersion && r.value(0, QStringLiteral("version")).toBool())
         locked = QStringLiteral("Rekord zmieniony przez innego użytkownika");
     }
@@ -635,11 +668,61 @@ void TKvCustomQuery::CheckRowLock() {
   if (!locked.isEmpty()) askRefresh(locked);
 }
 
-QString TKvCustomQuery::lockedMessage() {
+QString TKvCustomQuery::versionType(const QString& version) const {
+  for (const KvFieldDef& d : fieldDefs())
+    if (d.name.compare(version, Qt::CaseInsensitive) == 0 && d.serverType == 1184) return QStringLiteral("timestamptz");
+  return QStringLiteral("timestamp");
+}
+
+void TKvCustomQuery::checkLostLocks(KvLockHoldKind kind) {
+  if (!lockOptionsActive() || !connection()) return;
+  KvRowLockRegistry* r = m_holds->registry();
+  if (!r || !r->hasHolds(this)) return;
+  // A statement finds a lost connection and restores it (the holds become lost).
+  KvCommand(connection(), QStringLiteral("SELECT 1")).executeScalar();
+  const auto lost = r->lostRows(this, kind);
+  if (lost.isEmpty()) return;
+  const QString key = singleKeyField(false);
+  QString version;
+  try {
+    version = versionColumn();
+  } catch (const EKvError&) {
+    // Without a version column nothing shows the row is as read.
+  }
+  KvField* vf = version.isEmpty() ? nullptr : findField(version);
+  bool refused = false, changed = false;
+  for (const auto& [id, row] : lost) {
+    if (!r->retake(id)) {
+      refused = true;
+      continue;
+    }
+    if (!vf) {
+      refused = true;
+      continue;
+    }
+    const QVariant asRead = row >= 0 ? KvDataSetRowAccess(*this).oldValue(row, vf) : vf->oldValue();
+    KvCommand cmd(connection(),
+                  QStringLiteral("SELECT NOT EXISTS(SELECT * FROM ") + quotedTable() + QStringLiteral(" WHERE ") +
+                      quotedColumn(key) + QStringLiteral(" = CAST(:K AS bigint) AND date_trunc('milliseconds', ") +
+                      quotedColumn(version) + QStringLiteral(") IS NOT DISTINCT FROM date_trunc('milliseconds', CAST(:V AS ") +
+                      versionType(version) + QStringLiteral(")))"));
+    cmd.paramByName(QStringLiteral("K")).setValue(id.second);
+    KvParam& v = cmd.paramByName(QStringLiteral("V"));
+    v.setDataType(vf->dataType());
+    v.setValue(asRead);
+    if (cmd.executeScalar().toBool()) changed = true;
+  }
+  if (!refused && !changed) return;
+  QString message = KvTableAdapter::lockLostMessage();
+  if (changed) message += QStringLiteral("\r\nRekord zmieniony przez innego użytkownika");
+  throw EKvException(message);
+}
+
+QString TKvCustomQuery::lockedMessage(int pid) {
   return QStringLiteral(
              "System nie może edytować wybranego rekordu.\r\nRekord zablokowany przez innego użytkownika [ %1 ] z "
              "komputera o adresie IP [ %2 ].")
-      .arg(GetRowLockHolderName(), GetRowLockHolderAddress());
+      .arg(holderName(pid), holderAddress(pid));
 }
 
 void TKvCustomQuery::askRefresh(const QString& reason) {
@@ -663,16 +746,26 @@ int TKvCustomQuery::lockHolderPid() {
 
 QString TKvCustomQuery::GetRowLockHolderName() {
   try {
-    const int pid = lockHolderPid();
-    const bool kavrin = kvSqlFlavourOf(connection()->database()) == KvSqlFlavour::Kavrin;
-    const QString sql =
-        kavrin ? QStringLiteral("SELECT VP.aprc FROM _kavrin.kavrin_sesje S JOIN _kavrin.v_prc VP ON VP.nprc = "
-                                "S.uzytkownik_id WHERE S.pid = CAST(:P1 AS integer) ORDER BY S.sesja_id DESC LIMIT 1")
-               : QStringLiteral("SELECT VP.aprc FROM ses S JOIN v_prc VP ON VP.nprc = S.nprc WHERE S.pid = "
-                                "CAST(:P1 AS integer) AND S.aktw = :P2 ORDER BY S.nrss DESC LIMIT 1");
+    return holderName(lockHolderPid());
+  } catch (const std::exception&) {
+    return QStringLiteral("BRAK");
+  }
+}
+
+QString TKvCustomQuery::GetRowLockHolderAddress() {
+  try {
+    return holderAddress(lockHolderPid());
+  } catch (const std::exception&) {
+    return QStringLiteral("BRAK");
+  }
+}
+
+QString TKvCustomQuery::holderName(int pid) {
+  try {
+    const QString sql = KvSessionSql::lockHolderName(kvSqlFlavourOf(connection()->database()));
+    if (pid <= 0 || sql.isEmpty()) return QStringLiteral("BRAK");
     KvCommand cmd(connection(), sql);
     cmd.paramByName(QStringLiteral("P1")).setValue(pid);
-    if (!kavrin) cmd.paramByName(QStringLiteral("P2")).setValue(QStringLiteral("T"));
     const QVariant v = cmd.executeScalar();
     if (!v.isValid() || v.isNull()) return QStringLiteral("BRAK");
     return v.toString();
@@ -681,9 +774,9 @@ QString TKvCustomQuery::GetRowLockHolderName() {
   }
 }
 
-QString TKvCustomQuery::GetRowLockHolderAddress() {
+QString TKvCustomQuery::holderAddress(int pid) {
   try {
-    const int pid = lockHolderPid();
+    if (pid <= 0) return QStringLiteral("BRAK");
     KvCommand cmd(connection(),
                   QStringLiteral("SELECT host(client_addr) FROM pg_stat_activity P WHERE P.pid = CAST(:P1 AS integer)"));
     cmd.paramByName(QStringLiteral("P1")).setValue(pid);

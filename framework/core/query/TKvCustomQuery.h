@@ -81,9 +81,14 @@ class TKvCustomQuery : public KvQueryDataSet, public IKvCustomQuery {
   virtual void afterOpenBind() {}
   // Enables the controls that opening disabled (when it did).
   void restoreOpenControls();
-  // Pending holds of the change cache: after an apply those of rows that no
-  // longer fail (all: every one, as after cancelling the changes).
+  // Pending holds of the change cache: those of rows whose change is no
+  // longer pending (all: every one, as after cancelling the changes).
   void releasePendingHolds(bool all);
+  // Before a row is written: holds of the kind whose lock went with a lost
+  // connection take it again, and the row must be as read (its version); else
+  // the write is refused with the lost-lock message (and the row's own when it
+  // changed). The connection is asked first, so a loss is found now.
+  void checkLostLocks(KvLockHoldKind kind);
 
   bool forceCancel() const { return m_forceCancel; }
   void setForceCancel(bool b) { m_forceCancel = b; }
@@ -117,7 +122,11 @@ class TKvCustomQuery : public KvQueryDataSet, public IKvCustomQuery {
   void finishDeleteHold();
   void releaseHolds();
   QString versionColumn() const;
-  QString lockedMessage();
+  QString versionType(const QString& version) const;
+  // The locked-row text naming the holder by its server process (0: unknown).
+  QString lockedMessage(int pid);
+  QString holderName(int pid);
+  QString holderAddress(int pid);
   [[noreturn]] void askRefresh(const QString& reason);
   int lockHolderPid();
   QString quotedTable() const;
@@ -131,6 +140,7 @@ class TKvCustomQuery : public KvQueryDataSet, public IKvCustomQuery {
   bool m_destroying = false;
   bool m_cancellingDetails = false;
   bool m_openDisabled = false;
+  int m_deleteRow = -1;  // the store row a delete is taking out
   friend class KvRowLockHolds;
   std::unique_ptr<class KvRowLockHolds> m_holds;
 };

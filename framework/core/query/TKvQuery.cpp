@@ -260,6 +260,9 @@ void TKvQuery::installAdapterEvents() {
     const QVariantList back = args.toList();
     if (back.size() > 1) action = static_cast<TFDErrorAction>(back.at(1).toInt());
   };
+  a->OnUpdateRecordWanted = [this] {
+    return !destroying() && m_scripting && m_scripting->FindLocal(QStringLiteral("OnUpdateRecord"));
+  };
   a->OnReconcileError = [](KvDataSet*, const KvRowError& error, TFDDAptReconcileAction& action) {
     KvTaskDialogSpec spec;
     spec.caption = QStringLiteral("Kavrin");
@@ -291,6 +294,7 @@ void TKvQuery::installAdapterEvents() {
         break;
     }
   };
+  a->BeforeApplyUpdates = [this](KvDataSet*) { checkLostLocks(KvLockHoldKind::Pending); };
   a->AfterApplyUpdates = [this](KvDataSet*, int errors) {
     releasePendingHolds(false);
     if (m_scripting) m_scripting->CallFunction(QStringLiteral("AfterApplyUpdates"), QVariantList{errors});

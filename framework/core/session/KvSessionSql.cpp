@@ -76,6 +76,22 @@ QString connectionPid(KvSqlFlavour f) {
   return {};
 }
 
+QString lockHolderName(KvSqlFlavour f) {
+  switch (f) {
+    case KvSqlFlavour::Vdq:
+      return QStringLiteral(
+          "SELECT VP.aprc FROM ses_pid P JOIN ses S ON S.nrss = P.nrss JOIN v_prc VP ON VP.nprc = S.nprc "
+          "WHERE P.pid = CAST(:P1 AS integer) AND S.aktw = 'T' ORDER BY P.dtpl DESC LIMIT 1");
+    case KvSqlFlavour::Kavrin:
+      return QStringLiteral(
+          "SELECT VP.aprc FROM _kavrin.kavrin_sesje_polaczenia P JOIN _kavrin.kavrin_sesje S ON S.sesja_id = "
+          "P.sesja_id JOIN _kavrin.v_prc VP ON VP.nprc = S.uzytkownik_id WHERE P.pid = CAST(:P1 AS integer) "
+          "ORDER BY P.data_polaczenia DESC LIMIT 1");
+    case KvSqlFlavour::None: break;
+  }
+  return {};
+}
+
 QString personalParameters(KvSqlFlavour f) {
   QString schema;
   switch (f) {

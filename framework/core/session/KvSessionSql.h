@@ -24,6 +24,10 @@ QString sessionRow(KvSqlFlavour f);
 // The server process of one more connection of a session (P1 = session id):
 // every connection of the session records its pid (see db/*/090_session_connections.sql).
 QString connectionPid(KvSqlFlavour f);
+// Who holds a row lock: the display name (column aprc) of the user whose
+// session has a connection with the server process P1; the newest such
+// connection wins (the server reuses process numbers). No row: unknown.
+QString lockHolderName(KvSqlFlavour f);
 // Personal parameters of a user (P2 = user id); columns parametr, typ,
 // wartosc, wartosc_domyslna, wartosc2.
 QString personalParameters(KvSqlFlavour f);

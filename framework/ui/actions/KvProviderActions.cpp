@@ -16,7 +16,7 @@ void defaults(TKvProviderAction* a, const char* caption, const char* hint, const
 }
 
 [[noreturn]] void notCached(IKvActionProvider* p) {
-  // A plain error: Execute drops it.
+  // A plain error: Execute shows it, and the action did nothing.
   throw EKvError(QStringLiteral("Nieobsługiwane CachedUpdates przed obiekt biznesowy [%1]").arg(p->DefinitionName()));
 }
 

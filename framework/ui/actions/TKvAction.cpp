@@ -1,11 +1,13 @@
 #include "framework/ui/actions/TKvAction.h"
 
 #include "framework/core/KvExceptions.h"
+#include "framework/core/routines/KvUtils.h"
 #include "framework/ui/actions/KvActionUpdatePump.h"
 #include "framework/ui/actions/TKvActionList.h"
 #include "framework/ui/pagelinks/KvOpenPageLink.h"
 #include "framework/ui/pagelinks/TKvCustomPageLink.h"
 #include "platform/base/KvUiService.h"
+#include "platform/db/dataset/KvDataSetError.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QWidget>
@@ -113,6 +115,7 @@ bool TKvAction::event(QEvent* e) {
 
 bool TKvAction::Execute() {
   bool result = false;
+  QString failure;
   try {
     Update();
     // A disabled action does nothing: neither its handler nor its own work runs.
@@ -128,11 +131,17 @@ bool TKvAction::Execute() {
       kvPostOpenPageLink(link, GetLinkSourceProvider(), form);
       result = true;
     }
+  } catch (const EKvAbort&) {
+    // The silent abort: the action simply did not happen.
   } catch (const EKvException&) {
     throw;
-  } catch (const std::exception&) {
-    // Dropped: the result is what was reached before the error.
+  } catch (const std::exception& e) {
+    // Any other error is shown (outside the catch block); the result is what
+    // was reached before it.
+    failure = DBErrorMessage(e);
+    if (failure.isEmpty()) failure = QStringLiteral("Wystąpił nieznany błąd.");
   }
+  if (!failure.isNull()) KvUiService::instance().showError(failure, QStringLiteral("Kavrin"));
   KvActionUpdatePump::Request();
   return result;
 }

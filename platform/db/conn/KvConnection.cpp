@@ -14,6 +14,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
 
@@ -150,15 +151,12 @@ QString KvConnection::connectionString() const {
   QStringList parts;
   if (!m_defName.isEmpty()) parts << QStringLiteral("ConnectionDef=") + m_defName;
   for (const auto& p : m_params.params()) {
-    if (p.first.contains(QLatin1String("password"), Qt::CaseInsensitive)) continue;
+    if (KvConnectionDef::isSecretKey(p.first)) continue;
     QString value = p.second;
     if (p.first.compare(QLatin1String("PGAdvanced"), Qt::CaseInsensitive) == 0) {
       // libpq keywords inside: a password there is a secret too.
-      QStringList kept;
-      for (const QString& item : value.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        if (!item.section(QLatin1Char('='), 0, 0).contains(QLatin1String("password"), Qt::CaseInsensitive)) kept << item;
-      if (kept.isEmpty()) continue;
-      value = kept.join(QLatin1Char(';'));
+      value = KvConnectionDef::safeAdvanced(value, true);
+      if (value.isEmpty()) continue;
     }
     parts << p.first + QLatin1Char('=') + value;
   }
@@ -585,38 +583,107 @@ void KvConnection::recover(const KvDbError& error) {
   }
 }
 
+namespace {
+// Words that take a bracket in a reading statement without calling anything:
+// key words, type names with a length or precision, and forms of the syntax.
+const QSet<QByteArray>& bracketWords() {
+  static const QSet<QByteArray> words = {
+      "SELECT", "FROM", "JOIN", "ON", "WHERE", "AND", "OR", "NOT", "IN", "EXISTS", "ANY", "ALL", "SOME", "AS",
+      "BY", "HAVING", "WHEN", "THEN", "ELSE", "CASE", "IS", "USING", "LATERAL", "OVER", "FILTER", "WITHIN",
+      "GROUP", "ROW", "ARRAY", "VALUES", "UNION", "EXCEPT", "INTERSECT", "DISTINCT", "LIKE", "ILIKE", "SIMILAR",
+      "BETWEEN", "LIMIT", "OFFSET", "RETURN", "CAST", "COALESCE", "NULLIF", "GREATEST", "LEAST", "EXTRACT",
+      "POSITION", "SUBSTRING", "TRIM", "OVERLAY", "NUMERIC", "DECIMAL", "VARCHAR", "CHAR", "CHARACTER", "VARYING",
+      "TIMESTAMP", "TIME", "INTERVAL", "BIT", "FLOAT", "PARTITION", "ORDER", "ROWS", "RANGE", "WITH"};
+  return words;
+}
+
+// Functions of the server that only read and change nothing (in pg_catalog).
+const QSet<QByteArray>& readingFunctions() {
+  static const QSet<QByteArray> names = {
+      "COUNT", "SUM", "AVG", "MIN", "MAX", "BOOL_AND", "BOOL_OR", "EVERY", "STRING_AGG", "ARRAY_AGG", "JSON_AGG",
+      "JSONB_AGG", "ROW_NUMBER", "RANK", "DENSE_RANK", "LAG", "LEAD", "FIRST_VALUE", "LAST_VALUE", "NTILE",
+      "LOWER", "UPPER", "LENGTH", "CHAR_LENGTH", "OCTET_LENGTH", "SUBSTR", "BTRIM", "LTRIM", "RTRIM", "REPLACE",
+      "CONCAT", "CONCAT_WS", "LEFT", "RIGHT", "LPAD", "RPAD", "SPLIT_PART", "STRPOS", "REVERSE", "INITCAP",
+      "FORMAT", "QUOTE_IDENT", "QUOTE_LITERAL", "QUOTE_NULLABLE", "MD5", "ENCODE", "DECODE", "TRANSLATE",
+      "REGEXP_REPLACE", "REGEXP_MATCH", "REGEXP_MATCHES", "REGEXP_SPLIT_TO_ARRAY", "TO_CHAR", "TO_DATE",
+      "TO_TIMESTAMP", "TO_NUMBER", "DATE_TRUNC", "DATE_PART", "AGE", "MAKE_DATE", "MAKE_TIME", "MAKE_TIMESTAMP",
+      "MAKE_INTERVAL", "NOW", "STATEMENT_TIMESTAMP", "CLOCK_TIMESTAMP", "TIMEOFDAY", "ROUND", "TRUNC", "ABS",
+      "CEIL", "CEILING", "FLOOR", "MOD", "POWER", "SQRT", "SIGN", "DIV", "GENERATE_SERIES", "UNNEST",
+      "ARRAY_LENGTH", "ARRAY_TO_STRING", "STRING_TO_ARRAY", "CARDINALITY", "JSON_BUILD_OBJECT",
+      "JSONB_BUILD_OBJECT", "TO_JSON", "TO_JSONB", "ROW_TO_JSON", "PG_BACKEND_PID", "CURRENT_DATABASE",
+      "CURRENT_SCHEMA", "CURRENT_SETTING", "VERSION", "HOST", "INET_CLIENT_ADDR", "INET_SERVER_ADDR",
+      "PG_SLEEP", "HAS_TABLE_PRIVILEGE", "PG_GET_SERIAL_SEQUENCE", "OBJ_DESCRIPTION", "COL_DESCRIPTION",
+      "FORMAT_TYPE", "PG_TYPEOF"};
+  return names;
+}
+}  // namespace
+
 bool KvConnection::isReadOnlyStatement(const QByteArray& sql) {
-  // The words of the text outside comments and quotes, upper-cased.
+  // The words of the text outside comments and quotes, upper-cased; a word
+  // (or a quoted name) followed by a bracket is a call unless the syntax
+  // takes a bracket there.
   QList<QByteArray> words;
   QByteArray word;
+  bool callsOther = false;   // a function that is not one of the server's reading ones
+  int lastWord = -1;         // the word just before, nothing but blanks between
+  bool quotedName = false;   // a "quoted" name just before
+  bool qualified = false;    // the word after a "."
+  QList<bool> afterDot;
   const int n = static_cast<int>(sql.size());
   auto flush = [&] {
-    if (!word.isEmpty()) words << word.toUpper();
+    if (!word.isEmpty()) {
+      words << word.toUpper();
+      afterDot << qualified;
+      lastWord = static_cast<int>(words.size()) - 1;
+      qualified = false;
+    }
     word.clear();
   };
   for (int i = 0; i < n; ++i) {
     const char c = sql[i];
     if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
       flush();
+      lastWord = -1;
       while (i < n && sql[i] != '\n') ++i;
     } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
       flush();
+      lastWord = -1;
       i += 2;
       while (i + 1 < n && !(sql[i] == '*' && sql[i + 1] == '/')) ++i;
       ++i;
     } else if (c == '\'' || c == '"') {
       flush();
+      lastWord = -1;
       ++i;
       while (i < n && sql[i] != c) ++i;
+      quotedName = c == '"';
+      continue;
     } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= '0' && c <= '9')) {
       word += c;
+    } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      flush();
     } else {
       flush();
-      if (c == ';') words << QByteArray(";");
+      if (c == '(') {
+        if (quotedName) {
+          callsOther = true;  // a function by a quoted name: one of ours
+        } else if (lastWord >= 0) {
+          const QByteArray& w = words[lastWord];
+          const bool syntax = !afterDot[lastWord] && bracketWords().contains(w);
+          if (!syntax && (afterDot[lastWord] || !readingFunctions().contains(w))) callsOther = true;
+        }
+      }
+      if (c == '.') qualified = true;
+      if (c == ';') {
+        words << QByteArray(";");
+        afterDot << false;
+      }
+      lastWord = -1;
     }
+    quotedName = false;
   }
   flush();
-  if (words.isEmpty()) return false;
+  if (words.isEmpty() || callsOther) return false;
   static const QList<QByteArray> reading = {"SELECT", "WITH", "SHOW", "VALUES", "TABLE"};
   if (!reading.contains(words.first())) return false;
   // Anything that writes, locks or makes objects anywhere in the text.
@@ -672,11 +739,47 @@ void KvConnection::commit() {
   KvStatement st;
   st.sql = m_txDepth == 1 ? QByteArrayLiteral("COMMIT") : "RELEASE SAVEPOINT kv_sp_" + QByteArray::number(m_txDepth - 1);
   const int depth = m_txDepth;
+  // The outermost transaction's id: when the connection is lost while COMMIT
+  // runs, the new session asks the server whether it committed.
+  qint64 xid = 0;
+  if (depth == 1) {
+    try {
+      KvStatement q;
+      q.sql = QByteArrayLiteral("SELECT txid_current()");
+      const KvResult r = run(q, amBlocking);
+      if (r.rowCount() > 0) xid = r.value(0, 0).toLongLong();
+    } catch (const KvDbError&) {
+      // A transaction in error: its COMMIT rolls back anyway.
+    }
+  }
   try {
     run(st, amBlocking);
+  } catch (const KvDbError& e) {
+    if (depth != 1) throw;
+    m_txDepth = 0;  // a failed COMMIT ends the transaction
+    if (!e.isConnectionLost() || xid <= 0) {
+      endTransaction(false);
+      throw;
+    }
+    QString status;
+    try {
+      status = execSQLScalar(QStringLiteral("SELECT txid_status(CAST(:X AS bigint))"), {xid}).toString();
+    } catch (const std::exception&) {
+    }
+    if (status == QLatin1String("committed")) {
+      trace(QStringLiteral("the connection was lost during COMMIT; the transaction committed"));
+      endTransaction(true);
+      return;
+    }
+    endTransaction(false);
+    if (status == QLatin1String("aborted")) throw;
+    throw KvDbError(KvDbError::Kind::Connection,
+                    QStringLiteral("Połączenie z bazą danych zostało przerwane w trakcie zatwierdzania transakcji. "
+                                   "Nie wiadomo, czy zmiany zostały zapisane: sprawdź dane przed ponowieniem. (") +
+                        e.text() + QLatin1Char(')'));
   } catch (...) {
     if (depth == 1) {
-      m_txDepth = 0;  // a failed COMMIT ends the transaction
+      m_txDepth = 0;
       endTransaction(false);
     }
     throw;

@@ -60,18 +60,30 @@ KvLibpqParams KvConnectionDef::toLibpq() const {
   return out;
 }
 
+bool KvConnectionDef::isSecretKey(const QString& key) {
+  return key.trimmed().contains(QLatin1String("password"), Qt::CaseInsensitive);
+}
+
+QString KvConnectionDef::safeAdvanced(const QString& value, bool drop) {
+  QStringList kept;
+  for (const QString& item : value.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const QString key = item.section(QLatin1Char('='), 0, 0);
+    if (!isSecretKey(key))
+      kept << item;
+    else if (!drop)
+      kept << key.trimmed() + QStringLiteral("=***");
+  }
+  return kept.join(QLatin1Char(';'));
+}
+
 QString KvConnectionDef::toSafeText() const {
   QStringList lines;
   for (const auto& p : m_params) {
-    const bool secret = p.first.contains(QLatin1String("password"), Qt::CaseInsensitive);
     QString v = p.second;
-    if (secret) v = QStringLiteral("***");
-    else if (p.first.compare(QLatin1String("PGAdvanced"), Qt::CaseInsensitive) == 0) {
-      QStringList parts = v.split(QLatin1Char(';'));
-      for (QString& part : parts)
-        if (part.trimmed().startsWith(QLatin1String("password"), Qt::CaseInsensitive)) part = QStringLiteral("password=***");
-      v = parts.join(QLatin1Char(';'));
-    }
+    if (isSecretKey(p.first))
+      v = QStringLiteral("***");
+    else if (p.first.compare(QLatin1String("PGAdvanced"), Qt::CaseInsensitive) == 0)
+      v = safeAdvanced(v, false);
     lines << p.first + QLatin1Char('=') + v;
   }
   return lines.join(QLatin1Char('\n'));

@@ -37,8 +37,16 @@ class KvConnectionDef {
   // libpq's password or service file can supply it.
   KvLibpqParams toLibpq() const;
 
-  // The parameters as "key=value" lines for traces and errors: never a password.
+  // The parameters as "key=value" lines for traces and errors: never a secret.
   QString toSafeText() const;
+
+  // The one rule for every place that prints a connection: a parameter or a
+  // PGAdvanced keyword whose name contains "password" (password, sslpassword,
+  // EncryptedPassword, ...) is a secret.
+  static bool isSecretKey(const QString& key);
+  // PGAdvanced's "keyword=value" items with every secret one masked ("***") or,
+  // when `drop`, left out.
+  static QString safeAdvanced(const QString& value, bool drop);
 
  private:
   int indexOf(const QString& key) const;

@@ -92,6 +92,25 @@ void KvDataSetRowAccess::acceptRow(int row) {
   m_ds.m_rows->setOriginal(row, -1);
 }
 
+int KvDataSetRowAccess::keepCopy(int row) {
+  const int copy = m_ds.m_rows->appendRow(true);
+  m_ds.m_rows->store().copyRow(row, copy);
+  return copy;
+}
+
+void KvDataSetRowAccess::rebase(int row, int copy) {
+  switch (status(row)) {
+    case usInserted: setStatus(row, usModified); break;
+    case usUnmodified:
+      if (!hidden(row)) return;  // taken back meanwhile: nothing to rebase
+      setStatus(row, usDeleted);
+      break;
+    default: break;
+  }
+  m_ds.m_rows->setOriginal(row, copy);
+  ++m_ds.m_rowsVersion;
+}
+
 int KvDataSetRowAccess::appendRow() { return m_ds.appendFetchedRow(); }
 
 void KvDataSetRowAccess::finishAppended(int firstRow) { m_ds.finishFetchedRows(firstRow); }

@@ -44,6 +44,12 @@ class KvDataSetRowAccess {
   void revertRow(int row);
   // A changed row becomes unchanged as it is now (after it was applied).
   void acceptRow(int row);
+  // A hidden copy of the row as it is now; its store row.
+  int keepCopy(int row);
+  // The row's values as read become those of `copy` (a hidden copy made by
+  // keepCopy) and the row stays changed against them: a new row becomes a
+  // modified one, a new row dropped meanwhile a deleted one.
+  void rebase(int row, int copy);
   // A new data row (filled by the caller) and the view around it.
   int appendRow();
   void finishAppended(int firstRow);

@@ -91,6 +91,7 @@ void KvTableAdapter::checkCleared() {
     m_pendingAccept.clear();
     m_fetchedMasters.clear();
     m_inFlight.clear();
+    m_rebase.clear();
   }
   m_rowsSeen = n;
 }
@@ -144,6 +145,12 @@ void KvTableAdapter::applyRow(KvDataSet& dataSet, KvRowRequest request, int row)
   if (req == arDelete && !m_options.enableDelete) kvDatabaseError(QStringLiteral("Usuwanie rekordów jest wyłączone"));
   if (m_cached) {
     m_errors.remove(row);
+    if (m_inFlight.remove(row)) {
+      // Changed again after its apply, before the caller's transaction ended:
+      // the new change stays pending. The row still holds what the apply
+      // wrote; once that transaction commits, it is the row's state as read.
+      m_rebase.insert(row, KvDataSetRowAccess(dataSet).keepCopy(row));
+    }
     if (req == arDelete) cascadeDelete(row);
     logChange(row);
     return;

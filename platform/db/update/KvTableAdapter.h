@@ -129,6 +129,11 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
   // Applies the changes; the number of rows that failed. maxErrors < 0: any
   // number of errors is tolerated; 0: the first error stops and rolls back.
   int applyUpdates(int maxErrors = -1);
+  // Applies the changes of several adapters of one connection in one
+  // transaction, as one change cache does: inserts and updates in list order
+  // (masters first), deletes in reverse order. The transaction ends before
+  // the reconcile and after-apply handlers run.
+  static int applyTogether(const QList<KvTableAdapter*>& adapters, int maxErrors);
   // Forgets the change log: rows stay as they are now, unchanged.
   void commitUpdates();
   // Puts every changed row back as read.
@@ -137,6 +142,9 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
   bool undoLastChange(bool followChange = true);
   // Puts the current row back as read.
   void revertRecord();
+  // Whether the store row's change still waits to be on the server for good:
+  // changed, or applied inside a caller's transaction that has not ended.
+  bool isPending(int row) const;
   // Errors of the rows that failed to apply, by store row.
   const QHash<int, KvRowError>& rowErrors() const { return m_errors; }
   // The error of the current row (nullptr when none).
@@ -177,6 +185,10 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
 
   // --- events
   TUpdateRecordEvent OnUpdateRecord;
+  // Whether OnUpdateRecord wants to see the rows now (unset: it does). A
+  // handler that would only take the default action lets the rows go as one
+  // pipeline.
+  std::function<bool()> OnUpdateRecordWanted;
   TUpdateErrorEvent OnUpdateError;
   TReconcileErrorEvent OnReconcileError;
   TApplyEvent BeforeApplyUpdates;
@@ -187,10 +199,19 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
   void startEdit(KvDataSet& dataSet, int row) override;
   void cancelEdit(KvDataSet& dataSet) override;
 
+  // What the user reads when a row's lock went with a lost connection before
+  // the row was written (every kind of row lock says the same).
+  static QString lockLostMessage();
+
   // Whether the current row is locked by this adapter (lmPessimistic).
   bool rowLocked() const { return m_locked; }
   // The connection of the adapter's own that holds pessimistic locks (nullptr until one is needed).
   KvConnection* lockConnection() const { return m_lockConn; }
+
+ signals:
+  // Rows stopped being pending: applied for good (the outermost transaction
+  // committed), reverted or cancelled.
+  void changesSettled();
 
  private:
   friend class KvSchemaAdapter;
@@ -265,6 +286,7 @@ class KvTableAdapter : public QObject, public KvUpdateHandler {
   QString m_lockConnName;
   quint64 m_lockEpoch = 0;             // the lock connection's session when the lock was taken
   QSet<int> m_inFlight;                // applied inside a caller's transaction that has not ended
+  QHash<int, int> m_rebase;            // in flight, then changed again -> copy of the row as applied
   std::vector<std::unique_ptr<KvCommand>> m_commands;
   QHash<QString, KvCommand*> m_commandBySql;
   std::unique_ptr<KvDataSource> m_selfSource;

@@ -99,6 +99,10 @@ int KvTableAdapter::applyUpdates(int maxErrors) {
   return applyAll({this}, maxErrors);
 }
 
+int KvTableAdapter::applyTogether(const QList<KvTableAdapter*>& adapters, int maxErrors) {
+  return applyAll(adapters, maxErrors);
+}
+
 int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErrors) {
   if (adapters.isEmpty()) return 0;
   for (KvTableAdapter* a : adapters) {
@@ -177,22 +181,35 @@ int KvTableAdapter::applyAll(const QList<KvTableAdapter*>& adapters, int maxErro
     acceptApplied(applied, cursors);
   } else if (!applied.isEmpty()) {
     // Pending until the outermost transaction ends; not applied twice meanwhile.
-    std::vector<std::pair<QPointer<KvTableAdapter>, std::vector<int>>> rows;
+    struct InFlight {
+      QPointer<KvTableAdapter> adapter;
+      std::weak_ptr<const KvRowSet> rows;  // the dataset's rows the numbers refer to
+      std::vector<int> list;
+    };
+    std::vector<InFlight> rows;
     for (auto it = applied.cbegin(); it != applied.cend(); ++it) {
       for (int r : it.value()) it.key()->m_inFlight.insert(r);
-      rows.emplace_back(it.key(), it.value());
+      rows.push_back({it.key(), it.key()->m_ds->sharedRows(), it.value()});
     }
     conn->whenTransactionEnds([rows, journal](bool committed) {
       QHash<KvTableAdapter*, std::vector<int>> done;
       QHash<KvTableAdapter*, int> where;
-      for (const auto& [a, list] : rows) {
+      for (const auto& [a, rowSet, list] : rows) {
         if (!a) continue;
-        std::vector<int> still;  // rows the dataset still holds (a refresh forgets them)
-        for (int r : list)
-          if (a->m_inFlight.remove(r)) still.push_back(r);
+        // Rows the dataset dropped meanwhile (closed, reopened, refreshed) are not these rows.
+        const bool same = a->m_ds && a->m_ds->active() && a->m_ds->sharedRows() == rowSet.lock();
+        std::vector<int> still;  // applied and not changed since
+        for (int r : list) {
+          if (a->m_inFlight.remove(r) && same) still.push_back(r);
+          const auto copy = a->m_rebase.constFind(r);
+          if (copy == a->m_rebase.constEnd()) continue;
+          // Changed again after the apply: still pending, now against what the apply wrote.
+          if (committed && same) KvDataSetRowAccess(*a->m_ds).rebase(r, copy.value());
+          a->m_rebase.erase(copy);
+        }
         if (still.empty()) continue;
         done.insert(a, still);
-        where.insert(a, a->m_ds && a->m_ds->active() ? KvDataSetRowAccess(*a->m_ds).currentRow() : -1);
+        where.insert(a, KvDataSetRowAccess(*a->m_ds).currentRow());
       }
       if (committed) {
         acceptApplied(done, where);
@@ -248,13 +265,15 @@ void KvTableAdapter::acceptApplied(const QHash<KvTableAdapter*, std::vector<int>
                    a->m_log.end());
     a->repark();
     acc.rebuildView(cursors.value(a, -1));
+    emit a->changesSettled();
   }
 }
 
 bool KvTableAdapter::canPipeline() const {
   // Each row's statement must not depend on what an earlier one answered, and
   // nobody may want to look at or decide about a single row.
-  return !OnUpdateRecord && !OnUpdateError && details().isEmpty() && m_options.lockMode == lmNone &&
+  const bool updateRecord = OnUpdateRecord && (!OnUpdateRecordWanted || OnUpdateRecordWanted());
+  return !updateRecord && !OnUpdateError && details().isEmpty() && m_options.lockMode == lmNone &&
          (m_options.refreshMode != rmAll || m_sql.fetchRowSQL.trimmed().isEmpty()) &&
          m_sql.insertSQL.trimmed().isEmpty() && m_sql.modifySQL.trimmed().isEmpty() &&
          m_sql.deleteSQL.trimmed().isEmpty() &&

@@ -26,6 +26,11 @@ bool KvTableAdapter::isChanged(int row) const {
   return s == usDeleted || !acc.hidden(row) || m_parked.contains(row);
 }
 
+bool KvTableAdapter::isPending(int row) const {
+  if (m_inFlight.contains(row) || m_rebase.contains(row)) return true;
+  return m_ds && m_ds->active() && isChanged(row);
+}
+
 std::vector<int> KvTableAdapter::changedRows() const {
   std::vector<int> rows;
   if (!m_ds) return rows;
@@ -48,7 +53,7 @@ std::vector<int> KvTableAdapter::changedRows() const {
 bool KvTableAdapter::updatesPending() {
   flushImmediate();  // also forgets row numbers of dropped rows
   if (!m_ds || !m_ds->active()) return false;
-  return m_ds->changedRowCount() > 0;
+  return m_ds->changedRowCount() > 0 || !m_rebase.isEmpty();
 }
 
 int KvTableAdapter::changeCount() {
@@ -61,7 +66,7 @@ std::vector<int> KvTableAdapter::pendingRows(bool deletes) {
   std::vector<int> out;
   KvDataSetRowAccess acc(*m_ds);
   for (int r : changedRows())
-    if ((acc.status(r) == usDeleted) == deletes && !m_inFlight.contains(r)) out.push_back(r);
+    if ((acc.status(r) == usDeleted) == deletes && !m_inFlight.contains(r) && !m_rebase.contains(r)) out.push_back(r);
   return out;
 }
 
@@ -74,6 +79,7 @@ void KvTableAdapter::commitUpdates() {
   m_log.clear();
   m_errors.clear();
   m_serverCascaded.clear();
+  emit changesSettled();
 }
 
 void KvTableAdapter::revertRows(const std::vector<int>& rows) {
@@ -101,6 +107,7 @@ void KvTableAdapter::revertRows(const std::vector<int>& rows) {
     m_serverCascaded.remove(row);
   }
   repark();
+  if (!rows.empty()) emit changesSettled();
 }
 
 void KvTableAdapter::cancelUpdates() {

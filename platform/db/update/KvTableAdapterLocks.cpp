@@ -62,6 +62,12 @@ void KvTableAdapter::endLock(bool commit) {
     m_lockConn->rollback();
 }
 
+QString KvTableAdapter::lockLostMessage() {
+  return QStringLiteral(
+      "Blokada rekordu została utracona po zerwaniu połączenia z bazą danych. "
+      "Zmiany nie zostały zapisane: odśwież rekord i wprowadź je ponownie.");
+}
+
 void KvTableAdapter::checkLockHeld() {
   if (!m_lockTx) return;  // held by a caller's transaction on the shared connection
   if (m_lockConn && m_lockConn->connected() && m_lockConn->sessionEpoch() == m_lockEpoch &&
@@ -69,8 +75,7 @@ void KvTableAdapter::checkLockHeld() {
     return;
   m_lockTx = false;
   m_locked = false;
-  kvDatabaseError(QStringLiteral("Blokada rekordu została utracona po zerwaniu połączenia z bazą danych. "
-                                 "Zmiany nie zostały zapisane: odśwież rekord i wprowadź je ponownie."));
+  kvDatabaseError(lockLostMessage());
 }
 
 void KvTableAdapter::lockCurrentRow(bool hold) {

@@ -21,17 +21,21 @@
 struct KvTableAdapter::Journal {
   struct Entry {
     QPointer<KvDataSet> ds;
+    std::weak_ptr<const KvRowSet> rows;  // the rows the entry is about
     int row;
     const KvField* field;
     QVariant previous;
   };
   std::vector<Entry> entries;
   void record(KvDataSet* ds, int row, const KvField* f, const QVariant& previous) {
-    entries.push_back({ds, row, f, previous});
+    entries.push_back({ds, ds->sharedRows(), row, f, previous});
   }
+  // A dataset that dropped its rows meanwhile (closed, reopened, refreshed)
+  // holds other rows under the same numbers: they are left alone.
   void undo() {
     for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-      if (it->ds) KvDataSetRowAccess(*it->ds).setValue(it->row, it->field, it->previous);
+      if (it->ds && it->ds->active() && it->ds->sharedRows() == it->rows.lock())
+        KvDataSetRowAccess(*it->ds).setValue(it->row, it->field, it->previous);
     entries.clear();
   }
 };

@@ -75,8 +75,7 @@ void KvTableAdapter::writeImmediate(KvUpdateRow& row, TFDUpdateRequest request) 
     }
     if (m_lockTx && e.isConnectionLost()) {
       endLock(false);
-      kvDatabaseError(QStringLiteral("Blokada rekordu została utracona po zerwaniu połączenia z bazą danych. "
-                                     "Zmiany nie zostały zapisane: odśwież rekord i wprowadź je ponownie."));
+      kvDatabaseError(lockLostMessage());
     }
     throw;
   } catch (...) {

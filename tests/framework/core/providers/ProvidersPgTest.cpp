@@ -282,6 +282,69 @@ TEST_F(ProvidersPg, AHeaderWithALineBeingTypedAppliesItInOneCache) {
   }
 }
 
+// Whatever ends an apply without saving (here the server refusing the COMMIT
+// on a deferred key) reaches the caller as the system's error with the
+// server's text; the changes stay pending.
+TEST_F(ProvidersPg, AnApplyRefusedAtCommitRaisesTheSavingErrorAndKeepsTheChanges) {
+  exec(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2_kod_u UNIQUE (nazwa) DEFERRABLE INITIALLY DEFERRED")
+           .arg(towary, towary.section('.', 1)));
+  TKvDataSet* def = define("Towary", "SELECT * FROM " + towary + " ORDER BY id", towary);
+  def->SetCachedUpdates(true);
+  TKvCustomProvider* p = ProviderFactory()->CreateProvider("Towary");
+  ASSERT_NE(p, nullptr);
+  keyed(p);
+  ASSERT_TRUE(p->Locate("id", 2));
+  p->Edit();
+  p->DataSet()->fieldByName("nazwa")->setValue("jabłko");
+  p->Post();
+  try {
+    p->ApplyUpdates();
+    ADD_FAILURE() << "the apply did not raise";
+  } catch (const EKvException& e) {
+    EXPECT_TRUE(e.message().startsWith("Wystąpił błąd. Zmiany nie zostały zapisane do bazy danych\r\n"))
+        << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains("_kod_u")) << e.message().toStdString();
+  }
+  EXPECT_TRUE(p->UpdatesPending());
+  EXPECT_EQ(scalar(QStringLiteral("SELECT nazwa FROM %1 WHERE id = 2").arg(towary)), QVariant("gruszka"));
+  EXPECT_EQ(p->Connection()->transactionDepth(), 0);
+}
+
+// The saving-error dialog is asked after the apply's transaction ended: what
+// a timer writes on the shared connection while the user reads it stays
+// saved, and the dialog still decides about the failing row.
+TEST_F(ProvidersPg, TheSavingErrorDialogWaitsOutsideTheApplysTransaction) {
+  TKvDataSet* def = define("Towary", "SELECT * FROM " + towary + " ORDER BY id", towary);
+  def->SetCachedUpdates(true);
+  TKvCustomProvider* p = ProviderFactory()->CreateProvider("Towary");
+  ASSERT_NE(p, nullptr);
+  keyed(p);
+  KvConnection* shared = p->Connection();
+  ASSERT_NE(shared, nullptr);
+  int depthSeen = -1;
+  scope.ui().whileTaskShown = [&] {
+    depthSeen = shared->transactionDepth();
+    shared->execSQL(QStringLiteral("INSERT INTO %1 (id, nazwa) VALUES (60, 'z timera')").arg(towary));
+  };
+  exec(QStringLiteral("ALTER TABLE %1 ADD CHECK (cena >= 0)").arg(towary));
+  ASSERT_TRUE(p->Locate("id", 1));
+  p->Edit();
+  p->DataSet()->fieldByName("nazwa")->setValue("jabłko zielone");
+  p->DataSet()->fieldByName("cena")->setValue(-5);  // refused by the server
+  p->Post();
+  for (TModalResult choice : {TModalResult(100), TModalResult(101)}) {  // "Pomiń", then "Anuluj zmiany"
+    SCOPED_TRACE(choice);
+    scope.ui().taskAnswers = {choice};
+    EXPECT_THROW(p->ApplyUpdates(), EKvException);
+    EXPECT_EQ(depthSeen, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE id = 60").arg(towary)).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nazwa FROM %1 WHERE id = 1").arg(towary)), QVariant("jabłko"));
+    EXPECT_EQ(p->UpdatesPending(), choice == TModalResult(100));
+    exec(QStringLiteral("DELETE FROM %1 WHERE id = 60").arg(towary));
+  }
+  EXPECT_EQ(scope.ui().taskTitles.size(), 2);
+}
+
 TEST_F(ProvidersPg, CancelUpdatesTakesBackDetailsAndMaster) {
   defineHeaderAndLines(true);
   openPage();

@@ -12,12 +12,16 @@
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/query/KvQueryRoutines.h"
 #include "framework/core/query/TKvQuery.h"
+#include "framework/core/session/TKvConnection.h"
 #include "framework/core/session/TUser.h"
+#include "platform/db/conn/KvConnectionManager.h"
 #include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvField.h"
 #include "platform/db/update/KvTableAdapter.h"
+
+#include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 
@@ -91,16 +95,6 @@ class QueryPg : public ::testing::TestWithParam<const char*> {
                             {QStringLiteral("public.") + quotedTable})
         .toInt();
   }
-  // A session row for B with a user, so that B's name can be found.
-  QString registerSessionOfB() {
-    const int user = fixture->addUser(KvSessionFixture::uniqueName("U"), "x");
-    if (fixture->flavour() == KvSqlFlavour::Vdq)
-      fixture->admin().execSQL("INSERT INTO ses(nprc, pid, aktw) VALUES (:U, :P, 'T')", {user, b->pid()});
-    else
-      fixture->admin().execSQL("INSERT INTO _kavrin.kavrin_sesje(uzytkownik_id, pid) VALUES (:U, :P)", {user, b->pid()});
-    return QStringLiteral("Jan Testowy");
-  }
-
   std::unique_ptr<KvSessionFixture> fixture;
   std::unique_ptr<KvConnection> a, b;
   std::unique_ptr<TKvQuery> query;
@@ -363,19 +357,53 @@ TEST_P(QueryPg, UserIdInAFilterKeepsTheUsersRows) {
 
 // ---- row locks ----------------------------------------------------------------
 
+// The lock is held through a data connection of a real second login (each of
+// its connections records its server process), so the question names that
+// user and the computer it connects from.
 TEST_P(QueryPg, ARowLockedByAnotherSessionAsksWithItsHolder) {
   def->SetUseStandardPermissions(false);
   useLocks(true, false);
-  const QString name = registerSessionOfB();
-  TKvQuery& qr = open();
+  const int client = fixture->addClient();
+  const QString login = KvSessionFixture::uniqueName("U");
+  fixture->addUser(login, "tajne");
+  const QString defName = KvSessionFixture::uniqueName("LOCKDEF_");
+  KvConnectionManager::instance().definitions().add(kvSessionDef(defName, GetParam()));
+  TKvConnection::installAsConnectionClass();
+  TKvDaneLogowania login2;
+  login2.NazwaUzytkownika = login;
+  login2.Haslo = "tajne";
+  login2.ConnectionDefName = defName;
+  login2.Klient = client;
+  ASSERT_TRUE(CurrentUser()->Zaloguj(login2)) << scope.ui().texts().join('|').toStdString();
+  struct Logout {
+    ~Logout() {
+      kvResetCurrentUser();
+      KvConnectionManager::instance().setConnectionFactory({});
+    }
+  } logout;
+  {
+    KvAcquiredConnection holderConnection(QStringLiteral("DANE_") + defName, defName);
+    ASSERT_NE(qobject_cast<TKvConnection*>(holderConnection.get()), nullptr);
+    holderConnection->open();
+    TKvQuery holder(nullptr, "Zamowienia");
+    holder.setConnection(holderConnection.get());
+    holder.Initialize(nullptr, true, def, nullptr, {}, false);
+    holder.fieldByName("Nr Id")->setProviderFlags(pfInKey | pfInWhere | pfInUpdate);
+    holder.edit();  // row 1, locked through the data connection
+    ASSERT_EQ(holder.state(), dsEdit);
+    TKvQuery& qr = open();
+    scope.ui().answers = {mrNo};
+    EXPECT_THROW(qr.edit(), EKvAbort);
+    EXPECT_EQ(qr.state(), dsBrowse);
+    EXPECT_EQ(scope.ui().texts(),
+              QStringList{"Odświeżyć dane?\r\nSystem nie może edytować wybranego rekordu.\r\nRekord zablokowany przez "
+                          "innego użytkownika [ Jan Testowy ] z komputera o adresie IP [ 127.0.0.1 ]."});
+    EXPECT_EQ(locksOfA(), 0);
+    holder.cancel();
+  }
+  TKvQuery& qr = *query;
+  scope.ui().messages.clear();
   b->execSQL(QStringLiteral("SELECT pg_advisory_lock(:T, 1)"), {tableOid()});
-  scope.ui().answers = {mrNo};
-  EXPECT_THROW(qr.edit(), EKvAbort);
-  EXPECT_EQ(qr.state(), dsBrowse);
-  EXPECT_EQ(scope.ui().texts(),
-            QStringList{"Odświeżyć dane?\r\nSystem nie może edytować wybranego rekordu.\r\nRekord zablokowany przez "
-                        "innego użytkownika [ " + name + " ] z komputera o adresie IP [ 127.0.0.1 ]."});
-  EXPECT_EQ(locksOfA(), 0);
   // Without the check the refused lock still refuses.
   useLocks(false, false);
   scope.ui().messages.clear();
@@ -475,6 +503,116 @@ TEST_P(QueryPg, CachedChangesStayLockedUntilAppliedOrCancelled) {
   EXPECT_EQ(locksOfA(), 0);
 }
 
+// A lock goes only with its row's change on the server for good: an
+// all-or-nothing apply that fails at its second row keeps the first row's
+// lock and a cached delete's; inside a caller's transaction the locks wait
+// for its COMMIT, and stay when it rolls back.
+TEST_P(QueryPg, LocksOfChangesNotSavedForGoodStay) {
+  def->SetUseStandardPermissions(false);
+  useLocks(true, false);
+  TKvQuery& qr = open(true);
+  qr.edit();
+  qr.fieldByName("nazwa")->setValue("x");
+  qr.post();
+  qr.last();
+  scope.ui().answers = {mrYes};
+  qr.deleteRecord();  // row 3, cached
+  qr.first();
+  qr.next();
+  qr.edit();
+  qr.fieldByName("Nr Id")->setValue(1);  // taken by row 1: the apply fails here
+  qr.post();
+  EXPECT_EQ(locksOfA(), 3);
+  EXPECT_GT(qr.ApplyUpdates(0), 0);
+  EXPECT_TRUE(qr.UpdateObject()->updatesPending());
+  EXPECT_EQ(locksOfA(), 3);
+  // Mended: everything goes, and so do the locks.
+  ASSERT_TRUE(qr.locate("nazwa", "dwa"));
+  qr.edit();
+  qr.fieldByName("Nr Id")->setValue(2);
+  qr.post();
+  EXPECT_EQ(qr.ApplyUpdates(0), 0);
+  EXPECT_EQ(locksOfA(), 0);
+  EXPECT_EQ(a->execSQLScalar(QStringLiteral("SELECT string_agg(\"Nr Id\" || nazwa, ',' ORDER BY \"Nr Id\") FROM public.%1")
+                                 .arg(quotedTable)).toString(),
+            "1x,2dwa");
+
+  for (bool commit : {true, false}) {
+    SCOPED_TRACE(commit ? "outer commit" : "outer rollback");
+    qr.first();
+    qr.edit();
+    qr.fieldByName("nazwa")->setValue(commit ? "c" : "r");
+    qr.post();
+    a->startTransaction();
+    EXPECT_EQ(qr.ApplyUpdates(0), 0);
+    EXPECT_EQ(locksOfA(), 1);  // not on the server for good yet
+    if (commit)
+      a->commit();
+    else
+      a->rollback();
+    EXPECT_EQ(locksOfA(), commit ? 0 : 1);
+    EXPECT_EQ(qr.UpdateObject()->updatesPending(), !commit);
+  }
+  qr.CancelUpdates();
+  EXPECT_EQ(locksOfA(), 0);
+}
+
+// Inside a caller's transaction: a row applied and then changed again (or a
+// new row applied and then deleted) before the COMMIT stays pending, and the
+// next apply writes the later change.
+TEST_P(QueryPg, AChangeMadeAfterAnApplyInsideATransactionStaysPending) {
+  def->SetUseStandardPermissions(false);
+  auto server = [&] {
+    return a->execSQLScalar(QStringLiteral("SELECT string_agg(\"Nr Id\" || nazwa, ',' ORDER BY \"Nr Id\") FROM public.%1")
+                                .arg(quotedTable)).toString();
+  };
+  {
+    // A failed outer commit leaves the rows of a dataset reopened meanwhile as read.
+    fixture->admin().execSQL(QStringLiteral("ALTER TABLE public.%1 ALTER COLUMN uzytkownik SET DEFAULT 77").arg(quotedTable));
+    TKvQuery& q0 = open(true);
+    q0.fieldByName("uzytkownik")->setAutoGenerateValue(arDefault);
+    a->startTransaction();
+    q0.append();
+    q0.fieldByName("Nr Id")->setValue(20);
+    q0.fieldByName("nazwa")->setValue("z");
+    q0.post();
+    EXPECT_EQ(q0.ApplyUpdates(0), 0);
+    EXPECT_EQ(q0.fieldByName("uzytkownik")->asInteger(), 77);  // read back
+    q0.close();
+    q0.open();
+    a->rollback();
+    ASSERT_TRUE(q0.locate("Nr Id", 20));
+    EXPECT_EQ(q0.fieldByName("uzytkownik")->asInteger(), 77);
+    EXPECT_EQ(server(), "1jeden,2dwa,3trzy");
+  }
+  TKvQuery& qr = open(true);
+  a->startTransaction();
+  qr.edit();
+  qr.fieldByName("nazwa")->setValue("x");
+  qr.post();
+  qr.append();
+  qr.fieldByName("Nr Id")->setValue(10);
+  qr.fieldByName("nazwa")->setValue("nowy");
+  qr.post();
+  EXPECT_EQ(qr.ApplyUpdates(0), 0);
+  ASSERT_TRUE(qr.locate("Nr Id", 1));
+  qr.edit();
+  qr.fieldByName("nazwa")->setValue("y");
+  qr.post();
+  ASSERT_TRUE(qr.locate("Nr Id", 10));
+  scope.ui().answers = {mrYes};
+  qr.deleteRecord();
+  a->commit();
+  EXPECT_EQ(server(), "1x,2dwa,3trzy,10nowy");
+  EXPECT_TRUE(qr.UpdateObject()->updatesPending());
+  EXPECT_EQ(qr.UpdateObject()->changeCount(), 2);
+  EXPECT_EQ(qr.ApplyUpdates(0), 0);
+  EXPECT_EQ(server(), "1y,2dwa,3trzy");
+  EXPECT_FALSE(qr.UpdateObject()->updatesPending());
+  ASSERT_TRUE(qr.locate("Nr Id", 1));
+  EXPECT_EQ(qr.fieldByName("nazwa")->asString(), "y");
+}
+
 TEST_P(QueryPg, VersionIsComparedToTheMillisecond) {
   def->SetUseStandardPermissions(false);
   useLocks(false, true);
@@ -494,6 +632,83 @@ TEST_P(QueryPg, VersionIsComparedToTheMillisecond) {
   scope.ui().messages.clear();
   qr.edit();
   EXPECT_EQ(qr.state(), dsEdit);
+  qr.cancel();
+}
+
+// A lost connection takes the session's advisory locks with it. Before the
+// row is written the lock is taken again and the row checked: unchanged, the
+// save goes on; changed by another session meanwhile, the save is refused
+// with the lost-lock message and the row's own, and nothing is overwritten.
+TEST_P(QueryPg, ALockLostWithTheConnectionIsTakenAgainOrTheSaveIsRefused) {
+  def->SetUseStandardPermissions(false);
+  useLocks(true, true);
+  TKvField* f = def->Fields()->Add();
+  f->SetName("dtak");
+  f->SetInFieldDefs(false);
+  TKvQuery& qr = open();
+  auto dropA = [&] {
+    const int pid = a->pid();
+    fixture->admin().execSQL(QStringLiteral("SELECT pg_terminate_backend(:P)"), {pid});
+    for (int i = 0; i < 200 && fixture->admin().execSQLScalar(
+                                   QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = :P"), {pid}).toInt();
+         ++i)
+      QThread::msleep(10);
+  };
+  auto nameOf1 = [&] {
+    return b->execSQLScalar(QStringLiteral("SELECT nazwa FROM public.%1 WHERE \"Nr Id\" = 1").arg(quotedTable)).toString();
+  };
+  qr.edit();
+  qr.fieldByName("nazwa")->setValue("a1");
+  EXPECT_EQ(locksOfA(), 1);
+  dropA();
+  qr.post();  // nobody changed the row: the lock is taken again
+  EXPECT_EQ(nameOf1(), "a1");
+  EXPECT_EQ(locksOfA(), 0);
+
+  qr.edit();
+  qr.fieldByName("nazwa")->setValue("a2");
+  dropA();
+  b->execSQL(QStringLiteral("UPDATE public.%1 SET nazwa = 'b', dtak = dtak + interval '1 second' WHERE \"Nr Id\" = 1")
+                 .arg(quotedTable));
+  try {
+    qr.post();
+    ADD_FAILURE() << "the row was written without its lock";
+  } catch (const EKvException& e) {
+    EXPECT_EQ(e.message(), "Blokada rekordu została utracona po zerwaniu połączenia z bazą danych. Zmiany nie zostały "
+                           "zapisane: odśwież rekord i wprowadź je ponownie.\r\nRekord zmieniony przez innego użytkownika");
+  }
+  EXPECT_EQ(qr.state(), dsEdit);
+  EXPECT_EQ(nameOf1(), "b");
+  qr.cancel();
+  EXPECT_EQ(locksOfA(), 0);
+}
+
+// A column the server changes on every write (here by a trigger) comes back
+// with the write: the version check that follows one's own post compares
+// with what the server holds, so the next edit is not refused.
+TEST_P(QueryPg, AColumnTheServerChangesIsReadBackAndTheNextEditPasses) {
+  def->SetUseStandardPermissions(false);
+  useLocks(false, true);
+  fixture->admin().execSQL(QStringLiteral(
+      "CREATE OR REPLACE FUNCTION public.kv_test_dtak() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+      "NEW.dtak := clock_timestamp(); RETURN NEW; END $$"));
+  fixture->admin().execSQL(QStringLiteral("CREATE TRIGGER kv_dtak BEFORE UPDATE ON public.%1 FOR EACH ROW EXECUTE "
+                                          "FUNCTION public.kv_test_dtak()").arg(quotedTable));
+  TKvField* f = def->Fields()->Add();
+  f->SetName("dtak");
+  f->SetInFieldDefs(false);
+  f->SetOptions(KvDef::TFDDataOptions(KvDef::coAfterUpdChanged));
+  TKvQuery& qr = open();
+  qr.edit();
+  qr.fieldByName("nazwa")->setValue("po zapisie");
+  qr.post();
+  const QVariant onServer = b->execSQLScalar(
+      QStringLiteral("SELECT dtak FROM public.%1 WHERE \"Nr Id\" = 1").arg(quotedTable));
+  EXPECT_EQ(qr.fieldByName("dtak")->value().toDateTime(), onServer.toDateTime());
+  EXPECT_NE(onServer.toDateTime(), QDateTime(QDate(2024, 1, 1), QTime(12, 0, 0, 123)));
+  qr.edit();
+  EXPECT_EQ(qr.state(), dsEdit);
+  EXPECT_TRUE(scope.ui().texts().isEmpty()) << scope.ui().texts().join('|').toStdString();
   qr.cancel();
 }
 

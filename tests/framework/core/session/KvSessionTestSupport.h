@@ -14,6 +14,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 class KvRecordingUi : public KvHeadlessUiService {
@@ -31,8 +32,10 @@ class KvRecordingUi : public KvHeadlessUiService {
   QStringList texts() const;
   TModalResult messageDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons, TMsgDlgBtn def,
                              const QString&) override;
+  std::function<void()> whileTaskShown;  // runs while a task dialog is up (a timer's work)
   TModalResult taskDialog(const KvTaskDialogSpec& spec) override {
     taskTitles << spec.title;
+    if (whileTaskShown) whileTaskShown();
     if (taskAnswers.empty()) return spec.defaultResult;
     const TModalResult r = taskAnswers.front();
     taskAnswers.pop_front();

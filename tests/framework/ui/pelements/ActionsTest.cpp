@@ -5,6 +5,7 @@
 #include "framework/ui/actions/TKvAction.h"
 #include "framework/ui/pagelinks/KvPageLinkClasses.h"
 #include "framework/ui/pagelinks/TKvCustomPageLink.h"
+#include "platform/db/dataset/KvDataSetError.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -53,12 +54,23 @@ TEST(ActionTest, OneUpdateMakesAtMostOneVisibleChange) {
   EXPECT_FALSE(a.isEnabled());
 }
 
-TEST(ActionTest, OnlyKvExceptionsLeaveExecute) {
+// Kavrin's own errors leave Execute for its caller to show; any other error
+// is shown by Execute itself; only the silent abort says nothing.
+TEST(ActionTest, OnlyKvExceptionsLeaveExecuteOtherErrorsAreShownAbortsAreSilent) {
+  KvRecordingUi ui;
   TKvAction a;
   a.SetOnExecute([](QObject*) { throw EKvError(QStringLiteral("zwykły błąd")); });
   EXPECT_FALSE(a.Execute());
+  EXPECT_EQ(ui.service->texts(), QStringList{"zwykły błąd"});
+  a.SetOnExecute([](QObject*) { throw std::runtime_error("ERROR:  connection lost"); });
+  EXPECT_FALSE(a.Execute());
+  EXPECT_EQ(ui.service->texts().value(1), "connection lost");
+  a.SetOnExecute([](QObject*) { throw EKvAbort(); });
+  EXPECT_FALSE(a.Execute());
+  EXPECT_EQ(ui.service->texts().size(), 2);
   a.SetOnExecute([](QObject*) { throw EKvException(QStringLiteral("błąd systemu")); });
   EXPECT_THROW(a.Execute(), EKvException);
+  EXPECT_EQ(ui.service->texts().size(), 2);
   int runs = 0;
   a.SetOnExecute([&](QObject*) { ++runs; });
   a.SetOnUpdate([&](QObject*) { a.SetEnabled(false); });

@@ -4,6 +4,8 @@
 
 #include "UiPgFixture.h"
 
+#include "framework/core/model/TKvDataSet.h"
+#include "framework/core/model/TKvSchema.h"
 #include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/core/providers/TKvDBProviderFilters.h"
 #include "framework/ui/actions/KvProviderActions.h"
@@ -134,6 +136,54 @@ TEST_F(ProviderActionsPg, ButtonsChangeRowsInTheDatabaseAndFollowTheProvider) {
   EXPECT_EQ(ui.service->texts().last(), "Czy nieodwracalnie usunąć obiekt ?");
   EXPECT_EQ(ds->recordCount(), 4);
   EXPECT_EQ(serverNames(), "Jan Kowalski-Nowy,Jan Nowak,Ewa Zięba,Zofia Żak");
+}
+
+// "Zapisz" of cached changes that the server refuses only at COMMIT (a
+// deferred unique key): the user reads why, the server holds nothing and
+// the changes are still pending, ready to be mended and saved again.
+TEST_F(ProviderActionsPg, ASaveRefusedAtCommitIsShownAndKeepsTheChanges) {
+  exec(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2_nazwa_u UNIQUE (nazwa) DEFERRABLE INITIALLY DEFERRED")
+           .arg(table, table.section('.', 1)));
+  SchemaInstance()->GetDatasetByName("KLIENCI")->SetCachedUpdates(true);
+  TKvUIActionButton* edit = button("Edytuj", atEdit);
+  TKvUIActionButton* save = button("Zapisz", atPostApplyUpdates);
+  TKvCustomProvider* p = compose();
+  ASSERT_NE(p, nullptr);
+  KvDataSet* ds = p->DataSet();
+  const QString before = serverNames();
+  ASSERT_TRUE(moveTo(ds, "Jan Nowak"));
+  click(edit);
+  ds->fieldByName("nazwa")->setValue(QStringLiteral("Jan Kowalski"));
+  click(save);
+  ASSERT_EQ(ui.service->texts().size(), 1);
+  const QString shown = ui.service->texts().first();
+  EXPECT_TRUE(shown.startsWith("Wystąpił błąd. Zmiany nie zostały zapisane do bazy danych\r\n")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains("_nazwa_u")) << shown.toStdString();
+  EXPECT_EQ(serverNames(), before);
+  EXPECT_TRUE(p->UpdatesPending());
+  EXPECT_TRUE(save->Button()->isEnabled());
+  // Mended, the same change goes through.
+  ds->edit();
+  ds->fieldByName("nazwa")->setValue(QStringLiteral("Jan Nowak-Kowalski"));
+  click(save);
+  EXPECT_EQ(ui.service->texts().size(), 1);
+  EXPECT_FALSE(p->UpdatesPending());
+  EXPECT_EQ(serverNames(), QString(before).replace("Jan Nowak", "Jan Nowak-Kowalski"));
+}
+
+// "Zapisz" of cached changes on a data source that saves at once: the user is
+// told why nothing was saved.
+TEST_F(ProviderActionsPg, ASaveOfCachedChangesOnASourceWithoutThemSaysWhy) {
+  TKvUIActionButton* edit = button("Edytuj", atEdit);
+  TKvUIActionButton* save = button("Zapisz", atPostApplyUpdates);
+  TKvUIActionButton* apply = button("Zatwierdz", atApplyUpdates);
+  TKvCustomProvider* p = compose();
+  ASSERT_NE(p, nullptr);
+  EXPECT_FALSE(apply->Button()->isEnabled());  // nothing is ever pending here
+  click(edit);
+  p->DataSet()->fieldByName("nazwa")->setValue(QStringLiteral("zmiana"));
+  click(save);
+  EXPECT_EQ(ui.service->texts(), QStringList{"Nieobsługiwane CachedUpdates przed obiekt biznesowy [KLIENCI]"});
 }
 
 TEST_F(ProviderActionsPg, AnEmptyResultDisablesWhatNeedsARow) {

@@ -661,11 +661,25 @@ TEST_F(KvConnectionTest, AfterAReconnectOnlyReadingStatementsAreSentAgain) {
   EXPECT_TRUE(conn.connected());
   EXPECT_EQ(conn.restoredCount, 1);
   EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM kv_retry").toInt(), 0);
+  // A SELECT calling a function of our own may have written: not sent again either.
+  exec("CREATE OR REPLACE FUNCTION kv_retry_log() RETURNS int LANGUAGE plpgsql AS "
+       "$$ BEGIN INSERT INTO kv_retry (v) VALUES (7); PERFORM pg_sleep(1); RETURN 1; END $$");
+  killer = breakSoon();
+  try {
+    conn.execSQLScalar("SELECT kv_retry_log()");
+    ADD_FAILURE() << "a SELECT calling a writing function was sent again after the reconnect";
+  } catch (const KvDbError& e) {
+    EXPECT_TRUE(e.text().contains("Nie wiadomo, czy zmiana została zapisana")) << e.text().toStdString();
+  }
+  killer.join();
+  exec("DROP FUNCTION kv_retry_log()");
+  EXPECT_EQ(conn.restoredCount, 2);
+  EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM kv_retry").toInt(), 0);
   // A read that breaks the same way is run again.
   killer = breakSoon();
   EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM kv_retry, pg_sleep(1)").toInt(), 0);
   killer.join();
-  EXPECT_EQ(conn.restoredCount, 2);
+  EXPECT_EQ(conn.restoredCount, 3);
   // A write on a session the server had ended before was never sent: it runs after the reconnect.
   terminate(conn.pid());
   EXPECT_EQ(conn.execSQL("INSERT INTO kv_retry (v) VALUES (:v)", {2}), 1);
@@ -690,8 +704,50 @@ TEST_F(KvConnectionTest, AfterAReconnectOnlyReadingStatementsAreSentAgain) {
       {"update t set a = 1", false},
       {"FETCH FORWARD 5 FROM c", false},
       {"", false},
+      // Functions: the server's reading ones only; any other may write.
+      {"SELECT count(*), max(a), CAST(b AS numeric(10,2)) FROM t WHERE a IN (1, 2) AND EXISTS (SELECT 1)", true},
+      {"SELECT lower(nazwa) FROM t WHERE date_trunc('day', d) = now()", true},
+      {"SELECT zapisz_log(1)", false},
+      {"SELECT * FROM t WHERE a = public.licz(2)", false},
+      {"SELECT pg_catalog.count(*) FROM t", false},
+      {"SELECT \"Zapisz\"(1)", false},
+      {"SELECT x FROM moja_funkcja ()", false},
+      {"SELECT pg_try_advisory_lock(1, 2)", false},
+      {"SELECT 'f(1)' FROM t", true},
   };
   for (const Case& c : cases) EXPECT_EQ(KvConnection::isReadOnlyStatement(c.sql), c.readOnly) << c.sql;
+}
+
+// A connection lost while COMMIT runs: the new session asks the server what
+// became of the transaction. Here the server ends the session at COMMIT (a
+// deferred trigger), so it rolled back: the error is the loss, the
+// end-of-transaction handlers hear "not committed", and nothing was written.
+TEST_F(KvConnectionTest, ACommitWhoseConnectionIsLostAsksTheServerWhatHappened) {
+  exec("DROP TABLE IF EXISTS kv_commit_lost; CREATE TABLE kv_commit_lost (v int)");
+  exec("CREATE OR REPLACE FUNCTION kv_commit_lost_kill() RETURNS trigger LANGUAGE plpgsql AS "
+       "$$ BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(1); RETURN NULL; END $$");
+  exec("CREATE CONSTRAINT TRIGGER kv_commit_lost_t AFTER INSERT ON kv_commit_lost DEFERRABLE INITIALLY DEFERRED "
+       "FOR EACH ROW EXECUTE FUNCTION kv_commit_lost_kill()");
+  conn.lost = [](const KvDbError&) { return KvRecoverAction::Retry; };
+  int ends = 0;
+  bool committed = true;
+  conn.startTransaction();
+  conn.whenTransactionEnds([&](bool c) {
+    ++ends;
+    committed = c;
+  });
+  conn.execSQL("INSERT INTO kv_commit_lost VALUES (:v)", {1});
+  try {
+    conn.commit();
+    ADD_FAILURE() << "the COMMIT did not fail";
+  } catch (const KvDbError& e) {
+    EXPECT_TRUE(e.isConnectionLost()) << e.text().toStdString();
+  }
+  EXPECT_EQ(ends, 1);
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(conn.transactionDepth(), 0);
+  EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM kv_commit_lost").toInt(), 0);
+  exec("DROP TABLE kv_commit_lost; DROP FUNCTION kv_commit_lost_kill()");
 }
 
 TEST_F(KvConnectionTest, RetriesOfAReconnectAreBounded) {
@@ -811,9 +867,10 @@ TEST_F(KvConnectionTest, WorkWaitsForTheOutermostTransactionsEnd) {
 TEST(KvConnectionString, APasswordInsideTheAdvancedOptionsIsNotShown) {
   KvConnection c;
   c.setConnectionString("Server=h;PGAdvanced=sslmode=require");
-  c.params().setValue("PGAdvanced", "sslmode=require;password=Tajne1;connect_timeout=5");
+  c.params().setValue("PGAdvanced", "sslmode=require;password=Tajne1;connect_timeout=5;sslpassword=Tajne2");
   const QString text = c.connectionString();
   EXPECT_FALSE(text.contains("Tajne1")) << text.toStdString();
+  EXPECT_FALSE(text.contains("Tajne2")) << text.toStdString();
   EXPECT_TRUE(text.contains("sslmode=require"));
   EXPECT_TRUE(text.contains("connect_timeout=5"));
 }

@@ -80,13 +80,13 @@ TEST(KvConnectionDefs, SafeTextNeverHoldsAPassword) {
   KvConnectionDef d("X");
   d.setValue("Password", "topsecret");
   d.setValue("EncryptedPassword", "ABCDEF0123");
-  d.setValue("PGAdvanced", "sslmode=require;password=other1");
+  d.setValue("PGAdvanced", "sslmode=require;password=other1; sslpassword = klucz2;PassWord=other3");
   d.setValue("Server", "h");
   const QString text = d.toSafeText();
-  EXPECT_FALSE(text.contains("topsecret"));
-  EXPECT_FALSE(text.contains("ABCDEF0123"));
-  EXPECT_FALSE(text.contains("other1"));
+  for (const char* secret : {"topsecret", "ABCDEF0123", "other1", "klucz2", "other3"})
+    EXPECT_FALSE(text.contains(secret)) << secret << " in " << text.toStdString();
   EXPECT_TRUE(text.contains("Server=h"));
+  EXPECT_TRUE(text.contains("sslmode=require;password=***;sslpassword=***;PassWord=***")) << text.toStdString();
 }
 
 TEST(KvConnectionDefs, FileLoadErrorNamesTheFileAndRunTimeAdditionsAreNotSaved) {
