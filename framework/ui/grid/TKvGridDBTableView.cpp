@@ -74,9 +74,6 @@ TKvGridDBTableView::TKvGridDBTableView(QWidget* parent)
   KvGridDataController* c = controller();
   c->OnGridFilterChanging = [this](const QString& text) { GridFilterChanging(text); };
   c->OnSortChanged = [this](const QString& text) { SortingChanged(text); };
-  c->OnBeforeFetchAll = [this] {
-    if (m_provider && m_provider->DataSet() && m_provider->DataSet()->active()) m_provider->FetchAll();
-  };
   OnEditing = [this](int row, int column) { return IsItemEditable(row, column); };
   // A query asks before it deletes; other data sets are asked about here.
   OnConfirm = [this](const QString& question) {
@@ -127,7 +124,6 @@ TKvGridDBTableView::~TKvGridDBTableView() {
   KvGridDataController* c = controller();
   c->OnGridFilterChanging = nullptr;
   c->OnSortChanged = nullptr;
-  c->OnBeforeFetchAll = nullptr;
 }
 
 // ---- definition and provider ------------------------------------------------

@@ -2,8 +2,10 @@
 #include "platform/widgets/grid/KvGridEditProperties.h"
 
 #include "platform/base/KvFormat.h"
+#include "platform/base/KvUiService.h"
 #include "platform/base/KvVariant.h"
 #include "platform/db/dataset/KvDataSet.h"
+#include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvDataSetExpr.h"
 #include "platform/db/dataset/KvDataSource.h"
 #include "platform/db/dataset/KvField.h"
@@ -248,29 +250,51 @@ void KvGridDataController::appendFetched(int viewFrom) {
   emit rowsAppended(first, rowCount() - 1);
 }
 
-void KvGridDataController::fetchAll() {
+bool KvGridDataController::fetchAll() {
   KvDataSet* ds = dataSet();
-  if (!ds || !ds->active() || ds->sourceEof()) return;
-  if (OnBeforeFetchAll) OnBeforeFetchAll();
+  if (!ds || !ds->active() || ds->sourceEof()) return true;
   const int before = static_cast<int>(ds->view().size());
-  ds->fetchAll();
+  const bool all = fetchRest();
   appendFetched(before);
+  return all;
+}
+
+void KvGridDataController::requireAllRows() {
+  if (!fetchAll()) throw EKvAbort();
+}
+
+bool KvGridDataController::fetchRest() {
+  KvDataSet* ds = dataSet();
+  if (!ds || !ds->active() || ds->sourceEof()) return true;
+  // Waiting lets events through: work started meanwhile does not fetch again.
+  if (m_fetchingRest) return false;
+  m_fetchingRest = true;
+  KvUiService& ui = KvUiService::instance();
+  const int token = ui.waitBegin(QStringLiteral("Proszę czekać..."), true);
+  struct End {
+    KvGridDataController* c;
+    int token;
+    ~End() {
+      c->m_fetchingRest = false;
+      KvUiService::instance().waitEnd(token);
+    }
+  } end{this, token};
+  constexpr int kBatch = 2000;
+  while (!ds->sourceEof()) {
+    if (ui.waitPump(token, 0)) return false;
+    ds->fetchNext(kBatch);
+  }
+  return true;
 }
 
 bool KvGridDataController::needsAllRows() const {
   if (!m_gridMode) return true;
   if (!groupingColumns().isEmpty() || hasFooter()) return true;
   if (!m_findText.isEmpty() && m_findMode == KvGridFindMode::Filter) return true;
-  if (!m_filter.isEmpty() && m_filterActive && !OnGridFilterChanging) return true;
-  if (!sortedColumns().isEmpty() && !OnSortChanged) return true;
+  // The provider filters and sorts the rows it holds: all of them.
+  if (!m_filter.isEmpty() && m_filterActive) return true;
+  if (!sortedColumns().isEmpty()) return true;
   return false;
-}
-
-void KvGridDataController::ensureAllFetched() {
-  KvDataSet* ds = dataSet();
-  if (!ds || !ds->active() || ds->sourceEof()) return;
-  if (OnBeforeFetchAll) OnBeforeFetchAll();
-  ds->fetchAll();
 }
 
 void KvGridDataController::rebuild() {
@@ -302,7 +326,7 @@ void KvGridDataController::buildDataRows() {
     m_seenViewSize = 0;
     return;
   }
-  if (needsAllRows()) ensureAllFetched();
+  if (needsAllRows()) fetchRest();
   const std::vector<int>& view = ds->view();
   m_seenViewSize = static_cast<int>(view.size());
   m_rowsVersion = ds->rowsVersion();
@@ -724,6 +748,8 @@ QList<KvGridColumn*> KvGridDataController::sortedColumns() const {
 
 void KvGridDataController::setSorting(KvGridColumn* c, KvGridSortOrder order, SortMode mode) {
   if (!c->canSort && order != KvGridSortOrder::None) return;
+  // The provider sorts the rows it holds: every row comes first.
+  if (m_gridMode && (order != KvGridSortOrder::None || sortedColumns().size() > 1)) requireAllRows();
   QList<KvGridColumn*> l = sortedColumns();
   if (mode == SortMode::Replace) {
     for (KvGridColumn* x : l)
@@ -775,6 +801,8 @@ void KvGridDataController::setFilter(const KvGridFilterCriteria& criteria) {
   const QString text = criteria.toText();
   // A bad filter is refused before anything changes.
   if (ds && ds->active() && !text.isEmpty()) kvCompileDataSetExpr(*ds, text, {});
+  // The provider filters the rows it holds: every row comes first.
+  if (m_gridMode && m_filterActive && !text.isEmpty()) requireAllRows();
   if (m_gridMode && OnGridFilterChanging) OnGridFilterChanging(m_filterActive ? text : QString());
   m_filter = criteria;
   emit filterChanged();
@@ -783,6 +811,7 @@ void KvGridDataController::setFilter(const KvGridFilterCriteria& criteria) {
 
 void KvGridDataController::setFilterActive(bool on) {
   if (on == m_filterActive) return;
+  if (m_gridMode && on && !m_filter.isEmpty()) requireAllRows();
   m_filterActive = on;
   if (m_gridMode && OnGridFilterChanging) OnGridFilterChanging(on ? m_filter.toText() : QString());
   emit filterChanged();
@@ -794,7 +823,7 @@ QList<QPair<QString, QVariant>> KvGridDataController::filterValues(int column, b
   KvDataSet* ds = dataSet();
   KvGridColumn* c = this->column(column);
   if (ds && ds->active() && c->field) {
-    if (!ds->sourceEof()) fetchAll();
+    if (!ds->sourceEof()) requireAllRows();
     const std::vector<int> rows = filteredRowsOnly ? m_dataRows : ds->view();
     QHash<QString, int> seen;
     for (int sr : rows) {

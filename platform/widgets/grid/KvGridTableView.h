@@ -266,6 +266,11 @@ class KvGridTableView : public QAbstractScrollArea {
   void copyCell();
   void copyRows();
 
+  // Runs what the user asked for: Esc in the wait window (EKvAbort) ends it
+  // silently, another error is shown; nothing goes on into the event loop.
+  void runGuarded(const std::function<void()>& action);
+  std::function<void()> guarded(std::function<void()> action);
+
   std::function<void(int row, int column)> OnDblClick;
   std::function<void(int row, int column)> OnCellClick;
   std::function<void(int row, int column)> OnHyperlinkClick;
