@@ -124,7 +124,8 @@ KvGridPopupMenuParts CreateGridPopupMenu(TKvGridDBTableView* view) {
         item->action()->setData(kind);
         // No writer of the old Excel format yet.
         if (!kindOf(kind)->format) item->setEnabled(false);
-        QObject::connect(item->action(), &QAction::triggered, view, [view, kind] { ExportGridView(*view, kind); });
+        QObject::connect(item->action(), &QAction::triggered, view,
+                         view->guarded([view, kind] { ExportGridView(*view, kind); }));
       }
     }
     b.caption(list, QStringLiteral("Inne"));

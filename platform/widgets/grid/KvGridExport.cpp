@@ -320,6 +320,8 @@ QString kvGridExportFilter(KvGridExportFormat f) {
 }
 
 void kvExportGrid(const KvGridTableView& view, KvGridExportFormat format, const QString& fileName, bool selectedOnly) {
+  // All records means every row of the source, not the rows fetched so far.
+  if (!selectedOnly) view.controller()->requireAllRows();
   const Sheet s = collect(view, selectedOnly);
   const KvGridDataController* c = view.controller();
   const QFileInfo target(fileName);

@@ -1075,7 +1075,9 @@ void KvGridTableView::selectRow(int row, bool on) {
 }
 
 void KvGridTableView::selectAll() {
-  // Every data row, also those inside collapsed groups.
+  // Every data row, also those inside collapsed groups and those the source
+  // has not sent yet (Esc while they come leaves the selection as it was).
+  if (!m_c->fetchAll()) return;
   for (int sr : m_c->dataRows()) {
     const int r = m_c->rowOfStoreRow(sr);
     if (!OnCanSelectRow || r < 0 || OnCanSelectRow(r)) m_selected.insert(sr);
@@ -1173,7 +1175,9 @@ QString KvGridTableView::navigatorText() const {
     const auto it = std::find(rows.begin(), rows.end(), sr);
     if (it != rows.end()) index = static_cast<int>(it - rows.begin()) + 1;
   }
-  return QStringLiteral("%1 z %2").arg(index).arg(m_c->dataRowCount());
+  // "+": the source holds more rows than fetched so far.
+  return QStringLiteral("%1 z %2%3").arg(QString::number(index), QString::number(m_c->dataRowCount()),
+                                         m_c->canFetchMore() ? QStringLiteral("+") : QString());
 }
 
 QString KvGridTableView::focusedCellText() const {

@@ -84,7 +84,14 @@ void KvGridTableView::mousePressEvent(QMouseEvent* e) {
   }
   if (m_opt.header && pt.y() >= groupPanelHeight() && pt.y() < groupPanelHeight() + headerHeight()) {
     const int col = columnAt(pt);
-    if (col < 0) return;
+    if (col < 0) {
+      // The indicator's box in the header selects every row, or none.
+      if (m_opt.indicator && m_opt.multiSelect && pt.x() < indicatorWidth()) {
+        if (!m_c->canFetchMore() && m_selected.size() >= m_c->dataRowCount() && m_c->dataRowCount() > 0) clearSelection();
+        else selectAll();
+      }
+      return;
+    }
     if (headerFilterButtonHit(col, pt)) {
       QMenu* m = createFilterMenu(col);
       m->exec(viewport()->mapToGlobal(headerRect(col).bottomRight()));
@@ -321,6 +328,10 @@ void KvGridTableView::keyPressEvent(QKeyEvent* e) {
   };
   if (e->matches(QKeySequence::Copy)) {
     copyCell();
+    return;
+  }
+  if (e->matches(QKeySequence::SelectAll) && m_opt.multiSelect) {
+    selectAll();
     return;
   }
   if (e->key() == Qt::Key_F && (mods & Qt::ControlModifier)) {

@@ -11,6 +11,7 @@
 #include "platform/base/KvDecimal.h"
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/widgets/grid/KvGridDataController.h"
+#include "platform/widgets/bars/KvPopupMenu.h"
 #include "platform/widgets/grid/KvGridExport.h"
 
 #include <QtCore/QDir>
@@ -136,6 +137,51 @@ TEST_F(GridRealDataPg, EscWhileEveryRowIsFetchedLeavesTheSortAsItWas) {
   EXPECT_EQ(shownIds(), before);
   // Stopped by the user: no error box.
   EXPECT_TRUE(ui.scripted().texts().isEmpty()) << ui.scripted().texts().join('\n').toStdString();
+}
+
+TEST_F(GridRealDataPg, ExportingAllRecordsWritesEveryRowOfTheSource) {
+  view->SetPopupMenu(true);
+  TKvGridDBTableView* rt = composeAndShow();
+  ASSERT_NE(rt, nullptr);
+  ASSERT_LT(rt->controller()->dataRowCount(), kRows);
+  QDir dir = QDir::temp();
+  const QString file = dir.filePath(QStringLiteral("kv_grid_all_%1.txt").arg(QCoreApplication::applicationPid()));
+  ui.scripted().answer(KvScriptedUiService::Answer::file(file));
+  QAction* txt = kvFindMenuAction(rt->BarPopupMenu()->menu(), QStringLiteral("Operacje na liście/Wszystkie/txt"));
+  ASSERT_NE(txt, nullptr);
+  txt->trigger();
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ui.scripted().texts().join('\n').toStdString();
+  const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  f.close();
+  QFile::remove(file);
+  ASSERT_EQ(lines.size(), 1 + kRows);  // captions, then every row
+  EXPECT_TRUE(lines.last().startsWith(QStringLiteral("%1\tpozycja %1").arg(kRows))) << lines.last().toStdString();
+}
+
+TEST_F(GridRealDataPg, SelectAllThenCopyRowsCopiesEveryRowOfTheSource) {
+  view->SetPopupMenu(true);
+  view->OptionsSelection()->SetMultiSelect(true);
+  TKvGridDBTableView* rt = composeAndShow();
+  ASSERT_NE(rt, nullptr);
+  ASSERT_LT(rt->controller()->dataRowCount(), kRows);
+  rt->setFocus();
+  QTest::keyClick(rt, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(rt->selectedRows().size(), kRows);
+  kvFindMenuAction(rt->BarPopupMenu()->menu(), QStringLiteral("Kopiuj wiersze"))->trigger();
+  const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), kRows);
+  EXPECT_TRUE(lines.last().startsWith(QStringLiteral("%1\tpozycja %1").arg(kRows))) << lines.last().toStdString();
+}
+
+TEST_F(GridRealDataPg, TheNavigatorSaysWhenMoreRowsWait) {
+  TKvGridDBTableView* rt = composeAndShow();
+  ASSERT_NE(rt, nullptr);
+  const int fetched = rt->controller()->dataRowCount();
+  ASSERT_LT(fetched, kRows);
+  EXPECT_EQ(rt->navigatorText(), QStringLiteral("1 z %1+").arg(fetched));
+  rt->controller()->fetchAll();
+  EXPECT_EQ(rt->navigatorText(), QStringLiteral("1 z %1").arg(kRows));
 }
 
 }  // namespace
