@@ -41,6 +41,9 @@ struct Sheet {
   std::vector<int> widths;  // pixels
   std::vector<Line> lines;
   QStringList footer;  // empty when no footer
+  // A footer cell's number (null: text only) and its FormatFloat picture.
+  std::vector<QVariant> footerNumbers;
+  QStringList footerFormats;
   int groupLevels = 0;
 };
 
@@ -93,7 +96,14 @@ Sheet collect(const KvGridTableView& view, bool selectedOnly) {
     for (int g : shownTop) walk(g);
   }
   if (c->hasFooter())
-    for (int i : s.columns) s.footer << c->footerText(i);
+    for (int i : s.columns) {
+      s.footer << c->footerText(i);
+      const KvGridColumn* col = c->column(i);
+      const QVariant v = c->footerValue(i);
+      const bool number = col->footerKind != KvGridSummaryKind::None && !kvIsNull(v) && kvVarIsNumeric(v);
+      s.footerNumbers.push_back(number ? v : QVariant());
+      s.footerFormats << (col->footerKind == KvGridSummaryKind::Count ? QString() : col->footerFormat);
+    }
   return s;
 }
 
@@ -283,10 +293,22 @@ void writeXlsx(const KvGridDataController* c, const Sheet& s, const QString& pat
     }
     ++row;
   }
+  // Footer summaries are numbers in the column's picture, bold.
   if (!s.footer.isEmpty())
-    for (size_t i = 0; i < s.columns.size(); ++i)
-      if (!s.footer[static_cast<int>(i)].isEmpty())
+    for (size_t i = 0; i < s.columns.size(); ++i) {
+      const QVariant& number = s.footerNumbers[i];
+      if (number.isValid()) {
+        lxw_format* f = bold;
+        if (const QString picture = s.footerFormats[static_cast<int>(i)]; !picture.isEmpty()) {
+          f = workbook_add_format(wb);
+          format_set_bold(f);
+          format_set_num_format(f, str(picture).constData());
+        }
+        worksheet_write_number(ws, row, lxw_col_t(i), kvVarToFloat(number), f);
+      } else if (!s.footer[static_cast<int>(i)].isEmpty()) {
         worksheet_write_string(ws, row, lxw_col_t(i), str(s.footer[static_cast<int>(i)]).constData(), bold);
+      }
+    }
   const lxw_error err = workbook_close(wb);
   if (err != LXW_NO_ERROR) fail(target, QString::fromUtf8(lxw_strerror(err)));
 }

@@ -29,18 +29,27 @@ class GridRealDataPg : public KvPgViewTest {
  protected:
   void SetUp() override {
     KV_REQUIRE_PG();
-    // Values unique per row, in an order unrelated to the key.
+    // Values unique per row, in an order unrelated to the key; amounts that
+    // a double cannot add exactly, all in category K0.
     pg.start(QStringLiteral("GRID_ADMIN"), QStringLiteral("magazyn"),
              QStringLiteral("id integer PRIMARY KEY, nazwa text NOT NULL, wartosc numeric(12,2) NOT NULL, "
-                            "kategoria text NOT NULL"),
+                            "kategoria text NOT NULL, kwota numeric(16,3), ilosc integer NOT NULL"),
              {QStringLiteral("INSERT INTO %1 SELECT g, 'pozycja ' || lpad(g::text, 4, '0'), "
-                             "((g * 7919) % 10007) / 100.0, 'K' || (g % 7) FROM generate_series(1, %2) g")
+                             "((g * 7919) % 10007) / 100.0, 'K' || (g % 7), "
+                             "CASE WHEN g IN (7, 14, 21) THEN 1234567890123.45 WHEN g = 28 THEN 0.10 "
+                             "WHEN g = 35 THEN 0.20 WHEN g = 42 THEN 1.005 WHEN g % 7 = 0 THEN NULL ELSE 0 END, g "
+                             "FROM generate_series(1, %2) g")
                   .arg(QStringLiteral("%1"), QString::number(kRows))});
     def = pg.define(QStringLiteral("Magazyn"), QStringLiteral("SELECT * FROM %1 ORDER BY id"),
                     {{"id", KvDef::ftInteger, "Nr", false, "", KvDef::pfInKey},
                      {"nazwa", KvDef::ftWideString, "Nazwa"},
                      {"wartosc", KvDef::ftFMTBcd, "Wartość"},
-                     {"kategoria", KvDef::ftWideString, "Kategoria"}});
+                     {"kategoria", KvDef::ftWideString, "Kategoria"},
+                     {"kwota", KvDef::ftFMTBcd, "Kwota"},
+                     {"ilosc", KvDef::ftInteger, "Ilość"}});
+    auto* kwota = qobject_cast<TKvField*>(def->Fields()->FindByName(QStringLiteral("kwota")));
+    kwota->SetDecimalPrecision(16);
+    kwota->SetDecimalScale(3);
     form = std::make_unique<KvGridTestPageForm>();
     view = std::make_unique<TKvUIGridView>();
     view->SetName(QStringLiteral("Magazyn"));
@@ -182,6 +191,81 @@ TEST_F(GridRealDataPg, TheNavigatorSaysWhenMoreRowsWait) {
   EXPECT_EQ(rt->navigatorText(), QStringLiteral("1 z %1+").arg(fetched));
   rt->controller()->fetchAll();
   EXPECT_EQ(rt->navigatorText(), QStringLiteral("1 z %1").arg(kRows));
+}
+
+// The exact total of the amounts, grouped by threes with the settings' separator.
+QString exactTotal(const char* text) { return QString::fromUtf8(text).replace(u' ', QChar(0x00A0)); }
+
+TEST_F(GridRealDataPg, SummariesOfDecimalsAreExactOverEveryRow) {
+  TKvGridDBTableView* rt = composeAndShow();
+  ASSERT_NE(rt, nullptr);
+  KvGridDataController* c = rt->controller();
+  const int kwota = col("kwota"), ilosc = col("ilosc");
+  // The user picks "Suma" in the footer menu of both columns.
+  for (int column : {kwota, ilosc}) {
+    std::unique_ptr<QMenu> m(rt->createFooterMenu(column));
+    kvFindMenuAction(m.get(), QStringLiteral("Suma"))->trigger();
+  }
+  ASSERT_EQ(c->dataRowCount(), kRows);  // a footer sums every row
+  // 1234567890123.45 * 3 + 0.10 + 0.20 + 1.005, as the server adds it.
+  EXPECT_EQ(pg.scalar(QStringLiteral("SELECT sum(kwota)::text FROM %1")).toString(), QStringLiteral("3703703670371.655"));
+  EXPECT_EQ(c->footerText(kwota), exactTotal("3 703 703 670 371,655"));
+  EXPECT_EQ(c->footerValue(kwota).metaType(), QMetaType::fromType<KvDecimal>());
+  // The display mask rounds half up.
+  c->column(kwota)->footerFormat = QStringLiteral("#,##0.00");
+  c->rebuild();
+  EXPECT_EQ(c->footerText(kwota), exactTotal("3 703 703 670 371,66"));
+  // Integers stay integers.
+  EXPECT_EQ(c->footerValue(ilosc).toLongLong(), qlonglong(kRows) * (kRows + 1) / 2);
+  EXPECT_EQ(c->footerValue(ilosc).metaType(), QMetaType::fromType<qlonglong>());
+  EXPECT_EQ(c->footerText(ilosc), exactTotal("720 600"));
+  // Averages too: the amounts' average over the rows that hold one.
+  c->column(kwota)->footerKind = KvGridSummaryKind::Average;
+  c->column(kwota)->footerFormat = QStringLiteral("0.000000");
+  c->rebuild();
+  EXPECT_EQ(c->footerText(kwota),
+            pg.scalar(QStringLiteral("SELECT to_char(round(avg(kwota), 6), 'FM9999999999990.000000') FROM %1"))
+                .toString()
+                .replace(u'.', u','));
+
+  // A group's summary is the same exact sum, and orders the groups.
+  c->column(kwota)->groupSummaryKind = KvGridSummaryKind::Sum;
+  c->column(kwota)->groupSummaryFormat = QStringLiteral("#,##0.00");
+  c->setGroupSortBySummary(c->column(kwota), KvGridSortOrder::Descending);
+  c->setGrouping(c->columnByField(QStringLiteral("kategoria")), 0);
+  ASSERT_TRUE(c->isGroupRow(0));
+  EXPECT_EQ(c->group(c->groupOfRow(0)).text, QStringLiteral("K0"));
+  EXPECT_TRUE(c->groupRowText(0).endsWith(QStringLiteral("Kwota: ") + exactTotal("3 703 703 670 371,66")))
+      << c->groupRowText(0).toStdString();
+}
+
+TEST_F(GridRealDataPg, AnXlsxFooterSumIsANumberInTheColumnsPicture) {
+  TKvGridDBTableView* rt = composeAndShow();
+  ASSERT_NE(rt, nullptr);
+  KvGridDataController* c = rt->controller();
+  c->column(col("kwota"))->footerKind = KvGridSummaryKind::Sum;
+  c->column(col("kwota"))->footerFormat = QStringLiteral("#,##0.00");
+  c->rebuild();
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("suma.xlsx"));
+  kvExportGrid(*rt, KvGridExportFormat::Xlsx, file, false);
+  QProcess unzip;
+  unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
+  ASSERT_TRUE(unzip.waitForFinished());
+  const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+  // The footer row follows the captions and every data row.
+  const QString footerRow = QStringLiteral("<row r=\"%1\"").arg(kRows + 2);
+  const qsizetype at = sheet.indexOf(footerRow);
+  ASSERT_GE(at, 0) << sheet.right(400).toStdString();
+  const QString footer = sheet.mid(at);
+  EXPECT_TRUE(footer.contains(QStringLiteral("<v>3703703670371.65"))) << footer.toStdString();
+  QProcess styles;
+  styles.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/styles.xml")});
+  ASSERT_TRUE(styles.waitForFinished());
+  // The picture, or the built-in number format that is the same picture.
+  const QString xf = QString::fromUtf8(styles.readAllStandardOutput());
+  EXPECT_TRUE(xf.contains(QStringLiteral("formatCode=\"#,##0.00\"")) || xf.contains(QStringLiteral("numFmtId=\"4\"")))
+      << xf.toStdString();
 }
 
 }  // namespace
