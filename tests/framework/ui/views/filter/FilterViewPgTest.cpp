@@ -233,6 +233,24 @@ TEST_F(FilterViewPg, OtherPagesAndTheReopenedPageShowEveryRow) {
   EXPECT_EQ(again->shownIds(), allIds());
 }
 
+// A data source shared by every page: one page's filter goes with that page,
+// so the other page and the page opened again show every row.
+TEST_F(FilterViewPg, ASharedDataSourceLosesAPagesFilterWhenThePageCloses) {
+  towary->SetCacheable(true);
+  KvFilterPage* first = page();
+  KvFilterPage* other = page(QStringLiteral("StronaDruga"));
+  ASSERT_EQ(first->provider, other->provider);
+  first->addCondition(QStringLiteral("nazwa"), KvGridFilterOp::Equal, QStringLiteral("towar 3"));
+  first->pressOk();
+  EXPECT_EQ(first->shownIds(), QStringList{QStringLiteral("3")});
+  pages.erase(pages.begin());
+  EXPECT_EQ(other->shownIds(), allIds());
+  KvFilterPage* again = page();
+  EXPECT_EQ(again->view.FilterControl()->ConditionCount(), 0);
+  EXPECT_EQ(again->shownIds(), allIds());
+  EXPECT_TRUE(ui.scripted().texts().isEmpty()) << ui.scripted().texts().join('\n').toStdString();
+}
+
 TEST_F(FilterViewPg, ADataSourceWithoutTheMacroSaysSoAndStillRebuilds) {
   KvFilterPage* p = page();
   // A second view on the page over the data source without the macro.
