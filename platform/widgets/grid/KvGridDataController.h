@@ -130,7 +130,9 @@ class KvGridDataController : public QObject {
   bool groupFooters() const { return m_groupFooters; }
   void setGroupFooters(bool on);
   int rowLevel(int row) const;
-  // "Kolumna: wartość (n)" and the group's summaries.
+  // "Kolumna: wartość (n)": the heading of a group, on screen and in exports.
+  QString groupHeading(int g) const;
+  // The heading and the group's summaries.
   QString groupRowText(int row) const;
   void setGroupExpanded(int g, bool expanded);
   void expandAll();

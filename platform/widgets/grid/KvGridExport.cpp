@@ -79,7 +79,7 @@ Sheet collect(const KvGridTableView& view, bool selectedOnly) {
     std::function<void(int)> walk = [&](int g) {
       const auto& gr = c->group(g);
       if (!wanted(gr.first, gr.count)) return;
-      s.lines.push_back({gr.level, -1, QStringLiteral("%1: %2 (%3)").arg(c->column(gr.column)->headerText(), gr.text).arg(gr.count)});
+      s.lines.push_back({gr.level, -1, c->groupHeading(g)});
       if (!gr.children.empty()) {
         for (int ch : gr.children) walk(ch);
         return;
@@ -163,7 +163,7 @@ QByteArray htmlOf(const KvGridDataController* c, const Sheet& s) {
   const int span = static_cast<int>(s.columns.size());
   for (const Line& l : s.lines) {
     if (l.storeRow < 0) {
-      h += QStringLiteral("<tr><td colspan=\"%1\"><b>%2</b></td></tr>\n").arg(span).arg(l.text.toHtmlEscaped());
+      h += QStringLiteral("<tr><td colspan=\"%1\"><b>%2</b></td></tr>\n").arg(QString::number(span), l.text.toHtmlEscaped());
       continue;
     }
     h += QStringLiteral("<tr>");

@@ -268,4 +268,26 @@ TEST_F(GridRealDataPg, AnXlsxFooterSumIsANumberInTheColumnsPicture) {
       << xf.toStdString();
 }
 
+// A group value holding placeholders is text, on screen and in the export.
+TEST_F(GridRealDataPg, AGroupValueHoldingPlaceholdersStaysText) {
+  admin->execSQL(QStringLiteral("UPDATE public.") + table +
+                 QStringLiteral(" SET kategoria = 'rabat %1 i %2' WHERE id % 7 = 3"));
+  TKvGridDBTableView* rt = composeAndShow();
+  ASSERT_NE(rt, nullptr);
+  KvGridDataController* c = rt->controller();
+  c->setGrouping(c->columnByField(QStringLiteral("kategoria")), 0);
+  const QString heading = QStringLiteral("Kategoria: rabat %1 i %2 (172)");
+  int row = -1;
+  for (int r = 0; r < c->rowCount(); ++r)
+    if (c->isGroupRow(r) && c->group(c->groupOfRow(r)).text.startsWith(QStringLiteral("rabat"))) row = r;
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(c->groupRowText(row), heading);
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("grupy.html"));
+  kvExportGrid(*rt, KvGridExportFormat::Html, file, false);
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("<b>") + heading + QStringLiteral("</b>")));
+}
+
 }  // namespace
