@@ -1,5 +1,6 @@
 #include "framework/ui/grid/TKvGridDBTableView.h"
 
+#include "framework/core/KvScriptEventNames.h"
 #include "framework/core/model/TKvDataSet.h"
 #include "framework/core/model/TKvField.h"
 #include "framework/core/model/TKvStyle.h"
@@ -945,10 +946,14 @@ void TKvGridDBTableView::newItemRowFocusedByUser() {
 }
 
 void TKvGridDBTableView::selectionChangedByUser() {
-  // The script gets no arguments (its procedure declares none).
+  // The view goes to a procedure that declares a parameter for it; one that
+  // declares none is called without.
   IKvScriptingProvider* s = KvUiScripting::ProviderOf(ParentForm());
-  const QString name = objectName() + QStringLiteral("_OnSelectionChanged");
-  if (s && s->FindLocal(name)) s->CallFunction(name, QVariant());
+  const QString name = KvScriptEventName::element(objectName(), QStringLiteral("SelectionChanged"));
+  if (!s || !s->FindLocal(name)) return;
+  QVariantList args;
+  if (s->ParamCount(name) != 0) args << self();
+  s->CallFunction(name, args);
 }
 
 namespace {

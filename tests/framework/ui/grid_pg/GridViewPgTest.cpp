@@ -398,7 +398,12 @@ TEST_F(GridViewEventsPg, FocusAndSelectionChangesReachTheScript) {
   rt->setFocusedCell(2, 0);
   rt->selectRow(3, true);
   EXPECT_EQ(form->script.calls, (QStringList{"TowaryGridView_OnFocusedRecordChanged(TowaryGridView,1,3,false)",
-                                             "TowaryGridView_OnSelectionChanged()"}));
+                                             "TowaryGridView_OnSelectionChanged(TowaryGridView)"}));
+  // A procedure that declares no parameter is called without the view.
+  form->script.calls.clear();
+  form->script.paramCounts.insert(QStringLiteral("TowaryGridView_OnSelectionChanged"), 0);
+  rt->selectRow(4, true);
+  EXPECT_EQ(form->script.calls, QStringList{"TowaryGridView_OnSelectionChanged()"});
 }
 
 TEST_F(GridViewEventsPg, DroppedFilesGoToTheScriptWhenTheViewTakesThem) {
