@@ -1198,3 +1198,25 @@ QString KvGridTableView::selectedRowsText() const {
   }
   return lines.join(QLatin1Char('\n'));
 }
+
+void KvGridTableView::setScrollBarStyle(KvGridScrollBarStyle style) {
+  if (style == m_scrollBarStyle) return;
+  m_scrollBarStyle = style;
+  // Thin bars: a rounded handle, no arrow buttons.
+  const auto thin = [](int px) {
+    return QStringLiteral(
+               "QScrollBar:vertical { width: %1px; margin: 0; background: transparent; }"
+               "QScrollBar:horizontal { height: %1px; margin: 0; background: transparent; }"
+               "QScrollBar::handle { background: palette(mid); border-radius: %2px; min-width: 20px; min-height: 20px; }"
+               "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
+               "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+        .arg(QString::number(px), QString::number(px / 2));
+  };
+  QString sheet;
+  if (style == KvGridScrollBarStyle::Touch) sheet = thin(6);
+  else if (style == KvGridScrollBarStyle::Hybrid) sheet = thin(10);
+  for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) bar->setStyleSheet(sheet);
+  updateGeometry();
+  updateScrollBars();
+  viewport()->update();
+}

@@ -13,6 +13,8 @@
 #include "platform/widgets/grid/KvGridDataController.h"
 #include "platform/widgets/bars/KvPopupMenu.h"
 #include "platform/widgets/grid/KvGridExport.h"
+#include "framework/ui/grid/KvGridSettings.h"
+#include "platform/os/KvSettings.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -20,6 +22,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QClipboard>
 #include <QtTest/QTest>
+#include <QtWidgets/QScrollBar>
 
 namespace {
 
@@ -288,6 +291,28 @@ TEST_F(GridRealDataPg, AGroupValueHoldingPlaceholdersStaysText) {
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("<b>") + heading + QStringLiteral("</b>")));
+}
+
+// "Styl suwaków": the stored style is the style of the grid's scroll bars,
+// and the options dialog changes it on the open view.
+TEST_F(GridRealDataPg, TheStoredScrollBarStyleShapesTheScrollBars) {
+  {
+    auto key = KvSettings::user().openKey(KvGridSettings::keyPath(view->GUID()), true);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(key->writeInteger(QStringLiteral("ScrollbarMode"), sbmTouch));
+  }
+  TKvGridDBTableView* rt = composeAndShow();
+  ASSERT_NE(rt, nullptr);
+  QScrollBar* bar = rt->horizontalScrollBar();
+  EXPECT_EQ(rt->scrollBarStyle(), KvGridScrollBarStyle::Touch);
+  EXPECT_EQ(bar->sizeHint().height(), 6);
+  rt->SetScrollBarMode(sbmClassic);
+  const int classic = bar->sizeHint().height();
+  EXPECT_GT(classic, 10);
+  rt->SetScrollBarMode(sbmHybrid);
+  EXPECT_EQ(bar->sizeHint().height(), 10);
+  rt->SetScrollBarMode(sbmDefault);
+  EXPECT_EQ(bar->sizeHint().height(), classic);
 }
 
 }  // namespace
