@@ -88,7 +88,7 @@ void ExportGridView(KvGridTableView& view, int kind) {
   if (file.isEmpty()) return;
   QString target = file;
   if (!target.contains(QLatin1Char('.'))) target += QLatin1Char('.') + QString::fromLatin1(k->extension);
-  view.controller()->expandAll();
+  // The export shows every group open; the user's view keeps its own.
   kvExportGrid(view, *k->format, target, kind % 2 == 1);
 }
 

@@ -18,6 +18,8 @@
 
 #include <xlsxwriter.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -181,9 +183,26 @@ QByteArray htmlOf(const KvGridDataController* c, const Sheet& s) {
 
 // --- XML Spreadsheet 2003 ---------------------------------------------------------------
 
+// XML 1.0 text: markup escaped, line ends and tabs as references, and the
+// other control characters (which XML cannot carry at all) as U+FFFD.
 QString xmlEscaped(const QString& s) {
-  QString o = s.toHtmlEscaped();
-  o.replace(QStringLiteral("\n"), QStringLiteral("&#10;"));
+  QString o;
+  o.reserve(s.size());
+  for (QChar ch : s) {
+    const char16_t u = ch.unicode();
+    switch (u) {
+      case u'<': o += QStringLiteral("&lt;"); break;
+      case u'>': o += QStringLiteral("&gt;"); break;
+      case u'&': o += QStringLiteral("&amp;"); break;
+      case u'"': o += QStringLiteral("&quot;"); break;
+      case u'\n': o += QStringLiteral("&#10;"); break;
+      case u'\r': o += QStringLiteral("&#13;"); break;
+      case u'\t': o += QStringLiteral("&#9;"); break;
+      default:
+        if (u < 0x20 || u == 0xFFFE || u == 0xFFFF) o += QChar(0xFFFD);
+        else o += ch;
+    }
+  }
   return o;
 }
 
@@ -359,6 +378,12 @@ void kvExportGrid(const KvGridTableView& view, KvGridExportFormat format, const 
     if (tmp.write(data) != data.size() || !tmp.flush()) fail(fileName, tmp.errorString());
     tmp.close();
   }
+  // Made like any file the user saves: the permissions the umask leaves
+  // (a temporary file is private to its owner).
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::chmod(QFile::encodeName(tmp.fileName()).constData(), 0666 & ~mask) != 0)
+    fail(fileName, QString::fromLocal8Bit(std::strerror(errno)));
   // Complete: the temporary file takes the target's name in one step.
   if (std::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
     fail(fileName, QString::fromLocal8Bit(std::strerror(errno)));

@@ -22,7 +22,10 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QClipboard>
 #include <QtTest/QTest>
+#include <QtCore/QXmlStreamReader>
 #include <QtWidgets/QScrollBar>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -313,6 +316,51 @@ TEST_F(GridRealDataPg, TheStoredScrollBarStyleShapesTheScrollBars) {
   EXPECT_EQ(bar->sizeHint().height(), 10);
   rt->SetScrollBarMode(sbmDefault);
   EXPECT_EQ(bar->sizeHint().height(), classic);
+}
+
+// Exporting every row to XML Spreadsheet: a well-formed file whatever the
+// texts hold, made with the permissions the user's umask leaves, and the
+// user's collapsed groups stay collapsed.
+TEST_F(GridRealDataPg, AnXmlExportIsWellFormedPlainToTheUserAndLeavesTheGroupsAsTheyWere) {
+  admin->execSQL(QStringLiteral("UPDATE public.") + table +
+                 QStringLiteral(" SET nazwa = 'a' || chr(1) || 'b' || chr(9) || 'c <&>' WHERE id = 5"));
+  view->SetPopupMenu(true);
+  TKvGridDBTableView* rt = composeAndShow();
+  ASSERT_NE(rt, nullptr);
+  KvGridDataController* c = rt->controller();
+  c->setGrouping(c->columnByField(QStringLiteral("kategoria")), 0);
+  c->collapseAll();
+  const int shownRows = c->rowCount();
+  ASSERT_EQ(shownRows, 7);
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("wszystkie.xml"));
+  ui.scripted().answer(KvScriptedUiService::Answer::file(file));
+  const mode_t before = ::umask(027);
+  kvFindMenuAction(rt->BarPopupMenu()->menu(), QStringLiteral("Operacje na liście/Wszystkie/xml"))->trigger();
+  ::umask(before);
+  EXPECT_TRUE(ui.scripted().texts().isEmpty()) << ui.scripted().texts().join('\n').toStdString();
+  // The view as the user left it.
+  EXPECT_EQ(c->rowCount(), shownRows);
+  for (int r = 0; r < c->rowCount(); ++r) EXPECT_FALSE(c->group(c->groupOfRow(r)).expanded);
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&f);
+  int rows = 0;
+  QString fifth;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement() && xml.name() == QLatin1String("Row")) ++rows;
+    if (xml.isStartElement() && xml.name() == QLatin1String("Data")) {
+      const QString text = xml.readElementText();
+      if (text.startsWith(QLatin1Char('a')) && text.contains(QLatin1Char('b'))) fifth = text;
+    }
+  }
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  EXPECT_EQ(rows, 1 + 7 + kRows);  // captions, group headings, every row
+  EXPECT_EQ(fifth, QStringLiteral("a\uFFFDb\tc <&>"));
 }
 
 }  // namespace

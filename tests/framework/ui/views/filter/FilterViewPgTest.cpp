@@ -195,6 +195,26 @@ TEST_F(FilterViewPg, AQuoteInTheValueIsMatchedLiterally) {
   EXPECT_EQ(p->shownIds(), QStringList{QStringLiteral("21")});
 }
 
+// A server that reads backslashes in plain literals as escapes
+// (standard_conforming_strings off) runs the same conditions.
+TEST_F(FilterViewPg, ContainsRunsWhereStandardConformingStringsAreOff) {
+  KvFilterPage* p = page();
+  ASSERT_NE(p->provider->Connection(), nullptr);
+  p->provider->Connection()->execSQL(QStringLiteral("SET standard_conforming_strings = off"));
+  ASSERT_EQ(p->provider->Connection()->execSQLScalar(QStringLiteral("SHOW standard_conforming_strings")).toString(),
+            QStringLiteral("off"));
+  for (const char* text : {"TOWAR 1", "\\", "_"}) {
+    SCOPED_TRACE(text);
+    ui.scripted().clear();
+    p->view.FilterControl()->Clear();
+    p->addCondition(QStringLiteral("nazwa"), KvGridFilterOp::Contains, QString::fromLatin1(text));
+    p->pressOk();
+    EXPECT_TRUE(ui.scripted().texts().isEmpty()) << ui.scripted().texts().join('\n').toStdString();
+    const QString expected = qstrcmp(text, "TOWAR 1") == 0 ? QStringLiteral("1,10,11,12,13,14,15,16,17,18,19") : QString();
+    EXPECT_EQ(p->shownIds().join(QLatin1Char(',')), expected);
+  }
+}
+
 TEST_F(FilterViewPg, ADecimalCommaUnderAPolishLocaleFiltersTwoAndAHalf) {
   const QLocale before;
   QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
