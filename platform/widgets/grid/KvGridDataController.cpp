@@ -181,10 +181,10 @@ QVariant KvGridDataController::value(int row, int column) const {
   return ds->rowValue(sr, c->field);
 }
 
-QString KvGridDataController::displayText(int row, int column) const {
-  const int sr = storeRow(row);
+QString KvGridDataController::displayText(int row, int column) const { return storeRowText(storeRow(row), this->column(column)); }
+
+QString KvGridDataController::storeRowText(int sr, const KvGridColumn* c) const {
   KvDataSet* ds = dataSet();
-  const KvGridColumn* c = this->column(column);
   if (sr < 0 || !ds || !c->field) return {};
   // An editor kind that shows values its own way (lookups, image lists).
   if (c->properties && c->properties->ownsDisplayText(c->field)) return c->properties->displayText(ds->rowValue(sr, c->field));
@@ -232,9 +232,7 @@ void KvGridDataController::appendFetched(int viewFrom) {
   m_seenViewSize = now;
   m_rowsVersion = ds->rowsVersion();
   if (now <= viewFrom) return;
-  const bool plain = m_insertRow < 0 && m_groups.empty() && (m_filter.isEmpty() || !m_filterActive || OnGridFilterChanging) &&
-                     (m_findText.isEmpty() || m_findMode == KvGridFindMode::Highlight) && (sortedColumns().isEmpty() || OnSortChanged);
-  if (!plain) {
+  if (m_insertRow >= 0 || !showsDataSetRows()) {
     rebuild();
     return;
   }
@@ -284,6 +282,13 @@ bool KvGridDataController::fetchRest() {
     ds->fetchNext(kBatch);
   }
   return true;
+}
+
+bool KvGridDataController::showsDataSetRows() const {
+  const bool providerFilters = m_gridMode && OnGridFilterChanging;
+  const bool providerSorts = m_gridMode && OnSortChanged;
+  return m_groups.empty() && (m_filter.isEmpty() || !m_filterActive || providerFilters) &&
+         (m_findText.isEmpty() || m_findMode == KvGridFindMode::Highlight) && (sortedColumns().isEmpty() || providerSorts);
 }
 
 bool KvGridDataController::needsAllRows() const {
@@ -338,30 +343,7 @@ void KvGridDataController::buildDataRows() {
   m_dataRows.reserve(view.size());
   for (int sr : view) {
     if (expr && expr->test(sr) != std::optional<bool>(true)) continue;
-    if (find) {
-      bool ok = true;
-      for (const QString& t : terms) {
-        bool any = false;
-        for (const auto& c : m_columns)
-          if (c->visible && c->field && ds->rowText(sr, c->field, true).contains(t, Qt::CaseInsensitive)) {
-            any = true;
-            break;
-          }
-        if (!any) {
-          ok = false;
-          break;
-        }
-      }
-      for (const QString& t : excluded) {
-        if (!ok) break;
-        for (const auto& c : m_columns)
-          if (c->visible && c->field && ds->rowText(sr, c->field, true).contains(t, Qt::CaseInsensitive)) {
-            ok = false;
-            break;
-          }
-      }
-      if (!ok) continue;
-    }
+    if (find && !storeRowMatchesFind(sr, terms, excluded)) continue;
     m_dataRows.push_back(sr);
   }
   sortDataRows();
@@ -604,20 +586,21 @@ void KvGridDataController::setFindMode(KvGridFindMode m) {
   rebuild();
 }
 
+bool KvGridDataController::storeRowMatchesFind(int sr, const QStringList& terms, const QStringList& excluded) const {
+  // A word is found when a visible column shows it.
+  const auto shows = [&](const QString& word) {
+    for (const auto& c : m_columns)
+      if (c->visible && c->field && storeRowText(sr, c.get()).contains(word, Qt::CaseInsensitive)) return true;
+    return false;
+  };
+  return std::all_of(terms.begin(), terms.end(), shows) && std::none_of(excluded.begin(), excluded.end(), shows);
+}
+
 bool KvGridDataController::rowMatchesFind(int row) const {
   if (m_findText.isEmpty() || !isDataRow(row)) return false;
   QStringList excluded;
   const QStringList terms = findTerms(m_findText, &excluded);
-  for (const QString& t : terms) {
-    bool any = false;
-    for (int c = 0; c < columnCount() && !any; ++c)
-      if (column(c)->visible && displayText(row, c).contains(t, Qt::CaseInsensitive)) any = true;
-    if (!any) return false;
-  }
-  for (const QString& t : excluded)
-    for (int c = 0; c < columnCount(); ++c)
-      if (column(c)->visible && displayText(row, c).contains(t, Qt::CaseInsensitive)) return false;
-  return !terms.isEmpty();
+  return !terms.isEmpty() && storeRowMatchesFind(storeRow(row), terms, excluded);
 }
 
 // --- focus and cursor -------------------------------------------------------------------------
@@ -722,10 +705,7 @@ void KvGridDataController::linkDataSetChanged() {
     return;
   }
   const int seen = m_seenViewSize;
-  const bool plain = m_groups.empty() && (m_filter.isEmpty() || !m_filterActive || (m_gridMode && OnGridFilterChanging)) &&
-                     (m_findText.isEmpty() || m_findMode == KvGridFindMode::Highlight) &&
-                     (sortedColumns().isEmpty() || (m_gridMode && OnSortChanged));
-  if (plain && ds->view() == m_dataRows) {
+  if (showsDataSetRows() && ds->view() == m_dataRows) {
     // The same rows in the same order: a posted record only shows new values.
     m_rowsVersion = ds->rowsVersion();
     m_footerValid.clear();

@@ -239,6 +239,13 @@ class KvGridDataController : public QObject {
   // Fetches the rest of the source's rows (no signal); false when stopped.
   bool fetchRest();
   bool needsAllRows() const;
+  // The shown rows are the dataset's rows in its order: nothing here
+  // filters, sorts or groups them (in grid mode the provider does).
+  bool showsDataSetRows() const;
+  // The text a column shows for a store row.
+  QString storeRowText(int storeRow, const KvGridColumn* c) const;
+  // Every term is shown by some visible column and no excluded one is.
+  bool storeRowMatchesFind(int storeRow, const QStringList& terms, const QStringList& excluded) const;
   std::vector<int> ranks(int column) const;
   void storeIndex() const;
 
