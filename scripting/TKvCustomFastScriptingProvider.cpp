@@ -109,6 +109,8 @@ bool TKvCustomFastScriptingProvider::FindLocal(const QString& name) const {
   return engine_->findLocal(name).has_value();
 }
 
+int TKvCustomFastScriptingProvider::ParamCount(const QString& name) const { return engine_->paramCount(name); }
+
 QVariant TKvCustomFastScriptingProvider::CallFunction(const QString& name, const QVariant& params,
                                                       KvScriptCallMode mode) {
   QVariant copy = params;

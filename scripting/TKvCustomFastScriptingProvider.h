@@ -40,6 +40,7 @@ class TKvCustomFastScriptingProvider : public IKvScriptingProvider {
   bool Enabled() const override { return enabled_; }
   void SetEnabled(bool enabled) override { enabled_ = enabled; }
   bool FindLocal(const QString& name) const override;
+  int ParamCount(const QString& name) const override;
   QVariant CallFunction(const QString& name, const QVariant& params = QVariant(),
                         KvScriptCallMode mode = KvScriptCallMode::CarryOn) override;
   QVariant CallFunction1(const QString& name, QVariant& params,

@@ -41,6 +41,12 @@ class IKvScriptingProvider {
   // Whether the owner's own script (not the global script, not the library)
   // declares a procedure, function or variable of that name (case ignored).
   virtual bool FindLocal(const QString& name) const = 0;
+  // How many parameters the owner's own routine of that name declares; -1
+  // when there is none or the provider cannot tell.
+  virtual int ParamCount(const QString& name) const {
+    (void)name;
+    return -1;
+  }
 
   // Calls a routine of the owner's own script. Disabled: returns an invalid
   // QVariant and calls nothing. No such routine: Null, params untouched.

@@ -7,10 +7,10 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
-// Up to 18 decimal digits kept inline: formatting a number allocates nothing
-// for its digits.
+// Up to 39 decimal digits kept inline (a double gives 17, an exact decimal
+// up to 38): formatting a number allocates nothing for its digits.
 struct KvDigitString {
-  char buf[20] = {};
+  char buf[40] = {};
   int n = 0;
   int size() const { return n; }
   bool isEmpty() const { return n == 0; }
@@ -18,7 +18,7 @@ struct KvDigitString {
   char& operator[](int i) { return buf[i]; }
   void assign(const char* s) {
     n = 0;
-    while (*s && n < 19) buf[n++] = *s++;
+    while (*s && n < 39) buf[n++] = *s++;
   }
   QString mid(int from) const { return from >= n ? QString() : QString::fromLatin1(buf + from, n - from); }
   QString toString() const { return QString::fromLatin1(buf, n); }

@@ -23,6 +23,10 @@ QString kvFormat(const QString& pattern, const QVariantList& args,
 // E+ E- e+ e- with 0s for the exponent, "..." and '...' literal text.
 // An empty pattern gives the general form (kvFloatToStr).
 QString kvFormatFloat(const QString& pattern, double value, const KvFormatSettings& fs = kvFormatSettings());
+// The same picture for an exact decimal: every digit kept, rounded half away
+// from zero to the section's places (a scientific section goes through
+// double). An empty pattern gives the plain text with the decimal separator.
+QString kvFormatDecimal(const QString& pattern, const KvDecimal& value, const KvFormatSettings& fs = kvFormatSettings());
 
 // FormatDateTime: c d dd ddd dddd ddddd dddddd m mm mmm mmmm (minutes right
 // after h/hh) yy yyyy h hh n nn s ss z zzz t tt am/pm a/p ampm, '/' the date

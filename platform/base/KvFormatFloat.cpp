@@ -1,6 +1,7 @@
 // Delphi's FormatFloat: picture patterns with sections, digit placeholders,
 // thousands, scientific notation and literal text.
 
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvError.h"
 #include "platform/base/KvFloatDecimal.h"
 #include "platform/base/KvFormat.h"
@@ -232,7 +233,62 @@ const ParsedPattern& parsed(const QString& pattern) {
   return cache;
 }
 
+// The digits of |value| rounded half away from zero to `places` after the
+// point; false when they do not fit the digit string.
+bool exactDigits(const KvDecimal& value, int places, KvFloatDecimal* out) {
+  const KvDecimal r = (value.isNegative() ? -value : value).rounded(places);
+  const QString t = r.toString();
+  const qsizetype point = t.indexOf(QLatin1Char('.'));
+  QString whole = point < 0 ? t : t.left(point);
+  const QString frac = point < 0 ? QString() : t.mid(point + 1);
+  while (whole.startsWith(QLatin1Char('0'))) whole.remove(0, 1);
+  QString all;
+  int exponent = 0;
+  if (!whole.isEmpty()) {
+    all = whole + frac;
+    exponent = static_cast<int>(whole.size());
+  } else {
+    qsizetype zeros = 0;
+    while (zeros < frac.size() && frac[zeros] == QLatin1Char('0')) ++zeros;
+    all = frac.mid(zeros);
+    exponent = -static_cast<int>(zeros);
+  }
+  while (all.endsWith(QLatin1Char('0'))) all.chop(1);
+  if (all.size() > 39) return false;
+  *out = KvFloatDecimal();
+  if (all.isEmpty()) return true;
+  out->digits.assign(all.toLatin1().constData());
+  out->exponent = exponent;
+  return true;
+}
+
 }  // namespace
+
+QString kvFormatDecimal(const QString& pattern, const KvDecimal& value, const KvFormatSettings& fs) {
+  if (pattern.isEmpty()) return value.toString(fs.decimalSeparator);
+  const ParsedPattern& p = parsed(pattern);
+  const int count = static_cast<int>(p.sections.size());
+  int section = 0;
+  bool negSign = false;
+  if (value.isNegative()) {
+    if (count >= 2 && !p.sections[1].isEmpty()) section = 1;
+    else negSign = true;
+  }
+  KvFloatDecimal fixed;
+  if (p.layouts[section].scientific || !exactDigits(value, p.layouts[section].fracPlaces, &fixed))
+    return kvFormatFloat(pattern, value.toDouble(), fs);
+  // A value that shows as zero in its section takes the zero section.
+  if (fixed.isZero()) {
+    negSign = false;
+    const int zeroSection = count >= 3 && !p.sections[2].isEmpty() ? 2 : 0;
+    if (zeroSection != section) {
+      if (p.layouts[zeroSection].scientific || !exactDigits(value, p.layouts[zeroSection].fracPlaces, &fixed))
+        return kvFormatFloat(pattern, value.toDouble(), fs);
+    }
+    section = zeroSection;
+  }
+  return formatSection(p.sections[section], p.layouts[section], std::fabs(value.toDouble()), fixed, negSign, fs);
+}
 
 QString kvFormatFloat(const QString& pattern, double value, const KvFormatSettings& fs) {
   if (pattern.isEmpty()) return kvFloatToStr(value, fs);

@@ -343,6 +343,12 @@ std::optional<KvScriptEngine::ItemInfo> KvScriptEngine::findLocal(const QString&
   return std::nullopt;
 }
 
+int KvScriptEngine::paramCount(const QString& name) const {
+  auto it = d->script.find(name.toUpper());
+  if (!it || !it->routine || !it->routine->sig) return -1;
+  return static_cast<int>(it->routine->sig->params.size());
+}
+
 QList<KvScriptEngine::ItemInfo> KvScriptEngine::items() const {
   QList<ItemInfo> out;
   for (const auto& it : d->registered.order) out.append(infoOf(*it));

@@ -86,6 +86,9 @@ class KvScriptEngine {
   std::optional<ItemInfo> find(const QString& name) const;
   // A procedure, function or variable of this engine's own compiled script.
   std::optional<ItemInfo> findLocal(const QString& name) const;
+  // How many parameters a routine of this engine's own script declares; -1
+  // when it has none of that name.
+  int paramCount(const QString& name) const;
   // The items of this engine, registered ones first, in the order of adding.
   QList<ItemInfo> items() const;
 

@@ -44,6 +44,8 @@ class KvTestScript : public IKvScriptingProvider {
   QStringList calls;
   QStringList defined;
   QHash<QString, Routine> routines;
+  // Parameters a routine declares (by name as called); others: unknown.
+  QHash<QString, int> paramCounts;
   ArgText argText;
   bool definesAll;
 
@@ -54,6 +56,7 @@ class KvTestScript : public IKvScriptingProvider {
   bool FindLocal(const QString& name) const override {
     return definesAll || routines.contains(name) || defined.contains(name, Qt::CaseInsensitive);
   }
+  int ParamCount(const QString& name) const override { return paramCounts.value(name, -1); }
   QVariant CallFunction(const QString& name, const QVariant& params, KvScriptCallMode mode) override {
     QVariant copy = params;
     return CallFunction1(name, copy, mode);

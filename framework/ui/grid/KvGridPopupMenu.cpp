@@ -88,7 +88,7 @@ void ExportGridView(KvGridTableView& view, int kind) {
   if (file.isEmpty()) return;
   QString target = file;
   if (!target.contains(QLatin1Char('.'))) target += QLatin1Char('.') + QString::fromLatin1(k->extension);
-  view.controller()->expandAll();
+  // The export shows every group open; the user's view keeps its own.
   kvExportGrid(view, *k->format, target, kind % 2 == 1);
 }
 
@@ -124,7 +124,8 @@ KvGridPopupMenuParts CreateGridPopupMenu(TKvGridDBTableView* view) {
         item->action()->setData(kind);
         // No writer of the old Excel format yet.
         if (!kindOf(kind)->format) item->setEnabled(false);
-        QObject::connect(item->action(), &QAction::triggered, view, [view, kind] { ExportGridView(*view, kind); });
+        QObject::connect(item->action(), &QAction::triggered, view,
+                         view->guarded([view, kind] { ExportGridView(*view, kind); }));
       }
     }
     b.caption(list, QStringLiteral("Inne"));

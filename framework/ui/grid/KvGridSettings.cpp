@@ -8,6 +8,8 @@
 #include "platform/widgets/grid/KvGridTableView.h"
 
 #include <QtCore/QUuid>
+
+#include <algorithm>
 #include <QtCore/QVariant>
 
 namespace {
@@ -76,7 +78,7 @@ void KvGridSettings::apply(KvGridTableView& view) const {
   o.dataRowFixing = pinVisibility;
   view.setOptions(o);
   view.setFindPanelDisplay(showGridFindPanel ? KvGridFindPanelDisplay::Always : KvGridFindPanelDisplay::Manual);
-  view.setProperty("scrollBarMode", scrollBarMode);
+  view.setScrollBarStyle(static_cast<KvGridScrollBarStyle>(std::clamp(scrollBarMode, int(sbmDefault), int(sbmHybrid))));
 }
 
 void KvGridSettings::store(KvSettings& settings, KvGridTableView& view, const QString& viewName, const QString& guid) {

@@ -1,9 +1,10 @@
 #include "platform/widgets/grid/KvGridDataController.h"
 #include "platform/widgets/grid/KvGridEditProperties.h"
 
-#include "platform/base/KvFormat.h"
+#include "platform/base/KvUiService.h"
 #include "platform/base/KvVariant.h"
 #include "platform/db/dataset/KvDataSet.h"
+#include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvDataSetExpr.h"
 #include "platform/db/dataset/KvDataSource.h"
 #include "platform/db/dataset/KvField.h"
@@ -180,10 +181,10 @@ QVariant KvGridDataController::value(int row, int column) const {
   return ds->rowValue(sr, c->field);
 }
 
-QString KvGridDataController::displayText(int row, int column) const {
-  const int sr = storeRow(row);
+QString KvGridDataController::displayText(int row, int column) const { return storeRowText(storeRow(row), this->column(column)); }
+
+QString KvGridDataController::storeRowText(int sr, const KvGridColumn* c) const {
   KvDataSet* ds = dataSet();
-  const KvGridColumn* c = this->column(column);
   if (sr < 0 || !ds || !c->field) return {};
   // An editor kind that shows values its own way (lookups, image lists).
   if (c->properties && c->properties->ownsDisplayText(c->field)) return c->properties->displayText(ds->rowValue(sr, c->field));
@@ -231,9 +232,7 @@ void KvGridDataController::appendFetched(int viewFrom) {
   m_seenViewSize = now;
   m_rowsVersion = ds->rowsVersion();
   if (now <= viewFrom) return;
-  const bool plain = m_insertRow < 0 && m_groups.empty() && (m_filter.isEmpty() || !m_filterActive || OnGridFilterChanging) &&
-                     (m_findText.isEmpty() || m_findMode == KvGridFindMode::Highlight) && (sortedColumns().isEmpty() || OnSortChanged);
-  if (!plain) {
+  if (m_insertRow >= 0 || !showsDataSetRows()) {
     rebuild();
     return;
   }
@@ -248,29 +247,58 @@ void KvGridDataController::appendFetched(int viewFrom) {
   emit rowsAppended(first, rowCount() - 1);
 }
 
-void KvGridDataController::fetchAll() {
+bool KvGridDataController::fetchAll() {
   KvDataSet* ds = dataSet();
-  if (!ds || !ds->active() || ds->sourceEof()) return;
-  if (OnBeforeFetchAll) OnBeforeFetchAll();
+  if (!ds || !ds->active() || ds->sourceEof()) return true;
   const int before = static_cast<int>(ds->view().size());
-  ds->fetchAll();
+  const bool all = fetchRest();
   appendFetched(before);
+  return all;
+}
+
+void KvGridDataController::requireAllRows() {
+  if (!fetchAll()) throw EKvAbort();
+}
+
+bool KvGridDataController::fetchRest() {
+  KvDataSet* ds = dataSet();
+  if (!ds || !ds->active() || ds->sourceEof()) return true;
+  // Waiting lets events through: work started meanwhile does not fetch again.
+  if (m_fetchingRest) return false;
+  m_fetchingRest = true;
+  KvUiService& ui = KvUiService::instance();
+  const int token = ui.waitBegin(QStringLiteral("Proszę czekać..."), true);
+  struct End {
+    KvGridDataController* c;
+    int token;
+    ~End() {
+      c->m_fetchingRest = false;
+      KvUiService::instance().waitEnd(token);
+    }
+  } end{this, token};
+  constexpr int kBatch = 2000;
+  while (!ds->sourceEof()) {
+    if (ui.waitPump(token, 0)) return false;
+    ds->fetchNext(kBatch);
+  }
+  return true;
+}
+
+bool KvGridDataController::showsDataSetRows() const {
+  const bool providerFilters = m_gridMode && OnGridFilterChanging;
+  const bool providerSorts = m_gridMode && OnSortChanged;
+  return m_groups.empty() && (m_filter.isEmpty() || !m_filterActive || providerFilters) &&
+         (m_findText.isEmpty() || m_findMode == KvGridFindMode::Highlight) && (sortedColumns().isEmpty() || providerSorts);
 }
 
 bool KvGridDataController::needsAllRows() const {
   if (!m_gridMode) return true;
   if (!groupingColumns().isEmpty() || hasFooter()) return true;
   if (!m_findText.isEmpty() && m_findMode == KvGridFindMode::Filter) return true;
-  if (!m_filter.isEmpty() && m_filterActive && !OnGridFilterChanging) return true;
-  if (!sortedColumns().isEmpty() && !OnSortChanged) return true;
+  // The provider filters and sorts the rows it holds: all of them.
+  if (!m_filter.isEmpty() && m_filterActive) return true;
+  if (!sortedColumns().isEmpty()) return true;
   return false;
-}
-
-void KvGridDataController::ensureAllFetched() {
-  KvDataSet* ds = dataSet();
-  if (!ds || !ds->active() || ds->sourceEof()) return;
-  if (OnBeforeFetchAll) OnBeforeFetchAll();
-  ds->fetchAll();
 }
 
 void KvGridDataController::rebuild() {
@@ -302,7 +330,7 @@ void KvGridDataController::buildDataRows() {
     m_seenViewSize = 0;
     return;
   }
-  if (needsAllRows()) ensureAllFetched();
+  if (needsAllRows()) fetchRest();
   const std::vector<int>& view = ds->view();
   m_seenViewSize = static_cast<int>(view.size());
   m_rowsVersion = ds->rowsVersion();
@@ -315,30 +343,7 @@ void KvGridDataController::buildDataRows() {
   m_dataRows.reserve(view.size());
   for (int sr : view) {
     if (expr && expr->test(sr) != std::optional<bool>(true)) continue;
-    if (find) {
-      bool ok = true;
-      for (const QString& t : terms) {
-        bool any = false;
-        for (const auto& c : m_columns)
-          if (c->visible && c->field && ds->rowText(sr, c->field, true).contains(t, Qt::CaseInsensitive)) {
-            any = true;
-            break;
-          }
-        if (!any) {
-          ok = false;
-          break;
-        }
-      }
-      for (const QString& t : excluded) {
-        if (!ok) break;
-        for (const auto& c : m_columns)
-          if (c->visible && c->field && ds->rowText(sr, c->field, true).contains(t, Qt::CaseInsensitive)) {
-            ok = false;
-            break;
-          }
-      }
-      if (!ok) continue;
-    }
+    if (find && !storeRowMatchesFind(sr, terms, excluded)) continue;
     m_dataRows.push_back(sr);
   }
   sortDataRows();
@@ -428,290 +433,6 @@ void KvGridDataController::sortDataRows() {
   });
 }
 
-QString KvGridDataController::groupPath(int g) const {
-  QString p;
-  for (int x = g; x >= 0; x = m_groups[static_cast<size_t>(x)].parent)
-    p.prepend(m_groups[static_cast<size_t>(x)].text + QChar(0x1f));
-  return p;
-}
-
-void KvGridDataController::buildGroups() {
-  m_groups.clear();
-  m_topGroups.clear();
-  const QList<KvGridColumn*> gcols = groupingColumns();
-  KvDataSet* ds = dataSet();
-  if (gcols.isEmpty() || !ds || m_dataRows.empty()) return;
-  std::vector<std::vector<int>> rk;
-  for (KvGridColumn* c : gcols) rk.push_back(ranks(indexOf(c)));
-  // Splits [first, first+count) at changes of the level's rank.
-  std::function<void(int, int, int, int)> split = [&](int level, int parent, int first, int count) {
-    const std::vector<int>& r = rk[static_cast<size_t>(level)];
-    int start = first;
-    for (int i = first; i <= first + count; ++i) {
-      const bool end = i == first + count ||
-                       r[static_cast<size_t>(m_dataRows[static_cast<size_t>(i)])] != r[static_cast<size_t>(m_dataRows[static_cast<size_t>(start)])];
-      if (!end) continue;
-      Group g;
-      g.column = indexOf(gcols[level]);
-      g.level = level;
-      g.parent = parent;
-      g.first = start;
-      g.count = i - start;
-      KvField* f = gcols[level]->field;
-      const int sr = m_dataRows[static_cast<size_t>(start)];
-      g.value = f ? ds->rowValue(sr, f) : QVariant();
-      g.text = f ? ds->rowText(sr, f, true) : QString();
-      const int gi = static_cast<int>(m_groups.size());
-      m_groups.push_back(g);
-      if (parent < 0) m_topGroups.push_back(gi);
-      else m_groups[static_cast<size_t>(parent)].children.push_back(gi);
-      m_groups[static_cast<size_t>(gi)].expanded = m_expandedPaths.contains(groupPath(gi));
-      if (level + 1 < static_cast<int>(gcols.size())) split(level + 1, gi, start, i - start);
-      start = i;
-    }
-  };
-  split(0, -1, 0, static_cast<int>(m_dataRows.size()));
-  if (m_groupSortColumn && m_groupSortOrder != KvGridSortOrder::None) {
-    const int col = indexOf(m_groupSortColumn);
-    const KvGridSummaryKind kind =
-        m_groupSortKind != KvGridSummaryKind::None ? m_groupSortKind : m_groupSortColumn->groupSummaryKind;
-    auto value = [&](int g) {
-      const Group& gr = m_groups[static_cast<size_t>(g)];
-      return summary(col, kind, gr.first, gr.count);
-    };
-    auto bySummary = [&](std::vector<int>& list) {
-      std::stable_sort(list.begin(), list.end(), [&](int a, int b) {
-        const int r = kvVarSortCompare(value(a), value(b));
-        return m_groupSortOrder == KvGridSortOrder::Descending ? r > 0 : r < 0;
-      });
-    };
-    bySummary(m_topGroups);
-    for (Group& g : m_groups) bySummary(g.children);
-  }
-}
-
-void KvGridDataController::buildFlatRows() {
-  m_rows.clear();
-  if (m_groups.empty()) {
-    m_rows = m_dataRows;
-    return;
-  }
-  std::function<void(int)> walk = [&](int g) {
-    m_rows.push_back(-1 - g);
-    const Group& gr = m_groups[static_cast<size_t>(g)];
-    if (!gr.expanded) return;
-    if (!gr.children.empty()) {
-      for (int c : gr.children) walk(c);
-    } else {
-      for (int i = gr.first; i < gr.first + gr.count; ++i) m_rows.push_back(m_dataRows[static_cast<size_t>(i)]);
-    }
-    if (m_groupFooters) m_rows.push_back(-1 - groupCount() - g);
-  };
-  for (int g : m_topGroups) walk(g);
-}
-
-void KvGridDataController::setGroupFooters(bool on) {
-  if (m_groupFooters == on) return;
-  m_groupFooters = on;
-  if (m_groups.empty()) return;
-  const bool focused = m_focused >= 0 && m_focused < rowCount();
-  const int focusedStore = focused ? storeRow(m_focused) : -1;
-  const int focusedGroup = focused ? groupOfRow(m_focused) : -1;
-  buildFlatRows();
-  m_rowOfValid = false;
-  emit rowsReset();
-  if (focusedStore >= 0) m_focused = rowOfStoreRow(focusedStore);
-  else if (focusedGroup >= 0) m_focused = static_cast<int>(std::find(m_rows.begin(), m_rows.end(), -1 - focusedGroup) - m_rows.begin());
-  else m_focused = std::min(m_focused, rowCount() - 1);
-  emit focusedRowChanged(m_focused);
-}
-
-int KvGridDataController::rowLevel(int row) const {
-  const int g = isGroupFooterRow(row) ? groupOfFooterRow(row) : groupOfRow(row);
-  if (g >= 0) return m_groups[static_cast<size_t>(g)].level;
-  return static_cast<int>(groupingColumns().size());
-}
-
-QString KvGridDataController::groupRowText(int row) const {
-  const int g = groupOfRow(row);
-  if (g < 0) return {};
-  const Group& gr = m_groups[static_cast<size_t>(g)];
-  QString s = QStringLiteral("%1: %2 (%3)").arg(column(gr.column)->headerText(), gr.text).arg(gr.count);
-  for (int c = 0; c < columnCount(); ++c) {
-    const KvGridColumn* col = column(c);
-    if (col->groupSummaryKind == KvGridSummaryKind::None) continue;
-    s += QStringLiteral("  %1: %2").arg(col->headerText(),
-                                        summaryText(c, col->groupSummaryKind, col->groupSummaryFormat, groupSummary(g, c)));
-  }
-  return s;
-}
-
-void KvGridDataController::setGroupExpanded(int g, bool expanded) {
-  Group& gr = m_groups.at(static_cast<size_t>(g));
-  if (gr.expanded == expanded) return;
-  gr.expanded = expanded;
-  const QString path = groupPath(g);
-  if (expanded) m_expandedPaths.insert(path);
-  else m_expandedPaths.remove(path);
-  const int focusedStore = storeRow(m_focused);
-  const int focusedGroup = groupOfRow(m_focused);
-  buildFlatRows();
-  m_rowOfValid = false;
-  emit rowsReset();
-  if (focusedStore >= 0) m_focused = rowOfStoreRow(focusedStore);
-  if (focusedGroup >= 0) {
-    auto it = std::find(m_rows.begin(), m_rows.end(), -1 - focusedGroup);
-    m_focused = it == m_rows.end() ? -1 : static_cast<int>(it - m_rows.begin());
-  }
-  if (m_focused < 0) m_focused = std::min(rowCount() - 1, static_cast<int>(std::find(m_rows.begin(), m_rows.end(), -1 - g) - m_rows.begin()));
-  emit focusedRowChanged(m_focused);
-}
-
-void KvGridDataController::expandAll() {
-  for (size_t g = 0; g < m_groups.size(); ++g) {
-    m_groups[g].expanded = true;
-    m_expandedPaths.insert(groupPath(static_cast<int>(g)));
-  }
-  buildFlatRows();
-  m_rowOfValid = false;
-  emit rowsReset();
-}
-
-void KvGridDataController::collapseAll() {
-  for (Group& g : m_groups) g.expanded = false;
-  m_expandedPaths.clear();
-  buildFlatRows();
-  m_rowOfValid = false;
-  m_focused = rowCount() > 0 ? 0 : -1;
-  emit rowsReset();
-}
-
-QList<KvGridColumn*> KvGridDataController::groupingColumns() const {
-  QList<KvGridColumn*> l;
-  for (const auto& c : m_columns)
-    if (c->groupIndex >= 0) l << c.get();
-  std::stable_sort(l.begin(), l.end(), [](KvGridColumn* a, KvGridColumn* b) { return a->groupIndex < b->groupIndex; });
-  return l;
-}
-
-void KvGridDataController::setGrouping(KvGridColumn* c, int groupIndex) {
-  if (groupIndex >= 0 && !c->canGroup) return;
-  QList<KvGridColumn*> l = groupingColumns();
-  l.removeAll(c);
-  if (groupIndex >= 0) l.insert(std::min<int>(groupIndex, static_cast<int>(l.size())), c);
-  c->groupIndex = -1;
-  for (int i = 0; i < l.size(); ++i) l[i]->groupIndex = i;
-  emit layoutChanged();
-  rebuild();
-}
-
-void KvGridDataController::clearGrouping() {
-  for (const auto& c : m_columns) c->groupIndex = -1;
-  emit layoutChanged();
-  rebuild();
-}
-
-void KvGridDataController::setGroupSortBySummary(KvGridColumn* summaryColumn, KvGridSortOrder order,
-                                                 KvGridSummaryKind kind) {
-  m_groupSortColumn = summaryColumn;
-  m_groupSortOrder = order;
-  m_groupSortKind = kind;
-  rebuild();
-}
-
-// --- summaries -----------------------------------------------------------------------
-
-QVariant KvGridDataController::summary(int column, KvGridSummaryKind kind, int first, int count) const {
-  KvDataSet* ds = dataSet();
-  const KvGridColumn* c = this->column(column);
-  if (!ds || !c->field || kind == KvGridSummaryKind::None) return kvNull();
-  int n = 0;
-  double sum = 0;
-  QVariant best;
-  for (int i = first; i < first + count; ++i) {
-    const QVariant v = ds->rowValue(m_dataRows[static_cast<size_t>(i)], c->field);
-    if (kvIsNull(v)) continue;
-    ++n;
-    switch (kind) {
-      case KvGridSummaryKind::Sum:
-      case KvGridSummaryKind::Average: sum += kvVarToFloat(v); break;
-      case KvGridSummaryKind::Min:
-        if (!best.isValid() || kvVarSortCompare(v, best) < 0) best = v;
-        break;
-      case KvGridSummaryKind::Max:
-        if (!best.isValid() || kvVarSortCompare(v, best) > 0) best = v;
-        break;
-      default: break;
-    }
-  }
-  switch (kind) {
-    case KvGridSummaryKind::Count: return n;
-    case KvGridSummaryKind::Sum: return n ? QVariant(sum) : kvNull();
-    case KvGridSummaryKind::Average: return n ? QVariant(sum / n) : kvNull();
-    case KvGridSummaryKind::Min:
-    case KvGridSummaryKind::Max: return best.isValid() ? best : kvNull();
-    default: return kvNull();
-  }
-}
-
-QVariant KvGridDataController::footerValue(int column) const {
-  if (m_footerValid.size() != m_columns.size()) {
-    m_footerValid.assign(m_columns.size(), 0);
-    m_footerCache.assign(m_columns.size(), QVariant());
-  }
-  if (!m_footerValid[static_cast<size_t>(column)]) {
-    m_footerCache[static_cast<size_t>(column)] = summary(column, this->column(column)->footerKind, 0, dataRowCount());
-    m_footerValid[static_cast<size_t>(column)] = 1;
-  }
-  return m_footerCache[static_cast<size_t>(column)];
-}
-
-QString KvGridDataController::summaryText(int column, KvGridSummaryKind kind, const QString& format, const QVariant& v) const {
-  if (kind == KvGridSummaryKind::None || kvIsNull(v)) return {};
-  if (kind == KvGridSummaryKind::Count) return QString::number(v.toInt());
-  const KvGridColumn* c = this->column(column);
-  if (!format.isEmpty() && kvVarIsNumeric(v)) return kvFormatFloat(format, kvVarToFloat(v));
-  if (kind == KvGridSummaryKind::Min || kind == KvGridSummaryKind::Max) {
-    // Min and max show as the column shows its values.
-    KvDataSet* ds = dataSet();
-    for (int sr : m_dataRows)
-      if (ds && c->field && kvVarSortCompare(ds->rowValue(sr, c->field), v) == 0) return ds->rowText(sr, c->field, true);
-  }
-  return kvVarToStr(v);
-}
-
-QString KvGridDataController::footerText(int column) const {
-  const KvGridColumn* c = this->column(column);
-  return summaryText(column, c->footerKind, c->footerFormat, footerValue(column));
-}
-
-QVariant KvGridDataController::groupSummary(int g, int column) const {
-  const Group& gr = m_groups.at(static_cast<size_t>(g));
-  const KvGridColumn* c = this->column(column);
-  return summary(column, c->groupSummaryKind, gr.first, gr.count);
-}
-
-QString KvGridDataController::groupFooterText(int row, int column) const {
-  const int g = groupOfFooterRow(row);
-  if (g < 0 || column < 0 || column >= columnCount()) return {};
-  const Group& gr = m_groups[static_cast<size_t>(g)];
-  const KvGridColumn* c = this->column(column);
-  if (c->groupFooterKind == KvGridSummaryKind::None) return {};
-  return summaryText(column, c->groupFooterKind, c->groupFooterFormat, summary(column, c->groupFooterKind, gr.first, gr.count));
-}
-
-bool KvGridDataController::hasGroupFooterSummary() const {
-  for (const auto& c : m_columns)
-    if (c->groupFooterKind != KvGridSummaryKind::None) return true;
-  return false;
-}
-
-bool KvGridDataController::hasFooter() const {
-  for (const auto& c : m_columns)
-    if (c->footerKind != KvGridSummaryKind::None) return true;
-  return false;
-}
-
 // --- sorting -------------------------------------------------------------------------
 
 QList<KvGridColumn*> KvGridDataController::sortedColumns() const {
@@ -724,6 +445,8 @@ QList<KvGridColumn*> KvGridDataController::sortedColumns() const {
 
 void KvGridDataController::setSorting(KvGridColumn* c, KvGridSortOrder order, SortMode mode) {
   if (!c->canSort && order != KvGridSortOrder::None) return;
+  // The provider sorts the rows it holds: every row comes first.
+  if (m_gridMode && (order != KvGridSortOrder::None || sortedColumns().size() > 1)) requireAllRows();
   QList<KvGridColumn*> l = sortedColumns();
   if (mode == SortMode::Replace) {
     for (KvGridColumn* x : l)
@@ -775,6 +498,8 @@ void KvGridDataController::setFilter(const KvGridFilterCriteria& criteria) {
   const QString text = criteria.toText();
   // A bad filter is refused before anything changes.
   if (ds && ds->active() && !text.isEmpty()) kvCompileDataSetExpr(*ds, text, {});
+  // The provider filters the rows it holds: every row comes first.
+  if (m_gridMode && m_filterActive && !text.isEmpty()) requireAllRows();
   if (m_gridMode && OnGridFilterChanging) OnGridFilterChanging(m_filterActive ? text : QString());
   m_filter = criteria;
   emit filterChanged();
@@ -783,6 +508,7 @@ void KvGridDataController::setFilter(const KvGridFilterCriteria& criteria) {
 
 void KvGridDataController::setFilterActive(bool on) {
   if (on == m_filterActive) return;
+  if (m_gridMode && on && !m_filter.isEmpty()) requireAllRows();
   m_filterActive = on;
   if (m_gridMode && OnGridFilterChanging) OnGridFilterChanging(on ? m_filter.toText() : QString());
   emit filterChanged();
@@ -794,7 +520,7 @@ QList<QPair<QString, QVariant>> KvGridDataController::filterValues(int column, b
   KvDataSet* ds = dataSet();
   KvGridColumn* c = this->column(column);
   if (ds && ds->active() && c->field) {
-    if (!ds->sourceEof()) fetchAll();
+    if (!ds->sourceEof()) requireAllRows();
     const std::vector<int> rows = filteredRowsOnly ? m_dataRows : ds->view();
     QHash<QString, int> seen;
     for (int sr : rows) {
@@ -860,20 +586,21 @@ void KvGridDataController::setFindMode(KvGridFindMode m) {
   rebuild();
 }
 
+bool KvGridDataController::storeRowMatchesFind(int sr, const QStringList& terms, const QStringList& excluded) const {
+  // A word is found when a visible column shows it.
+  const auto shows = [&](const QString& word) {
+    for (const auto& c : m_columns)
+      if (c->visible && c->field && storeRowText(sr, c.get()).contains(word, Qt::CaseInsensitive)) return true;
+    return false;
+  };
+  return std::all_of(terms.begin(), terms.end(), shows) && std::none_of(excluded.begin(), excluded.end(), shows);
+}
+
 bool KvGridDataController::rowMatchesFind(int row) const {
   if (m_findText.isEmpty() || !isDataRow(row)) return false;
   QStringList excluded;
   const QStringList terms = findTerms(m_findText, &excluded);
-  for (const QString& t : terms) {
-    bool any = false;
-    for (int c = 0; c < columnCount() && !any; ++c)
-      if (column(c)->visible && displayText(row, c).contains(t, Qt::CaseInsensitive)) any = true;
-    if (!any) return false;
-  }
-  for (const QString& t : excluded)
-    for (int c = 0; c < columnCount(); ++c)
-      if (column(c)->visible && displayText(row, c).contains(t, Qt::CaseInsensitive)) return false;
-  return !terms.isEmpty();
+  return !terms.isEmpty() && storeRowMatchesFind(storeRow(row), terms, excluded);
 }
 
 // --- focus and cursor -------------------------------------------------------------------------
@@ -978,10 +705,7 @@ void KvGridDataController::linkDataSetChanged() {
     return;
   }
   const int seen = m_seenViewSize;
-  const bool plain = m_groups.empty() && (m_filter.isEmpty() || !m_filterActive || (m_gridMode && OnGridFilterChanging)) &&
-                     (m_findText.isEmpty() || m_findMode == KvGridFindMode::Highlight) &&
-                     (sortedColumns().isEmpty() || (m_gridMode && OnSortChanged));
-  if (plain && ds->view() == m_dataRows) {
+  if (showsDataSetRows() && ds->view() == m_dataRows) {
     // The same rows in the same order: a posted record only shows new values.
     m_rowsVersion = ds->rowsVersion();
     m_footerValid.clear();

@@ -9,8 +9,10 @@
 //
 // Grid mode (default): the dataset's rows in the dataset's order, fetched as
 // the view nears the end; the filter and the sort order are handed to the
-// hooks (the provider filters and sorts the query); every row is fetched
-// before grouping, a summary or a filter drop-down needs them.
+// hooks (the provider filters and sorts the rows it holds). Every row is
+// fetched first (behind the wait window, Esc stops it) whenever the grid
+// sorts, filters, groups, sums or lists filter values: rows fetched so far
+// serve painting only.
 // Full mode: every row is fetched once; filter, sort (Polish collation),
 // grouping and summaries happen here; the dataset's own filter and sort
 // order are left alone.
@@ -101,7 +103,11 @@ class KvGridDataController : public QObject {
   // More rows can come from the source (grid mode).
   bool canFetchMore() const;
   void fetchMore();
-  void fetchAll();
+  // Fetches every row the source still holds, behind the wait window; false
+  // when the user stopped it with Esc (the rows fetched so far stay).
+  bool fetchAll();
+  // The same for an action that needs every row: EKvAbort when stopped.
+  void requireAllRows();
 
   // --- groups
   struct Group {
@@ -124,7 +130,9 @@ class KvGridDataController : public QObject {
   bool groupFooters() const { return m_groupFooters; }
   void setGroupFooters(bool on);
   int rowLevel(int row) const;
-  // "Kolumna: wartość (n)" and the group's summaries.
+  // "Kolumna: wartość (n)": the heading of a group, on screen and in exports.
+  QString groupHeading(int g) const;
+  // The heading and the group's summaries.
   QString groupRowText(int row) const;
   void setGroupExpanded(int g, bool expanded);
   void expandAll();
@@ -195,8 +203,6 @@ class KvGridDataController : public QObject {
   // --- hooks of grid mode (the provider's filter and sort order)
   std::function<void(const QString& filterText)> OnGridFilterChanging;
   std::function<void(const QString& sortText)> OnSortChanged;
-  // Called before rows are fetched for work that needs them all.
-  std::function<void()> OnBeforeFetchAll;
   // Long work starts / ends (the view paints "Proszę czekać...").
   std::function<void(bool)> OnBusy;
 
@@ -230,8 +236,16 @@ class KvGridDataController : public QObject {
   void sortDataRows();
   void buildGroups();
   void buildFlatRows();
-  void ensureAllFetched();
+  // Fetches the rest of the source's rows (no signal); false when stopped.
+  bool fetchRest();
   bool needsAllRows() const;
+  // The shown rows are the dataset's rows in its order: nothing here
+  // filters, sorts or groups them (in grid mode the provider does).
+  bool showsDataSetRows() const;
+  // The text a column shows for a store row.
+  QString storeRowText(int storeRow, const KvGridColumn* c) const;
+  // Every term is shown by some visible column and no excluded one is.
+  bool storeRowMatchesFind(int storeRow, const QStringList& terms, const QStringList& excluded) const;
   std::vector<int> ranks(int column) const;
   void storeIndex() const;
 
@@ -254,6 +268,7 @@ class KvGridDataController : public QObject {
   int m_syncing = 0;
   quint64 m_rowsVersion = 0;
   int m_seenViewSize = 0;
+  bool m_fetchingRest = false;
   int m_insertRow = -1;  // the store row of the record being inserted, shown among the rows
   KvGridColumn* m_groupSortColumn = nullptr;
   KvGridSortOrder m_groupSortOrder = KvGridSortOrder::None;

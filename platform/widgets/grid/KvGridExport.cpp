@@ -18,6 +18,8 @@
 
 #include <xlsxwriter.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +43,9 @@ struct Sheet {
   std::vector<int> widths;  // pixels
   std::vector<Line> lines;
   QStringList footer;  // empty when no footer
+  // A footer cell's number (null: text only) and its FormatFloat picture.
+  std::vector<QVariant> footerNumbers;
+  QStringList footerFormats;
   int groupLevels = 0;
 };
 
@@ -76,7 +81,7 @@ Sheet collect(const KvGridTableView& view, bool selectedOnly) {
     std::function<void(int)> walk = [&](int g) {
       const auto& gr = c->group(g);
       if (!wanted(gr.first, gr.count)) return;
-      s.lines.push_back({gr.level, -1, QStringLiteral("%1: %2 (%3)").arg(c->column(gr.column)->headerText(), gr.text).arg(gr.count)});
+      s.lines.push_back({gr.level, -1, c->groupHeading(g)});
       if (!gr.children.empty()) {
         for (int ch : gr.children) walk(ch);
         return;
@@ -93,7 +98,14 @@ Sheet collect(const KvGridTableView& view, bool selectedOnly) {
     for (int g : shownTop) walk(g);
   }
   if (c->hasFooter())
-    for (int i : s.columns) s.footer << c->footerText(i);
+    for (int i : s.columns) {
+      s.footer << c->footerText(i);
+      const KvGridColumn* col = c->column(i);
+      const QVariant v = c->footerValue(i);
+      const bool number = col->footerKind != KvGridSummaryKind::None && !kvIsNull(v) && kvVarIsNumeric(v);
+      s.footerNumbers.push_back(number ? v : QVariant());
+      s.footerFormats << (col->footerKind == KvGridSummaryKind::Count ? QString() : col->footerFormat);
+    }
   return s;
 }
 
@@ -153,7 +165,7 @@ QByteArray htmlOf(const KvGridDataController* c, const Sheet& s) {
   const int span = static_cast<int>(s.columns.size());
   for (const Line& l : s.lines) {
     if (l.storeRow < 0) {
-      h += QStringLiteral("<tr><td colspan=\"%1\"><b>%2</b></td></tr>\n").arg(span).arg(l.text.toHtmlEscaped());
+      h += QStringLiteral("<tr><td colspan=\"%1\"><b>%2</b></td></tr>\n").arg(QString::number(span), l.text.toHtmlEscaped());
       continue;
     }
     h += QStringLiteral("<tr>");
@@ -171,9 +183,26 @@ QByteArray htmlOf(const KvGridDataController* c, const Sheet& s) {
 
 // --- XML Spreadsheet 2003 ---------------------------------------------------------------
 
+// XML 1.0 text: markup escaped, line ends and tabs as references, and the
+// other control characters (which XML cannot carry at all) as U+FFFD.
 QString xmlEscaped(const QString& s) {
-  QString o = s.toHtmlEscaped();
-  o.replace(QStringLiteral("\n"), QStringLiteral("&#10;"));
+  QString o;
+  o.reserve(s.size());
+  for (QChar ch : s) {
+    const char16_t u = ch.unicode();
+    switch (u) {
+      case u'<': o += QStringLiteral("&lt;"); break;
+      case u'>': o += QStringLiteral("&gt;"); break;
+      case u'&': o += QStringLiteral("&amp;"); break;
+      case u'"': o += QStringLiteral("&quot;"); break;
+      case u'\n': o += QStringLiteral("&#10;"); break;
+      case u'\r': o += QStringLiteral("&#13;"); break;
+      case u'\t': o += QStringLiteral("&#9;"); break;
+      default:
+        if (u < 0x20 || u == 0xFFFE || u == 0xFFFF) o += QChar(0xFFFD);
+        else o += ch;
+    }
+  }
   return o;
 }
 
@@ -283,10 +312,22 @@ void writeXlsx(const KvGridDataController* c, const Sheet& s, const QString& pat
     }
     ++row;
   }
+  // Footer summaries are numbers in the column's picture, bold.
   if (!s.footer.isEmpty())
-    for (size_t i = 0; i < s.columns.size(); ++i)
-      if (!s.footer[static_cast<int>(i)].isEmpty())
+    for (size_t i = 0; i < s.columns.size(); ++i) {
+      const QVariant& number = s.footerNumbers[i];
+      if (number.isValid()) {
+        lxw_format* f = bold;
+        if (const QString picture = s.footerFormats[static_cast<int>(i)]; !picture.isEmpty()) {
+          f = workbook_add_format(wb);
+          format_set_bold(f);
+          format_set_num_format(f, str(picture).constData());
+        }
+        worksheet_write_number(ws, row, lxw_col_t(i), kvVarToFloat(number), f);
+      } else if (!s.footer[static_cast<int>(i)].isEmpty()) {
         worksheet_write_string(ws, row, lxw_col_t(i), str(s.footer[static_cast<int>(i)]).constData(), bold);
+      }
+    }
   const lxw_error err = workbook_close(wb);
   if (err != LXW_NO_ERROR) fail(target, QString::fromUtf8(lxw_strerror(err)));
 }
@@ -320,6 +361,8 @@ QString kvGridExportFilter(KvGridExportFormat f) {
 }
 
 void kvExportGrid(const KvGridTableView& view, KvGridExportFormat format, const QString& fileName, bool selectedOnly) {
+  // All records means every row of the source, not the rows fetched so far.
+  if (!selectedOnly) view.controller()->requireAllRows();
   const Sheet s = collect(view, selectedOnly);
   const KvGridDataController* c = view.controller();
   const QFileInfo target(fileName);
@@ -335,6 +378,12 @@ void kvExportGrid(const KvGridTableView& view, KvGridExportFormat format, const 
     if (tmp.write(data) != data.size() || !tmp.flush()) fail(fileName, tmp.errorString());
     tmp.close();
   }
+  // Made like any file the user saves: the permissions the umask leaves
+  // (a temporary file is private to its owner).
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::chmod(QFile::encodeName(tmp.fileName()).constData(), 0666 & ~mask) != 0)
+    fail(fileName, QString::fromLocal8Bit(std::strerror(errno)));
   // Complete: the temporary file takes the target's name in one step.
   if (std::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
     fail(fileName, QString::fromLocal8Bit(std::strerror(errno)));

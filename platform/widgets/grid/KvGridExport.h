@@ -4,7 +4,8 @@
 // groups as outline rows and the footer; tab-separated UTF-8 text with CSV
 // quoting; HTML; XML Spreadsheet 2003. The file is written beside its target
 // under a temporary name and renamed when complete, so a failure leaves no
-// partial file: it raises EKvError "Nie zapisano pliku %s: %s".
+// partial file: it raises EKvError "Nie zapisano pliku %s: %s". Exporting
+// all rows fetches every row of the source first (EKvAbort on Esc).
 
 #include <QtCore/QString>
 

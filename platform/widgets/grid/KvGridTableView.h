@@ -41,6 +41,10 @@ enum class KvGridLines { Both, None, Vertical, Horizontal };
 enum class KvGridShowEditButtons { Never, ForFocusedRecord, Always };
 enum class KvGridScrollBars { None, Horizontal, Vertical, Both };
 enum class KvGridFindPanelDisplay { Manual, Always, Never };
+// The scroll bars' style ("Styl suwaków"): the platform's own, thin bars
+// without arrows (touch), the platform's bars with arrows (classic), and
+// bars between the two (hybrid).
+enum class KvGridScrollBarStyle { Default, Touch, Classic, Hybrid };
 
 class KvGridTableView : public QAbstractScrollArea {
   Q_OBJECT
@@ -162,6 +166,8 @@ class KvGridTableView : public QAbstractScrollArea {
   QLineEdit* findEdit() const { return m_findEdit; }
   KvGridFindPanelDisplay findPanelDisplay() const { return m_findDisplay; }
   void setFindPanelDisplay(KvGridFindPanelDisplay d);
+  KvGridScrollBarStyle scrollBarStyle() const { return m_scrollBarStyle; }
+  void setScrollBarStyle(KvGridScrollBarStyle style);
   // Input is applied this long after the last key (2000 ms).
   int findDelay() const;
   void setFindDelay(int ms);
@@ -266,6 +272,11 @@ class KvGridTableView : public QAbstractScrollArea {
   void copyCell();
   void copyRows();
 
+  // Runs what the user asked for: Esc in the wait window (EKvAbort) ends it
+  // silently, another error is shown; nothing goes on into the event loop.
+  void runGuarded(const std::function<void()>& action);
+  std::function<void()> guarded(std::function<void()> action);
+
   std::function<void(int row, int column)> OnDblClick;
   std::function<void(int row, int column)> OnCellClick;
   std::function<void(int row, int column)> OnHyperlinkClick;
@@ -364,6 +375,7 @@ class KvGridTableView : public QAbstractScrollArea {
   QLineEdit* m_findEdit = nullptr;
   QTimer* m_findTimer = nullptr;
   KvGridFindPanelDisplay m_findDisplay = KvGridFindPanelDisplay::Manual;
+  KvGridScrollBarStyle m_scrollBarStyle = KvGridScrollBarStyle::Default;
   QWidget* m_filterBar = nullptr;
   QLabel* m_filterLabel = nullptr;
   QCheckBox* m_filterSwitch = nullptr;

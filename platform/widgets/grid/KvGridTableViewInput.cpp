@@ -1,4 +1,6 @@
 // Mouse, keys, menus and editing of the table view.
+#include "platform/base/KvErrorText.h"
+#include "platform/base/KvUiService.h"
 #include "platform/base/KvVariant.h"
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/db/dataset/KvDataSetError.h"
@@ -35,16 +37,34 @@ bool KvGridTableView::headerFilterButtonHit(int column, const QPoint& pt) const 
   return m_c->column(column)->canFilter && r.isValid() && pt.x() >= r.right() - 16 && pt.x() <= r.right() - 6;
 }
 
+void KvGridTableView::runGuarded(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EKvAbort&) {
+    // stopped by the user
+  } catch (const std::exception& e) {
+    KvUiService::instance().showError(kvErrorText(e));
+  }
+}
+
+std::function<void()> KvGridTableView::guarded(std::function<void()> action) {
+  return [this, action = std::move(action)] { runGuarded(action); };
+}
+
 void KvGridTableView::headerClicked(int column, Qt::KeyboardModifiers mods) {
   KvGridColumn* c = m_c->column(column);
   if (!c->canSort) return;
   setBusy(true);
-  if (mods & Qt::ControlModifier) {
-    m_c->setSorting(c, KvGridSortOrder::None, KvGridDataController::SortMode::Remove);
-  } else {
-    const KvGridSortOrder next = c->sortOrder == KvGridSortOrder::Ascending ? KvGridSortOrder::Descending : KvGridSortOrder::Ascending;
-    m_c->setSorting(c, next, (mods & Qt::ShiftModifier) ? KvGridDataController::SortMode::Add : KvGridDataController::SortMode::Replace);
-  }
+  runGuarded([&] {
+    if (mods & Qt::ControlModifier) {
+      m_c->setSorting(c, KvGridSortOrder::None, KvGridDataController::SortMode::Remove);
+    } else {
+      const KvGridSortOrder next =
+          c->sortOrder == KvGridSortOrder::Ascending ? KvGridSortOrder::Descending : KvGridSortOrder::Ascending;
+      m_c->setSorting(c, next,
+                      (mods & Qt::ShiftModifier) ? KvGridDataController::SortMode::Add : KvGridDataController::SortMode::Replace);
+    }
+  });
   setBusy(false);
 }
 
@@ -64,7 +84,14 @@ void KvGridTableView::mousePressEvent(QMouseEvent* e) {
   }
   if (m_opt.header && pt.y() >= groupPanelHeight() && pt.y() < groupPanelHeight() + headerHeight()) {
     const int col = columnAt(pt);
-    if (col < 0) return;
+    if (col < 0) {
+      // The indicator's box in the header selects every row, or none.
+      if (m_opt.indicator && m_opt.multiSelect && pt.x() < indicatorWidth()) {
+        if (!m_c->canFetchMore() && m_selected.size() >= m_c->dataRowCount() && m_c->dataRowCount() > 0) clearSelection();
+        else selectAll();
+      }
+      return;
+    }
     if (headerFilterButtonHit(col, pt)) {
       QMenu* m = createFilterMenu(col);
       m->exec(viewport()->mapToGlobal(headerRect(col).bottomRight()));
@@ -301,6 +328,10 @@ void KvGridTableView::keyPressEvent(QKeyEvent* e) {
   };
   if (e->matches(QKeySequence::Copy)) {
     copyCell();
+    return;
+  }
+  if (e->matches(QKeySequence::SelectAll) && m_opt.multiSelect) {
+    selectAll();
     return;
   }
   if (e->key() == Qt::Key_F && (mods & Qt::ControlModifier)) {
@@ -591,18 +622,18 @@ void KvGridTableView::copyRows() { QGuiApplication::clipboard()->setText(selecte
 QMenu* KvGridTableView::createHeaderMenu(int column) {
   auto* m = new QMenu(this);
   KvGridColumn* c = m_c->column(column);
-  QAction* a = m->addAction(QStringLiteral("Sortuj rosnąco"), this, [this, c] { m_c->setSorting(c, KvGridSortOrder::Ascending); });
+  QAction* a = m->addAction(QStringLiteral("Sortuj rosnąco"), this, guarded([this, c] { m_c->setSorting(c, KvGridSortOrder::Ascending); }));
   a->setEnabled(c->canSort);
-  a = m->addAction(QStringLiteral("Sortuj malejąco"), this, [this, c] { m_c->setSorting(c, KvGridSortOrder::Descending); });
+  a = m->addAction(QStringLiteral("Sortuj malejąco"), this, guarded([this, c] { m_c->setSorting(c, KvGridSortOrder::Descending); }));
   a->setEnabled(c->canSort);
-  a = m->addAction(QStringLiteral("Wyczyść sortowanie"), this, [this, c] {
+  a = m->addAction(QStringLiteral("Wyczyść sortowanie"), this, guarded([this, c] {
     m_c->setSorting(c, KvGridSortOrder::None, KvGridDataController::SortMode::Remove);
-  });
+  }));
   a->setEnabled(c->sortOrder != KvGridSortOrder::None);
   m->addSeparator();
-  a = m->addAction(QStringLiteral("Grupuj według tej kolumny"), this, [this, c] {
+  a = m->addAction(QStringLiteral("Grupuj według tej kolumny"), this, guarded([this, c] {
     m_c->setGrouping(c, static_cast<int>(m_c->groupingColumns().size()));
-  });
+  }));
   a->setEnabled(c->canGroup && c->groupIndex < 0);
   a = m->addAction(QStringLiteral("Panel grupowania"), this, [this] {
     m_opt.groupByBox = !m_opt.groupByBox;
@@ -692,41 +723,33 @@ QMenu* KvGridTableView::createFooterMenu(int column, bool groupFooter) {
 QMenu* KvGridTableView::createFilterMenu(int column) {
   auto* m = new QMenu(this);
   KvGridColumn* c = m_c->column(column);
-  m->addAction(QStringLiteral("(Wszystkie)"), this, [this, c] {
-    KvGridFilterCriteria f = m_c->filter();
-    f.removeColumnFilter(c->fieldName);
-    m_c->setFilter(f);
-  });
-  m->addAction(QStringLiteral("Własny..."), this, [this, column] { runFilterBuilder(column); });
-  m->addAction(QStringLiteral("(Puste)"), this, [this, c] {
-    KvGridFilterCriteria f = m_c->filter();
-    KvGridFilterCondition cond;
-    cond.op = KvGridFilterOp::Blank;
-    f.setColumnFilter(c->fieldName, {cond});
-    m_c->setFilter(f);
-  });
-  m->addAction(QStringLiteral("(Niepuste)"), this, [this, c] {
-    KvGridFilterCriteria f = m_c->filter();
-    KvGridFilterCondition cond;
-    cond.op = KvGridFilterOp::NonBlank;
-    f.setColumnFilter(c->fieldName, {cond});
-    m_c->setFilter(f);
-  });
-  m->addSeparator();
-  setBusy(true);
-  const auto values = m_c->filterValues(column, m_opt.columnFilteredItemsList);
-  setBusy(false);
-  for (const auto& [text, value] : values) {
-    m->addAction(text, this, [this, c, t = text, v = value] {
+  // The column's filter becomes `conditions` (none: no filter on the column).
+  auto filterBy = [this, c](std::vector<KvGridFilterCondition> conditions) {
+    return guarded([this, c, conditions = std::move(conditions)] {
       KvGridFilterCriteria f = m_c->filter();
-      KvGridFilterCondition cond;
-      cond.op = c->dropDownFilterOp;
-      cond.value = v;
-      cond.displayText = t;
-      f.setColumnFilter(c->fieldName, {cond});
+      if (conditions.empty()) f.removeColumnFilter(c->fieldName);
+      else f.setColumnFilter(c->fieldName, conditions);
       m_c->setFilter(f);
     });
-  }
+  };
+  auto condition = [](KvGridFilterOp op, const QVariant& value = {}, const QString& text = {}) {
+    KvGridFilterCondition cond;
+    cond.op = op;
+    cond.value = value;
+    cond.displayText = text;
+    return cond;
+  };
+  m->addAction(QStringLiteral("(Wszystkie)"), this, filterBy({}));
+  m->addAction(QStringLiteral("Własny..."), this, guarded([this, column] { runFilterBuilder(column); }));
+  m->addAction(QStringLiteral("(Puste)"), this, filterBy({condition(KvGridFilterOp::Blank)}));
+  m->addAction(QStringLiteral("(Niepuste)"), this, filterBy({condition(KvGridFilterOp::NonBlank)}));
+  m->addSeparator();
+  setBusy(true);
+  QList<QPair<QString, QVariant>> values;
+  // Stopped while every row is fetched: the list offers no values.
+  runGuarded([&] { values = m_c->filterValues(column, m_opt.columnFilteredItemsList); });
+  setBusy(false);
+  for (const auto& [text, value] : values) m->addAction(text, this, filterBy({condition(c->dropDownFilterOp, value, text)}));
   return m;
 }
 

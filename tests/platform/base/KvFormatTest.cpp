@@ -145,6 +145,33 @@ TEST(KvFormat, FormatFloat) {
   EXPECT_THROW(kvFormatFloat("0;0;0;0", 1.0), EKvConvertError);
 }
 
+// An exact decimal through the same pictures: every digit kept, half up,
+// where the double nearest the value would round the other way.
+TEST(KvFormat, FormatDecimal) {
+  const struct {
+    const char* pattern;
+    const char* value;
+    const char* pl;
+  } cases[] = {
+      {"#,##0.00", "3703703670371.655", "3_703_703_670_371,66"},
+      {"#,##0.000", "3703703670371.655", "3_703_703_670_371,655"},
+      {"0.00", "2.675", "2,68"},
+      {"0.00", "-2.675", "-2,68"},
+      {"#,##0.00;(#,##0.00)", "-1234", "(1_234,00)"},
+      {"#,##0.00;;Zero", "-0.001", "Zero"},
+      {"#.##", "0", ""},
+      {"0.0#", "1.256", "1,26"},
+      {"#,##0", "12345678901234567890123456789", "12_345_678_901_234_567_890_123_456_789"},
+      {"0.000E+00", "1234", "1,234E+03"},
+      {"\"Suma: \"0.0", "3.14159", "Suma: 3,1"},
+      {"", "1234.50", "1234,50"},
+  };
+  for (const auto& t : cases) {
+    const KvDecimal v = *KvDecimal::fromString(QString::fromLatin1(t.value));
+    EXPECT_EQ(kvFormatDecimal(QString::fromUtf8(t.pattern), v, pl()), nb(t.pl)) << t.pattern << " " << t.value;
+  }
+}
+
 TEST(KvFormat, FormatDateTime) {
   const TDateTime t = kvEncodeDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 45));  // a Tuesday
   const TDateTime midnight = kvEncodeDate(2024, 12, 1);

@@ -284,6 +284,11 @@ TEST(ScriptHost, ParentChainAndFindLocal) {
   EXPECT_EQ(global.findLocal(QStringLiteral("mark"))->syntax, QStringLiteral("procedure Mark(const S: string)"));
   EXPECT_FALSE(page.findLocal(QStringLiteral("Mark")).has_value());
   EXPECT_TRUE(page.find(QStringLiteral("Mark")).has_value());
+  // The parameters a routine of the engine's own script declares.
+  EXPECT_EQ(page.paramCount(QStringLiteral("BTNOK_ONCLICK")), 0);
+  EXPECT_EQ(global.paramCount(QStringLiteral("mark")), 1);
+  EXPECT_EQ(page.paramCount(QStringLiteral("Mark")), -1);
+  EXPECT_EQ(global.paramCount(QStringLiteral("Shared")), -1);
   EXPECT_EQ(page.callFunction(QStringLiteral("Mark"), {QStringLiteral("x")}).typeId(), QMetaType::Nullptr);
   EXPECT_TRUE(global.findLocal(QStringLiteral("Shared")).has_value());
 

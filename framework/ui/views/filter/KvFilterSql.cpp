@@ -199,7 +199,8 @@ class Writer {
     auto likeOf = [&](const QString& before, const QString& after, bool negate) {
       if (absent(cond.value)) badValue(cond.value, c.fieldName);
       const QString pattern = before + escapeLike(kvVarToStr(cond.value)) + after;
-      return QStringLiteral("UPPER(CAST(%1 AS text)) %2LIKE UPPER(%3) ESCAPE '\\'")
+      // E'\\' reads as one backslash whatever the server's standard_conforming_strings.
+      return QStringLiteral("UPPER(CAST(%1 AS text)) %2LIKE UPPER(%3) ESCAPE E'\\\\'")
           .arg(col, negate ? QStringLiteral("NOT ") : QString(), KvSqlQuote::literal(pattern));
     };
     switch (cond.op) {

@@ -135,13 +135,15 @@ bool TKvFilterOrganizeQueryForm::Apply() {
     taken.insert(name.toLower());
   }
   KvSettings& settings = KvSettings::user();
-  // The keys that go: deleted queries, and the old names of renamed ones.
+  // The keys that go once every query is written: deleted queries, and the
+  // old names of renamed ones that no query takes now.
+  QList<QStringList> gone;
   for (TKvOWLStatement* e : m_list) {
     if (!e->Custom) continue;
     const int r = rowOf(e->ID);
     const QString name = r < 0 ? QString() : m_table->item(r, colName)->text().trimmed();
-    if (r < 0 || name.compare(e->Name, Qt::CaseInsensitive) != 0)
-      settings.deleteKey(KvSavedQueries::keyNames(e->PageName, e->Name));
+    if ((r < 0 || name.compare(e->Name, Qt::CaseInsensitive) != 0) && !taken.contains(e->Name.toLower()))
+      gone << KvSavedQueries::keyNames(e->PageName, e->Name);
   }
   QStringList failed;
   for (TKvOWLStatement* e : m_list) {
@@ -164,6 +166,9 @@ bool TKvFilterOrganizeQueryForm::Apply() {
     }
     e->Name = name;
   }
+  // A query that could not be written keeps its old key.
+  if (failed.isEmpty())
+    for (const QStringList& key : gone) settings.deleteKey(key);
   if (!settings.sync()) failed << QStringLiteral("*");
   if (!failed.isEmpty()) {
     KvUiService::instance().messageDialog(

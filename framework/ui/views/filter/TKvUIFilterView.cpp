@@ -36,7 +36,26 @@ TKvUIFilterView::TKvUIFilterView(QObject* owner) : TKvUICustomView(owner) {
   TKvUIElement::SetVisible(false);
 }
 
-TKvUIFilterView::~TKvUIFilterView() = default;
+TKvUIFilterView::~TKvUIFilterView() {
+  try {
+    WithdrawFilter();
+  } catch (...) {
+    // the page closes whatever the data source says
+  }
+}
+
+void TKvUIFilterView::WithdrawFilter() {
+  TKvCustomProvider* provider = filteredProvider_.data();
+  filteredProvider_.clear();
+  if (!provider || provider->IsDestroying() || appliedFilter_.isEmpty()) return;
+  // Another page's filter applied since stays.
+  if (provider->FilterMacroText() != appliedFilter_) return;
+  TKvDataSet* def = provider->SchemaDataSet();
+  if (!def || !def->Cacheable()) return;
+  provider->SetFilterMacroText(QString());
+  appliedFilter_.clear();
+  provider->Rebuild();
+}
 
 TKvUIContainerValidatorClass TKvUIFilterView::GetValidatorClass() const {
   return KvValidatorClassOf<TKvUIFilterViewValidator>();
@@ -169,6 +188,8 @@ void TKvUIFilterView::ApplyFilterToProviders() {
       TKvDataSet* def = provider->SchemaDataSet();
       const bool takesFilter = def && def->Macros()->FindByName(QString::fromLatin1(kKvFilterMacroName));
       provider->SetFilterMacroText(takesFilter ? condition : QString());
+      filteredProvider_ = provider;
+      appliedFilter_ = provider->FilterMacroText();
       if (!takesFilter && !condition.isEmpty())
         KvUiService::instance().messageDialog(
             QStringLiteral("Źródło danych [%1] nie obsługuje filtrowania zaawansowanego").arg(Dataset()), mtWarning,

@@ -22,6 +22,8 @@
 
 #include <QtCore/QPointer>
 
+class TKvCustomProvider;
+
 class QAction;
 class TKvDBFilterControl;
 class TKvFilterLayoutGroup;
@@ -82,7 +84,12 @@ class TKvUIFilterView : public TKvUICustomView {
   QAction* SaveAction() const { return saveAction_; }
 
  private:
+  // A data source shared by every page (Cacheable) takes this page's filter
+  // for as long as the view lives: going, the view takes it back.
+  void WithdrawFilter();
   QPointer<KvLayoutControlItem> filterControlLayoutItem_;
+  QPointer<TKvCustomProvider> filteredProvider_;
+  QString appliedFilter_;
   QPointer<QAction> okAction_;
   QPointer<QAction> saveAction_;
 };

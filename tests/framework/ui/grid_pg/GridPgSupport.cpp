@@ -45,3 +45,18 @@ void GridEditorsPg::TearDown() {
 TKvField* GridEditorsPg::field(const char* name) {
   return qobject_cast<TKvField*>(def->Fields()->FindByName(QString::fromLatin1(name)));
 }
+
+QAction* kvFindMenuAction(QMenu* m, const QString& path) {
+  QMenu* menu = m;
+  const QStringList parts = path.split(QLatin1Char('/'));
+  for (int i = 0; i < parts.size(); ++i) {
+    QAction* hit = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text() == parts[i]) hit = a;
+    if (!hit) return nullptr;
+    if (i + 1 == parts.size()) return hit;
+    menu = hit->menu();
+    if (!menu) return nullptr;
+  }
+  return nullptr;
+}

@@ -16,6 +16,8 @@
 #include "platform/db/conn/KvConnection.h"
 
 #include <QtCore/QStringList>
+#include <QtGui/QAction>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QApplication>
 
 #include <functional>
@@ -84,6 +86,9 @@ class GridViewPg : public GridPg {
   std::vector<std::unique_ptr<TKvUIGridView>> views;
   TKvCustomProvider* provider = nullptr;
 };
+
+// The action at "Menu/Sub-menu/Item" of a menu (null when there is none).
+QAction* kvFindMenuAction(QMenu* menu, const QString& path);
 
 // Grid views whose fields name editor kinds and styles.
 class GridEditorsPg : public GridViewPg {

@@ -398,7 +398,12 @@ TEST_F(GridViewEventsPg, FocusAndSelectionChangesReachTheScript) {
   rt->setFocusedCell(2, 0);
   rt->selectRow(3, true);
   EXPECT_EQ(form->script.calls, (QStringList{"TowaryGridView_OnFocusedRecordChanged(TowaryGridView,1,3,false)",
-                                             "TowaryGridView_OnSelectionChanged()"}));
+                                             "TowaryGridView_OnSelectionChanged(TowaryGridView)"}));
+  // A procedure that declares no parameter is called without the view.
+  form->script.calls.clear();
+  form->script.paramCounts.insert(QStringLiteral("TowaryGridView_OnSelectionChanged"), 0);
+  rt->selectRow(4, true);
+  EXPECT_EQ(form->script.calls, QStringList{"TowaryGridView_OnSelectionChanged()"});
 }
 
 TEST_F(GridViewEventsPg, DroppedFilesGoToTheScriptWhenTheViewTakesThem) {
@@ -448,20 +453,7 @@ QStringList entries(QMenu* m) {
   return out;
 }
 
-QAction* findAction(QMenu* m, const QString& path) {
-  QMenu* menu = m;
-  const QStringList parts = path.split(QLatin1Char('/'));
-  for (int i = 0; i < parts.size(); ++i) {
-    QAction* hit = nullptr;
-    for (QAction* a : menu->actions())
-      if (a->text() == parts[i]) hit = a;
-    if (!hit) return nullptr;
-    if (i + 1 == parts.size()) return hit;
-    menu = hit->menu();
-    if (!menu) return nullptr;
-  }
-  return nullptr;
-}
+QAction* findAction(QMenu* m, const QString& path) { return kvFindMenuAction(m, path); }
 
 // Ctrl+Del deletes the focused record after one question (the data source's
 // own); "Nie" or a refusing server keeps it, and nothing escapes the key.

@@ -150,7 +150,24 @@ TEST(KvGridDataController, GridModeHandsFilterAndSortToTheProvider) {
   // Fetched on demand as the view nears the end.
   c.fetchMore();
   EXPECT_EQ(c.rowCount(), 200);
+  // A filter drop-down needs every row first.
+  {
+    auto fresh = std::make_unique<KvBatchDataSet>(1000, 100);
+    fresh->open();
+    KvDataSource freshSource;
+    freshSource.setDataSet(fresh.get());
+    KvGridDataController other;
+    other.OnGridFilterChanging = [](const QString&) {};
+    other.setDataSource(&freshSource);
+    other.createDefaultColumns();
+    EXPECT_EQ(other.filterValues(2, false).size(), 7);
+    EXPECT_TRUE(fresh->sourceEof());
+    EXPECT_EQ(other.rowCount(), 1000);
+  }
+  // The provider sorts the rows it holds: the grid fetches every row first.
   c.setSorting(c.columnByField(QStringLiteral("NAZWA")), KvGridSortOrder::Ascending);
+  EXPECT_TRUE(ds->sourceEof());
+  EXPECT_EQ(c.rowCount(), 1000);
   c.setSorting(c.columnByField(QStringLiteral("KWOTA")), KvGridSortOrder::Descending, KvGridDataController::SortMode::Add);
   EXPECT_EQ(sorts.last(), QStringLiteral("NAZWA:A; KWOTA:D"));
   EXPECT_EQ(c.displayText(0, 1), QStringLiteral("Wiersz 1"));  // order stays the provider's
@@ -163,14 +180,9 @@ TEST(KvGridDataController, GridModeHandsFilterAndSortToTheProvider) {
   f.setColumnFilter(QStringLiteral("GRUPA"), {cond});
   c.setFilter(f);
   EXPECT_EQ(filters.last(), QStringLiteral("\"GRUPA\" > 5"));
-  EXPECT_EQ(c.rowCount(), 200);  // filtering is the provider's
+  EXPECT_EQ(c.rowCount(), 1000);  // filtering is the provider's
   c.clearFilter();
   EXPECT_EQ(filters.last(), QString());
-  // A filter drop-down needs every row first.
-  const auto values = c.filterValues(2, false);
-  EXPECT_EQ(values.size(), 7);
-  EXPECT_TRUE(ds->sourceEof());
-  EXPECT_EQ(c.rowCount(), 1000);
 }
 
 TEST(KvGridDataController, GroupingFetchesEverythingGroupsAndSums) {

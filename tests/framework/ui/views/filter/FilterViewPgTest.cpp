@@ -195,6 +195,26 @@ TEST_F(FilterViewPg, AQuoteInTheValueIsMatchedLiterally) {
   EXPECT_EQ(p->shownIds(), QStringList{QStringLiteral("21")});
 }
 
+// A server that reads backslashes in plain literals as escapes
+// (standard_conforming_strings off) runs the same conditions.
+TEST_F(FilterViewPg, ContainsRunsWhereStandardConformingStringsAreOff) {
+  KvFilterPage* p = page();
+  ASSERT_NE(p->provider->Connection(), nullptr);
+  p->provider->Connection()->execSQL(QStringLiteral("SET standard_conforming_strings = off"));
+  ASSERT_EQ(p->provider->Connection()->execSQLScalar(QStringLiteral("SHOW standard_conforming_strings")).toString(),
+            QStringLiteral("off"));
+  for (const char* text : {"TOWAR 1", "\\", "_"}) {
+    SCOPED_TRACE(text);
+    ui.scripted().clear();
+    p->view.FilterControl()->Clear();
+    p->addCondition(QStringLiteral("nazwa"), KvGridFilterOp::Contains, QString::fromLatin1(text));
+    p->pressOk();
+    EXPECT_TRUE(ui.scripted().texts().isEmpty()) << ui.scripted().texts().join('\n').toStdString();
+    const QString expected = qstrcmp(text, "TOWAR 1") == 0 ? QStringLiteral("1,10,11,12,13,14,15,16,17,18,19") : QString();
+    EXPECT_EQ(p->shownIds().join(QLatin1Char(',')), expected);
+  }
+}
+
 TEST_F(FilterViewPg, ADecimalCommaUnderAPolishLocaleFiltersTwoAndAHalf) {
   const QLocale before;
   QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
@@ -231,6 +251,24 @@ TEST_F(FilterViewPg, OtherPagesAndTheReopenedPageShowEveryRow) {
   pages.erase(pages.begin());
   KvFilterPage* again = page();
   EXPECT_EQ(again->shownIds(), allIds());
+}
+
+// A data source shared by every page: one page's filter goes with that page,
+// so the other page and the page opened again show every row.
+TEST_F(FilterViewPg, ASharedDataSourceLosesAPagesFilterWhenThePageCloses) {
+  towary->SetCacheable(true);
+  KvFilterPage* first = page();
+  KvFilterPage* other = page(QStringLiteral("StronaDruga"));
+  ASSERT_EQ(first->provider, other->provider);
+  first->addCondition(QStringLiteral("nazwa"), KvGridFilterOp::Equal, QStringLiteral("towar 3"));
+  first->pressOk();
+  EXPECT_EQ(first->shownIds(), QStringList{QStringLiteral("3")});
+  pages.erase(pages.begin());
+  EXPECT_EQ(other->shownIds(), allIds());
+  KvFilterPage* again = page();
+  EXPECT_EQ(again->view.FilterControl()->ConditionCount(), 0);
+  EXPECT_EQ(again->shownIds(), allIds());
+  EXPECT_TRUE(ui.scripted().texts().isEmpty()) << ui.scripted().texts().join('\n').toStdString();
 }
 
 TEST_F(FilterViewPg, ADataSourceWithoutTheMacroSaysSoAndStillRebuilds) {
