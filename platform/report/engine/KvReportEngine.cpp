@@ -35,6 +35,7 @@ struct CompiledText {
   QList<TextPart> parts;
   QSet<int> reads;
   bool deferred = false;  // reads TotalPages#
+  bool readsAggregates = false;
   QFont font;
 };
 
@@ -58,14 +59,22 @@ struct CompiledQuery {
 struct BandContent {
   double height = 0;
   QList<KvPrimitive> items;
-  QList<const CompiledText*> deferredTexts;  // parallel to the items that need TotalPages#
-  QList<int> deferredIndexes;
+  QList<const CompiledText*> texts;  // parallel to the items (null for all but texts)
 };
 
 struct Deferred {
   int page, item;
   const CompiledText* text;
   QHash<int, QVariant> snapshot;
+};
+
+// A page header text that shows totals of its page: filled in when the page
+// ends, from the values its other reads had when the header printed.
+struct PageEndText {
+  int item;
+  const CompiledText* text;
+  QHash<int, QVariant> snapshot;  // without the totals
+  int deferred;                   // its entry in the TotalPages# list, -1 when none
 };
 
 // Splits "a [expr] b [[c" into literals and expression texts.
@@ -182,6 +191,7 @@ struct KvReportEngine::Impl {
   double y = 0, bodyTop = 0, footerTop = 0;
   bool pageOpen = false, pageHasBody = false, titleDone = false;
   QList<Deferred> deferred;
+  QList<PageEndText> pageEnd;
 
   explicit Impl(const TKvReportTemplate& r) : report(r) {
     variables.Assign(r.Variables());
@@ -275,6 +285,8 @@ struct KvReportEngine::Impl {
           part.expr = scope.compile(text, t->Name(), p->Name(), band, cb.preferred);
           ct.reads.unite(part.expr->reads);
           ct.deferred = ct.deferred || part.expr->usesTotalPages;
+          for (int slot : part.expr->reads)
+            ct.readsAggregates = ct.readsAggregates || scope.slotKind(slot) == KvReportScope::SlotKind::Aggregate;
         } else {
           part.literal = text;
         }
@@ -351,12 +363,13 @@ struct KvReportEngine::Impl {
   }
 
   void accumulate(const TKvReportBand* band) {
-    auto& aggs = scope.aggregates();
-    for (size_t i = 0; i < aggs.size(); ++i) {
-      if (wiring[i].counted != band) continue;
-      KvReportScope::Aggregate& a = aggs[i];
-      a.add(a.argument ? kvExprFromVariant(scope.evaluate(*a.argument)) : KvExprValue::integer(1));
-    }
+    for (size_t i = 0; i < wiring.size(); ++i)
+      if (wiring[i].counted == band) accumulateOne(i);
+  }
+
+  void accumulateOne(size_t i) {
+    KvReportScope::Aggregate& a = scope.aggregates()[i];
+    a.add(a.argument ? kvExprFromVariant(scope.evaluate(*a.argument)) : KvExprValue::integer(1));
   }
 
   void compileAll() {
@@ -465,6 +478,7 @@ struct KvReportEngine::Impl {
       item.dataRow = row;
       item.objectName = view->Name();
       item.box = QRectF(view->Left(), view->Top(), view->Width(), view->Height());
+      const CompiledText* textOfItem = nullptr;
       if (auto* t = qobject_cast<TKvReportText*>(view)) {
         const CompiledText& ct = *cb.texts.constFind(t);
         item.kind = KvPrimitive::Text;
@@ -480,10 +494,7 @@ struct KvReportEngine::Impl {
         item.frameWidth = t->FrameWidth();
         item.fill = colorOf(t->FillColor());
         layoutText(item, ct, t->Stretch());
-        if (ct.deferred) {
-          c.deferredTexts << &ct;
-          c.deferredIndexes << int(c.items.size());
-        }
+        textOfItem = &ct;
       } else if (auto* l = qobject_cast<TKvReportLine*>(view)) {
         item.kind = KvPrimitive::Line;
         item.lineColor = colorOf(l->Color());
@@ -504,6 +515,7 @@ struct KvReportEngine::Impl {
       }
       if (band->Stretch()) c.height = std::max(c.height, item.box.bottom());
       c.items << item;
+      c.texts << textOfItem;
     }
     return c;
   }
@@ -539,11 +551,12 @@ struct KvReportEngine::Impl {
       item.box.translate(left, y);
       const int index = int(pg.items.size());
       pg.items << item;
-      const int d = c.deferredIndexes.indexOf(k);
-      if (d >= 0) {
-        const CompiledText* ct = c.deferredTexts[d];
-        deferred << Deferred{out->pageCount() - 1, index, ct, scope.snapshot(ct->reads)};
-      }
+      const CompiledText* ct = c.texts[k];
+      if (!ct) continue;
+      const int d = ct->deferred ? int(deferred.size()) : -1;
+      if (ct->deferred) deferred << Deferred{out->pageCount() - 1, index, ct, scope.snapshot(ct->reads)};
+      if (item.band == KvBandKind::PageHeader && ct->readsAggregates)
+        pageEnd << PageEndText{index, ct, scope.snapshot(ct->reads, false), d};
     }
     y += c.height;
     instances[band] = instances.value(band, 0) + 1;
@@ -552,8 +565,7 @@ struct KvReportEngine::Impl {
   void cut(BandContent& c, double room) {
     c.height = room;
     QList<KvPrimitive> kept;
-    QList<const CompiledText*> dt;
-    QList<int> di;
+    QList<const CompiledText*> texts;
     for (int k = 0; k < c.items.size(); ++k) {
       KvPrimitive item = c.items[k];
       if (item.box.top() >= room) continue;
@@ -564,26 +576,33 @@ struct KvReportEngine::Impl {
           while (item.lines.size() > fit) item.lines.removeLast();
         }
       }
-      const int d = c.deferredIndexes.indexOf(k);
-      if (d >= 0) {
-        dt << c.deferredTexts[d];
-        di << int(kept.size());
-      }
       kept << item;
+      texts << c.texts[k];
     }
     c.items = kept;
-    c.deferredTexts = dt;
-    c.deferredIndexes = di;
+    c.texts = texts;
   }
 
   // Prints a body band: a new page first when it asks for one or does not
   // fit; a band taller than an empty page is cut.
-  void printBand(const TKvReportBand* band, KvBandKind kind, int row, double keepWith = 0) {
+  // A data band's row counts in the totals of the page it prints on: when it
+  // moves to the next page, the totals of the page it left are taken back.
+  void printBand(const TKvReportBand* band, KvBandKind kind, int row, double keepWith = 0, bool counts = false) {
     if (!band) return;
     if (band->StartNewPage() && pageHasBody) newPage();
+    std::vector<std::pair<size_t, KvReportScope::Aggregate>> pageTotals;
+    if (counts) {
+      auto& aggs = scope.aggregates();
+      for (size_t i = 0; i < aggs.size(); ++i)
+        if (wiring[i].counted == band && wiring[i].reset == Wiring::PageStart) pageTotals.push_back({i, aggs[i]});
+      accumulate(band);
+    }
     BandContent c = build(band, kind, row);
     if (y + c.height + keepWith > footerTop + 1e-6 && pageHasBody) {
+      for (auto& [i, saved] : pageTotals) scope.aggregates()[i] = std::move(saved);
       newPage();
+      if (counts)
+        for (const auto& entry : pageTotals) accumulateOne(entry.first);
       c = build(band, kind, row);
     }
     if (y + c.height > footerTop + 1e-6) cut(c, std::max(0.0, footerTop - y));
@@ -606,6 +625,15 @@ struct KvReportEngine::Impl {
 
   void finishPage() {
     if (!pageOpen) return;
+    for (const PageEndText& p : pageEnd) {
+      KvPrimitive& item = out->pages.last().items[p.item];
+      item.text = textOf(*p.text, &item.value, &p.snapshot);
+      const double h = item.box.height();
+      layoutText(item, *p.text, false);
+      item.box.setHeight(h);
+      if (p.deferred >= 0) deferred[p.deferred].snapshot = scope.snapshot(p.text->reads);
+    }
+    pageEnd.clear();
     if (const auto* footer = bandOf<TKvPageFooter>(page)) {
       y = footerTop;
       BandContent c = build(footer, KvBandKind::PageFooter, -1);
@@ -724,8 +752,7 @@ struct KvReportEngine::Impl {
           if (k + 1 < headers.size()) keep -= heightOf(headers[k + 1], KvBandKind::GroupHeader, ds->recNo());
         }
       }
-      accumulate(band);
-      printBand(band, kind, ds->recNo());
+      printBand(band, kind, ds->recNo(), 0, true);
       if (const TKvDataBand* detail = band->Detail()) {
         runData(detail, true);
         scope.line = printed + 1;

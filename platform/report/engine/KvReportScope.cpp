@@ -238,10 +238,11 @@ QVariant KvReportScope::evaluate(const KvReportExpr& e, const QHash<int, QVarian
   return e.expression.evaluate(ScopeRow(*this, snapshot));
 }
 
-QHash<int, QVariant> KvReportScope::snapshot(const QSet<int>& used) const {
+QHash<int, QVariant> KvReportScope::snapshot(const QSet<int>& used, bool withAggregates) const {
   QHash<int, QVariant> out;
   for (int s : used)
-    if (slots_[s].kind != SlotKind::TotalPages) out.insert(s, slotValue(s));
+    if (slots_[s].kind != SlotKind::TotalPages && (withAggregates || slots_[s].kind != SlotKind::Aggregate))
+      out.insert(s, slotValue(s));
   return out;
 }
 

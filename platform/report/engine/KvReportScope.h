@@ -74,8 +74,9 @@ class KvReportScope : public KvExprFieldResolver {
   std::shared_ptr<KvReportExpr> compile(const QString& text, const QString& objectName, const QString& pageName,
                                         const TKvReportBand* band, const QList<int>& preferred);
   QVariant evaluate(const KvReportExpr& e, const QHash<int, QVariant>* snapshot = nullptr) const;
-  // The current values of the reads (for values filled in later).
-  QHash<int, QVariant> snapshot(const QSet<int>& reads) const;
+  // The current values of the reads (for values filled in later); without
+  // the totals when they are to be read later too.
+  QHash<int, QVariant> snapshot(const QSet<int>& reads, bool withAggregates = true) const;
 
   std::vector<Aggregate>& aggregates() { return aggregates_; }
   // Compiles the template variables that are expressions (before the first page).
@@ -91,6 +92,7 @@ class KvReportScope : public KvExprFieldResolver {
   KvExprType fieldType(int slot) const override;
 
   QVariant slotValue(int slot) const;
+  SlotKind slotKind(int slot) const { return slots_[slot].kind; }
 
  private:
   struct Slot {

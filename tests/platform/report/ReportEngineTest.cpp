@@ -429,3 +429,35 @@ TEST(ReportEngine, PreparedPagesFileRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows of (I, N): I counts 1..n, N is always 1.
+std::unique_ptr<KvMemDataSet> ones(int n) {
+  QList<QVariantList> rows;
+  for (int i = 1; i <= n; ++i) rows << QVariantList{i, 1};
+  return memData({{"I", ftInteger}, {"N", ftInteger}}, rows);
+}
+
+TEST(ReportEngine, PageTotalsCountTheRowsOfTheirPage) {
+  // Body 16..64 mm (header 6, footer 6), rows 6 mm: 8 rows a page.
+  TKvReportTemplate t;
+  TKvReportPage* page = smallPage(t);
+  t.AddDataSet(QStringLiteral("frxS"), QStringLiteral("S"));
+  text(page->AddBand<TKvPageHeader>(QStringLiteral("Header"), 6), QStringLiteral("H1"),
+       QStringLiteral("na stronie [SUM(N)]"), 0, 80);
+  auto* master = page->AddBand<TKvMasterData>(QStringLiteral("Master"), 6);
+  master->SetDataSet(QStringLiteral("S"));
+  text(master, QStringLiteral("M1"), QStringLiteral("[I]"), 0, 20);
+  text(page->AddBand<TKvPageFooter>(QStringLiteral("Footer"), 6), QStringLiteral("F1"),
+       QStringLiteral("[SUM(N)] [COUNT(*)] [AVG(I)] [MIN(I)] [MAX(I)]"), 0, 80);
+  text(page->AddBand<TKvReportSummary>(QStringLiteral("Summary"), 6), QStringLiteral("S1"),
+       QStringLiteral("razem [SUM(N)] [COUNT(*)]"), 0, 80);
+  auto ds = ones(12);
+  auto r = run(t, ds.get(), QStringLiteral("S"));
+  ASSERT_EQ(r->pageCount(), 2);
+  EXPECT_EQ(r->pageTexts(0).join(u'|').toStdString(), "na stronie 8|1|2|3|4|5|6|7|8|8 8 4,5 1 8");
+  EXPECT_EQ(r->pageTexts(1).join(u'|').toStdString(), "na stronie 4|9|10|11|12|razem 12 12|4 4 10,5 9 12");
+}
+
+}  // namespace
