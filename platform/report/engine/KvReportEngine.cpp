@@ -165,15 +165,37 @@ KvBandKind kindOf(const TKvReportBand* b, bool nested) {
   return nested ? KvBandKind::DetailData : KvBandKind::MasterData;
 }
 
+// The template's data sets, then its queries: the order of the scope's bindings.
+QList<const TKvTemplateDataSet*> sourcesOf(const TKvReportTemplate& r) {
+  QList<const TKvTemplateDataSet*> out;
+  for (TCollection* c : {r.DataSets(), r.Queries()})
+    for (TCollectionItem* i : c->ItemList()) out << static_cast<TKvTemplateDataSet*>(i);
+  return out;
+}
+
 }  // namespace
 
+// What the caller sets on the engine; it outlives every run.
 struct KvReportEngine::Impl {
+  const TKvReportTemplate& report;
+  KvReportHooks hooks;
+  QPointer<KvConnection> connection;
+  QHash<int, KvReportDataBinding> bound;  // by source index (data sets, then queries)
+  QList<std::pair<QString, QVariant>> variables;  // outside values, in the order set
+};
+
+namespace {
+
+// One preparation: everything it compiles, opens and counts is made fresh
+// here, after the dialogs ran, from the template and the engine's settings
+// at that moment (query texts and variables a dialog changed included).
+struct Run {
   const TKvReportTemplate& report;
   TKvReportVariables variables;
   KvReportScope scope;
-  KvReportHooks hooks;
+  const KvReportHooks& hooks;
   QPointer<KvConnection> connection;
-  QHash<int, KvReportDataBinding> bound;  // by scope binding index
+  QHash<int, KvReportDataBinding> bound;
   std::vector<std::unique_ptr<CompiledQuery>> queries;
   QHash<const TKvReportBand*, CompiledBand> bands;
   QHash<const TKvReportBand*, const TKvDataBand*> parentOf;  // a band's data band
@@ -193,28 +215,37 @@ struct KvReportEngine::Impl {
   QList<Deferred> deferred;
   QList<PageEndText> pageEnd;
 
-  explicit Impl(const TKvReportTemplate& r) : report(r) {
-    variables.Assign(r.Variables());
+  Run(const TKvReportTemplate& r, const KvReportHooks& h, KvConnection* c, const QHash<int, KvReportDataBinding>& b,
+      const QList<std::pair<QString, QVariant>>& outside)
+      : report(r), hooks(h), connection(c), bound(b) {
+    variables.Assign(report.Variables());
+    for (const auto& [name, value] : outside) {
+      const int i = variables.IndexOf(name);
+      TKvReportVariable* v = i >= 0 ? variables.Variable(i) : static_cast<TKvReportVariable*>(variables.Add());
+      v->SetName(name);
+      v->SetExpression(QString());
+      v->SetValue(value);
+    }
     scope.setVariables(&variables);
-    for (TCollection* c : {r.DataSets(), r.Queries()})
-      for (TCollectionItem* i : c->ItemList()) {
-        auto* d = static_cast<TKvTemplateDataSet*>(i);
-        KvReportScope::Binding b;
-        b.name = d->Name();
-        b.userName = d->UserName();
-        b.def = d;
-        const int index = scope.addBinding(b);
-        if (auto* q = qobject_cast<TKvTemplateQuery*>(d)) {
-          auto cq = std::make_unique<CompiledQuery>();
-          cq->def = q;
-          cq->binding = index;
-          cq->dataSet = std::make_unique<KvQueryDataSet>();
-          cq->dataSet->setSQL(q->SQL());
-          cq->dataSet->fetchOptions().mode = fmAll;
-          scope.binding(index).dataSet = cq->dataSet.get();
-          queries.push_back(std::move(cq));
-        }
+    scope.setUnknownValueHook(hooks.unknownValue);
+    for (const TKvTemplateDataSet* d : sourcesOf(report)) {
+      KvReportScope::Binding b;
+      b.name = d->Name();
+      b.userName = d->UserName();
+      b.def = d;
+      const int index = scope.addBinding(b);
+      scope.binding(index).dataSet = bound.value(index).dataSet;
+      if (auto* q = qobject_cast<const TKvTemplateQuery*>(d)) {
+        auto cq = std::make_unique<CompiledQuery>();
+        cq->def = q;
+        cq->binding = index;
+        cq->dataSet = std::make_unique<KvQueryDataSet>();
+        cq->dataSet->setSQL(q->SQL());
+        cq->dataSet->fetchOptions().mode = fmAll;
+        scope.binding(index).dataSet = cq->dataSet.get();
+        queries.push_back(std::move(cq));
       }
+    }
   }
 
   int bindingOf(const QString& dataSetName) const { return dataSetName.isEmpty() ? -1 : scope.findBinding(dataSetName); }
@@ -779,8 +810,6 @@ struct KvReportEngine::Impl {
   }
 
   std::unique_ptr<KvPreparedReport> run() {
-    for (TKvDialogPage* d : report.DialogPages())
-      if (hooks.runDialog && !hooks.runDialog(*d)) return nullptr;
     compileAll();
     out = std::make_unique<KvPreparedReport>();
     out->title = report.Title();
@@ -805,12 +834,13 @@ struct KvReportEngine::Impl {
       layoutText(item, *d.text, false);
       item.box.setHeight(h);
     }
-    if (hooks.endDocument) hooks.endDocument(*out);
     return std::move(out);
   }
 };
 
-KvReportEngine::KvReportEngine(const TKvReportTemplate& report) : d(std::make_unique<Impl>(report)) {}
+}  // namespace
+
+KvReportEngine::KvReportEngine(const TKvReportTemplate& report) : d(std::make_unique<Impl>(Impl{report, {}, {}, {}, {}})) {}
 KvReportEngine::~KvReportEngine() = default;
 
 void KvReportEngine::bindDataSet(const QString& name, KvDataSet* dataSet) {
@@ -820,26 +850,32 @@ void KvReportEngine::bindDataSet(const QString& name, KvDataSet* dataSet) {
 }
 
 void KvReportEngine::bindDataSet(const QString& name, const KvReportDataBinding& binding) {
-  const int i = d->scope.findBinding(name);
-  if (i < 0) throw EKvError(QStringLiteral("Szablon raportu nie zna źródła danych [%1]").arg(name));
-  if (d->queryOf(i)) throw EKvError(QStringLiteral("Źródło danych [%1] jest zapytaniem raportu").arg(name));
-  d->scope.binding(i).dataSet = binding.dataSet;
-  d->bound.insert(i, binding);
+  const QList<const TKvTemplateDataSet*> sources = sourcesOf(d->report);
+  for (int i = 0; i < sources.size(); ++i) {
+    const TKvTemplateDataSet* s = sources[i];
+    if (s->Name().compare(name, Qt::CaseInsensitive) != 0 && s->UserName().compare(name, Qt::CaseInsensitive) != 0)
+      continue;
+    if (qobject_cast<const TKvTemplateQuery*>(s))
+      throw EKvError(QStringLiteral("Źródło danych [%1] jest zapytaniem raportu").arg(name));
+    d->bound.insert(i, binding);
+    return;
+  }
+  throw EKvError(QStringLiteral("Szablon raportu nie zna źródła danych [%1]").arg(name));
 }
 
 void KvReportEngine::setConnection(KvConnection* connection) { d->connection = connection; }
 
 void KvReportEngine::setVariable(const QString& name, const QVariant& value) {
-  const int i = d->variables.IndexOf(name);
-  TKvReportVariable* v = i >= 0 ? d->variables.Variable(i) : static_cast<TKvReportVariable*>(d->variables.Add());
-  v->SetName(name);
-  v->SetExpression(QString());
-  v->SetValue(value);
+  d->variables.append({name, value});
 }
 
 KvReportHooks& KvReportEngine::hooks() { return d->hooks; }
 
 std::unique_ptr<KvPreparedReport> KvReportEngine::prepare() {
-  d->scope.setUnknownValueHook(d->hooks.unknownValue);
-  return d->run();
+  for (TKvDialogPage* page : d->report.DialogPages())
+    if (d->hooks.runDialog && !d->hooks.runDialog(*page)) return nullptr;
+  Run run(d->report, d->hooks, d->connection, d->bound, d->variables);
+  std::unique_ptr<KvPreparedReport> out = run.run();
+  if (d->hooks.endDocument) d->hooks.endDocument(*out);
+  return out;
 }

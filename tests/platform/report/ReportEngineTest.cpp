@@ -461,3 +461,27 @@ TEST(ReportEngine, PageTotalsCountTheRowsOfTheirPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReportEngine, PreparingAgainGivesWhatAFreshEngineGives) {
+  // Page numbers filled in at the end, totals of pages, groups and the
+  // report, a detail band: all run state.
+  Simple s;
+  auto* g = s.master->AddBand<TKvGroupHeader>(QStringLiteral("GH"), 6);
+  g->SetCondition(QStringLiteral("KLIENT"));
+  text(g, QStringLiteral("G1"), QStringLiteral("[KLIENT]"), 0, 40);
+  text(s.master->AddBand<TKvGroupFooter>(QStringLiteral("GF"), 6), QStringLiteral("GF1"),
+       QStringLiteral("[KLIENT]: [SUM(KWOTA)]"), 0, 60);
+  auto many = invoices(20), few = invoices(4);
+  KvReportEngine e(s.t);
+  e.bindDataSet(QStringLiteral("Faktury"), many.get());
+  const QString first = e.prepare()->dump();
+  EXPECT_EQ(first, run(s.t, many.get())->dump());
+  e.bindDataSet(QStringLiteral("Faktury"), few.get());
+  const QString second = e.prepare()->dump();
+  EXPECT_EQ(second.toStdString(), run(s.t, few.get())->dump().toStdString());
+  EXPECT_EQ(e.prepare()->dump(), second) << "a third time";
+}
+
+}  // namespace
