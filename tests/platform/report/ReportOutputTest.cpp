@@ -164,6 +164,41 @@ TEST(ReportOutput, TextGolden) {
   kvExportText(*sample(), testOut(QStringLiteral("sample-report.txt")));
 }
 
+TEST(ReportOutput, TextOfAnUnframedColumnarReport) {
+  // The usual report: column captions and rows without frames, amounts right
+  // aligned against the next column.
+  TKvReportTemplate t;
+  TKvReportPage* p = t.AddPage(QStringLiteral("Page1"));
+  p->SetPaperWidth(150);
+  p->SetPaperHeight(100);
+  t.AddDataSet(QStringLiteral("frxF"), QStringLiteral("F"));
+  auto* header = p->AddBand<TKvPageHeader>(QStringLiteral("Header"), 6);
+  text(header, QStringLiteral("H1"), QStringLiteral("Nr"), 0, 15);
+  text(header, QStringLiteral("H2"), QStringLiteral("Klient"), 15, 30);
+  text(header, QStringLiteral("H3"), QStringLiteral("Kwota"), 45, 30)->SetHAlign(KvReportEnums::haRight);
+  text(header, QStringLiteral("H4"), QStringLiteral("Data"), 75, 30);
+  auto* master = p->AddBand<TKvMasterData>(QStringLiteral("Master"), 6);
+  master->SetDataSet(QStringLiteral("F"));
+  text(master, QStringLiteral("M1"), QStringLiteral("[NR]"), 0, 15);
+  text(master, QStringLiteral("M2"), QStringLiteral("[KLIENT]"), 15, 30);
+  auto* kw = text(master, QStringLiteral("M3"), QStringLiteral("[KWOTA]"), 45, 30);
+  kw->SetDisplayFormatKind(KvReportEnums::fkNumeric);
+  kw->SetDisplayFormat(QStringLiteral("#,##0.00"));
+  kw->SetHAlign(KvReportEnums::haRight);
+  auto* dt = text(master, QStringLiteral("M4"), QStringLiteral("[DATA]"), 75, 30);
+  dt->SetDisplayFormatKind(KvReportEnums::fkDateTime);
+  dt->SetDisplayFormat(QStringLiteral("yyyy-mm-dd"));
+  auto ds = memData({{"NR", ftInteger}, {"KLIENT", ftString}, {"KWOTA", ftFloat}, {"DATA", ftDate}},
+                    {{1, "Alfa", 1000.25, QDate(2024, 1, 1)}, {12, "Beta Gamma", 5.5, QDate(2024, 2, 29)}});
+  KvReportEngine e(t);
+  e.bindDataSet(QStringLiteral("F"), ds.get());
+  const auto r = e.prepare();
+  EXPECT_EQ(kvReportToText(*r).toStdString(),
+            "Nr Klient        Kwota Data\n"
+            "1  Alfa       1\u00a0000,25 2024-01-01\n"
+            "12 Beta Gamma     5,50 2024-02-29\n");
+}
+
 class FakeCatalogue : public KvPrinterCatalogue {
  public:
   QStringList names() const override { return {QStringLiteral("Biuro HP"), QStringLiteral("Magazyn")}; }
