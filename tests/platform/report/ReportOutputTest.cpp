@@ -129,6 +129,52 @@ TEST(ReportOutput, XlsxSheetsTypedCellsNoEmptyRows) {
   EXPECT_EQ(single.count(QLatin1String("<sheet ")), 1);
 }
 
+// "B3" -> (row 3, column 2).
+std::pair<int, int> cellOf(const QString& ref) {
+  int col = 0, i = 0;
+  for (; i < ref.size() && ref[i].isLetter(); ++i) col = col * 26 + (ref[i].unicode() - 'A' + 1);
+  return {ref.mid(i).toInt(), col};
+}
+
+TEST(ReportOutput, XlsxMergesNeverOverlap) {
+  // Texts that overlap across, one that overlaps another completely, and one
+  // that overlaps down.
+  KvPreparedReport r;
+  KvPreparedPage page;
+  auto add = [&](const QString& t, double x, double y, double w, double h) {
+    KvPrimitive p;
+    p.text = t;
+    p.lines = {t};
+    p.box = QRectF(x, y, w, h);
+    page.items << p;
+  };
+  add(QStringLiteral("Alfa"), 10, 10, 40, 5);
+  add(QStringLiteral("Beta"), 30, 10, 40, 5);
+  add(QStringLiteral("Gamma"), 10, 10, 40, 5);
+  add(QStringLiteral("Delta"), 10, 12, 20, 8);
+  r.pages << page;
+  const QString file = testOut(QStringLiteral("overlap.xlsx"));
+  kvExportXlsx(r, file);
+  const QString sheet =
+      runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
+  QList<QRect> merges;
+  QRegularExpression mergeRe(QStringLiteral("<mergeCell ref=\"([A-Z]+\\d+):([A-Z]+\\d+)\"/>"));
+  for (auto it = mergeRe.globalMatch(sheet); it.hasNext();) {
+    const auto m = it.next();
+    const auto [r0, c0] = cellOf(m.captured(1));
+    const auto [r1, c1] = cellOf(m.captured(2));
+    merges << QRect(QPoint(c0, r0), QPoint(c1, r1));
+  }
+  EXPECT_FALSE(merges.isEmpty()) << sheet.toStdString();
+  for (int i = 0; i < merges.size(); ++i)
+    for (int j = i + 1; j < merges.size(); ++j)
+      EXPECT_FALSE(merges[i].intersects(merges[j])) << sheet.toStdString();
+  const QString strings =
+      runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/sharedStrings.xml")});
+  for (const char* t : {"Alfa", "Beta", "Gamma", "Delta"})
+    EXPECT_TRUE(strings.contains(QLatin1String(t))) << t << " is kept: " << strings.toStdString();
+}
+
 TEST(ReportOutput, TextGolden) {
   KvPreparedReport r;
   KvPreparedPage page;
@@ -305,6 +351,34 @@ TEST(ReportOutput, PreviewKeysZoomAndFind) {
   EXPECT_EQ(preview.currentPage(), 0);
   QTest::keyClick(canvas, Qt::Key_F3);  // FV/30 on the last page
   EXPECT_EQ(preview.currentPage(), preview.pageCount() - 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReportOutput, PreviewFindsPagesOfMixedSizes) {
+  auto r = std::make_shared<KvPreparedReport>();
+  for (int i = 0; i < 600; ++i) {
+    KvPreparedPage p;
+    p.height = i % 3 == 0 ? 297 : 150;
+    p.width = i % 3 == 0 ? 210 : 100;
+    r->pages << p;
+  }
+  KvScopedUiService ui;
+  KvReportPreview preview;
+  preview.resize(600, 500);
+  preview.setReport(r);
+  preview.show();
+  QTest::qWaitForWindowExposed(&preview);
+  for (int page : {0, 1, 2, 3, 299, 300, 500, 501}) {
+    preview.setCurrentPage(page);
+    EXPECT_EQ(preview.currentPage(), page);
+    preview.canvas()->repaint();
+    ASSERT_FALSE(preview.paintedPages().isEmpty());
+    EXPECT_TRUE(preview.paintedPages().contains(page));
+    EXPECT_LE(preview.paintedPages().size(), 4);
+  }
 }
 
 }  // namespace
