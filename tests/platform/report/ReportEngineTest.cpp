@@ -1,10 +1,14 @@
 #include "ReportTestSupport.h"
 
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvError.h"
+#include "platform/base/KvVariant.h"
+#include "platform/report/engine/KvReportFunctions.h"
 #include "platform/report/engine/KvPreparedReport.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDataStream>
 #include <QtCore/QRegularExpression>
 
 namespace {
@@ -482,6 +486,91 @@ TEST(ReportEngine, PreparingAgainGivesWhatAFreshEngineGives) {
   const QString second = e.prepare()->dump();
   EXPECT_EQ(second.toStdString(), run(s.t, few.get())->dump().toStdString());
   EXPECT_EQ(e.prepare()->dump(), second) << "a third time";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReportEngine, PreparedPagesKeepEveryKindOfValue) {
+  KvPreparedReport r;
+  r.title = QStringLiteral("Tytuł");
+  KvPreparedPage page;
+  const QList<QVariant> values = {
+      QVariant::fromValue(KvDecimal::parse(QStringLiteral("12345678901234.5678"))),
+      QVariant::fromValue(KvDecimal::parse(QStringLiteral("-0.25")).toCurrency()),
+      QDate(2024, 2, 29),
+      QTime(23, 59, 58, 999),
+      QDateTime(QDate(1999, 12, 31), QTime(12, 0)),
+      kvNull(),
+      QVariant(),
+      QStringLiteral("tab\tnowa\nlinia\r\x01 koniec"),
+      qlonglong(1) << 62,
+      2.5,
+      true,
+  };
+  for (const QVariant& v : values) {
+    KvPrimitive p;
+    p.value = v;
+    p.text = kvReportValueText(v);
+    p.lines = {p.text, QStringLiteral("\x1b[31m")};
+    page.items << p;
+  }
+  KvPrimitive picture;
+  picture.kind = KvPrimitive::Picture;
+  picture.picture = QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  page.items << picture;
+  r.pages << page;
+  const QString file = testOut(QStringLiteral("pages.kvp"));
+  r.saveToFile(file);
+  const KvPreparedReport back = KvPreparedReport::loadFromFile(file);
+  ASSERT_EQ(back.pageCount(), 1);
+  ASSERT_EQ(back.pages[0].items.size(), values.size() + 1);
+  EXPECT_EQ(back.title, r.title);
+  for (int i = 0; i < values.size(); ++i) {
+    const QVariant& got = back.pages[0].items[i].value;
+    EXPECT_EQ(got.metaType(), values[i].metaType()) << i;
+    EXPECT_EQ(kvIsNull(got), kvIsNull(values[i])) << i;
+    EXPECT_EQ(kvVarIsCurrency(got), kvVarIsCurrency(values[i])) << i;
+    EXPECT_EQ(kvReportValueText(got), kvReportValueText(values[i])) << i;
+    EXPECT_EQ(back.pages[0].items[i].lines, r.pages[0].items[i].lines) << i;
+  }
+  EXPECT_EQ(back.pages[0].items.last().picture, picture.picture);
+  EXPECT_THROW(r.saveToFile(testOut(QStringLiteral("brak/pages.kvp"))), EKvError);
+}
+
+TEST(ReportEngine, DamagedPreparedPagesAreRefused) {
+  KvPreparedReport r;
+  r.pages << KvPreparedPage();
+  const QByteArray good = r.save();
+  const QByteArray head = good.left(10);
+  auto body = [](const QByteArray& raw, quint32 claimed) {
+    QByteArray packed = qCompress(raw);
+    packed[0] = char(claimed >> 24);
+    packed[1] = char(claimed >> 16);
+    packed[2] = char(claimed >> 8);
+    packed[3] = char(claimed);
+    return packed;
+  };
+  QByteArray manyPages;
+  {
+    QDataStream s(&manyPages, QIODevice::WriteOnly);
+    s << QString() << quint32(0xFFFFFFF0u);
+  }
+  const QList<QByteArray> damaged = {
+      head + body(QByteArray(100, 'x'), 0xFFFFFFFFu),  // claims 4 GB
+      head + body(manyPages, quint32(manyPages.size())),
+      good.left(good.size() - 3),
+      head + QByteArray("\0\0\0\x10", 4) + QByteArray(40, '\xff'),
+  };
+  for (const QByteArray& bytes : damaged) {
+    try {
+      KvPreparedReport::load(bytes);
+      ADD_FAILURE() << "read " << bytes.toHex().left(60).toStdString();
+    } catch (const EKvError& e) {
+      EXPECT_EQ(e.message().toStdString(), "Plik przygotowanego raportu jest uszkodzony");
+    }
+  }
 }
 
 }  // namespace
