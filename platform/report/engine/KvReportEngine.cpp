@@ -493,15 +493,24 @@ struct Run {
     if (!procedure.isEmpty() && hooks.scriptEvent) hooks.scriptEvent(procedure, sender);
   }
 
+  // Script events run once per printed band, never while a band is measured.
+  void beforePrint(const TKvReportBand* band) {
+    event(band->OnBeforePrint(), const_cast<TKvReportBand*>(band));
+    for (QObject* o : band->Objects()->Items()) event(static_cast<TKvReportView*>(o)->OnBeforePrint(), o);
+  }
+
+  void afterPrint(const TKvReportBand* band) {
+    for (QObject* o : band->Objects()->Items()) event(static_cast<TKvReportView*>(o)->OnAfterPrint(), o);
+    event(band->OnAfterPrint(), const_cast<TKvReportBand*>(band));
+  }
+
   BandContent build(const TKvReportBand* band, KvBandKind kind, int row) {
     const CompiledBand& cb = bands[band];
-    event(band->OnBeforePrint(), const_cast<TKvReportBand*>(band));
     BandContent c;
     c.height = band->Height();
     const int instance = instances.value(band, 0);
     for (QObject* o : band->Objects()->Items()) {
       auto* view = static_cast<TKvReportView*>(o);
-      event(view->OnBeforePrint(), view);
       KvPrimitive item;
       item.band = kind;
       item.bandName = band->Name();
@@ -621,6 +630,7 @@ struct Run {
   void printBand(const TKvReportBand* band, KvBandKind kind, int row, double keepWith = 0, bool counts = false) {
     if (!band) return;
     if (band->StartNewPage() && pageHasBody) newPage();
+    beforePrint(band);
     std::vector<std::pair<size_t, KvReportScope::Aggregate>> pageTotals;
     if (counts) {
       auto& aggs = scope.aggregates();
@@ -639,6 +649,7 @@ struct Run {
     if (y + c.height > footerTop + 1e-6) cut(c, std::max(0.0, footerTop - y));
     place(c, band);
     pageHasBody = true;
+    afterPrint(band);
   }
 
   double heightOf(const TKvReportBand* band, KvBandKind kind, int row) {
@@ -667,8 +678,10 @@ struct Run {
     pageEnd.clear();
     if (const auto* footer = bandOf<TKvPageFooter>(page)) {
       y = footerTop;
+      beforePrint(footer);
       BandContent c = build(footer, KvBandKind::PageFooter, -1);
       place(c, footer);
+      afterPrint(footer);
     }
     pageOpen = false;
   }
@@ -689,16 +702,20 @@ struct Run {
     if (!titleDone) {
       titleDone = true;
       if (const auto* title = bandOf<TKvReportTitle>(page)) {
+        beforePrint(title);
         BandContent c = build(title, KvBandKind::ReportTitle, -1);
         if (y + c.height > footerTop) cut(c, std::max(0.0, footerTop - y));
         place(c, title);
         pageHasBody = c.height > 0;
+        afterPrint(title);
       }
     }
     if (const auto* header = bandOf<TKvPageHeader>(page)) {
+      beforePrint(header);
       BandContent c = build(header, KvBandKind::PageHeader, -1);
       if (y + c.height > footerTop) cut(c, std::max(0.0, footerTop - y));
       place(c, header);
+      afterPrint(header);
     }
     bodyTop = y;
   }

@@ -574,3 +574,36 @@ TEST(ReportEngine, DamagedPreparedPagesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReportEngine, BandEventsRunOncePerPrintedBand) {
+  // 20 rows in groups of 3 over several pages: page breaks, group starts
+  // that measure the first row, a running total kept by a script.
+  Simple s;
+  auto* g = s.master->AddBand<TKvGroupHeader>(QStringLiteral("GH"), 6);
+  g->SetCondition(QStringLiteral("KLIENT"));
+  text(g, QStringLiteral("G1"), QStringLiteral("[KLIENT]"), 0, 40);
+  g->SetOnBeforePrint(QStringLiteral("GroupBefore"));
+  s.master->SetOnBeforePrint(QStringLiteral("MasterBefore"));
+  s.master->SetOnAfterPrint(QStringLiteral("MasterAfter"));
+  static_cast<TKvReportView*>(s.master->Objects()->Items().value(1))->SetOnBeforePrint(QStringLiteral("AmountBefore"));
+  auto ds = invoices(20);
+  KvReportEngine e(s.t);
+  e.bindDataSet(QStringLiteral("Faktury"), ds.get());
+  QMap<QString, int> counts;
+  double running = 0;
+  e.hooks().scriptEvent = [&](const QString& proc, QObject*) {
+    ++counts[proc];
+    if (proc == QLatin1String("MasterBefore")) running += ds->fieldByName(QStringLiteral("KWOTA"))->value().toDouble();
+  };
+  auto r = e.prepare();
+  ASSERT_GT(r->pageCount(), 2);
+  EXPECT_EQ(counts.value(QStringLiteral("MasterBefore")), 20);
+  EXPECT_EQ(counts.value(QStringLiteral("MasterAfter")), 20);
+  EXPECT_EQ(counts.value(QStringLiteral("AmountBefore")), 20);
+  EXPECT_EQ(counts.value(QStringLiteral("GroupBefore")), 7);
+  EXPECT_DOUBLE_EQ(running, 2110.0) << "10.5 + 20.5 + ... + 200.5";
+}
+
+}  // namespace
