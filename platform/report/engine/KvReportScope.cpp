@@ -8,6 +8,7 @@
 #include "platform/db/expr/KvExprError.h"
 #include "platform/db/expr/KvExprFieldType.h"
 #include "platform/db/expr/KvExprFunctionTable.h"
+#include "platform/db/expr/KvExprOps.h"
 #include "platform/report/engine/KvReportFunctions.h"
 #include "platform/report/template/TKvReportData.h"
 #include "platform/report/template/TKvReportVariables.h"
@@ -16,34 +17,13 @@ namespace {
 
 bool isWord(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
-// Values of the engine's kinds compare as their integers, numbers exactly.
-int compareValues(const KvExprValue& a, const KvExprValue& b) {
-  if (kvExprIsNumeric(a.type) && kvExprIsNumeric(b.type)) {
-    if (a.type == KvExprType::Float || b.type == KvExprType::Float) {
-      const double x = a.type == KvExprType::Float ? a.f : a.type == KvExprType::Integer ? double(a.i) : a.d.toDouble();
-      const double y = b.type == KvExprType::Float ? b.f : b.type == KvExprType::Integer ? double(b.i) : b.d.toDouble();
-      return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    const KvDecimal x = a.type == KvExprType::Integer ? KvDecimal::fromScaled(a.i, 0) : a.d;
-    const KvDecimal y = b.type == KvExprType::Integer ? KvDecimal::fromScaled(b.i, 0) : b.d;
-    return KvDecimal::compare(x, y);
-  }
-  if (a.type == KvExprType::String || b.type == KvExprType::String) return QString::compare(a.s, b.s);
-  if (a.type == KvExprType::Boolean) return int(a.b) - int(b.b);
-  return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
-}
+// The expression engine's own comparison and checked arithmetic: totals
+// widen to decimals instead of wrapping and raise its overflow error.
+int compareValues(const KvExprValue& a, const KvExprValue& b) { return kvExprCompare(a, b, Qt::CaseSensitive); }
 
 KvExprValue addValues(const KvExprValue& a, const KvExprValue& b) {
   if (a.isNull()) return b;
-  if (a.type == KvExprType::Float || b.type == KvExprType::Float) {
-    const double x = a.type == KvExprType::Float ? a.f : a.type == KvExprType::Integer ? double(a.i) : a.d.toDouble();
-    const double y = b.type == KvExprType::Float ? b.f : b.type == KvExprType::Integer ? double(b.i) : b.d.toDouble();
-    return KvExprValue::floating(x + y);
-  }
-  if (a.type == KvExprType::Integer && b.type == KvExprType::Integer) return KvExprValue::integer(a.i + b.i);
-  const KvDecimal x = a.type == KvExprType::Integer ? KvDecimal::fromScaled(a.i, 0) : a.d;
-  const KvDecimal y = b.type == KvExprType::Integer ? KvDecimal::fromScaled(b.i, 0) : b.d;
-  return KvExprValue::decimal(x + y);
+  return kvExprArithmetic(KvExprArith::Add, a, b);
 }
 
 }  // namespace

@@ -607,3 +607,22 @@ TEST(ReportEngine, BandEventsRunOncePerPrintedBand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReportEngine, TotalsOfBigIntegersDoNotWrap) {
+  TKvReportTemplate t;
+  TKvReportPage* page = smallPage(t);
+  t.AddDataSet(QStringLiteral("frxS"), QStringLiteral("S"));
+  auto* master = page->AddBand<TKvMasterData>(QStringLiteral("Master"), 6);
+  master->SetDataSet(QStringLiteral("S"));
+  text(page->AddBand<TKvReportSummary>(QStringLiteral("Summary"), 6), QStringLiteral("S1"),
+       QStringLiteral("[SUM(N)] [AVG(N)] [MAX(N)] [MIN(N)]"), 0, 90);
+  const qlonglong big = std::numeric_limits<qlonglong>::max();
+  auto ds = memData({{"N", ftLargeint}}, {{big}, {big}, {qlonglong(2)}, {-big}});
+  auto r = run(t, ds.get(), QStringLiteral("S"));
+  EXPECT_EQ(r->pageTexts(0).join(u'|').toStdString(),
+            "9223372036854775809 2305843009213693952,25 9223372036854775807 -9223372036854775807");
+}
+
+}  // namespace
