@@ -4,6 +4,7 @@
 #include "platform/base/KvScriptedUiService.h"
 #include "platform/report/engine/KvPreparedReport.h"
 #include "platform/report/output/KvReportPdf.h"
+#include "platform/report/output/KvReportFiles.h"
 #include "platform/report/output/KvReportPrint.h"
 #include "platform/report/output/KvReportText.h"
 #include "platform/report/output/KvReportXlsx.h"
@@ -22,6 +23,7 @@
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QLineEdit>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -295,6 +297,32 @@ TEST(ReportOutput, FailedWriteLeavesNoFile) {
     EXPECT_THROW(kvExportPdf(*r, ro + QStringLiteral("/r.pdf")), EKvError);
     EXPECT_TRUE(QDir(ro).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
   }
+}
+
+TEST(ReportOutput, ExportsGetTheUmaskModeAndReplaceAtomically) {
+  auto r = sample();
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("raport.txt"));
+  const mode_t old = ::umask(022);
+  kvExportText(*r, file);
+  ::umask(old);
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u) << "a saved file, readable by the group as the umask allows";
+  // A rename that fails keeps the previous file whole.
+  try {
+    kvWriteFileSafely(file, [](const QString& temp) {
+      QFile::remove(temp);
+      QDir().mkpath(temp + QStringLiteral("/x"));  // the new "file" cannot replace a file
+    });
+    ADD_FAILURE() << "replaced";
+  } catch (const EKvError& e) {
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("Nie zapisano pliku"))) << e.message().toStdString();
+  }
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), kvReportToText(*r).toUtf8());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList{"raport.txt"});
 }
 
 TEST(ReportOutput, PreviewKeysZoomAndFind) {
