@@ -186,6 +186,9 @@ struct KvReportEngine::Impl {
 
 namespace {
 
+// Thrown inside a run when the progress hook cancels.
+struct Cancelled {};
+
 // One preparation: everything it compiles, opens and counts is made fresh
 // here, after the dialogs ran, from the template and the engine's settings
 // at that moment (query texts and variables a dialog changed included).
@@ -212,6 +215,7 @@ struct Run {
   const TKvReportPage* page = nullptr;
   double y = 0, bodyTop = 0, footerTop = 0;
   bool pageOpen = false, pageHasBody = false, titleDone = false;
+  int rowsPrinted = 0;
   QList<Deferred> deferred;
   QList<PageEndText> pageEnd;
 
@@ -400,7 +404,16 @@ struct Run {
 
   void accumulateOne(size_t i) {
     KvReportScope::Aggregate& a = scope.aggregates()[i];
-    a.add(a.argument ? kvExprFromVariant(scope.evaluate(*a.argument)) : KvExprValue::integer(1));
+    if (!a.argument) {
+      a.add(KvExprValue::integer(1));
+      return;
+    }
+    const QVariant v = evaluateFor(a.objectName, *a.argument);
+    try {
+      a.add(kvExprFromVariant(v));
+    } catch (const EKvError& x) {
+      throw EKvError(QStringLiteral("[%1] na stronie %2: %3").arg(a.objectName).arg(scope.page).arg(x.message()));
+    }
   }
 
   void compileAll() {
@@ -456,6 +469,15 @@ struct Run {
 
   // ---- bands --------------------------------------------------------------
 
+  // An error while printing names the object and the page it printed on.
+  QVariant evaluateFor(const QString& object, const KvReportExpr& e, const QHash<int, QVariant>* snapshot = nullptr) {
+    try {
+      return scope.evaluate(e, snapshot);
+    } catch (const EKvError& x) {
+      throw EKvError(QStringLiteral("[%1] na stronie %2: %3").arg(object).arg(scope.page).arg(x.message()));
+    }
+  }
+
   QString textOf(const CompiledText& ct, QVariant* raw, const QHash<int, QVariant>* snapshot) {
     QString text;
     int exprs = 0;
@@ -465,7 +487,7 @@ struct Run {
         continue;
       }
       ++exprs;
-      const QVariant v = scope.evaluate(*part.expr, snapshot);
+      const QVariant v = evaluateFor(ct.object->Name(), *part.expr, snapshot);
       if (raw) *raw = v;
       text += formatValue(v, ct.object);
     }
@@ -658,6 +680,10 @@ struct Run {
 
   // ---- pages ----------------------------------------------------------------
 
+  void reportProgress() {
+    if (hooks.progress && !hooks.progress(out->pageCount(), rowsPrinted)) throw Cancelled{};
+  }
+
   template <class T>
   const T* bandOf(const TKvReportPage* p) const {
     for (QObject* o : p->Bands()->Items())
@@ -692,6 +718,7 @@ struct Run {
     pg.width = page->PageWidth();
     pg.height = page->PageHeight();
     out->pages << pg;
+    reportProgress();
     pageOpen = true;
     pageHasBody = false;
     scope.page = out->pageCount();
@@ -773,7 +800,7 @@ struct Run {
       QStringList now;
       for (TKvGroupHeader* g : headers) {
         const CompiledBand& cb = bands[g];
-        now << (cb.condition ? groupKey(scope.evaluate(*cb.condition)) : QString());
+        now << (cb.condition ? groupKey(evaluateFor(g->Name(), *cb.condition)) : QString());
       }
       int level = headers.size();
       if (printed == 0) {
@@ -801,6 +828,8 @@ struct Run {
         }
       }
       printBand(band, kind, ds->recNo(), 0, true);
+      ++rowsPrinted;
+      reportProgress();
       if (const TKvDataBand* detail = band->Detail()) {
         runData(detail, true);
         scope.line = printed + 1;
@@ -891,8 +920,13 @@ KvReportHooks& KvReportEngine::hooks() { return d->hooks; }
 std::unique_ptr<KvPreparedReport> KvReportEngine::prepare() {
   for (TKvDialogPage* page : d->report.DialogPages())
     if (d->hooks.runDialog && !d->hooks.runDialog(*page)) return nullptr;
-  Run run(d->report, d->hooks, d->connection, d->bound, d->variables);
-  std::unique_ptr<KvPreparedReport> out = run.run();
+  std::unique_ptr<KvPreparedReport> out;
+  try {
+    Run run(d->report, d->hooks, d->connection, d->bound, d->variables);
+    out = run.run();
+  } catch (const Cancelled&) {
+    return nullptr;
+  }
   if (d->hooks.endDocument) d->hooks.endDocument(*out);
   return out;
 }

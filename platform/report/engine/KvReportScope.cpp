@@ -120,7 +120,12 @@ int KvReportScope::fieldIndex(const QString& name) const {
 
 int KvReportScope::qualifiedFieldIndex(const QString& qualifier, const QString& name) const {
   const int i = findBinding(qualifier);
-  if (i < 0) return -1;
+  if (i < 0) {
+    // "Edit1.Text": a property of something outside, when the hook knows it.
+    const QString qualified = qualifier + QLatin1Char('.') + name;
+    if (unknown_ && unknown_(qualified).has_value()) return slotFor(SlotKind::Unknown, -1, qualified);
+    return -1;
+  }
   const Binding& b = bindings_[i];
   if (!b.dataSet) throw EKvError(QStringLiteral("Źródło danych [%1] nie jest podłączone").arg(qualifier));
   const QString field = b.def ? b.def->FieldOfAlias(name) : name;
@@ -140,6 +145,7 @@ int KvReportScope::aggregateSlot(const QString& function, const QString& argumen
   Aggregate a;
   a.function = function.toUpper();
   a.owner = band_;
+  a.objectName = object_;
   a.bandName = extra.value(0).trimmed();
   if (!(a.function == QLatin1String("COUNT") && (argument.trimmed() == QLatin1String("*") || argument.trimmed().isEmpty())))
     a.argument = compile(argument, object_, page_, band_, preferred_);

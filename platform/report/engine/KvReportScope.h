@@ -47,6 +47,7 @@ class KvReportScope : public KvExprFieldResolver {
     std::shared_ptr<KvReportExpr> argument;  // null for COUNT(*)
     QString bandName;                        // the data band whose rows count ("" = the default)
     const TKvReportBand* owner = nullptr;    // the band whose object uses it
+    QString objectName;                      // that object
     const TKvReportBand* counted = nullptr;  // resolved by the engine
     const TKvReportBand* resetBy = nullptr;  // the band whose start resets it (null: never)
     int count = 0;

@@ -626,3 +626,80 @@ TEST(ReportEngine, TotalsOfBigIntegersDoNotWrap) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReportEngine, RunTimeErrorsNameTheObjectAndPage) {
+  const struct {
+    const char* text;
+    const char* where;
+  } cases[] = {{"[100 / (ID - 8)]", "[M3] na stronie 2: "}, {"[SUM(100 / (ID - 8))]", "[M3] na stronie 2: "}};
+  for (const auto& c : cases) {
+    Simple s;
+    text(s.master, QStringLiteral("M3"), QString::fromUtf8(c.text), 50, 30);
+    auto ds = invoices(10);  // six rows on page 1
+    try {
+      run(s.t, ds.get());
+      ADD_FAILURE() << c.text << " prepared";
+    } catch (const EKvError& e) {
+      EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.where))) << e.message().toStdString();
+      EXPECT_TRUE(e.message().contains(QLatin1String("dzielenie przez zero"))) << e.message().toStdString();
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReportEngine, DialogsSetValuesBeforePreparationStarts) {
+  Simple s;
+  text(s.master, QStringLiteral("M3"), QStringLiteral("[Filtr] [Edit1.Text] [ListBox1.\"ItemIndex\"]"), 50, 40);
+  s.t.Variables()->AddVariable(QStringLiteral("Custom"), QStringLiteral("Filtr"), QStringLiteral("z szablonu"));
+  auto* dialog = s.t.Pages()->Add<TKvDialogPage>();
+  dialog->SetName(QStringLiteral("Dialog1"));
+  auto ds = invoices(2);
+  KvReportEngine e(s.t);
+  e.bindDataSet(QStringLiteral("Faktury"), ds.get());
+  QString edit;
+  e.hooks().runDialog = [&](TKvDialogPage&) {
+    e.setVariable(QStringLiteral("Filtr"), QStringLiteral("z okna"));
+    edit = QStringLiteral("wpisane");
+    return true;
+  };
+  QStringList asked;
+  e.hooks().unknownValue = [&](const QString& name) -> std::optional<QVariant> {
+    asked << name;
+    if (name.compare(QLatin1String("Edit1.Text"), Qt::CaseInsensitive) == 0) return QVariant(edit);
+    if (name.compare(QLatin1String("ListBox1.ItemIndex"), Qt::CaseInsensitive) == 0) return QVariant(3);
+    return std::nullopt;
+  };
+  auto r = e.prepare();
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->pageTexts(0).contains(QStringLiteral("z okna wpisane 3"))) << r->dump().toStdString();
+}
+
+TEST(ReportEngine, ProgressCountsAndCancels) {
+  Simple s;
+  auto ds = invoices(20);
+  ds->setRecNo(4);
+  KvReportEngine e(s.t);
+  e.bindDataSet(QStringLiteral("Faktury"), ds.get());
+  QList<std::pair<int, int>> seen;
+  e.hooks().progress = [&](int pages, int rows) {
+    seen << std::pair{pages, rows};
+    return true;
+  };
+  auto r = e.prepare();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(seen.last(), std::pair(r->pageCount(), 20));
+  EXPECT_EQ(seen.first(), std::pair(1, 0));
+  bool ended = false;
+  e.hooks().endDocument = [&](KvPreparedReport&) { ended = true; };
+  e.hooks().progress = [&](int, int rows) { return rows < 9; };
+  EXPECT_EQ(e.prepare(), nullptr);
+  EXPECT_FALSE(ended) << "a cancelled report hands on no pages";
+  EXPECT_EQ(ds->recNo(), 4) << "the data set is put back";
+}
+
+}  // namespace
