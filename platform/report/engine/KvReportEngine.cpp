@@ -398,19 +398,28 @@ struct Run {
   }
 
   void accumulate(const TKvReportBand* band) {
+    // Totals of one argument (the footers' sums of an amount) read it once.
+    QHash<QString, KvExprValue> values;
     for (size_t i = 0; i < wiring.size(); ++i)
-      if (wiring[i].counted == band) accumulateOne(i);
+      if (wiring[i].counted == band) accumulateOne(i, &values);
   }
 
-  void accumulateOne(size_t i) {
+  void accumulateOne(size_t i, QHash<QString, KvExprValue>* values = nullptr) {
     KvReportScope::Aggregate& a = scope.aggregates()[i];
     if (!a.argument) {
       a.add(KvExprValue::integer(1));
       return;
     }
-    const QVariant v = evaluateFor(a.objectName, *a.argument);
+    KvExprValue v;
+    const auto known = values ? values->constFind(a.argumentText) : QHash<QString, KvExprValue>::const_iterator();
+    if (values && known != values->cend()) {
+      v = *known;
+    } else {
+      v = kvExprFromVariant(evaluateFor(a.objectName, *a.argument));
+      if (values) values->insert(a.argumentText, v);
+    }
     try {
-      a.add(kvExprFromVariant(v));
+      a.add(v);
     } catch (const EKvError& x) {
       throw EKvError(QStringLiteral("[%1] na stronie %2: %3").arg(a.objectName).arg(scope.page).arg(x.message()));
     }
@@ -576,7 +585,7 @@ struct Run {
         continue;
       }
       if (band->Stretch()) c.height = std::max(c.height, item.box.bottom());
-      c.items << item;
+      c.items << std::move(item);
       c.texts << textOfItem;
     }
     return c;
@@ -609,15 +618,17 @@ struct Run {
     KvPreparedPage& pg = out->pages.last();
     const double left = page->LeftMargin();
     for (int k = 0; k < c.items.size(); ++k) {
-      KvPrimitive item = c.items[k];
+      // The content is used up here: its primitives move onto the page.
+      KvPrimitive& item = c.items[k];
       item.box.translate(left, y);
       const int index = int(pg.items.size());
-      pg.items << item;
+      const bool pageHeaderText = item.band == KvBandKind::PageHeader && item.kind == KvPrimitive::Text;
+      pg.items << std::move(item);
       const CompiledText* ct = c.texts[k];
       if (!ct) continue;
       const int d = ct->deferred ? int(deferred.size()) : -1;
       if (ct->deferred) deferred << Deferred{out->pageCount() - 1, index, ct, scope.snapshot(ct->reads)};
-      if (item.band == KvBandKind::PageHeader && ct->readsAggregates)
+      if (pageHeaderText && ct->readsAggregates)
         pageEnd << PageEndText{index, ct, scope.snapshot(ct->reads, false), d};
     }
     y += c.height;
@@ -629,7 +640,7 @@ struct Run {
     QList<KvPrimitive> kept;
     QList<const CompiledText*> texts;
     for (int k = 0; k < c.items.size(); ++k) {
-      KvPrimitive item = c.items[k];
+      KvPrimitive& item = c.items[k];
       if (item.box.top() >= room) continue;
       if (item.box.bottom() > room) {
         item.box.setBottom(room);
@@ -638,7 +649,7 @@ struct Run {
           while (item.lines.size() > fit) item.lines.removeLast();
         }
       }
-      kept << item;
+      kept << std::move(item);
       texts << c.texts[k];
     }
     c.items = kept;
@@ -717,6 +728,8 @@ struct Run {
     KvPreparedPage pg;
     pg.width = page->PageWidth();
     pg.height = page->PageHeight();
+    // About as many primitives as the page before: the list grows once.
+    if (!out->pages.isEmpty()) pg.items.reserve(out->pages.last().items.size() + 16);
     out->pages << pg;
     reportProgress();
     pageOpen = true;

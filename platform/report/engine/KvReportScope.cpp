@@ -147,8 +147,15 @@ int KvReportScope::aggregateSlot(const QString& function, const QString& argumen
   a.owner = band_;
   a.objectName = object_;
   a.bandName = extra.value(0).trimmed();
-  if (!(a.function == QLatin1String("COUNT") && (argument.trimmed() == QLatin1String("*") || argument.trimmed().isEmpty())))
+  const bool countRows =
+      a.function == QLatin1String("COUNT") && (argument.trimmed() == QLatin1String("*") || argument.trimmed().isEmpty());
+  if (!countRows) {
     a.argument = compile(argument, object_, page_, band_, preferred_);
+    // The same text compiled for another band may read other data sets first.
+    QStringList order;
+    for (int b : preferred_) order << QString::number(b);
+    a.argumentText = argument.trimmed() + QLatin1Char('|') + order.join(QLatin1Char(','));
+  }
   aggregates_.push_back(std::move(a));
   return slotFor(SlotKind::Aggregate, static_cast<int>(aggregates_.size()) - 1, QString());
 }

@@ -45,6 +45,7 @@ class KvReportScope : public KvExprFieldResolver {
   struct Aggregate {
     QString function;                        // SUM, COUNT, AVG, MIN, MAX
     std::shared_ptr<KvReportExpr> argument;  // null for COUNT(*)
+    QString argumentText;                    // as written, with the data sets it may read
     QString bandName;                        // the data band whose rows count ("" = the default)
     const TKvReportBand* owner = nullptr;    // the band whose object uses it
     QString objectName;                      // that object
