@@ -397,27 +397,28 @@ struct Run {
       if (wiring[i].reset == kind && (kind == Wiring::PageStart || wiring[i].resetBand == band)) aggs[i].reset();
   }
 
+  // The arguments read for one row, by their text.
+  using RowValues = std::vector<std::pair<const QString*, KvExprValue>>;
+
   void accumulate(const TKvReportBand* band) {
     // Totals of one argument (the footers' sums of an amount) read it once.
-    QHash<QString, KvExprValue> values;
+    RowValues values;
     for (size_t i = 0; i < wiring.size(); ++i)
       if (wiring[i].counted == band) accumulateOne(i, &values);
   }
 
-  void accumulateOne(size_t i, QHash<QString, KvExprValue>* values = nullptr) {
+  void accumulateOne(size_t i, RowValues* values = nullptr) {
     KvReportScope::Aggregate& a = scope.aggregates()[i];
     if (!a.argument) {
       a.add(KvExprValue::integer(1));
       return;
     }
-    KvExprValue v;
-    const auto known = values ? values->constFind(a.argumentText) : QHash<QString, KvExprValue>::const_iterator();
-    if (values && known != values->cend()) {
-      v = *known;
-    } else {
-      v = kvExprFromVariant(evaluateFor(a.objectName, *a.argument));
-      if (values) values->insert(a.argumentText, v);
-    }
+    const KvExprValue* known = nullptr;
+    if (values)
+      for (const auto& [text, value] : *values)
+        if (*text == a.argumentText) known = &value;
+    KvExprValue v = known ? *known : kvExprFromVariant(evaluateFor(a.objectName, *a.argument));
+    if (values && !known) values->push_back({&a.argumentText, v});
     try {
       a.add(v);
     } catch (const EKvError& x) {
@@ -542,7 +543,10 @@ struct Run {
     const int instance = instances.value(band, 0);
     for (QObject* o : band->Objects()->Items()) {
       auto* view = static_cast<TKvReportView*>(o);
-      KvPrimitive item;
+      if (!qobject_cast<TKvReportText*>(view) && !qobject_cast<TKvReportLine*>(view) &&
+          !qobject_cast<TKvReportRect*>(view) && !qobject_cast<TKvReportPicture*>(view))
+        continue;
+      KvPrimitive& item = c.items.emplaceBack();  // made in place: a primitive is large
       item.band = kind;
       item.bandName = band->Name();
       item.bandInstance = instance;
@@ -581,11 +585,8 @@ struct Run {
         item.keepAspect = p->KeepAspect();
         item.center = p->Center();
         item.stretch = p->Stretch();
-      } else {
-        continue;
       }
       if (band->Stretch()) c.height = std::max(c.height, item.box.bottom());
-      c.items << std::move(item);
       c.texts << textOfItem;
     }
     return c;
