@@ -711,7 +711,13 @@ struct Run {
       const double h = item.box.height();
       layoutText(item, *p.text, false);
       item.box.setHeight(h);
-      if (p.deferred >= 0) deferred[p.deferred].snapshot = scope.snapshot(p.text->reads);
+      if (p.deferred >= 0) {
+        // Filled in again at the end: the header's values with the page's totals.
+        QHash<int, QVariant> values = p.snapshot;
+        for (int slot : p.text->reads)
+          if (scope.slotKind(slot) == KvReportScope::SlotKind::Aggregate) values.insert(slot, scope.slotValue(slot));
+        deferred[p.deferred].snapshot = values;
+      }
     }
     pageEnd.clear();
     if (const auto* footer = bandOf<TKvPageFooter>(page)) {

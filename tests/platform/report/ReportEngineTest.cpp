@@ -449,7 +449,7 @@ TEST(ReportEngine, PageTotalsCountTheRowsOfTheirPage) {
   TKvReportPage* page = smallPage(t);
   t.AddDataSet(QStringLiteral("frxS"), QStringLiteral("S"));
   text(page->AddBand<TKvPageHeader>(QStringLiteral("Header"), 6), QStringLiteral("H1"),
-       QStringLiteral("na stronie [SUM(N)]"), 0, 80);
+       QStringLiteral("na stronie [SUM(N)] z [TotalPages#]"), 0, 80);
   auto* master = page->AddBand<TKvMasterData>(QStringLiteral("Master"), 6);
   master->SetDataSet(QStringLiteral("S"));
   text(master, QStringLiteral("M1"), QStringLiteral("[I]"), 0, 20);
@@ -460,8 +460,8 @@ TEST(ReportEngine, PageTotalsCountTheRowsOfTheirPage) {
   auto ds = ones(12);
   auto r = run(t, ds.get(), QStringLiteral("S"));
   ASSERT_EQ(r->pageCount(), 2);
-  EXPECT_EQ(r->pageTexts(0).join(u'|').toStdString(), "na stronie 8|1|2|3|4|5|6|7|8|8 8 4,5 1 8");
-  EXPECT_EQ(r->pageTexts(1).join(u'|').toStdString(), "na stronie 4|9|10|11|12|razem 12 12|4 4 10,5 9 12");
+  EXPECT_EQ(r->pageTexts(0).join(u'|').toStdString(), "na stronie 8 z 2|1|2|3|4|5|6|7|8|8 8 4,5 1 8");
+  EXPECT_EQ(r->pageTexts(1).join(u'|').toStdString(), "na stronie 4 z 2|9|10|11|12|razem 12 12|4 4 10,5 9 12");
 }
 
 }  // namespace
