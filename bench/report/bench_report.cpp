@@ -1,9 +1,12 @@
-// Preparing a master-detail report of 1,000 masters x 10 details (a query per
-// master row, sums in the detail footers and a summary, "Strona [Page#] z
-// [TotalPages#]" on every page) against fetching and walking the same rows
-// in the same order without the engine; then writing those pages as PDF.
-// Pages per second are the "pages" counters; the ratios are the times of
-// BM_Prepare / BM_FetchOnly and BM_Pdf / BM_Prepare.
+// Preparing a master-detail report of 1,000 masters x 10 details = 10,000
+// rows (a query per master row, masters in groups of 100 with group totals,
+// sums in the detail footers, page totals and "Strona [Page#] z
+// [TotalPages#]" in every page footer, a summary) against fetching and
+// walking the same rows in the same order without the engine; then writing
+// those pages as PDF (pages per second: the "pages" counter), and as one XLSX
+// sheet of 30 and of 300 pages (linear: 300 pages take about 10 times as long).
+// The ratios are the times of BM_Prepare / BM_FetchOnly and
+// BM_XlsxSheet/300 / BM_XlsxSheet/30.
 // Needs a server: KAVRIN_TEST_PGHOST/PGPORT/PGUSER/PGPASSWORD (as scripts/test.sh
 // sets them) and the database kavrin_test (KAVRIN_BENCH_DB overrides).
 
@@ -13,6 +16,7 @@
 #include "platform/db/dataset/KvQueryDataSet.h"
 #include "platform/report/engine/KvReportEngine.h"
 #include "platform/report/output/KvReportPdf.h"
+#include "platform/report/output/KvReportXlsx.h"
 #include "platform/report/template/TKvReportObjects.h"
 #include "platform/report/template/TKvReportTemplate.h"
 
@@ -25,7 +29,9 @@
 
 namespace {
 
-const char* kMasterSql = "SELECT g AS id, 'Klient ' || g AS nazwa FROM generate_series(1, 1000) g ORDER BY g";
+const char* kMasterSql =
+    "SELECT g AS id, 'Klient ' || g AS nazwa, 'Region ' || ((g - 1) / 100) AS region FROM generate_series(1, 1000) g "
+    "ORDER BY g";
 const char* kDetailSql =
     "SELECT :MID * 100 + g AS id, 'Towar ' || g AS towar, ((:MID * 10 + g) * 1.25)::numeric(12,2) AS kwota "
     "FROM generate_series(1, 10) g ORDER BY g";
@@ -61,6 +67,10 @@ std::unique_ptr<TKvReportTemplate> reportTemplate() {
   text(p->AddBand<TKvPageHeader>(QStringLiteral("Header"), 6), "H1", "Zamówienia", 0, 100);
   auto* master = p->AddBand<TKvMasterData>(QStringLiteral("Master"), 5);
   master->SetDataSet(QStringLiteral("M"));
+  auto* group = master->AddBand<TKvGroupHeader>(QStringLiteral("Region"), 6);
+  group->SetCondition(QStringLiteral("M.REGION"));
+  text(group, "G1", "[REGION]", 0, 100);
+  text(master->AddBand<TKvGroupFooter>(QStringLiteral("RegionTotal"), 6), "G2", "[REGION]: [SUM(KWOTA, Detail)]", 60, 90);
   text(master, "M1", "[ID]", 0, 20);
   text(master, "M2", "[NAZWA]", 20, 80);
   auto* detail = master->AddBand<TKvDetailData>(QStringLiteral("Detail"), 4.5);
@@ -72,7 +82,9 @@ std::unique_ptr<TKvReportTemplate> reportTemplate() {
   kw->SetDisplayFormat(QStringLiteral("#,##0.00"));
   text(detail->AddBand<TKvDataFooter>(QStringLiteral("DFooter"), 5), "F1", "Razem [SUM(KWOTA)]", 90, 60);
   text(p->AddBand<TKvReportSummary>(QStringLiteral("Summary"), 6), "S1", "Ogółem [SUM(KWOTA, Detail)]", 60, 90);
-  text(p->AddBand<TKvPageFooter>(QStringLiteral("Footer"), 6), "P1", "Strona [Page#] z [TotalPages#]", 0, 100);
+  auto* footer = p->AddBand<TKvPageFooter>(QStringLiteral("Footer"), 6);
+  text(footer, "P1", "Strona [Page#] z [TotalPages#]", 0, 60);
+  text(footer, "P2", "Na stronie [SUM(KWOTA, Detail)] w [COUNT(*, Detail)]", 60, 90);
   return t;
 }
 
@@ -99,6 +111,7 @@ void BM_FetchOnly(benchmark::State& state) {
     KvField* id = m.fieldByName(QStringLiteral("ID"));
     for (m.first(); !m.eof(); m.next()) {
       total += m.fieldByName(QStringLiteral("NAZWA"))->value().toString().size();
+      total += m.fieldByName(QStringLiteral("REGION"))->value().toString().size();
       d.close();
       d.paramByName(QStringLiteral("MID")).setAsInteger(id->value().toInt());
       d.open();
@@ -132,9 +145,23 @@ void BM_Pdf(benchmark::State& state) {
   state.counters["pages"] = benchmark::Counter(double(r->pageCount()) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// The first n pages of the report (repeated when it has fewer) on one sheet.
+void BM_XlsxSheet(benchmark::State& state) {
+  auto conn = connect(state);
+  if (!conn) return;
+  const auto full = prepare(*conn);
+  KvPreparedReport r;
+  for (int i = 0; i < state.range(0); ++i) r.pages << full->pages[i % full->pageCount()];
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("bench.xlsx"));
+  for (auto _ : state) kvExportXlsx(r, file, {true});
+  state.counters["pages"] = benchmark::Counter(double(r.pageCount()) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_FetchOnly)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_Pdf)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_XlsxSheet)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
 

@@ -21,9 +21,12 @@ QString sql(const KvPersistenceContext& ctx, const char* text) {
 bool KvReadReportRow(const QString& name, bool production, bool active, KvReportRow& row) {
   const auto& ctx = KvPersistenceContext::Current();
   KvCommand cmd(&ctx.Connection(),
-                sql(ctx, "SELECT * FROM @T WHERE LOWER(nazwa) = :P1 AND produkcja = :P2 AND aktywny = :P3 AND "
+                sql(ctx, "SELECT * FROM @T WHERE LOWER(nazwa) = LOWER(:P1) AND produkcja = :P2 AND aktywny = :P3 AND "
                          "kavrin_klient_id = :P4"));
-  cmd.paramByName(QStringLiteral("P1")).setAsString(name.toLower());
+  // Both sides are lowered by the server: the client's lower case of a
+  // letter can differ from the server's (a database with LC_CTYPE=C lowers
+  // only ASCII), and then a name would not even find itself.
+  cmd.paramByName(QStringLiteral("P1")).setAsString(name);
   cmd.paramByName(QStringLiteral("P2")).setAsBoolean(production);
   cmd.paramByName(QStringLiteral("P3")).setAsBoolean(active);
   cmd.paramByName(QStringLiteral("P4")).setAsInteger(ctx.clientId);

@@ -81,9 +81,10 @@ void KvCheckReportTemplate(const QByteArray& bytes) {
 }
 
 std::unique_ptr<TKvReportTemplate> KvLoadReportTemplate(const QByteArray& bytes) {
+  // The check looks classes up: they are known before it, in any process.
+  KvRegisterReportTemplateClasses();
   if (bytes.isEmpty()) return std::unique_ptr<TKvReportTemplate>(TKvReportTemplate::CreateNew());
   const KvXmlElement root = checked(bytes);
-  KvRegisterReportTemplateClasses();
   auto report = std::make_unique<TKvReportTemplate>();
   TKvXMLStreamer streamer;
   streamer.ReadObject(report.get(), root);

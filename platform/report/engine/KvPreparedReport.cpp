@@ -1,9 +1,19 @@
 #include "platform/report/engine/KvPreparedReport.h"
 
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvError.h"
+#include "platform/base/KvVariant.h"
+#include "platform/report/output/KvReportFiles.h"
 
 #include <QtCore/QDataStream>
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
 #include <QtCore/QIODevice>
+#include <QtGui/QFont>
+
+#include <zlib.h>
+
+#include <limits>
 
 #include <algorithm>
 
@@ -61,26 +71,253 @@ QStringList KvPreparedReport::pageTexts(int page) const {
   return out;
 }
 
+namespace {
+
+[[noreturn]] void corrupt() { throw EKvError(QStringLiteral("Plik przygotowanego raportu jest uszkodzony")); }
+
+// Values as the pages hold them, each with a tag of its kind: nothing is
+// left to the streaming of types Qt does not know.
+enum ValueTag : quint8 {
+  tagUnassigned, tagNull, tagBool, tagInt, tagInt64, tagDouble, tagDecimal, tagCurrency, tagDate, tagTime,
+  tagDateTime, tagString, tagBytes
+};
+
+void writeValue(QDataStream& s, const QVariant& v) {
+  if (!v.isValid()) {
+    s << quint8(tagUnassigned);
+    return;
+  }
+  if (kvIsNull(v)) {
+    s << quint8(tagNull);
+    return;
+  }
+  if (v.metaType() == QMetaType::fromType<KvDecimal>()) {
+    const KvDecimal d = v.value<KvDecimal>();
+    s << quint8(d.isCurrency() ? tagCurrency : tagDecimal) << d.toString(QLatin1Char('.'));
+    return;
+  }
+  switch (v.metaType().id()) {
+    case QMetaType::Bool: s << quint8(tagBool) << v.toBool(); return;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::SChar:
+    case QMetaType::UChar: s << quint8(tagInt) << qint32(v.toInt()); return;
+    case QMetaType::UInt:
+    case QMetaType::LongLong: s << quint8(tagInt64) << qint64(v.toLongLong()); return;
+    case QMetaType::ULongLong:
+      if (v.toULongLong() <= quint64(std::numeric_limits<qint64>::max())) {
+        s << quint8(tagInt64) << qint64(v.toLongLong());
+        return;
+      }
+      break;
+    case QMetaType::Double:
+    case QMetaType::Float: s << quint8(tagDouble) << v.toDouble(); return;
+    case QMetaType::QDate: s << quint8(tagDate) << v.toDate(); return;
+    case QMetaType::QTime: s << quint8(tagTime) << v.toTime(); return;
+    case QMetaType::QDateTime: s << quint8(tagDateTime) << v.toDateTime(); return;
+    case QMetaType::QString: s << quint8(tagString) << v.toString(); return;
+    case QMetaType::QByteArray: s << quint8(tagBytes) << v.toByteArray(); return;
+    default: break;
+  }
+  // Anything else is kept as the text it printed as.
+  s << quint8(tagString) << v.toString();
+}
+
+QVariant readValue(QDataStream& s) {
+  quint8 tag = 0;
+  s >> tag;
+  switch (tag) {
+    case tagUnassigned: return QVariant();
+    case tagNull: return kvNull();
+    case tagBool: {
+      bool b = false;
+      s >> b;
+      return b;
+    }
+    case tagInt: {
+      qint32 i = 0;
+      s >> i;
+      return int(i);
+    }
+    case tagInt64: {
+      qint64 i = 0;
+      s >> i;
+      return qlonglong(i);
+    }
+    case tagDouble: {
+      double d = 0;
+      s >> d;
+      return d;
+    }
+    case tagDecimal:
+    case tagCurrency: {
+      QString text;
+      s >> text;
+      const std::optional<KvDecimal> d = KvDecimal::fromString(text);
+      if (!d) corrupt();
+      try {
+        return QVariant::fromValue(tag == tagCurrency ? d->toCurrency() : *d);
+      } catch (const EKvError&) {
+        corrupt();
+      }
+    }
+    case tagDate: {
+      QDate d;
+      s >> d;
+      return d;
+    }
+    case tagTime: {
+      QTime t;
+      s >> t;
+      return t;
+    }
+    case tagDateTime: {
+      QDateTime t;
+      s >> t;
+      return t;
+    }
+    case tagString: {
+      QString t;
+      s >> t;
+      return t;
+    }
+    case tagBytes: {
+      QByteArray b;
+      s >> b;
+      return b;
+    }
+    default: corrupt();
+  }
+}
+
+// Files of the first version streamed values as Qt does; only plain kinds
+// are taken from them.
+QVariant readValueV1(QDataStream& s) {
+  quint32 id = 0;
+  qint8 isNull = 0;
+  s >> id >> isNull;
+  if (s.status() != QDataStream::Ok) corrupt();
+  switch (id) {
+    case QMetaType::UnknownType: return QVariant();
+    case QMetaType::Nullptr: return kvNull();
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime: {
+      const QMetaType type{int(id)};
+      QVariant v(type);
+      if (!type.load(s, v.data())) corrupt();
+      return v;
+    }
+    default: corrupt();
+  }
+}
+
+// A count read from the file, checked against what is left of it (each
+// entry takes at least `least` bytes) before anything is made for it.
+quint32 readCount(QDataStream& s, qint64 least) {
+  quint32 n = 0;
+  s >> n;
+  if (s.status() != QDataStream::Ok || qint64(n) > s.device()->bytesAvailable() / least) corrupt();
+  return n;
+}
+
+void writeLines(QDataStream& s, const QStringList& lines) {
+  s << quint32(lines.size());
+  for (const QString& l : lines) s << l;
+}
+
+QStringList readLines(QDataStream& s) {
+  const quint32 n = readCount(s, 4);
+  QStringList lines;
+  lines.reserve(qsizetype(n));
+  for (quint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
+    QString l;
+    s >> l;
+    lines << l;
+  }
+  return lines;
+}
+
+// The compressed body, inflated as far as it goes: the size its header
+// claims is never allocated up front.
+QByteArray inflateBody(const QByteArray& packed) {
+  if (packed.size() < 4) corrupt();
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) corrupt();
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData() + 4));
+  z.avail_in = uInt(packed.size() - 4);
+  QByteArray out;
+  char chunk[64 * 1024];
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(chunk);
+    z.avail_out = sizeof chunk;
+    rc = inflate(&z, Z_NO_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END) break;
+    out.append(chunk, qsizetype(sizeof chunk - z.avail_out));
+    if (out.size() > (qsizetype(1) << 30)) break;  // more than any report holds
+    if (rc == Z_OK && z.avail_in == 0 && z.avail_out != 0) break;  // truncated
+  }
+  inflateEnd(&z);
+  if (rc != Z_STREAM_END) corrupt();
+  return out;
+}
+
+}  // namespace
+
 QByteArray KvPreparedReport::save() const {
   QByteArray raw;
   {
     QDataStream s(&raw, QIODevice::WriteOnly);
     s.setVersion(QDataStream::Qt_6_4);
-    s << title << qint32(pages.size());
+    s << title << quint32(pages.size());
     for (const KvPreparedPage& p : pages) {
-      s << p.width << p.height << qint32(p.items.size());
+      s << p.width << p.height << quint32(p.items.size());
       for (const KvPrimitive& i : p.items) {
         s << qint32(i.kind) << i.box << qint32(i.band) << i.bandName << qint32(i.bandInstance) << qint32(i.dataRow)
-          << i.objectName << i.text << i.lines << i.value << i.font << i.color << qint32(i.hAlign) << qint32(i.vAlign)
-          << i.lineHeight << i.ascent << qint32(i.formatKind) << i.formatMask << qint32(i.frame.toInt()) << i.frameColor
-          << i.frameWidth << i.fill << i.lineColor << i.lineWidth << i.picture << i.keepAspect << i.center << i.stretch;
+          << i.objectName << i.text;
+        writeLines(s, i.lines);
+        writeValue(s, i.value);
+        s << i.font << i.color << qint32(i.hAlign) << qint32(i.vAlign) << i.lineHeight << i.ascent
+          << qint32(i.formatKind) << i.formatMask << qint32(i.frame.toInt()) << i.frameColor << i.frameWidth << i.fill
+          << i.lineColor << i.lineWidth << i.picture << i.keepAspect << i.center << i.stretch;
       }
     }
+    if (s.status() != QDataStream::Ok)
+      throw EKvError(QStringLiteral("Nie zapisano przygotowanego raportu: błąd zapisu strumienia"));
   }
   QByteArray out(kMagic);
   QDataStream h(&out, QIODevice::Append);
   h << qint32(FileVersion);
-  return out + qCompress(raw);
+  const QByteArray packed = qCompress(raw);
+  if (packed.isEmpty() && !raw.isEmpty())
+    throw EKvError(QStringLiteral("Nie zapisano przygotowanego raportu: nie można skompresować danych"));
+  return out + packed;
+}
+
+void KvPreparedReport::saveToFile(const QString& fileName) const {
+  const QByteArray bytes = save();
+  kvWriteFileSafely(fileName, [&](const QString& temp) {
+    QFile f(temp);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+      throw EKvError(f.errorString());
+  });
+}
+
+KvPreparedReport KvPreparedReport::loadFromFile(const QString& fileName) {
+  QFile f(fileName);
+  if (!f.open(QIODevice::ReadOnly))
+    throw EKvError(QStringLiteral("Nie można otworzyć pliku %1: %2").arg(fileName, f.errorString()));
+  return load(f.readAll());
 }
 
 KvPreparedReport KvPreparedReport::load(const QByteArray& bytes) {
@@ -96,23 +333,28 @@ KvPreparedReport KvPreparedReport::load(const QByteArray& bytes) {
     throw EKvError(QStringLiteral("Plik przygotowanego raportu ma wersję %1, a ten program czyta pliki do wersji %2")
                        .arg(version)
                        .arg(FileVersion));
-  const QByteArray raw = qUncompress(bytes.mid(magic.size() + 4));
-  if (raw.isEmpty()) throw EKvError(QStringLiteral("Plik przygotowanego raportu jest uszkodzony"));
+  const QByteArray raw = inflateBody(bytes.mid(magic.size() + 4));
   QDataStream s(raw);
   s.setVersion(QDataStream::Qt_6_4);
   KvPreparedReport r;
-  qint32 n = 0;
-  s >> r.title >> n;
-  for (int p = 0; p < n && s.status() == QDataStream::Ok; ++p) {
+  s >> r.title;
+  // A page takes at least 20 bytes, a primitive far more than 60.
+  const quint32 n = readCount(s, 20);
+  for (quint32 p = 0; p < n && s.status() == QDataStream::Ok; ++p) {
     KvPreparedPage page;
-    qint32 count = 0;
-    s >> page.width >> page.height >> count;
-    for (int k = 0; k < count && s.status() == QDataStream::Ok; ++k) {
+    s >> page.width >> page.height;
+    const quint32 count = readCount(s, 60);
+    for (quint32 k = 0; k < count && s.status() == QDataStream::Ok; ++k) {
       KvPrimitive i;
       qint32 kind, band, inst, row, ha, va, fk, frame;
-      s >> kind >> i.box >> band >> i.bandName >> inst >> row >> i.objectName >> i.text >> i.lines >> i.value >> i.font >>
-          i.color >> ha >> va >> i.lineHeight >> i.ascent >> fk >> i.formatMask >> frame >> i.frameColor >>
+      s >> kind >> i.box >> band >> i.bandName >> inst >> row >> i.objectName >> i.text;
+      i.lines = readLines(s);
+      i.value = version == 1 ? readValueV1(s) : readValue(s);
+      s >> i.font >> i.color >> ha >> va >> i.lineHeight >> i.ascent >> fk >> i.formatMask >> frame >> i.frameColor >>
           i.frameWidth >> i.fill >> i.lineColor >> i.lineWidth >> i.picture >> i.keepAspect >> i.center >> i.stretch;
+      if (kind < KvPrimitive::Text || kind > KvPrimitive::Picture || band < int(KvBandKind::ReportTitle) ||
+          band > int(KvBandKind::Summary))
+        corrupt();
       i.kind = KvPrimitive::Kind(kind);
       i.band = KvBandKind(band);
       i.bandInstance = inst;
@@ -125,6 +367,6 @@ KvPreparedReport KvPreparedReport::load(const QByteArray& bytes) {
     }
     r.pages << page;
   }
-  if (s.status() != QDataStream::Ok) throw EKvError(QStringLiteral("Plik przygotowanego raportu jest uszkodzony"));
+  if (s.status() != QDataStream::Ok) corrupt();
   return r;
 }

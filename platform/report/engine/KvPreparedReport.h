@@ -71,9 +71,14 @@ class KvPreparedReport {
   // Every text of a page in reading order (top to bottom, left to right).
   QStringList pageTexts(int page) const;
 
-  // Our own prepared-pages file: versioned, compressed.
+  // Our own prepared-pages file: versioned, compressed. Values keep their
+  // kind (decimal, currency, date, time, Null, text, bytes). Raises EKvError
+  // when the pages cannot be written.
   QByteArray save() const;
-  // Raises EKvError for bytes that are not such a file or of a newer version.
+  void saveToFile(const QString& fileName) const;  // as kvWriteFileSafely
+  // Raises EKvError for bytes that are not such a file, are damaged or of a
+  // newer version; sizes in the file are checked before anything is made.
   static KvPreparedReport load(const QByteArray& bytes);
-  static constexpr int FileVersion = 1;
+  static KvPreparedReport loadFromFile(const QString& fileName);
+  static constexpr int FileVersion = 2;
 };

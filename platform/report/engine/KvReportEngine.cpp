@@ -35,6 +35,7 @@ struct CompiledText {
   QList<TextPart> parts;
   QSet<int> reads;
   bool deferred = false;  // reads TotalPages#
+  bool readsAggregates = false;
   QFont font;
 };
 
@@ -58,14 +59,22 @@ struct CompiledQuery {
 struct BandContent {
   double height = 0;
   QList<KvPrimitive> items;
-  QList<const CompiledText*> deferredTexts;  // parallel to the items that need TotalPages#
-  QList<int> deferredIndexes;
+  QList<const CompiledText*> texts;  // parallel to the items (null for all but texts)
 };
 
 struct Deferred {
   int page, item;
   const CompiledText* text;
   QHash<int, QVariant> snapshot;
+};
+
+// A page header text that shows totals of its page: filled in when the page
+// ends, from the values its other reads had when the header printed.
+struct PageEndText {
+  int item;
+  const CompiledText* text;
+  QHash<int, QVariant> snapshot;  // without the totals
+  int deferred;                   // its entry in the TotalPages# list, -1 when none
 };
 
 // Splits "a [expr] b [[c" into literals and expression texts.
@@ -156,15 +165,40 @@ KvBandKind kindOf(const TKvReportBand* b, bool nested) {
   return nested ? KvBandKind::DetailData : KvBandKind::MasterData;
 }
 
+// The template's data sets, then its queries: the order of the scope's bindings.
+QList<const TKvTemplateDataSet*> sourcesOf(const TKvReportTemplate& r) {
+  QList<const TKvTemplateDataSet*> out;
+  for (TCollection* c : {r.DataSets(), r.Queries()})
+    for (TCollectionItem* i : c->ItemList()) out << static_cast<TKvTemplateDataSet*>(i);
+  return out;
+}
+
 }  // namespace
 
+// What the caller sets on the engine; it outlives every run.
 struct KvReportEngine::Impl {
+  const TKvReportTemplate& report;
+  KvReportHooks hooks;
+  QPointer<KvConnection> connection;
+  QHash<int, KvReportDataBinding> bound;  // by source index (data sets, then queries)
+  QList<std::pair<QString, QVariant>> variables;  // outside values, in the order set
+};
+
+namespace {
+
+// Thrown inside a run when the progress hook cancels.
+struct Cancelled {};
+
+// One preparation: everything it compiles, opens and counts is made fresh
+// here, after the dialogs ran, from the template and the engine's settings
+// at that moment (query texts and variables a dialog changed included).
+struct Run {
   const TKvReportTemplate& report;
   TKvReportVariables variables;
   KvReportScope scope;
-  KvReportHooks hooks;
+  const KvReportHooks& hooks;
   QPointer<KvConnection> connection;
-  QHash<int, KvReportDataBinding> bound;  // by scope binding index
+  QHash<int, KvReportDataBinding> bound;
   std::vector<std::unique_ptr<CompiledQuery>> queries;
   QHash<const TKvReportBand*, CompiledBand> bands;
   QHash<const TKvReportBand*, const TKvDataBand*> parentOf;  // a band's data band
@@ -181,30 +215,41 @@ struct KvReportEngine::Impl {
   const TKvReportPage* page = nullptr;
   double y = 0, bodyTop = 0, footerTop = 0;
   bool pageOpen = false, pageHasBody = false, titleDone = false;
+  int rowsPrinted = 0;
   QList<Deferred> deferred;
+  QList<PageEndText> pageEnd;
 
-  explicit Impl(const TKvReportTemplate& r) : report(r) {
-    variables.Assign(r.Variables());
+  Run(const TKvReportTemplate& r, const KvReportHooks& h, KvConnection* c, const QHash<int, KvReportDataBinding>& b,
+      const QList<std::pair<QString, QVariant>>& outside)
+      : report(r), hooks(h), connection(c), bound(b) {
+    variables.Assign(report.Variables());
+    for (const auto& [name, value] : outside) {
+      const int i = variables.IndexOf(name);
+      TKvReportVariable* v = i >= 0 ? variables.Variable(i) : static_cast<TKvReportVariable*>(variables.Add());
+      v->SetName(name);
+      v->SetExpression(QString());
+      v->SetValue(value);
+    }
     scope.setVariables(&variables);
-    for (TCollection* c : {r.DataSets(), r.Queries()})
-      for (TCollectionItem* i : c->ItemList()) {
-        auto* d = static_cast<TKvTemplateDataSet*>(i);
-        KvReportScope::Binding b;
-        b.name = d->Name();
-        b.userName = d->UserName();
-        b.def = d;
-        const int index = scope.addBinding(b);
-        if (auto* q = qobject_cast<TKvTemplateQuery*>(d)) {
-          auto cq = std::make_unique<CompiledQuery>();
-          cq->def = q;
-          cq->binding = index;
-          cq->dataSet = std::make_unique<KvQueryDataSet>();
-          cq->dataSet->setSQL(q->SQL());
-          cq->dataSet->fetchOptions().mode = fmAll;
-          scope.binding(index).dataSet = cq->dataSet.get();
-          queries.push_back(std::move(cq));
-        }
+    scope.setUnknownValueHook(hooks.unknownValue);
+    for (const TKvTemplateDataSet* d : sourcesOf(report)) {
+      KvReportScope::Binding b;
+      b.name = d->Name();
+      b.userName = d->UserName();
+      b.def = d;
+      const int index = scope.addBinding(b);
+      scope.binding(index).dataSet = bound.value(index).dataSet;
+      if (auto* q = qobject_cast<const TKvTemplateQuery*>(d)) {
+        auto cq = std::make_unique<CompiledQuery>();
+        cq->def = q;
+        cq->binding = index;
+        cq->dataSet = std::make_unique<KvQueryDataSet>();
+        cq->dataSet->setSQL(q->SQL());
+        cq->dataSet->fetchOptions().mode = fmAll;
+        scope.binding(index).dataSet = cq->dataSet.get();
+        queries.push_back(std::move(cq));
       }
+    }
   }
 
   int bindingOf(const QString& dataSetName) const { return dataSetName.isEmpty() ? -1 : scope.findBinding(dataSetName); }
@@ -275,6 +320,8 @@ struct KvReportEngine::Impl {
           part.expr = scope.compile(text, t->Name(), p->Name(), band, cb.preferred);
           ct.reads.unite(part.expr->reads);
           ct.deferred = ct.deferred || part.expr->usesTotalPages;
+          for (int slot : part.expr->reads)
+            ct.readsAggregates = ct.readsAggregates || scope.slotKind(slot) == KvReportScope::SlotKind::Aggregate;
         } else {
           part.literal = text;
         }
@@ -350,12 +397,32 @@ struct KvReportEngine::Impl {
       if (wiring[i].reset == kind && (kind == Wiring::PageStart || wiring[i].resetBand == band)) aggs[i].reset();
   }
 
+  // The arguments read for one row, by their text.
+  using RowValues = std::vector<std::pair<const QString*, KvExprValue>>;
+
   void accumulate(const TKvReportBand* band) {
-    auto& aggs = scope.aggregates();
-    for (size_t i = 0; i < aggs.size(); ++i) {
-      if (wiring[i].counted != band) continue;
-      KvReportScope::Aggregate& a = aggs[i];
-      a.add(a.argument ? kvExprFromVariant(scope.evaluate(*a.argument)) : KvExprValue::integer(1));
+    // Totals of one argument (the footers' sums of an amount) read it once.
+    RowValues values;
+    for (size_t i = 0; i < wiring.size(); ++i)
+      if (wiring[i].counted == band) accumulateOne(i, &values);
+  }
+
+  void accumulateOne(size_t i, RowValues* values = nullptr) {
+    KvReportScope::Aggregate& a = scope.aggregates()[i];
+    if (!a.argument) {
+      a.add(KvExprValue::integer(1));
+      return;
+    }
+    const KvExprValue* known = nullptr;
+    if (values)
+      for (const auto& [text, value] : *values)
+        if (*text == a.argumentText) known = &value;
+    KvExprValue v = known ? *known : kvExprFromVariant(evaluateFor(a.objectName, *a.argument));
+    if (values && !known) values->push_back({&a.argumentText, v});
+    try {
+      a.add(v);
+    } catch (const EKvError& x) {
+      throw EKvError(QStringLiteral("[%1] na stronie %2: %3").arg(a.objectName).arg(scope.page).arg(x.message()));
     }
   }
 
@@ -412,6 +479,15 @@ struct KvReportEngine::Impl {
 
   // ---- bands --------------------------------------------------------------
 
+  // An error while printing names the object and the page it printed on.
+  QVariant evaluateFor(const QString& object, const KvReportExpr& e, const QHash<int, QVariant>* snapshot = nullptr) {
+    try {
+      return scope.evaluate(e, snapshot);
+    } catch (const EKvError& x) {
+      throw EKvError(QStringLiteral("[%1] na stronie %2: %3").arg(object).arg(scope.page).arg(x.message()));
+    }
+  }
+
   QString textOf(const CompiledText& ct, QVariant* raw, const QHash<int, QVariant>* snapshot) {
     QString text;
     int exprs = 0;
@@ -421,7 +497,7 @@ struct KvReportEngine::Impl {
         continue;
       }
       ++exprs;
-      const QVariant v = scope.evaluate(*part.expr, snapshot);
+      const QVariant v = evaluateFor(ct.object->Name(), *part.expr, snapshot);
       if (raw) *raw = v;
       text += formatValue(v, ct.object);
     }
@@ -449,22 +525,35 @@ struct KvReportEngine::Impl {
     if (!procedure.isEmpty() && hooks.scriptEvent) hooks.scriptEvent(procedure, sender);
   }
 
+  // Script events run once per printed band, never while a band is measured.
+  void beforePrint(const TKvReportBand* band) {
+    event(band->OnBeforePrint(), const_cast<TKvReportBand*>(band));
+    for (QObject* o : band->Objects()->Items()) event(static_cast<TKvReportView*>(o)->OnBeforePrint(), o);
+  }
+
+  void afterPrint(const TKvReportBand* band) {
+    for (QObject* o : band->Objects()->Items()) event(static_cast<TKvReportView*>(o)->OnAfterPrint(), o);
+    event(band->OnAfterPrint(), const_cast<TKvReportBand*>(band));
+  }
+
   BandContent build(const TKvReportBand* band, KvBandKind kind, int row) {
     const CompiledBand& cb = bands[band];
-    event(band->OnBeforePrint(), const_cast<TKvReportBand*>(band));
     BandContent c;
     c.height = band->Height();
     const int instance = instances.value(band, 0);
     for (QObject* o : band->Objects()->Items()) {
       auto* view = static_cast<TKvReportView*>(o);
-      event(view->OnBeforePrint(), view);
-      KvPrimitive item;
+      if (!qobject_cast<TKvReportText*>(view) && !qobject_cast<TKvReportLine*>(view) &&
+          !qobject_cast<TKvReportRect*>(view) && !qobject_cast<TKvReportPicture*>(view))
+        continue;
+      KvPrimitive& item = c.items.emplaceBack();  // made in place: a primitive is large
       item.band = kind;
       item.bandName = band->Name();
       item.bandInstance = instance;
       item.dataRow = row;
       item.objectName = view->Name();
       item.box = QRectF(view->Left(), view->Top(), view->Width(), view->Height());
+      const CompiledText* textOfItem = nullptr;
       if (auto* t = qobject_cast<TKvReportText*>(view)) {
         const CompiledText& ct = *cb.texts.constFind(t);
         item.kind = KvPrimitive::Text;
@@ -480,10 +569,7 @@ struct KvReportEngine::Impl {
         item.frameWidth = t->FrameWidth();
         item.fill = colorOf(t->FillColor());
         layoutText(item, ct, t->Stretch());
-        if (ct.deferred) {
-          c.deferredTexts << &ct;
-          c.deferredIndexes << int(c.items.size());
-        }
+        textOfItem = &ct;
       } else if (auto* l = qobject_cast<TKvReportLine*>(view)) {
         item.kind = KvPrimitive::Line;
         item.lineColor = colorOf(l->Color());
@@ -499,11 +585,9 @@ struct KvReportEngine::Impl {
         item.keepAspect = p->KeepAspect();
         item.center = p->Center();
         item.stretch = p->Stretch();
-      } else {
-        continue;
       }
       if (band->Stretch()) c.height = std::max(c.height, item.box.bottom());
-      c.items << item;
+      c.texts << textOfItem;
     }
     return c;
   }
@@ -535,15 +619,18 @@ struct KvReportEngine::Impl {
     KvPreparedPage& pg = out->pages.last();
     const double left = page->LeftMargin();
     for (int k = 0; k < c.items.size(); ++k) {
-      KvPrimitive item = c.items[k];
+      // The content is used up here: its primitives move onto the page.
+      KvPrimitive& item = c.items[k];
       item.box.translate(left, y);
       const int index = int(pg.items.size());
-      pg.items << item;
-      const int d = c.deferredIndexes.indexOf(k);
-      if (d >= 0) {
-        const CompiledText* ct = c.deferredTexts[d];
-        deferred << Deferred{out->pageCount() - 1, index, ct, scope.snapshot(ct->reads)};
-      }
+      const bool pageHeaderText = item.band == KvBandKind::PageHeader && item.kind == KvPrimitive::Text;
+      pg.items << std::move(item);
+      const CompiledText* ct = c.texts[k];
+      if (!ct) continue;
+      const int d = ct->deferred ? int(deferred.size()) : -1;
+      if (ct->deferred) deferred << Deferred{out->pageCount() - 1, index, ct, scope.snapshot(ct->reads)};
+      if (pageHeaderText && ct->readsAggregates)
+        pageEnd << PageEndText{index, ct, scope.snapshot(ct->reads, false), d};
     }
     y += c.height;
     instances[band] = instances.value(band, 0) + 1;
@@ -552,10 +639,9 @@ struct KvReportEngine::Impl {
   void cut(BandContent& c, double room) {
     c.height = room;
     QList<KvPrimitive> kept;
-    QList<const CompiledText*> dt;
-    QList<int> di;
+    QList<const CompiledText*> texts;
     for (int k = 0; k < c.items.size(); ++k) {
-      KvPrimitive item = c.items[k];
+      KvPrimitive& item = c.items[k];
       if (item.box.top() >= room) continue;
       if (item.box.bottom() > room) {
         item.box.setBottom(room);
@@ -564,31 +650,40 @@ struct KvReportEngine::Impl {
           while (item.lines.size() > fit) item.lines.removeLast();
         }
       }
-      const int d = c.deferredIndexes.indexOf(k);
-      if (d >= 0) {
-        dt << c.deferredTexts[d];
-        di << int(kept.size());
-      }
-      kept << item;
+      kept << std::move(item);
+      texts << c.texts[k];
     }
     c.items = kept;
-    c.deferredTexts = dt;
-    c.deferredIndexes = di;
+    c.texts = texts;
   }
 
   // Prints a body band: a new page first when it asks for one or does not
   // fit; a band taller than an empty page is cut.
-  void printBand(const TKvReportBand* band, KvBandKind kind, int row, double keepWith = 0) {
+  // A data band's row counts in the totals of the page it prints on: when it
+  // moves to the next page, the totals of the page it left are taken back.
+  void printBand(const TKvReportBand* band, KvBandKind kind, int row, double keepWith = 0, bool counts = false) {
     if (!band) return;
     if (band->StartNewPage() && pageHasBody) newPage();
+    beforePrint(band);
+    std::vector<std::pair<size_t, KvReportScope::Aggregate>> pageTotals;
+    if (counts) {
+      auto& aggs = scope.aggregates();
+      for (size_t i = 0; i < aggs.size(); ++i)
+        if (wiring[i].counted == band && wiring[i].reset == Wiring::PageStart) pageTotals.push_back({i, aggs[i]});
+      accumulate(band);
+    }
     BandContent c = build(band, kind, row);
     if (y + c.height + keepWith > footerTop + 1e-6 && pageHasBody) {
+      for (auto& [i, saved] : pageTotals) scope.aggregates()[i] = std::move(saved);
       newPage();
+      if (counts)
+        for (const auto& entry : pageTotals) accumulateOne(entry.first);
       c = build(band, kind, row);
     }
     if (y + c.height > footerTop + 1e-6) cut(c, std::max(0.0, footerTop - y));
     place(c, band);
     pageHasBody = true;
+    afterPrint(band);
   }
 
   double heightOf(const TKvReportBand* band, KvBandKind kind, int row) {
@@ -596,6 +691,10 @@ struct KvReportEngine::Impl {
   }
 
   // ---- pages ----------------------------------------------------------------
+
+  void reportProgress() {
+    if (hooks.progress && !hooks.progress(out->pageCount(), rowsPrinted)) throw Cancelled{};
+  }
 
   template <class T>
   const T* bandOf(const TKvReportPage* p) const {
@@ -606,10 +705,27 @@ struct KvReportEngine::Impl {
 
   void finishPage() {
     if (!pageOpen) return;
+    for (const PageEndText& p : pageEnd) {
+      KvPrimitive& item = out->pages.last().items[p.item];
+      item.text = textOf(*p.text, &item.value, &p.snapshot);
+      const double h = item.box.height();
+      layoutText(item, *p.text, false);
+      item.box.setHeight(h);
+      if (p.deferred >= 0) {
+        // Filled in again at the end: the header's values with the page's totals.
+        QHash<int, QVariant> values = p.snapshot;
+        for (int slot : p.text->reads)
+          if (scope.slotKind(slot) == KvReportScope::SlotKind::Aggregate) values.insert(slot, scope.slotValue(slot));
+        deferred[p.deferred].snapshot = values;
+      }
+    }
+    pageEnd.clear();
     if (const auto* footer = bandOf<TKvPageFooter>(page)) {
       y = footerTop;
+      beforePrint(footer);
       BandContent c = build(footer, KvBandKind::PageFooter, -1);
       place(c, footer);
+      afterPrint(footer);
     }
     pageOpen = false;
   }
@@ -619,7 +735,10 @@ struct KvReportEngine::Impl {
     KvPreparedPage pg;
     pg.width = page->PageWidth();
     pg.height = page->PageHeight();
+    // About as many primitives as the page before: the list grows once.
+    if (!out->pages.isEmpty()) pg.items.reserve(out->pages.last().items.size() + 16);
     out->pages << pg;
+    reportProgress();
     pageOpen = true;
     pageHasBody = false;
     scope.page = out->pageCount();
@@ -630,16 +749,20 @@ struct KvReportEngine::Impl {
     if (!titleDone) {
       titleDone = true;
       if (const auto* title = bandOf<TKvReportTitle>(page)) {
+        beforePrint(title);
         BandContent c = build(title, KvBandKind::ReportTitle, -1);
         if (y + c.height > footerTop) cut(c, std::max(0.0, footerTop - y));
         place(c, title);
         pageHasBody = c.height > 0;
+        afterPrint(title);
       }
     }
     if (const auto* header = bandOf<TKvPageHeader>(page)) {
+      beforePrint(header);
       BandContent c = build(header, KvBandKind::PageHeader, -1);
       if (y + c.height > footerTop) cut(c, std::max(0.0, footerTop - y));
       place(c, header);
+      afterPrint(header);
     }
     bodyTop = y;
   }
@@ -697,7 +820,7 @@ struct KvReportEngine::Impl {
       QStringList now;
       for (TKvGroupHeader* g : headers) {
         const CompiledBand& cb = bands[g];
-        now << (cb.condition ? groupKey(scope.evaluate(*cb.condition)) : QString());
+        now << (cb.condition ? groupKey(evaluateFor(g->Name(), *cb.condition)) : QString());
       }
       int level = headers.size();
       if (printed == 0) {
@@ -724,8 +847,9 @@ struct KvReportEngine::Impl {
           if (k + 1 < headers.size()) keep -= heightOf(headers[k + 1], KvBandKind::GroupHeader, ds->recNo());
         }
       }
-      accumulate(band);
-      printBand(band, kind, ds->recNo());
+      printBand(band, kind, ds->recNo(), 0, true);
+      ++rowsPrinted;
+      reportProgress();
       if (const TKvDataBand* detail = band->Detail()) {
         runData(detail, true);
         scope.line = printed + 1;
@@ -752,8 +876,6 @@ struct KvReportEngine::Impl {
   }
 
   std::unique_ptr<KvPreparedReport> run() {
-    for (TKvDialogPage* d : report.DialogPages())
-      if (hooks.runDialog && !hooks.runDialog(*d)) return nullptr;
     compileAll();
     out = std::make_unique<KvPreparedReport>();
     out->title = report.Title();
@@ -778,12 +900,13 @@ struct KvReportEngine::Impl {
       layoutText(item, *d.text, false);
       item.box.setHeight(h);
     }
-    if (hooks.endDocument) hooks.endDocument(*out);
     return std::move(out);
   }
 };
 
-KvReportEngine::KvReportEngine(const TKvReportTemplate& report) : d(std::make_unique<Impl>(report)) {}
+}  // namespace
+
+KvReportEngine::KvReportEngine(const TKvReportTemplate& report) : d(std::make_unique<Impl>(Impl{report, {}, {}, {}, {}})) {}
 KvReportEngine::~KvReportEngine() = default;
 
 void KvReportEngine::bindDataSet(const QString& name, KvDataSet* dataSet) {
@@ -793,26 +916,37 @@ void KvReportEngine::bindDataSet(const QString& name, KvDataSet* dataSet) {
 }
 
 void KvReportEngine::bindDataSet(const QString& name, const KvReportDataBinding& binding) {
-  const int i = d->scope.findBinding(name);
-  if (i < 0) throw EKvError(QStringLiteral("Szablon raportu nie zna źródła danych [%1]").arg(name));
-  if (d->queryOf(i)) throw EKvError(QStringLiteral("Źródło danych [%1] jest zapytaniem raportu").arg(name));
-  d->scope.binding(i).dataSet = binding.dataSet;
-  d->bound.insert(i, binding);
+  const QList<const TKvTemplateDataSet*> sources = sourcesOf(d->report);
+  for (int i = 0; i < sources.size(); ++i) {
+    const TKvTemplateDataSet* s = sources[i];
+    if (s->Name().compare(name, Qt::CaseInsensitive) != 0 && s->UserName().compare(name, Qt::CaseInsensitive) != 0)
+      continue;
+    if (qobject_cast<const TKvTemplateQuery*>(s))
+      throw EKvError(QStringLiteral("Źródło danych [%1] jest zapytaniem raportu").arg(name));
+    d->bound.insert(i, binding);
+    return;
+  }
+  throw EKvError(QStringLiteral("Szablon raportu nie zna źródła danych [%1]").arg(name));
 }
 
 void KvReportEngine::setConnection(KvConnection* connection) { d->connection = connection; }
 
 void KvReportEngine::setVariable(const QString& name, const QVariant& value) {
-  const int i = d->variables.IndexOf(name);
-  TKvReportVariable* v = i >= 0 ? d->variables.Variable(i) : static_cast<TKvReportVariable*>(d->variables.Add());
-  v->SetName(name);
-  v->SetExpression(QString());
-  v->SetValue(value);
+  d->variables.append({name, value});
 }
 
 KvReportHooks& KvReportEngine::hooks() { return d->hooks; }
 
 std::unique_ptr<KvPreparedReport> KvReportEngine::prepare() {
-  d->scope.setUnknownValueHook(d->hooks.unknownValue);
-  return d->run();
+  for (TKvDialogPage* page : d->report.DialogPages())
+    if (d->hooks.runDialog && !d->hooks.runDialog(*page)) return nullptr;
+  std::unique_ptr<KvPreparedReport> out;
+  try {
+    Run run(d->report, d->hooks, d->connection, d->bound, d->variables);
+    out = run.run();
+  } catch (const Cancelled&) {
+    return nullptr;
+  }
+  if (d->hooks.endDocument) d->hooks.endDocument(*out);
+  return out;
 }

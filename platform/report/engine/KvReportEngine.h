@@ -37,7 +37,9 @@ struct KvReportDataBinding {
 };
 
 struct KvReportHooks {
-  // A name no field, variable or built-in knows; nullopt: unknown.
+  // A name no field, variable or built-in knows, bare ("Imie") or qualified
+  // by something that is no data set of the template ("Edit1.Text");
+  // nullopt: unknown.
   std::function<std::optional<QVariant>(const QString& name)> unknownValue;
   // A script event of the template (procedure name, sender).
   std::function<void(const QString& procedure, QObject* sender)> scriptEvent;
@@ -46,6 +48,9 @@ struct KvReportHooks {
   std::function<bool(TKvDialogPage& page)> runDialog;
   // The prepared document, after its last page.
   std::function<void(KvPreparedReport& report)> endDocument;
+  // Progress: pages begun and data rows printed so far, after each row and
+  // each new page. False cancels: prepare() gives nullptr, nothing else.
+  std::function<bool(int pages, int rows)> progress;
 };
 
 class KvReportEngine {
@@ -62,8 +67,13 @@ class KvReportEngine {
   void setVariable(const QString& name, const QVariant& value);
   KvReportHooks& hooks();
 
-  // nullptr when a dialog page was cancelled. Raises EKvError for a template
-  // error (naming object, page and position) or a failing query (naming it).
+  // Runs the dialog pages, then prepares from the template, data sets and
+  // variables as they are at that moment (a dialog may change query texts and
+  // variables); every call starts afresh, so a report is prepared again for
+  // preview, print and export. nullptr when a dialog page or the progress
+  // hook cancelled. Raises EKvError for a template error (naming object, page
+  // and position), a failing query (naming it) or an error while printing
+  // ("[Memo3] na stronie 2: ...").
   std::unique_ptr<KvPreparedReport> prepare();
 
  private:

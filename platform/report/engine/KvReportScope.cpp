@@ -8,6 +8,7 @@
 #include "platform/db/expr/KvExprError.h"
 #include "platform/db/expr/KvExprFieldType.h"
 #include "platform/db/expr/KvExprFunctionTable.h"
+#include "platform/db/expr/KvExprOps.h"
 #include "platform/report/engine/KvReportFunctions.h"
 #include "platform/report/template/TKvReportData.h"
 #include "platform/report/template/TKvReportVariables.h"
@@ -16,34 +17,13 @@ namespace {
 
 bool isWord(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
-// Values of the engine's kinds compare as their integers, numbers exactly.
-int compareValues(const KvExprValue& a, const KvExprValue& b) {
-  if (kvExprIsNumeric(a.type) && kvExprIsNumeric(b.type)) {
-    if (a.type == KvExprType::Float || b.type == KvExprType::Float) {
-      const double x = a.type == KvExprType::Float ? a.f : a.type == KvExprType::Integer ? double(a.i) : a.d.toDouble();
-      const double y = b.type == KvExprType::Float ? b.f : b.type == KvExprType::Integer ? double(b.i) : b.d.toDouble();
-      return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    const KvDecimal x = a.type == KvExprType::Integer ? KvDecimal::fromScaled(a.i, 0) : a.d;
-    const KvDecimal y = b.type == KvExprType::Integer ? KvDecimal::fromScaled(b.i, 0) : b.d;
-    return KvDecimal::compare(x, y);
-  }
-  if (a.type == KvExprType::String || b.type == KvExprType::String) return QString::compare(a.s, b.s);
-  if (a.type == KvExprType::Boolean) return int(a.b) - int(b.b);
-  return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
-}
+// The expression engine's own comparison and checked arithmetic: totals
+// widen to decimals instead of wrapping and raise its overflow error.
+int compareValues(const KvExprValue& a, const KvExprValue& b) { return kvExprCompare(a, b, Qt::CaseSensitive); }
 
 KvExprValue addValues(const KvExprValue& a, const KvExprValue& b) {
   if (a.isNull()) return b;
-  if (a.type == KvExprType::Float || b.type == KvExprType::Float) {
-    const double x = a.type == KvExprType::Float ? a.f : a.type == KvExprType::Integer ? double(a.i) : a.d.toDouble();
-    const double y = b.type == KvExprType::Float ? b.f : b.type == KvExprType::Integer ? double(b.i) : b.d.toDouble();
-    return KvExprValue::floating(x + y);
-  }
-  if (a.type == KvExprType::Integer && b.type == KvExprType::Integer) return KvExprValue::integer(a.i + b.i);
-  const KvDecimal x = a.type == KvExprType::Integer ? KvDecimal::fromScaled(a.i, 0) : a.d;
-  const KvDecimal y = b.type == KvExprType::Integer ? KvDecimal::fromScaled(b.i, 0) : b.d;
-  return KvExprValue::decimal(x + y);
+  return kvExprArithmetic(KvExprArith::Add, a, b);
 }
 
 }  // namespace
@@ -140,7 +120,12 @@ int KvReportScope::fieldIndex(const QString& name) const {
 
 int KvReportScope::qualifiedFieldIndex(const QString& qualifier, const QString& name) const {
   const int i = findBinding(qualifier);
-  if (i < 0) return -1;
+  if (i < 0) {
+    // "Edit1.Text": a property of something outside, when the hook knows it.
+    const QString qualified = qualifier + QLatin1Char('.') + name;
+    if (unknown_ && unknown_(qualified).has_value()) return slotFor(SlotKind::Unknown, -1, qualified);
+    return -1;
+  }
   const Binding& b = bindings_[i];
   if (!b.dataSet) throw EKvError(QStringLiteral("Źródło danych [%1] nie jest podłączone").arg(qualifier));
   const QString field = b.def ? b.def->FieldOfAlias(name) : name;
@@ -160,9 +145,17 @@ int KvReportScope::aggregateSlot(const QString& function, const QString& argumen
   Aggregate a;
   a.function = function.toUpper();
   a.owner = band_;
+  a.objectName = object_;
   a.bandName = extra.value(0).trimmed();
-  if (!(a.function == QLatin1String("COUNT") && (argument.trimmed() == QLatin1String("*") || argument.trimmed().isEmpty())))
+  const bool countRows =
+      a.function == QLatin1String("COUNT") && (argument.trimmed() == QLatin1String("*") || argument.trimmed().isEmpty());
+  if (!countRows) {
     a.argument = compile(argument, object_, page_, band_, preferred_);
+    // The same text compiled for another band may read other data sets first.
+    QStringList order;
+    for (int b : preferred_) order << QString::number(b);
+    a.argumentText = argument.trimmed() + QLatin1Char('|') + order.join(QLatin1Char(','));
+  }
   aggregates_.push_back(std::move(a));
   return slotFor(SlotKind::Aggregate, static_cast<int>(aggregates_.size()) - 1, QString());
 }
@@ -238,10 +231,11 @@ QVariant KvReportScope::evaluate(const KvReportExpr& e, const QHash<int, QVarian
   return e.expression.evaluate(ScopeRow(*this, snapshot));
 }
 
-QHash<int, QVariant> KvReportScope::snapshot(const QSet<int>& used) const {
+QHash<int, QVariant> KvReportScope::snapshot(const QSet<int>& used, bool withAggregates) const {
   QHash<int, QVariant> out;
   for (int s : used)
-    if (slots_[s].kind != SlotKind::TotalPages) out.insert(s, slotValue(s));
+    if (slots_[s].kind != SlotKind::TotalPages && (withAggregates || slots_[s].kind != SlotKind::Aggregate))
+      out.insert(s, slotValue(s));
   return out;
 }
 

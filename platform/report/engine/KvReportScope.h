@@ -45,8 +45,10 @@ class KvReportScope : public KvExprFieldResolver {
   struct Aggregate {
     QString function;                        // SUM, COUNT, AVG, MIN, MAX
     std::shared_ptr<KvReportExpr> argument;  // null for COUNT(*)
+    QString argumentText;                    // as written, with the data sets it may read
     QString bandName;                        // the data band whose rows count ("" = the default)
     const TKvReportBand* owner = nullptr;    // the band whose object uses it
+    QString objectName;                      // that object
     const TKvReportBand* counted = nullptr;  // resolved by the engine
     const TKvReportBand* resetBy = nullptr;  // the band whose start resets it (null: never)
     int count = 0;
@@ -74,8 +76,9 @@ class KvReportScope : public KvExprFieldResolver {
   std::shared_ptr<KvReportExpr> compile(const QString& text, const QString& objectName, const QString& pageName,
                                         const TKvReportBand* band, const QList<int>& preferred);
   QVariant evaluate(const KvReportExpr& e, const QHash<int, QVariant>* snapshot = nullptr) const;
-  // The current values of the reads (for values filled in later).
-  QHash<int, QVariant> snapshot(const QSet<int>& reads) const;
+  // The current values of the reads (for values filled in later); without
+  // the totals when they are to be read later too.
+  QHash<int, QVariant> snapshot(const QSet<int>& reads, bool withAggregates = true) const;
 
   std::vector<Aggregate>& aggregates() { return aggregates_; }
   // Compiles the template variables that are expressions (before the first page).
@@ -91,6 +94,7 @@ class KvReportScope : public KvExprFieldResolver {
   KvExprType fieldType(int slot) const override;
 
   QVariant slotValue(int slot) const;
+  SlotKind slotKind(int slot) const { return slots_[slot].kind; }
 
  private:
   struct Slot {

@@ -6,7 +6,10 @@
 
 #include <QtCore/QHash>
 
+#include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,11 +27,39 @@ const QImage& device() {
 
 double toMm(double px) { return px * 25.4 / kDpi; }
 
-// Metrics per font, built once (building them is the slow part).
-const QFontMetricsF& metrics(const QFont& font) {
-  static thread_local QHash<QString, std::shared_ptr<QFontMetricsF>> cache;
+// Metrics of a font with the advances of the Latin letters (Polish ones
+// included) kept as they are first asked for.
+struct FontMetrics {
+  explicit FontMetrics(const QFont& font) : fm(font, &device()) { advances.fill(-1); }
+  QFontMetricsF fm;
+  std::array<double, 0x180> advances;
+  // The width of a text in pixels without shaping it, when all of it is
+  // Latin (the report fonts do not kern); -1 for anything else.
+  double latinWidth(const QString& text) {
+    double w = 0;
+    for (QChar c : text) {
+      const char16_t u = c.unicode();
+      if (u >= advances.size() || u < 0x20) return -1;
+      double& a = advances[u];
+      if (a < 0) a = fm.horizontalAdvance(c);
+      w += a;
+    }
+    return w;
+  }
+};
+
+// Metrics per font, built once (building them is the slow part). The fonts
+// of the last few lookups are compared first: a report's texts share a few
+// fonts, and comparing one is cheaper than making its key.
+FontMetrics& metrics(const QFont& font) {
+  static thread_local QHash<QString, std::shared_ptr<FontMetrics>> cache;
+  static thread_local std::vector<std::pair<QFont, std::shared_ptr<FontMetrics>>> recent;
+  for (const auto& [f, m] : recent)
+    if (f == font) return *m;
   auto& m = cache[font.key()];
-  if (!m) m = std::make_shared<QFontMetricsF>(font, &device());
+  if (!m) m = std::make_shared<FontMetrics>(font);
+  if (recent.size() >= 8) recent.erase(recent.begin());
+  recent.emplace_back(font, m);
   return *m;
 }
 double toPx(double mm) { return mm * kDpi / 25.4; }
@@ -36,20 +67,28 @@ double toPx(double mm) { return mm * kDpi / 25.4; }
 }  // namespace
 
 double KvReportTextLayout::lineWidth(const QString& line, const QFont& font) {
-  return toMm(metrics(font).horizontalAdvance(line));
+  return toMm(metrics(font).fm.horizontalAdvance(line));
 }
 
 KvTextLayoutResult KvReportTextLayout::layout(const QString& text, const QFont& font, double width, bool wordWrap) {
   KvTextLayoutResult r;
-  const QFontMetricsF& fm = metrics(font);
+  FontMetrics& m = metrics(font);
+  const QFontMetricsF& fm = m.fm;
   r.lineHeight = toMm(fm.height());
   r.ascent = toMm(fm.ascent());
-  QString normal = text;
-  normal.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  const QStringList paragraphs = normal.split(QLatin1Char('\n'));
+  QStringList paragraphs;
+  if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
+    paragraphs << text;  // the usual text: one paragraph
+  } else {
+    QString normal = text;
+    normal.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    paragraphs = normal.split(QLatin1Char('\n'));
+  }
   for (const QString& para : paragraphs) {
     // Most texts fit on one line: no layout needed for them.
-    if (!wordWrap || para.isEmpty() || fm.horizontalAdvance(para) <= toPx(width)) {
+    const double latin = wordWrap && !para.isEmpty() ? m.latinWidth(para) : -1;
+    if (!wordWrap || para.isEmpty() || (latin >= 0 && latin <= toPx(width)) ||
+        (latin < 0 && fm.horizontalAdvance(para) <= toPx(width))) {
       r.lines << para;
       continue;
     }

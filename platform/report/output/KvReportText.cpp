@@ -71,8 +71,10 @@ QString pageText(const KvPreparedPage& page) {
       // Side frames stand on the box's edge columns (neighbours share them).
       const auto f = item.frame;
       const int left = c0, right = std::max(c0 + 1, col(item.box.right()));
+      // Without a right frame the box's last column stays blank: a text
+      // never runs into the next box, whatever its alignment.
       const int first = f.testFlag(KvReportEnums::ftLeft) ? left + 1 : left;
-      const int last = right - 1;
+      const int last = f.testFlag(KvReportEnums::ftRight) ? right - 1 : std::max(first, right - 2);
       const int width = std::max(0, last - first + 1);
       for (int i = 0; i < item.lines.size(); ++i) {
         const int r = keys[LineKeys::text(textLineY(item, i))];
@@ -110,13 +112,22 @@ QString pageText(const KvPreparedPage& page) {
       }
     }
   }
-  // Drop columns nothing was put in, then empty lines.
+  // Columns nothing was put in on any line: those left of everything are
+  // dropped, a run of them between two used columns becomes one blank (so
+  // boxes apart on the page stay apart), the same on every line (so columns
+  // stay aligned). Then empty lines are dropped.
   int width = 0;
   for (const QString& l : g.lines) width = std::max(width, int(l.size()));
-  QList<bool> keep(width, false);
+  QList<bool> used(width, false);
   for (int r = 0; r < g.used.size(); ++r)
     for (int c = 0; c < g.used[r].size(); ++c)
-      if (g.used[r][c]) keep[c] = true;
+      if (g.used[r][c]) used[c] = true;
+  QList<bool> keep(width, false);
+  bool seen = false;
+  for (int c = 0; c < width; ++c) {
+    keep[c] = used[c] || (seen && c > 0 && used[c - 1]);
+    seen = seen || used[c];
+  }
   QStringList out;
   for (const QString& l : g.lines) {
     QString s;

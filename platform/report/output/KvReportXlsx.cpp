@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <set>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -27,18 +27,30 @@ struct Cell {
 
 // Edges of the texts, with the intervals nothing covers removed.
 struct Axis {
-  std::vector<long> edges;      // sorted unique
-  std::vector<int> indexOf;     // interval -> output index, -1 when dropped
-  void build(const std::set<long>& all, const std::vector<std::pair<long, long>>& spans) {
-    edges.assign(all.begin(), all.end());
-    indexOf.assign(edges.empty() ? 0 : edges.size() - 1, -1);
-    std::vector<bool> covered(indexOf.size(), false);
-    for (const auto& [a, b] : spans)
-      for (size_t i = 0; i < indexOf.size(); ++i)
-        if (edges[i] >= a && edges[i + 1] <= b) covered[i] = true;
-    int n = 0;
-    for (size_t i = 0; i < indexOf.size(); ++i)
-      if (covered[i]) indexOf[i] = n++;
+  std::vector<long> edges;    // sorted unique
+  std::vector<int> indexOf;   // interval -> output index, -1 when dropped
+  std::vector<double> sizes;  // output index -> mm
+  void build(const std::vector<long>& all, const std::vector<std::pair<long, long>>& spans) {
+    edges = all;
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    const size_t n = edges.empty() ? 0 : edges.size() - 1;
+    // How many spans cover each interval, by their starts and ends.
+    std::vector<int> delta(n + 1, 0);
+    for (const auto& [a, b] : spans) {
+      ++delta[interval(a)];
+      --delta[interval(b)];
+    }
+    indexOf.assign(n, -1);
+    sizes.clear();
+    int depth = 0;
+    for (size_t i = 0; i < n; ++i) {
+      depth += delta[i];
+      if (depth > 0) {
+        indexOf[i] = int(sizes.size());
+        sizes.push_back((edges[i + 1] - edges[i]) / 10.0);
+      }
+    }
   }
   int interval(long v) const { return int(std::lower_bound(edges.begin(), edges.end(), v) - edges.begin()); }
   // First and last output index of [a, b).
@@ -50,11 +62,6 @@ struct Axis {
         last = indexOf[i];
       }
     return {first, last};
-  }
-  double size(int out) const {
-    for (size_t i = 0; i < indexOf.size(); ++i)
-      if (indexOf[i] == out) return (edges[i + 1] - edges[i]) / 10.0;
-    return 0;
   }
 };
 
@@ -128,36 +135,73 @@ class Book {
   QHash<QString, lxw_format*> formats_;
 };
 
+// Cells already written or merged over: a text never takes one of them, so
+// merged ranges never overlap (a spreadsheet program would repair the file).
+class UsedCells {
+ public:
+  static quint64 key(int r, int c) { return (quint64(quint32(r)) << 32) | quint32(c); }
+  bool used(int r, int c) const { return cells_.count(key(r, c)) > 0; }
+  // The first cell of the range that took (r, c).
+  quint64 owner(int r, int c) const { return cells_.at(key(r, c)); }
+  void take(int r0, int c0, int r1, int c1) {
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) cells_.emplace(key(r, c), key(r0, c0));
+  }
+  // The largest free range from the first free cell of [r0..r1] x [c0..c1]
+  // (row by row); false when every cell is taken.
+  bool freeRange(int& r0, int& c0, int& r1, int& c1) const {
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) {
+        if (used(r, c)) continue;
+        int right = c;
+        while (right < c1 && !used(r, right + 1)) ++right;
+        int bottom = r;
+        for (bool free = true; free && bottom < r1;) {
+          for (int k = c; k <= right && free; ++k) free = !used(bottom + 1, k);
+          if (free) ++bottom;
+        }
+        r0 = r;
+        c0 = c;
+        r1 = bottom;
+        c1 = right;
+        return true;
+      }
+    return false;
+  }
+
+ private:
+  std::unordered_map<quint64, quint64> cells_;
+};
+
 void writeSheet(Book& book, lxw_worksheet* ws, const QList<Cell>& cells) {
-  std::set<long> xs, ys;
+  std::vector<long> xs, ys;
   std::vector<std::pair<long, long>> xspans, yspans;
+  xs.reserve(cells.size() * 2);
+  ys.reserve(cells.size() * 2);
   for (const Cell& c : cells) {
     const QRectF b = c.item->box.translated(0, c.yOffset);
-    xs.insert(key(b.left()));
-    xs.insert(key(b.right()));
-    ys.insert(key(b.top()));
-    ys.insert(key(b.bottom()));
+    xs.push_back(key(b.left()));
+    xs.push_back(key(b.right()));
+    ys.push_back(key(b.top()));
+    ys.push_back(key(b.bottom()));
     xspans.push_back({key(b.left()), key(b.right())});
     yspans.push_back({key(b.top()), key(b.bottom())});
   }
   Axis cols, rows;
   cols.build(xs, xspans);
   rows.build(ys, yspans);
-  for (int i = 0;; ++i) {
-    const double w = cols.size(i);
-    if (w <= 0) break;
-    check(worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), w / 1.9, nullptr), "kolumna");
-  }
-  for (int i = 0;; ++i) {
-    const double h = rows.size(i);
-    if (h <= 0) break;
-    check(worksheet_set_row(ws, lxw_row_t(i), h * 72.0 / 25.4, nullptr), "wiersz");
-  }
+  for (size_t i = 0; i < cols.sizes.size(); ++i)
+    check(worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), cols.sizes[i] / 1.9, nullptr), "kolumna");
+  for (size_t i = 0; i < rows.sizes.size(); ++i)
+    check(worksheet_set_row(ws, lxw_row_t(i), rows.sizes[i] * 72.0 / 25.4, nullptr), "wiersz");
+  UsedCells used;
+  // The text of each cell written as text, for a text with no free cell left.
+  QHash<quint64, std::pair<QString, lxw_format*>> written;
   for (const Cell& c : cells) {
     const KvPrimitive& item = *c.item;
     const QRectF b = item.box.translated(0, c.yOffset);
-    const auto [r0, r1] = rows.range(key(b.top()), key(b.bottom()));
-    const auto [c0, c1] = cols.range(key(b.left()), key(b.right()));
+    auto [r0, r1] = rows.range(key(b.top()), key(b.bottom()));
+    auto [c0, c1] = cols.range(key(b.left()), key(b.right()));
     if (r0 < 0 || c0 < 0) continue;
     const QVariant& v = item.value;
     const bool dateTime = v.metaType().id() == QMetaType::QDate || v.metaType().id() == QMetaType::QDateTime;
@@ -167,9 +211,24 @@ void writeSheet(Book& book, lxw_worksheet* ws, const QList<Cell>& cells) {
                       ? QStringLiteral("yyyy-mm-dd")
                       : QStringLiteral("yyyy-mm-dd hh:mm:ss");
     lxw_format* f = book.format(isNumber(v) || dateTime ? numFormat : QString(), item);
+    const int firstRow = r0, firstCol = c0;
+    if (!used.freeRange(r0, c0, r1, c1)) {
+      // Every cell it covers is taken: its text joins the text of its first cell.
+      if (item.text.isEmpty()) continue;
+      const quint64 owner = used.owner(firstRow, firstCol);
+      auto& [text, format] = written[owner];
+      text = text.isEmpty() ? item.text : text + QLatin1Char(' ') + item.text;
+      if (!format) format = f;
+      const QByteArray t = text.toUtf8();
+      check(worksheet_write_string(ws, lxw_row_t(owner >> 32), lxw_col_t(owner & 0xffffffffu), t.constData(), format),
+            "tekst");
+      continue;
+    }
+    used.take(r0, c0, r1, c1);
     if (r1 > r0 || c1 > c0) {
       check(worksheet_merge_range(ws, lxw_row_t(r0), lxw_col_t(c0), lxw_row_t(r1), lxw_col_t(c1), "", f), "scalenie");
     }
+    written.insert(UsedCells::key(r0, c0), {item.text, f});
     if (isNumber(v) && !kvIsNull(v)) {
       check(worksheet_write_number(ws, lxw_row_t(r0), lxw_col_t(c0), numberOf(v), f), "liczba");
     } else if (dateTime && !kvIsNull(v)) {

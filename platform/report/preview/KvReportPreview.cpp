@@ -14,6 +14,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 constexpr int kGap = 10;  // pixels around and between pages
@@ -32,11 +33,8 @@ class KvPreviewCanvas : public QAbstractScrollArea {
     const KvPreparedReport* r = p_->report_.get();
     const double screen = logicalDpiX() / 25.4;
     if (!r || r->pages.isEmpty()) return screen * p_->percent_ / 100;
-    double w = 0, h = 0;
-    for (const KvPreparedPage& pg : r->pages) {
-      w = std::max(w, pg.width);
-      h = std::max(h, pg.height);
-    }
+    geometry();
+    const double w = maxWidth_, h = maxHeight_;
     const double vw = std::max(50, viewport()->width() - 2 * kGap), vh = std::max(50, viewport()->height() - 2 * kGap);
     switch (p_->mode_) {
       case KvReportPreview::zmPageWidth: return vw / w;
@@ -46,11 +44,11 @@ class KvPreviewCanvas : public QAbstractScrollArea {
     return screen * p_->percent_ / 100;
   }
 
-  QRectF pageRect(int i) const {
+  QRectF pageRect(int i) const { return pageRect(i, scale()); }
+  QRectF pageRect(int i, double s) const {
     const KvPreparedReport* r = p_->report_.get();
-    const double s = scale();
-    double y = kGap;
-    for (int k = 0; k < i; ++k) y += r->pages[k].height * s + kGap;
+    geometry();
+    const double y = kGap * (i + 1) + heightBefore_[i] * s;
     const KvPreparedPage& pg = r->pages[i];
     const double x = std::max<double>(kGap, (viewport()->width() - pg.width * s) / 2);
     return QRectF(x, y, pg.width * s, pg.height * s);
@@ -63,10 +61,9 @@ class KvPreviewCanvas : public QAbstractScrollArea {
       horizontalScrollBar()->setRange(0, 0);
       return;
     }
-    const QRectF last = pageRect(r->pageCount() - 1);
     const double s = scale();
-    double w = 0;
-    for (const KvPreparedPage& pg : r->pages) w = std::max(w, pg.width * s);
+    const QRectF last = pageRect(r->pageCount() - 1, s);
+    const double w = maxWidth_ * s;
     verticalScrollBar()->setRange(0, std::max(0, int(last.bottom() + kGap) - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setSingleStep(20);
@@ -77,15 +74,24 @@ class KvPreviewCanvas : public QAbstractScrollArea {
   int pageAt(int y) const {
     const KvPreparedReport* r = p_->report_.get();
     if (!r || r->pages.isEmpty()) return 0;
-    for (int i = 0; i < r->pageCount(); ++i)
-      if (pageRect(i).bottom() + kGap / 2.0 > y) return i;
-    return r->pageCount() - 1;
+    const double s = scale();
+    // Page bottoms grow with the page number: the first below y.
+    int lo = 0, hi = r->pageCount() - 1;
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      if (pageRect(mid, s).bottom() + kGap / 2.0 > y) hi = mid;
+      else lo = mid + 1;
+    }
+    return lo;
   }
 
   void showPage(int i) {
     verticalScrollBar()->setValue(int(pageRect(i).top()) - kGap);
     viewport()->update();
   }
+
+  // A new report (perhaps at the address of the old one).
+  void forgetGeometry() { geometryOf_ = nullptr; }
 
   QList<int> painted;
   QRectF highlight;  // mm on hitPage
@@ -100,8 +106,9 @@ class KvPreviewCanvas : public QAbstractScrollArea {
     const double s = scale();
     const int dx = horizontalScrollBar()->value(), dy = verticalScrollBar()->value();
     const QRectF view(dx, dy, viewport()->width(), viewport()->height());
-    for (int i = 0; i < r->pageCount(); ++i) {
-      const QRectF rect = pageRect(i);
+    for (int i = pageAt(dy); i < r->pageCount(); ++i) {
+      const QRectF rect = pageRect(i, s);
+      if (rect.top() > view.bottom()) break;
       if (!rect.intersects(view)) continue;
       painted << i;
       painter.save();
@@ -135,7 +142,25 @@ class KvPreviewCanvas : public QAbstractScrollArea {
   void keyPressEvent(QKeyEvent* e) override { p_->keyPressEvent(e); }
 
  private:
+  // Sizes of the pages shown, worked out once per report.
+  void geometry() const {
+    const KvPreparedReport* r = p_->report_.get();
+    if (r == geometryOf_ && r && int(heightBefore_.size()) == r->pageCount() + 1) return;
+    geometryOf_ = r;
+    heightBefore_.assign(1, 0.0);
+    maxWidth_ = maxHeight_ = 0;
+    if (!r) return;
+    for (const KvPreparedPage& pg : r->pages) {
+      heightBefore_.push_back(heightBefore_.back() + pg.height);
+      maxWidth_ = std::max(maxWidth_, pg.width);
+      maxHeight_ = std::max(maxHeight_, pg.height);
+    }
+  }
+
   KvReportPreview* p_;
+  mutable const KvPreparedReport* geometryOf_ = nullptr;
+  mutable std::vector<double> heightBefore_;  // millimetres of the pages above each page
+  mutable double maxWidth_ = 0, maxHeight_ = 0;
 };
 
 KvReportPreview::KvReportPreview(QWidget* parent)
@@ -163,6 +188,7 @@ QWidget* KvReportPreview::canvas() const { return canvas_; }
 
 void KvReportPreview::setReport(std::shared_ptr<const KvPreparedReport> report) {
   report_ = std::move(report);
+  canvas_->forgetGeometry();
   hitPage_ = hitItem_ = -1;
   canvas_->highlightPage = -1;
   canvas_->updateScroll();

@@ -12,10 +12,12 @@ class TKvReportBand : public TKvReportComponent {
   Q_OBJECT
   KV_PROP(double, Height, "", "")
   KV_PROP_RO(TKvReportObjectList*, Objects, "TKvReportObjectList", "")
+  KV_PROP(QString, OnAfterPrint, "", "")
   KV_PROP(QString, OnBeforePrint, "", "")
   KV_PROP_D(bool, StartNewPage, "False", "", "")
   KV_PROP_D(bool, Stretch, "False", "", "")
   KV_REPORT_FIELD(double, Height, 0)
+  KV_REPORT_FIELD(QString, OnAfterPrint, QString())
   KV_REPORT_FIELD(QString, OnBeforePrint, QString())
   KV_REPORT_FIELD(bool, StartNewPage, false)
   KV_REPORT_FIELD(bool, Stretch, false)

@@ -1,10 +1,14 @@
 #include "ReportTestSupport.h"
 
+#include "platform/base/KvDecimal.h"
 #include "platform/base/KvError.h"
+#include "platform/base/KvVariant.h"
+#include "platform/report/engine/KvReportFunctions.h"
 #include "platform/report/engine/KvPreparedReport.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDataStream>
 #include <QtCore/QRegularExpression>
 
 namespace {
@@ -426,6 +430,276 @@ TEST(ReportEngine, PreparedPagesFileRoundTrip) {
   } catch (const EKvError& e) {
     EXPECT_TRUE(e.message().contains(QStringLiteral("wersję 9"))) << e.message().toStdString();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Rows of (I, N): I counts 1..n, N is always 1.
+std::unique_ptr<KvMemDataSet> ones(int n) {
+  QList<QVariantList> rows;
+  for (int i = 1; i <= n; ++i) rows << QVariantList{i, 1};
+  return memData({{"I", ftInteger}, {"N", ftInteger}}, rows);
+}
+
+TEST(ReportEngine, PageTotalsCountTheRowsOfTheirPage) {
+  // Body 16..64 mm (header 6, footer 6), rows 6 mm: 8 rows a page.
+  TKvReportTemplate t;
+  TKvReportPage* page = smallPage(t);
+  t.AddDataSet(QStringLiteral("frxS"), QStringLiteral("S"));
+  text(page->AddBand<TKvPageHeader>(QStringLiteral("Header"), 6), QStringLiteral("H1"),
+       QStringLiteral("na stronie [SUM(N)] z [TotalPages#]"), 0, 80);
+  auto* master = page->AddBand<TKvMasterData>(QStringLiteral("Master"), 6);
+  master->SetDataSet(QStringLiteral("S"));
+  text(master, QStringLiteral("M1"), QStringLiteral("[I]"), 0, 20);
+  text(page->AddBand<TKvPageFooter>(QStringLiteral("Footer"), 6), QStringLiteral("F1"),
+       QStringLiteral("[SUM(N)] [COUNT(*)] [AVG(I)] [MIN(I)] [MAX(I)]"), 0, 80);
+  text(page->AddBand<TKvReportSummary>(QStringLiteral("Summary"), 6), QStringLiteral("S1"),
+       QStringLiteral("razem [SUM(N)] [COUNT(*)]"), 0, 80);
+  auto ds = ones(12);
+  auto r = run(t, ds.get(), QStringLiteral("S"));
+  ASSERT_EQ(r->pageCount(), 2);
+  EXPECT_EQ(r->pageTexts(0).join(u'|').toStdString(), "na stronie 8 z 2|1|2|3|4|5|6|7|8|8 8 4,5 1 8");
+  EXPECT_EQ(r->pageTexts(1).join(u'|').toStdString(), "na stronie 4 z 2|9|10|11|12|razem 12 12|4 4 10,5 9 12");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReportEngine, PreparingAgainGivesWhatAFreshEngineGives) {
+  // Page numbers filled in at the end, totals of pages, groups and the
+  // report, a detail band: all run state.
+  Simple s;
+  auto* g = s.master->AddBand<TKvGroupHeader>(QStringLiteral("GH"), 6);
+  g->SetCondition(QStringLiteral("KLIENT"));
+  text(g, QStringLiteral("G1"), QStringLiteral("[KLIENT]"), 0, 40);
+  text(s.master->AddBand<TKvGroupFooter>(QStringLiteral("GF"), 6), QStringLiteral("GF1"),
+       QStringLiteral("[KLIENT]: [SUM(KWOTA)]"), 0, 60);
+  auto many = invoices(20), few = invoices(4);
+  KvReportEngine e(s.t);
+  e.bindDataSet(QStringLiteral("Faktury"), many.get());
+  const QString first = e.prepare()->dump();
+  EXPECT_EQ(first, run(s.t, many.get())->dump());
+  e.bindDataSet(QStringLiteral("Faktury"), few.get());
+  const QString second = e.prepare()->dump();
+  EXPECT_EQ(second.toStdString(), run(s.t, few.get())->dump().toStdString());
+  EXPECT_EQ(e.prepare()->dump(), second) << "a third time";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReportEngine, PreparedPagesKeepEveryKindOfValue) {
+  KvPreparedReport r;
+  r.title = QStringLiteral("Tytuł");
+  KvPreparedPage page;
+  const QList<QVariant> values = {
+      QVariant::fromValue(KvDecimal::parse(QStringLiteral("12345678901234.5678"))),
+      QVariant::fromValue(KvDecimal::parse(QStringLiteral("-0.25")).toCurrency()),
+      QDate(2024, 2, 29),
+      QTime(23, 59, 58, 999),
+      QDateTime(QDate(1999, 12, 31), QTime(12, 0)),
+      kvNull(),
+      QVariant(),
+      QStringLiteral("tab\tnowa\nlinia\r\x01 koniec"),
+      qlonglong(1) << 62,
+      2.5,
+      true,
+  };
+  for (const QVariant& v : values) {
+    KvPrimitive p;
+    p.value = v;
+    p.text = kvReportValueText(v);
+    p.lines = {p.text, QStringLiteral("\x1b[31m")};
+    page.items << p;
+  }
+  KvPrimitive picture;
+  picture.kind = KvPrimitive::Picture;
+  picture.picture = QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  page.items << picture;
+  r.pages << page;
+  const QString file = testOut(QStringLiteral("pages.kvp"));
+  r.saveToFile(file);
+  const KvPreparedReport back = KvPreparedReport::loadFromFile(file);
+  ASSERT_EQ(back.pageCount(), 1);
+  ASSERT_EQ(back.pages[0].items.size(), values.size() + 1);
+  EXPECT_EQ(back.title, r.title);
+  for (int i = 0; i < values.size(); ++i) {
+    const QVariant& got = back.pages[0].items[i].value;
+    EXPECT_EQ(got.metaType(), values[i].metaType()) << i;
+    EXPECT_EQ(kvIsNull(got), kvIsNull(values[i])) << i;
+    EXPECT_EQ(kvVarIsCurrency(got), kvVarIsCurrency(values[i])) << i;
+    EXPECT_EQ(kvReportValueText(got), kvReportValueText(values[i])) << i;
+    EXPECT_EQ(back.pages[0].items[i].lines, r.pages[0].items[i].lines) << i;
+  }
+  EXPECT_EQ(back.pages[0].items.last().picture, picture.picture);
+  EXPECT_THROW(r.saveToFile(testOut(QStringLiteral("brak/pages.kvp"))), EKvError);
+}
+
+TEST(ReportEngine, DamagedPreparedPagesAreRefused) {
+  KvPreparedReport r;
+  r.pages << KvPreparedPage();
+  const QByteArray good = r.save();
+  const QByteArray head = good.left(10);
+  auto body = [](const QByteArray& raw, quint32 claimed) {
+    QByteArray packed = qCompress(raw);
+    packed[0] = char(claimed >> 24);
+    packed[1] = char(claimed >> 16);
+    packed[2] = char(claimed >> 8);
+    packed[3] = char(claimed);
+    return packed;
+  };
+  QByteArray manyPages;
+  {
+    QDataStream s(&manyPages, QIODevice::WriteOnly);
+    s << QString() << quint32(0xFFFFFFF0u);
+  }
+  const QList<QByteArray> damaged = {
+      head + body(QByteArray(100, 'x'), 0xFFFFFFFFu),  // claims 4 GB
+      head + body(manyPages, quint32(manyPages.size())),
+      good.left(good.size() - 3),
+      head + QByteArray("\0\0\0\x10", 4) + QByteArray(40, '\xff'),
+  };
+  for (const QByteArray& bytes : damaged) {
+    try {
+      KvPreparedReport::load(bytes);
+      ADD_FAILURE() << "read " << bytes.toHex().left(60).toStdString();
+    } catch (const EKvError& e) {
+      EXPECT_EQ(e.message().toStdString(), "Plik przygotowanego raportu jest uszkodzony");
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReportEngine, BandEventsRunOncePerPrintedBand) {
+  // 20 rows in groups of 3 over several pages: page breaks, group starts
+  // that measure the first row, a running total kept by a script.
+  Simple s;
+  auto* g = s.master->AddBand<TKvGroupHeader>(QStringLiteral("GH"), 6);
+  g->SetCondition(QStringLiteral("KLIENT"));
+  text(g, QStringLiteral("G1"), QStringLiteral("[KLIENT]"), 0, 40);
+  g->SetOnBeforePrint(QStringLiteral("GroupBefore"));
+  s.master->SetOnBeforePrint(QStringLiteral("MasterBefore"));
+  s.master->SetOnAfterPrint(QStringLiteral("MasterAfter"));
+  static_cast<TKvReportView*>(s.master->Objects()->Items().value(1))->SetOnBeforePrint(QStringLiteral("AmountBefore"));
+  auto ds = invoices(20);
+  KvReportEngine e(s.t);
+  e.bindDataSet(QStringLiteral("Faktury"), ds.get());
+  QMap<QString, int> counts;
+  double running = 0;
+  e.hooks().scriptEvent = [&](const QString& proc, QObject*) {
+    ++counts[proc];
+    if (proc == QLatin1String("MasterBefore")) running += ds->fieldByName(QStringLiteral("KWOTA"))->value().toDouble();
+  };
+  auto r = e.prepare();
+  ASSERT_GT(r->pageCount(), 2);
+  EXPECT_EQ(counts.value(QStringLiteral("MasterBefore")), 20);
+  EXPECT_EQ(counts.value(QStringLiteral("MasterAfter")), 20);
+  EXPECT_EQ(counts.value(QStringLiteral("AmountBefore")), 20);
+  EXPECT_EQ(counts.value(QStringLiteral("GroupBefore")), 7);
+  EXPECT_DOUBLE_EQ(running, 2110.0) << "10.5 + 20.5 + ... + 200.5";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReportEngine, TotalsOfBigIntegersDoNotWrap) {
+  TKvReportTemplate t;
+  TKvReportPage* page = smallPage(t);
+  t.AddDataSet(QStringLiteral("frxS"), QStringLiteral("S"));
+  auto* master = page->AddBand<TKvMasterData>(QStringLiteral("Master"), 6);
+  master->SetDataSet(QStringLiteral("S"));
+  text(page->AddBand<TKvReportSummary>(QStringLiteral("Summary"), 6), QStringLiteral("S1"),
+       QStringLiteral("[SUM(N)] [AVG(N)] [MAX(N)] [MIN(N)]"), 0, 90);
+  const qlonglong big = std::numeric_limits<qlonglong>::max();
+  auto ds = memData({{"N", ftLargeint}}, {{big}, {big}, {qlonglong(2)}, {-big}});
+  auto r = run(t, ds.get(), QStringLiteral("S"));
+  EXPECT_EQ(r->pageTexts(0).join(u'|').toStdString(),
+            "9223372036854775809 2305843009213693952,25 9223372036854775807 -9223372036854775807");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReportEngine, RunTimeErrorsNameTheObjectAndPage) {
+  const struct {
+    const char* text;
+    const char* where;
+  } cases[] = {{"[100 / (ID - 8)]", "[M3] na stronie 2: "}, {"[SUM(100 / (ID - 8))]", "[M3] na stronie 2: "}};
+  for (const auto& c : cases) {
+    Simple s;
+    text(s.master, QStringLiteral("M3"), QString::fromUtf8(c.text), 50, 30);
+    auto ds = invoices(10);  // six rows on page 1
+    try {
+      run(s.t, ds.get());
+      ADD_FAILURE() << c.text << " prepared";
+    } catch (const EKvError& e) {
+      EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.where))) << e.message().toStdString();
+      EXPECT_TRUE(e.message().contains(QLatin1String("dzielenie przez zero"))) << e.message().toStdString();
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReportEngine, DialogsSetValuesBeforePreparationStarts) {
+  Simple s;
+  text(s.master, QStringLiteral("M3"), QStringLiteral("[Filtr] [Edit1.Text] [ListBox1.\"ItemIndex\"]"), 50, 40);
+  s.t.Variables()->AddVariable(QStringLiteral("Custom"), QStringLiteral("Filtr"), QStringLiteral("z szablonu"));
+  auto* dialog = s.t.Pages()->Add<TKvDialogPage>();
+  dialog->SetName(QStringLiteral("Dialog1"));
+  auto ds = invoices(2);
+  KvReportEngine e(s.t);
+  e.bindDataSet(QStringLiteral("Faktury"), ds.get());
+  QString edit;
+  e.hooks().runDialog = [&](TKvDialogPage&) {
+    e.setVariable(QStringLiteral("Filtr"), QStringLiteral("z okna"));
+    edit = QStringLiteral("wpisane");
+    return true;
+  };
+  QStringList asked;
+  e.hooks().unknownValue = [&](const QString& name) -> std::optional<QVariant> {
+    asked << name;
+    if (name.compare(QLatin1String("Edit1.Text"), Qt::CaseInsensitive) == 0) return QVariant(edit);
+    if (name.compare(QLatin1String("ListBox1.ItemIndex"), Qt::CaseInsensitive) == 0) return QVariant(3);
+    return std::nullopt;
+  };
+  auto r = e.prepare();
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->pageTexts(0).contains(QStringLiteral("z okna wpisane 3"))) << r->dump().toStdString();
+}
+
+TEST(ReportEngine, ProgressCountsAndCancels) {
+  Simple s;
+  auto ds = invoices(20);
+  ds->setRecNo(4);
+  KvReportEngine e(s.t);
+  e.bindDataSet(QStringLiteral("Faktury"), ds.get());
+  QList<std::pair<int, int>> seen;
+  e.hooks().progress = [&](int pages, int rows) {
+    seen << std::pair{pages, rows};
+    return true;
+  };
+  auto r = e.prepare();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(seen.last(), std::pair(r->pageCount(), 20));
+  EXPECT_EQ(seen.first(), std::pair(1, 0));
+  bool ended = false;
+  e.hooks().endDocument = [&](KvPreparedReport&) { ended = true; };
+  e.hooks().progress = [&](int, int rows) { return rows < 9; };
+  EXPECT_EQ(e.prepare(), nullptr);
+  EXPECT_FALSE(ended) << "a cancelled report hands on no pages";
+  EXPECT_EQ(ds->recNo(), 4) << "the data set is put back";
 }
 
 }  // namespace

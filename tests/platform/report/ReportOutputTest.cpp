@@ -4,6 +4,7 @@
 #include "platform/base/KvScriptedUiService.h"
 #include "platform/report/engine/KvPreparedReport.h"
 #include "platform/report/output/KvReportPdf.h"
+#include "platform/report/output/KvReportFiles.h"
 #include "platform/report/output/KvReportPrint.h"
 #include "platform/report/output/KvReportText.h"
 #include "platform/report/output/KvReportXlsx.h"
@@ -22,6 +23,7 @@
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QLineEdit>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -129,6 +131,52 @@ TEST(ReportOutput, XlsxSheetsTypedCellsNoEmptyRows) {
   EXPECT_EQ(single.count(QLatin1String("<sheet ")), 1);
 }
 
+// "B3" -> (row 3, column 2).
+std::pair<int, int> cellOf(const QString& ref) {
+  int col = 0, i = 0;
+  for (; i < ref.size() && ref[i].isLetter(); ++i) col = col * 26 + (ref[i].unicode() - 'A' + 1);
+  return {ref.mid(i).toInt(), col};
+}
+
+TEST(ReportOutput, XlsxMergesNeverOverlap) {
+  // Texts that overlap across, one that overlaps another completely, and one
+  // that overlaps down.
+  KvPreparedReport r;
+  KvPreparedPage page;
+  auto add = [&](const QString& t, double x, double y, double w, double h) {
+    KvPrimitive p;
+    p.text = t;
+    p.lines = {t};
+    p.box = QRectF(x, y, w, h);
+    page.items << p;
+  };
+  add(QStringLiteral("Alfa"), 10, 10, 40, 5);
+  add(QStringLiteral("Beta"), 30, 10, 40, 5);
+  add(QStringLiteral("Gamma"), 10, 10, 40, 5);
+  add(QStringLiteral("Delta"), 10, 12, 20, 8);
+  r.pages << page;
+  const QString file = testOut(QStringLiteral("overlap.xlsx"));
+  kvExportXlsx(r, file);
+  const QString sheet =
+      runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
+  QList<QRect> merges;
+  QRegularExpression mergeRe(QStringLiteral("<mergeCell ref=\"([A-Z]+\\d+):([A-Z]+\\d+)\"/>"));
+  for (auto it = mergeRe.globalMatch(sheet); it.hasNext();) {
+    const auto m = it.next();
+    const auto [r0, c0] = cellOf(m.captured(1));
+    const auto [r1, c1] = cellOf(m.captured(2));
+    merges << QRect(QPoint(c0, r0), QPoint(c1, r1));
+  }
+  EXPECT_FALSE(merges.isEmpty()) << sheet.toStdString();
+  for (int i = 0; i < merges.size(); ++i)
+    for (int j = i + 1; j < merges.size(); ++j)
+      EXPECT_FALSE(merges[i].intersects(merges[j])) << sheet.toStdString();
+  const QString strings =
+      runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/sharedStrings.xml")});
+  for (const char* t : {"Alfa", "Beta", "Gamma", "Delta"})
+    EXPECT_TRUE(strings.contains(QLatin1String(t))) << t << " is kept: " << strings.toStdString();
+}
+
 TEST(ReportOutput, TextGolden) {
   KvPreparedReport r;
   KvPreparedPage page;
@@ -162,6 +210,41 @@ TEST(ReportOutput, TextGolden) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), text.toUtf8());
   kvExportText(*sample(), testOut(QStringLiteral("sample-report.txt")));
+}
+
+TEST(ReportOutput, TextOfAnUnframedColumnarReport) {
+  // The usual report: column captions and rows without frames, amounts right
+  // aligned against the next column.
+  TKvReportTemplate t;
+  TKvReportPage* p = t.AddPage(QStringLiteral("Page1"));
+  p->SetPaperWidth(150);
+  p->SetPaperHeight(100);
+  t.AddDataSet(QStringLiteral("frxF"), QStringLiteral("F"));
+  auto* header = p->AddBand<TKvPageHeader>(QStringLiteral("Header"), 6);
+  text(header, QStringLiteral("H1"), QStringLiteral("Nr"), 0, 15);
+  text(header, QStringLiteral("H2"), QStringLiteral("Klient"), 15, 30);
+  text(header, QStringLiteral("H3"), QStringLiteral("Kwota"), 45, 30)->SetHAlign(KvReportEnums::haRight);
+  text(header, QStringLiteral("H4"), QStringLiteral("Data"), 75, 30);
+  auto* master = p->AddBand<TKvMasterData>(QStringLiteral("Master"), 6);
+  master->SetDataSet(QStringLiteral("F"));
+  text(master, QStringLiteral("M1"), QStringLiteral("[NR]"), 0, 15);
+  text(master, QStringLiteral("M2"), QStringLiteral("[KLIENT]"), 15, 30);
+  auto* kw = text(master, QStringLiteral("M3"), QStringLiteral("[KWOTA]"), 45, 30);
+  kw->SetDisplayFormatKind(KvReportEnums::fkNumeric);
+  kw->SetDisplayFormat(QStringLiteral("#,##0.00"));
+  kw->SetHAlign(KvReportEnums::haRight);
+  auto* dt = text(master, QStringLiteral("M4"), QStringLiteral("[DATA]"), 75, 30);
+  dt->SetDisplayFormatKind(KvReportEnums::fkDateTime);
+  dt->SetDisplayFormat(QStringLiteral("yyyy-mm-dd"));
+  auto ds = memData({{"NR", ftInteger}, {"KLIENT", ftString}, {"KWOTA", ftFloat}, {"DATA", ftDate}},
+                    {{1, "Alfa", 1000.25, QDate(2024, 1, 1)}, {12, "Beta Gamma", 5.5, QDate(2024, 2, 29)}});
+  KvReportEngine e(t);
+  e.bindDataSet(QStringLiteral("F"), ds.get());
+  const auto r = e.prepare();
+  EXPECT_EQ(kvReportToText(*r).toStdString(),
+            "Nr Klient        Kwota Data\n"
+            "1  Alfa       1\u00a0000,25 2024-01-01\n"
+            "12 Beta Gamma     5,50 2024-02-29\n");
 }
 
 class FakeCatalogue : public KvPrinterCatalogue {
@@ -214,6 +297,32 @@ TEST(ReportOutput, FailedWriteLeavesNoFile) {
     EXPECT_THROW(kvExportPdf(*r, ro + QStringLiteral("/r.pdf")), EKvError);
     EXPECT_TRUE(QDir(ro).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
   }
+}
+
+TEST(ReportOutput, ExportsGetTheUmaskModeAndReplaceAtomically) {
+  auto r = sample();
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("raport.txt"));
+  const mode_t old = ::umask(022);
+  kvExportText(*r, file);
+  ::umask(old);
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u) << "a saved file, readable by the group as the umask allows";
+  // A rename that fails keeps the previous file whole.
+  try {
+    kvWriteFileSafely(file, [](const QString& temp) {
+      QFile::remove(temp);
+      QDir().mkpath(temp + QStringLiteral("/x"));  // the new "file" cannot replace a file
+    });
+    ADD_FAILURE() << "replaced";
+  } catch (const EKvError& e) {
+    EXPECT_TRUE(e.message().startsWith(QStringLiteral("Nie zapisano pliku"))) << e.message().toStdString();
+  }
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), kvReportToText(*r).toUtf8());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList{"raport.txt"});
 }
 
 TEST(ReportOutput, PreviewKeysZoomAndFind) {
@@ -270,6 +379,34 @@ TEST(ReportOutput, PreviewKeysZoomAndFind) {
   EXPECT_EQ(preview.currentPage(), 0);
   QTest::keyClick(canvas, Qt::Key_F3);  // FV/30 on the last page
   EXPECT_EQ(preview.currentPage(), preview.pageCount() - 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReportOutput, PreviewFindsPagesOfMixedSizes) {
+  auto r = std::make_shared<KvPreparedReport>();
+  for (int i = 0; i < 600; ++i) {
+    KvPreparedPage p;
+    p.height = i % 3 == 0 ? 297 : 150;
+    p.width = i % 3 == 0 ? 210 : 100;
+    r->pages << p;
+  }
+  KvScopedUiService ui;
+  KvReportPreview preview;
+  preview.resize(600, 500);
+  preview.setReport(r);
+  preview.show();
+  QTest::qWaitForWindowExposed(&preview);
+  for (int page : {0, 1, 2, 3, 299, 300, 500, 501}) {
+    preview.setCurrentPage(page);
+    EXPECT_EQ(preview.currentPage(), page);
+    preview.canvas()->repaint();
+    ASSERT_FALSE(preview.paintedPages().isEmpty());
+    EXPECT_TRUE(preview.paintedPages().contains(page));
+    EXPECT_LE(preview.paintedPages().size(), 4);
+  }
 }
 
 }  // namespace

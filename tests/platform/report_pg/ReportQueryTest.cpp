@@ -144,3 +144,37 @@ TEST_F(ReportQuery, DataLayerDetailFollowsAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReportQuery, ADialogRewritesQueryTextBeforeItOpensAndEachPrepareStartsAfresh) {
+  TKvReportTemplate t;
+  t.AddDataSet(QStringLiteral("frxZam"), QStringLiteral("Zam"));
+  TKvTemplateQuery* q = t.AddQuery(QStringLiteral("Poz"), QStringLiteral("SELECT * FROM poz WHERE false"));
+  q->AddParam(QStringLiteral("ZID"), KvReportEnums::ptInteger, QStringLiteral("Zam.ID"));
+  masterDetail(t);
+  t.Pages()->Add<TKvDialogPage>()->SetName(QStringLiteral("Dialog1"));
+  auto zam = query(QStringLiteral("SELECT * FROM zam ORDER BY id"));
+  zam->open();
+  KvReportEngine e(t);
+  e.bindDataSet(QStringLiteral("Zam"), zam.get());
+  e.setConnection(&conn);
+  e.hooks().runDialog = [&](TKvDialogPage&) {
+    q->SetSQL(QStringLiteral("SELECT * FROM poz WHERE zam_id = :ZID ORDER BY id"));
+    return true;
+  };
+  auto r = e.prepare();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(texts(*r), kExpected);
+  // Again, with fewer rows: what a fresh engine gives.
+  conn.execSQL("DELETE FROM poz WHERE zam_id = 3");
+  auto again = e.prepare();
+  ASSERT_TRUE(again);
+  KvReportEngine fresh(t);
+  fresh.bindDataSet(QStringLiteral("Zam"), zam.get());
+  fresh.setConnection(&conn);
+  EXPECT_EQ(again->dump(), fresh.prepare()->dump());
+  EXPECT_EQ(texts(*again).mid(0, 8), kExpected.mid(0, 8));
+}
+
+}  // namespace

@@ -140,3 +140,31 @@ TEST(ReportTemplateBytes, UnknownClassNamesClassAndObject) {
 }
 
 }  // namespace
+
+namespace {
+
+// A template as a program that never made one reads it: the reader registers
+// the classes it needs. The death-test child runs this test alone in a
+// process of its own, so nothing has registered them before.
+TEST(ReportTemplateBytesDeathTest, AFreshProcessReadsAValidTemplate) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const QByteArray bytes =
+      "<Root><Format>KavrinReport</Format><FormatVersion>1</FormatVersion>"
+      "<Pages Type=\"TKvReportObjectList\"><Item0 Type=\"TKvReportPage\"><Name>Page1</Name>"
+      "<Bands Type=\"TKvReportObjectList\"><Item0 Type=\"TKvReportTitle\"><Name>Title1</Name><Height>20</Height>"
+      "</Item0></Bands></Item0></Pages></Root>";
+  EXPECT_EXIT(
+      {
+        int code = 1;
+        try {
+          const auto t = KvLoadReportTemplate(bytes);
+          code = t->ReportPages().size() == 1 ? 0 : 2;
+        } catch (const EKvError& e) {
+          fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+        }
+        std::exit(code);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

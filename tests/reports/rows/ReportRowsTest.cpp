@@ -112,6 +112,17 @@ TEST_P(ReportRows, FoundByNameOnlyWhenActiveProductionAndOwn) {
   EXPECT_NE(reports().FindByName(QStringLiteral("Wlasny")), nullptr);
 }
 
+TEST_P(ReportRows, NamesAreLoweredByTheServerOnBothSides) {
+  // The client's lower case and the server's differ (the database's
+  // character type decides the server's): a name must match itself.
+  save(QStringLiteral("Żółta İzba"));
+  const char* cases[] = {"Żółta İzba", "żółta İzba"};
+  for (const char* name : cases) {
+    ReportManager()->Reports()->Clear();
+    EXPECT_NE(reports().FindByName(QString::fromUtf8(name)), nullptr) << name;
+  }
+}
+
 TEST_P(ReportRows, LoadAllReportsReadsOwnClientUnmodified) {
   save(QStringLiteral("A"));
   save(QStringLiteral("B"));
