@@ -173,10 +173,45 @@ class KvFrameStorage {
   int m_count = 0;
 };
 
+// What a var or out parameter stands for: the caller's variable (its storage
+// outlives the call) or an element of an array. An element is held weakly: when
+// the array is replaced or emptied meanwhile, using the parameter raises an
+// error instead of reaching freed storage.
+struct KvVarRef {
+  KvScriptValue* p = nullptr;
+  std::weak_ptr<KvScriptArray> arr;
+  qint64 index = 0;
+  std::shared_ptr<KvVarCell> cell;  // keeps a global variable's cell for the call
+  KV_HOT KvScriptValue& get() const { return p ? *p : element(); }
+  KvScriptValue& element() const;
+};
+
+// The references of one call's var and out parameters: on the C++ stack for
+// small routines.
+class KvVarRefStorage {
+ public:
+  explicit KvVarRefStorage(int count) {
+    if (count > kInline) {
+      m_heap = std::make_unique<KvVarRef[]>(size_t(count));
+      m_refs = m_heap.get();
+    }
+  }
+  KvVarRefStorage(const KvVarRefStorage&) = delete;
+  KvVarRefStorage& operator=(const KvVarRefStorage&) = delete;
+  KvVarRef* refs() { return m_refs; }
+
+ private:
+  static constexpr int kInline = 4;
+  KvVarRef m_inline[kInline];
+  std::unique_ptr<KvVarRef[]> m_heap;
+  KvVarRef* m_refs = m_inline;
+};
+
 struct KvFrame {
   KvScriptValue* cells = nullptr;
   KvScriptCtx* ctx = nullptr;
   KvFrame* outer = nullptr;  // frame of the enclosing routine (nested routines)
+  KvVarRef* refs = nullptr;  // by parameter index, for var and out parameters
 };
 
 
@@ -206,6 +241,10 @@ struct KvExpr {
   virtual KvScriptValue* ref(KvFrame&) { return nullptr; }
   virtual bool assignable() const { return false; }
   virtual void assign(KvFrame& f, KvScriptValue v);
+  // The storage a var parameter stands for, when the expression has one
+  // (variables, var parameters, array elements); false otherwise (properties),
+  // then the argument is copied in and written back after the call.
+  virtual bool bindRef(KvFrame&, KvVarRef&) { return false; }
   virtual bool isConstant() const { return false; }
 };
 using KvExprP = std::unique_ptr<KvExpr>;
@@ -246,8 +285,10 @@ namespace KvRt {
 // Runs a compiled routine with the given argument values (already coerced);
 // by-reference results are left in args.
 KvScriptValue callRoutine(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* args, int count);
-// Runs a routine on a frame whose parameters are already in place (r.nSlots cells).
-KvScriptValue runFrame(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* cells, KvFrame* outer = nullptr);
+// Runs a routine on a frame whose parameters are already in place (r.nSlots
+// cells; `refs` for the var and out parameters).
+KvScriptValue runFrame(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* cells, KvFrame* outer = nullptr,
+                       KvVarRef* refs = nullptr);
 // Calls a host function item with argument values in place.
 KvScriptValue callFunction(KvScriptCtx& ctx, const KvScriptItem& item, std::vector<KvScriptValue>& args);
 // Script class name of an instance (a script exception's own class, else the Qt class name).

@@ -19,21 +19,27 @@ struct KvConstExpr final : KvExpr {
 
 struct KvLocalExpr final : KvExpr {
   int slot;
-  explicit KvLocalExpr(int s, KvTypeP t) : slot(s) {
+  bool writable = true;  // false for a const parameter
+  explicit KvLocalExpr(int s, KvTypeP t, bool w = true) : slot(s), writable(w) {
     type = std::move(t);
     localSlot = s;
   }
   KvScriptValue eval(KvFrame& f) override { return f.cells[slot]; }
   const KvScriptValue* peek(KvFrame& f) override { return &f.cells[slot]; }
   KvScriptValue* ref(KvFrame& f) override { return &f.cells[slot]; }
-  bool assignable() const override { return true; }
+  bool assignable() const override { return writable; }
   void assign(KvFrame& f, KvScriptValue v) override { f.cells[slot] = KvTypes::coerce(type, std::move(v)); }
+  bool bindRef(KvFrame& f, KvVarRef& out) override {
+    out.p = &f.cells[slot];
+    return writable;
+  }
 };
 
 // A variable of an enclosing routine, `hops` static links up.
 struct KvOuterLocalExpr final : KvExpr {
   int hops, slot;
-  KvOuterLocalExpr(int h, int s, KvTypeP t) : hops(h), slot(s) {
+  bool writable = true;  // false for a const parameter
+  KvOuterLocalExpr(int h, int s, KvTypeP t, bool w = true) : hops(h), slot(s), writable(w) {
     type = std::move(t);
     peekable = true;
   }
@@ -45,8 +51,40 @@ struct KvOuterLocalExpr final : KvExpr {
   KvScriptValue eval(KvFrame& f) override { return cell(f); }
   const KvScriptValue* peek(KvFrame& f) override { return &cell(f); }
   KvScriptValue* ref(KvFrame& f) override { return &cell(f); }
-  bool assignable() const override { return true; }
+  bool assignable() const override { return writable; }
   void assign(KvFrame& f, KvScriptValue v) override { cell(f) = KvTypes::coerce(type, std::move(v)); }
+  bool bindRef(KvFrame& f, KvVarRef& out) override {
+    out.p = &cell(f);
+    return writable;
+  }
+};
+
+// A var or out parameter (of this routine, or of an enclosing one `hops`
+// static links up): the caller's storage.
+struct KvRefParamExpr final : KvExpr {
+  int hops, index;
+  KvRefParamExpr(int h, int i, KvTypeP t) : hops(h), index(i) {
+    type = std::move(t);
+    peekable = true;
+  }
+  KV_HOT KvVarRef& target(KvFrame& f) const {
+    KvFrame* fr = &f;
+    for (int i = 0; i < hops; ++i) fr = fr->outer;
+    return fr->refs[index];
+  }
+  KvScriptValue eval(KvFrame& f) override { return target(f).get(); }
+  // An array element is not lent out: evaluating the other operand may replace the array.
+  const KvScriptValue* peek(KvFrame& f) override { return target(f).p; }
+  KvScriptValue* ref(KvFrame& f) override { return &target(f).get(); }
+  bool assignable() const override { return true; }
+  void assign(KvFrame& f, KvScriptValue v) override {
+    KvScriptValue c = KvTypes::coerce(type, std::move(v));
+    target(f).get() = std::move(c);
+  }
+  bool bindRef(KvFrame& f, KvVarRef& out) override {
+    out = target(f);
+    return true;
+  }
 };
 
 // A variable or constant of an engine (registered or a global of a script).
@@ -75,6 +113,13 @@ struct KvCellExpr final : KvExpr {
   }
   bool assignable() const override { return writable; }
   void assign(KvFrame&, KvScriptValue v) override;
+  bool bindRef(KvFrame&, KvVarRef& out) override {
+    KvVarCell& c = live();
+    if (c.readOnly) return false;
+    out.p = &c.v;
+    out.cell = cell;
+    return true;
+  }
 };
 
 struct KvBinExpr : KvExpr {
@@ -238,6 +283,7 @@ struct KvIndexExpr final : KvExpr {
   // An object's default property can be written through a read-only reference.
   bool assignable() const override { return true; }
   void assign(KvFrame& f, KvScriptValue v) override;
+  bool bindRef(KvFrame& f, KvVarRef& out) override;
 };
 
 // TFoo.Create(args)

@@ -1,0 +1,143 @@
+// Programs whose output a Pascal compiler (Delphi mode, Polish settings) gives
+// as shown: parameters by reference, nested routines and the function result,
+// open arrays, Currency text, letter case. One table per subject.
+
+#include "platform/script/KvScriptEngine.h"
+#include "platform/script/KvScriptErrors.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+  const char* name;
+  const char* text;
+  const char* expected;  // R after the main block, as text
+};
+
+QString runProgram(const QString& text) {
+  KvScriptEngine e;
+  e.addVariable(QStringLiteral("R"), QStringLiteral("Variant"));
+  e.setText(text);
+  if (!e.compile()) return QStringLiteral("COMPILE ERROR %1 at %2").arg(e.errorMessage(), e.errorPos());
+  try {
+    e.execute();
+  } catch (const KvScriptError& err) {
+    return QStringLiteral("RUNTIME ERROR %1: %2").arg(err.className(), err.message());
+  }
+  return e.variable(QStringLiteral("R")).toString();
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string n = info.param.name;
+  for (char& c : n)
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  return n;
+}
+
+class Dialect : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Dialect, PrintsWhatPascalPrints) {
+  const Case& c = GetParam();
+  EXPECT_EQ(runProgram(QString::fromUtf8(c.text)).toStdString(), std::string(c.expected)) << c.name;
+}
+
+// var and out parameters stand for the caller's variable: every write is seen
+// at once, also through another name, and stays when the routine raises.
+const Case kReferenceParameters[] = {
+    {"same variable passed twice",
+     "var X: Integer;\n"
+     "procedure Both(var A, B: Integer); begin A := A + 1; B := B * 10; end;\n"
+     "begin X := 1; Both(X, X); R := X; end.",
+     "20"},
+    {"routine changes the global it was given",
+     "var G: Integer; S: string;\n"
+     "procedure P(var A: Integer); begin A := 5; S := IntToStr(G); G := 7; S := S + ',' + IntToStr(A); end;\n"
+     "begin G := 1; P(G); R := S + ',' + IntToStr(G); end.",
+     "5,7,7"},
+    {"write survives an exception",
+     "var X: Integer;\n"
+     "procedure P(var A: Integer); begin A := 42; raise Exception.Create('x'); end;\n"
+     "begin X := 1; try P(X); except end; R := X; end.",
+     "42"},
+    {"out and var alias one variable",
+     "var X: Integer;\n"
+     "procedure P(out A: Integer; var B: Integer); begin A := 3; B := B + A; end;\n"
+     "begin X := 1; P(X, X); R := X; end.",
+     "6"},
+    {"array element passed twice",
+     "var A: array[0..2] of Integer;\n"
+     "procedure Both(var X, Y: Integer); begin X := X + 1; Y := Y * 10; end;\n"
+     "begin A[1] := 1; Both(A[1], A[1]); R := IntToStr(A[0]) + ',' + IntToStr(A[1]) + ',' + IntToStr(A[2]); end.",
+     "0,20,0"},
+    {"var parameter passed on and read by a nested routine",
+     "var X: Integer;\n"
+     "procedure Twice(var Z: Integer); begin Z := Z * 2; end;\n"
+     "procedure Outer(var Y: Integer);\n"
+     "  procedure Bump; begin Y := Y + 1; end;\n"
+     "begin Twice(Y); Bump; Twice(Y); end;\n"
+     "begin X := 5; Outer(X); R := X; end.",
+     "22"},
+    {"strings appended through a var parameter",
+     "var S: string;\n"
+     "procedure Add(var T: string; const U: string); begin T := T + U; T := T + '.'; end;\n"
+     "begin S := 'ab'; Add(S, S); R := S; end.",
+     "abab."},
+    {"value parameters are copies",
+     "var X: Integer; S: string;\n"
+     "procedure P(A: Integer; B: string); begin A := 9; B := B + 'z'; S := B; end;\n"
+     "begin X := 1; S := 'q'; P(X, S); R := IntToStr(X) + S; end.",
+     "1qz"},
+    {"local variable by reference",
+     "var S: string;\n"
+     "procedure Run; var L: Integer;\n"
+     "  procedure Add(var V: Integer; N: Integer); begin V := V + N; S := S + IntToStr(L); end;\n"
+     "begin L := 1; Add(L, 2); Add(L, 3); end;\n"
+     "begin Run; R := S; end.",
+     "36"},
+    {"dynamic array var parameter resized",
+     "type TIntArr = array of Integer;\n"
+     "var D: TIntArr;\n"
+     "procedure Grow(var E: TIntArr); begin SetLength(E, 3); E[2] := 7; end;\n"
+     "begin Grow(D); R := IntToStr(Length(D)) + IntToStr(D[2]); end.",
+     "37"},
+};
+INSTANTIATE_TEST_SUITE_P(ReferenceParameters, Dialect, ::testing::ValuesIn(kReferenceParameters), caseName);
+
+struct BadCase {
+  const char* name;
+  const char* text;
+  const char* message;  // a part of the message
+  const char* pos;
+};
+
+class DialectRefuses : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(DialectRefuses, AtCompileTime) {
+  const BadCase& c = GetParam();
+  KvScriptEngine e;
+  e.addVariable(QStringLiteral("R"), QStringLiteral("Variant"));
+  e.setText(QString::fromUtf8(c.text));
+  EXPECT_FALSE(e.compile());
+  EXPECT_TRUE(e.errorMessage().contains(QString::fromUtf8(c.message))) << e.errorMessage().toStdString();
+  EXPECT_EQ(e.errorPos().toStdString(), std::string(c.pos)) << e.errorMessage().toStdString();
+}
+
+std::string badCaseName(const ::testing::TestParamInfo<BadCase>& info) {
+  std::string n = info.param.name;
+  for (char& c : n)
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  return n;
+}
+
+// const parameters are read-only.
+const BadCase kReadOnly[] = {
+    {"assignment to a const parameter", "procedure P(const A: Integer);\nbegin A := 1; end;\nbegin end.",
+     "Nie można przypisać wartości do parametru const 'A'", "2:7"},
+    {"const parameter passed as var", "procedure Q(var B: Integer); begin end;\nprocedure P(const A: Integer);\nbegin Q(A); end;\nbegin end.",
+     "Parametr 'B' wymaga zmiennej", "3:7"},
+    {"Inc of a const parameter", "procedure P(const A: Integer);\nbegin Inc(A); end;\nbegin end.", "Wymagana zmienna", "2:7"},
+};
+INSTANTIATE_TEST_SUITE_P(ReadOnly, DialectRefuses, ::testing::ValuesIn(kReadOnly), badCaseName);
+
+}  // namespace
