@@ -492,6 +492,10 @@ KvExprP Compiler::identifier(bool statementStart) {
       if (it->refParam) return at(std::make_unique<KvRefParamExpr>(hops, it->slot, it->type), tk);
       return at(std::make_unique<KvOuterLocalExpr>(hops, it->slot, it->type, !it->readOnly), tk);
     }
+    // The result of an enclosing function: Result, or its name as the target of an assignment.
+    if (s->resultSlot >= 0 &&
+        (upper == QLatin1String("RESULT") || (upper == s->upperName && statementStart && is(KvTok::Assign))))
+      return at(std::make_unique<KvOuterLocalExpr>(hops, s->resultSlot, s->resultType), tk);
   }
   // Members of `with` objects whose class is known only at run time: looked
   // up on the object when the statement runs, before the names outside.

@@ -104,6 +104,38 @@ const Case kReferenceParameters[] = {
 };
 INSTANTIATE_TEST_SUITE_P(ReferenceParameters, Dialect, ::testing::ValuesIn(kReferenceParameters), caseName);
 
+// A routine nested in a function reaches its result, by Result or by the
+// function's name.
+const Case kNestedResult[] = {
+    {"nested procedure writes Result",
+     "function F: Integer;\n"
+     "  procedure SetIt; begin Result := 42; end;\n"
+     "begin Result := 1; SetIt; end;\n"
+     "begin R := F; end.",
+     "42"},
+    {"nested procedure assigns the function name",
+     "function G: string;\n"
+     "  procedure Inner; begin G := 'n'; end;\n"
+     "begin Inner; end;\n"
+     "begin R := G; end.",
+     "n"},
+    {"two levels down",
+     "function F(N: Integer): Integer;\n"
+     "  procedure A;\n"
+     "    procedure B; begin Result := Result + N; end;\n"
+     "  begin B; B; end;\n"
+     "begin Result := 1; A; end;\n"
+     "begin R := F(20); end.",
+     "41"},
+    {"nested function keeps its own Result",
+     "function F: Integer;\n"
+     "  function Inner: Integer; begin Result := 1; end;\n"
+     "begin Result := Inner + 10; end;\n"
+     "begin R := F; end.",
+     "11"},
+};
+INSTANTIATE_TEST_SUITE_P(NestedResult, Dialect, ::testing::ValuesIn(kNestedResult), caseName);
+
 struct BadCase {
   const char* name;
   const char* text;
