@@ -386,7 +386,13 @@ std::shared_ptr<KvScriptSignature> Compiler::header(bool isFunction) {
       QString typeName;
       if (accept(KvTok::Colon)) {
         typeName = cur().text;
+        const bool open = is(KvTok::Array) && peekTok().kind == KvTok::Of;
         type = parseType();
+        if (open) {
+          auto t = std::make_shared<KvScriptType>(*type);
+          t->openArray = true;
+          type = std::move(t);
+        }
       }
       bool hasDef = false;
       KvScriptValue def;

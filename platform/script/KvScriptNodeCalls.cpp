@@ -80,7 +80,13 @@ bool kvManaged(const KvTypeP& t) {
 // Binds a var or out argument to `ref`; true when it has no storage of its own
 // and was copied into `cell` instead (written back after the call).
 static bool kvBindArgument(KvFrame& f, KvExpr& a, const KvScriptParam& p, KvVarRef& ref, KvScriptValue& cell) {
-  if (a.bindRef(f, ref)) return false;
+  if (a.bindRef(f, ref)) {
+    // An open array over an array that does not count from 0 works on a copy
+    // that does; the copy goes back with the array's own bounds.
+    if (!p.type || !p.type->openArray) return false;
+    const KvScriptValue& v = ref.get();
+    if (v.t != KvVt::Array || !v.a || v.a->low == 0) return false;
+  }
   ref = KvVarRef();
   cell = p.mode == KvScriptParam::Mode::Out ? KvTypes::initial(p.type) : KvTypes::coerce(p.type, a.eval(f));
   ref.p = &cell;
@@ -180,8 +186,17 @@ KvScriptValue KvCallRoutineExpr::eval(KvFrame& f) {
   }
   KvScriptValue res = kvRunBody(*f.ctx, r, cells, link, refs);
   if (copied)
-    for (size_t i = 0; i < args.size() && i < np; ++i)
-      if (params[i].byRef() && refs[i].p == &cells[i]) args[i]->assign(f, std::move(cells[i]));
+    for (size_t i = 0; i < args.size() && i < np; ++i) {
+      if (!params[i].byRef() || refs[i].p != &cells[i]) continue;
+      if (params[i].type && params[i].type->openArray && cells[i].t == KvVt::Array && cells[i].a) {
+        const KvScriptValue now = args[i]->eval(f);
+        if (now.t == KvVt::Array && now.a && now.a->low != cells[i].a->low) {
+          detach(cells[i]);
+          cells[i].a->low = now.a->low;
+        }
+      }
+      args[i]->assign(f, std::move(cells[i]));
+    }
   return res;
 }
 

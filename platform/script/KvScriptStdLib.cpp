@@ -112,6 +112,15 @@ V fFormat(Ctx&, V* a, int) { return S(kvFormat(str(a[0]), variants(a[1]))); }
 V fFormatFloat(Ctx&, V* a, int) { return S(kvFormatFloat(str(a[0]), dbl(a[1]))); }
 V fFormatDateTime(Ctx&, V* a, int) { return S(kvFormatDateTime(str(a[0]), dbl(a[1]))); }
 V fCopy(Ctx&, V* a, int) {
+  if (a[0].t == KvVt::Array) {
+    // A dynamic array: Count elements from Index (counted from 0), within the array.
+    const std::vector<V> none;
+    const std::vector<V>& items = a[0].a ? a[0].a->items : none;
+    const qint64 n = qint64(items.size());
+    qint64 from = std::clamp<qint64>(num(a[1]), 0, n);
+    qint64 count = std::clamp<qint64>(num(a[2]), 0, n - from);
+    return V::fromArray(std::vector<V>(items.begin() + from, items.begin() + from + count));
+  }
   QString s = str(a[0]);
   qint64 idx = num(a[1]), cnt = num(a[2]);
   if (idx < 1) idx = 1;
@@ -358,7 +367,7 @@ const Fn kFunctions[] = {
     {"function Format(const Fmt: string; const Args: array of const): string", fFormat, "ctFormat"},
     {"function FormatFloat(const Format: string; Value: Extended): string", fFormatFloat, "ctFormat"},
     {"function FormatDateTime(const Format: string; DateTime: TDateTime): string", fFormatDateTime, "ctFormat"},
-    {"function Copy(S: string; Index, Count: Integer): string", fCopy, "ctString"},
+    {"function Copy(S: Variant; Index, Count: Integer): Variant", fCopy, "ctString"},
     {"function Pos(Substr: string; S: string): Integer", fPos, "ctString"},
     {"procedure Delete(var S: string; Index, Count: Integer)", fDelete, "ctString"},
     {"procedure Insert(Source: string; var S: string; Index: Integer)", fInsert, "ctString"},

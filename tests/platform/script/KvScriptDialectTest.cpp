@@ -136,6 +136,30 @@ const Case kNestedResult[] = {
 };
 INSTANTIATE_TEST_SUITE_P(NestedResult, Dialect, ::testing::ValuesIn(kNestedResult), caseName);
 
+// Open-array parameters count from 0 whatever the bounds of the array
+// passed; nil and Copy on dynamic arrays.
+const Case kOpenArrays[] = {
+    {"open array starts at zero",
+     "function Sum(const A: array of Integer): string; var i: Integer; begin Result := IntToStr(Low(A)) + '..' + IntToStr(High(A)) + ':'; for i := Low(A) to High(A) do Result := Result + IntToStr(A[i]); end;\n"
+     "var S: array[1..4] of Integer;\n"
+     "begin S[1] := 1; S[2] := 2; S[3] := 3; S[4] := 4; R := Sum(S) + ' ' + Sum([5, 6]) + ' ' + IntToStr(Length(S)); end.",
+     "0..3:1234 0..1:56 4"},
+    {"var open array writes through",
+     "procedure Twice(var A: array of Integer); var i: Integer; begin for i := 0 to High(A) do A[i] := A[i] * 2; end;\n"
+     "var S: array[1..3] of Integer;\n"
+     "begin S[1] := 1; S[2] := 2; S[3] := 3; Twice(S); R := IntToStr(S[1]) + IntToStr(S[2]) + IntToStr(S[3]); end.",
+     "246"},
+    {"nil empties a dynamic array",
+     "var D: array of Integer;\n"
+     "begin SetLength(D, 3); D := nil; R := Length(D); end.",
+     "0"},
+    {"Copy of a dynamic array",
+     "var D, E: array of Integer; i: Integer;\n"
+     "begin SetLength(D, 5); for i := 0 to 4 do D[i] := i * 10; E := Copy(D, 1, 3); R := IntToStr(Length(E)) + ':' + IntToStr(E[0]) + ',' + IntToStr(E[2]); E := Copy(D, 3, 10); R := R + ' ' + IntToStr(Length(E)) + ':' + IntToStr(E[1]); E[0] := 99; R := R + ' ' + IntToStr(D[3]); end.",
+     "3:10,30 2:40 30"},
+};
+INSTANTIATE_TEST_SUITE_P(OpenArrays, Dialect, ::testing::ValuesIn(kOpenArrays), caseName);
+
 struct BadCase {
   const char* name;
   const char* text;
