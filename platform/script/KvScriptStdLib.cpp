@@ -108,8 +108,41 @@ V fBoolToStr(Ctx&, V* a, int) {
   bool useText = KvSv::toBool(a[1]);
   return S(useText ? (b ? QStringLiteral("True") : QStringLiteral("False")) : (b ? QStringLiteral("-1") : QStringLiteral("0")));
 }
-V fFormat(Ctx&, V* a, int) { return S(kvFormat(str(a[0]), variants(a[1]))); }
-V fFormatFloat(Ctx&, V* a, int) { return S(kvFormatFloat(str(a[0]), dbl(a[1]))); }
+// A number for the formatters, which round doubles. A Currency is an exact
+// decimal of four places and must round from that decimal, half away from
+// zero (2.675 shows as 2,68 with two places), where the nearest double may lie
+// just below it: the double one step past it, away from zero, rounds as the
+// decimal does at every precision the formatters use (for values below
+// 2^53 / 10^4, where doubles still tell the four places apart).
+double shownNumber(const V& v) {
+  if (v.t != KvVt::Currency) return dbl(v);
+  const double x = double(v.i) / 10000.0;
+  if (v.i == 0) return x;
+  return std::nextafter(x, v.i > 0 ? HUGE_VAL : -HUGE_VAL);
+}
+V fFormat(Ctx&, V* a, int) {
+  QVariantList args = variants(a[1]);
+  if (a[1].t == KvVt::Array && a[1].a)
+    for (qsizetype k = 0; k < args.size(); ++k)
+      if (a[1].a->items[size_t(k)].t == KvVt::Currency) args[k] = shownNumber(a[1].a->items[size_t(k)]);
+  return S(kvFormat(str(a[0]), args));
+}
+V fFormatFloat(Ctx&, V* a, int) { return S(kvFormatFloat(str(a[0]), shownNumber(a[1]))); }
+V fCurrToStr(Ctx&, V* a, int) { return S(KvSv::toStr(V::fromCurrency(KvSv::toCurrency(a[0])))); }
+// FloatToStrF with the TFloatFormat values ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency.
+V fFloatToStrF(Ctx&, V* a, int) {
+  const double x = shownNumber(a[0]);
+  const qint64 precision = std::clamp<qint64>(num(a[2]), 1, 18);
+  const qint64 digits = std::clamp<qint64>(num(a[3]), 0, 18);
+  switch (num(a[1])) {
+    case 0: return S(kvFormat(QStringLiteral("%.*g"), {precision, x}));
+    case 1: return S(kvFormat(QStringLiteral("%.*e"), {precision, x}));
+    case 2: return S(kvFloatToStrFixed(x, int(digits)));
+    case 3: return S(kvFloatToStrNumber(x, int(digits)));
+    case 4: return S(kvFormat(QStringLiteral("%.*m"), {digits, x}));
+    default: KvRt::error(QStringLiteral("Nieprawidłowy format liczby"), QStringLiteral("EConvertError"));
+  }
+}
 V fFormatDateTime(Ctx&, V* a, int) { return S(kvFormatDateTime(str(a[0]), dbl(a[1]))); }
 V fCopy(Ctx&, V* a, int) {
   if (a[0].t == KvVt::Array) {
@@ -365,7 +398,9 @@ const Fn kFunctions[] = {
     {"function FloatToStr(Value: Extended): string", fFloatToStr, "ctConv"},
     {"function BoolToStr(B: Boolean; UseBoolStrs: Boolean = False): string", fBoolToStr, "ctConv"},
     {"function Format(const Fmt: string; const Args: array of const): string", fFormat, "ctFormat"},
-    {"function FormatFloat(const Format: string; Value: Extended): string", fFormatFloat, "ctFormat"},
+    {"function FormatFloat(const Format: string; Value: Variant): string", fFormatFloat, "ctFormat"},
+    {"function CurrToStr(Value: Currency): string", fCurrToStr, "ctConv"},
+    {"function FloatToStrF(Value: Variant; Format: TFloatFormat; Precision, Digits: Integer): string", fFloatToStrF, "ctFormat"},
     {"function FormatDateTime(const Format: string; DateTime: TDateTime): string", fFormatDateTime, "ctFormat"},
     {"function Copy(S: Variant; Index, Count: Integer): Variant", fCopy, "ctString"},
     {"function Pos(Substr: string; S: string): Integer", fPos, "ctString"},
@@ -630,6 +665,7 @@ void installList(KvScriptEngine& e) {
 }  // namespace
 
 void kvInstallStandardLibrary(KvScriptEngine& e) {
+  e.addEnum(QStringLiteral("TFloatFormat"), QStringLiteral("ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency"));
   for (const Fn& f : kFunctions)
     e.addNativeFunction(QLatin1String(f.syntax), f.fn, QLatin1String(f.category));
 

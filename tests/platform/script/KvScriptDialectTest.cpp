@@ -160,6 +160,27 @@ const Case kOpenArrays[] = {
 };
 INSTANTIATE_TEST_SUITE_P(OpenArrays, Dialect, ::testing::ValuesIn(kOpenArrays), caseName);
 
+// A Currency rounds from its exact decimal, half away from zero.
+const Case kCurrencyText[] = {
+    {"FormatFloat of a Currency",
+     "var C: Currency;\n"
+     "begin C := 2.675; R := FormatFloat('0.00', C); C := 600.275; R := R + ' ' + FormatFloat('0.00', C); C := -2.675; R := R + ' ' + FormatFloat('0.00', C) + ' ' + FormatFloat('0.00;(0.00)', C) + ' ' + FormatFloat('0', 2.5 + C * 0); end.",
+     "2,68 600,28 -2,68 (2,68) 3"},
+    {"Format of a Currency",
+     "var C: Currency;\n"
+     "begin C := 2.675; R := Format('%.2f|%.1f|%n', [C, C, C]); C := 600.275; R := R + ' ' + Format('%.2f', [C]); end.",
+     "2,68|2,7|2,68 600,28"},
+    {"CurrToStr and FloatToStrF of a Currency",
+     "var C: Currency;\n"
+     "begin C := 2.675; R := CurrToStr(C) + ' ' + FloatToStrF(C, ffFixed, 15, 2) + ' ' + FloatToStrF(C, ffNumber, 15, 2); end.",
+     "2,675 2,68 2,68"},
+    {"Currency mixed with Integer",
+     "var C, D: Currency; I: Integer;\n"
+     "begin C := 1.3375; I := 2; D := C * I; R := FormatFloat('0.00', D) + ' ' + FormatFloat('0.00', C * 2) + ' ' + FormatFloat('0.00', C + 1.3375); C := 0.1; R := R + ' ' + CurrToStr(C * 3 - 0.3) + ' ' + CurrToStr(C + I); end.",
+     "2,68 2,68 2,68 0 2,1"},
+};
+INSTANTIATE_TEST_SUITE_P(CurrencyText, Dialect, ::testing::ValuesIn(kCurrencyText), caseName);
+
 struct BadCase {
   const char* name;
   const char* text;
