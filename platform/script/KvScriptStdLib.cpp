@@ -181,8 +181,10 @@ V fInsert(Ctx&, V* a, int) {
   a[1] = S(s);
   return {};
 }
-V fUpperCase(Ctx&, V* a, int) { return S(str(a[0]).toUpper()); }
-V fLowerCase(Ctx&, V* a, int) { return S(str(a[0]).toLower()); }
+V fUpperCase(Ctx&, V* a, int) { return S(kvAsciiUpperCase(str(a[0]))); }
+V fLowerCase(Ctx&, V* a, int) { return S(kvAsciiLowerCase(str(a[0]))); }
+V fAnsiUpperCase(Ctx&, V* a, int) { return S(str(a[0]).toUpper()); }
+V fAnsiLowerCase(Ctx&, V* a, int) { return S(str(a[0]).toLower()); }
 V fTrim(Ctx&, V* a, int) {
   QString s = str(a[0]);
   qsizetype b = 0, e = s.size();
@@ -217,8 +219,8 @@ V fQuotedStr(Ctx&, V* a, int) {
   s.replace(QLatin1String("'"), QLatin1String("''"));
   return S(QLatin1Char('\'') + s + QLatin1Char('\''));
 }
-V fSameText(Ctx&, V* a, int) { return B(str(a[0]).compare(str(a[1]), Qt::CaseInsensitive) == 0); }
-V fCompareText(Ctx&, V* a, int) { return I(str(a[0]).compare(str(a[1]), Qt::CaseInsensitive)); }
+V fSameText(Ctx&, V* a, int) { return B(kvCompareTextAscii(str(a[0]), str(a[1])) == 0); }
+V fCompareText(Ctx&, V* a, int) { return I(kvCompareTextAscii(str(a[0]), str(a[1]))); }
 V fCompareStr(Ctx&, V* a, int) { return I(str(a[0]).compare(str(a[1]), Qt::CaseSensitive)); }
 V fStringOfChar(Ctx&, V* a, int) {
   QString c = str(a[0]);
@@ -408,8 +410,8 @@ const Fn kFunctions[] = {
     {"procedure Insert(Source: string; var S: string; Index: Integer)", fInsert, "ctString"},
     {"function UpperCase(const S: string): string", fUpperCase, "ctString"},
     {"function LowerCase(const S: string): string", fLowerCase, "ctString"},
-    {"function AnsiUpperCase(const S: string): string", fUpperCase, "ctString"},
-    {"function AnsiLowerCase(const S: string): string", fLowerCase, "ctString"},
+    {"function AnsiUpperCase(const S: string): string", fAnsiUpperCase, "ctString"},
+    {"function AnsiLowerCase(const S: string): string", fAnsiLowerCase, "ctString"},
     {"function Trim(const S: string): string", fTrim, "ctString"},
     {"function TrimLeft(const S: string): string", fTrimLeft, "ctString"},
     {"function TrimRight(const S: string): string", fTrimRight, "ctString"},
@@ -663,6 +665,29 @@ void installList(KvScriptEngine& e) {
 }
 
 }  // namespace
+
+QString kvAsciiUpperCase(QString s) {
+  for (QChar& c : s)
+    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
+  return s;
+}
+
+QString kvAsciiLowerCase(QString s) {
+  for (QChar& c : s)
+    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
+  return s;
+}
+
+int kvCompareTextAscii(const QString& a, const QString& b) {
+  const qsizetype n = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    char16_t x = a[i].unicode(), y = b[i].unicode();
+    if (x >= u'a' && x <= u'z') x = char16_t(x - 32);
+    if (y >= u'a' && y <= u'z') y = char16_t(y - 32);
+    if (x != y) return int(x) - int(y);
+  }
+  return int(a.size() - b.size());
+}
 
 void kvInstallStandardLibrary(KvScriptEngine& e) {
   e.addEnum(QStringLiteral("TFloatFormat"), QStringLiteral("ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency"));

@@ -181,6 +181,21 @@ const Case kCurrencyText[] = {
 };
 INSTANTIATE_TEST_SUITE_P(CurrencyText, Dialect, ::testing::ValuesIn(kCurrencyText), caseName);
 
+// SameText, CompareText, UpperCase and LowerCase know the case of A to Z only;
+// the Ansi forms change every letter.
+const Case kLetterCase[] = {
+    {"SameText compares only A to Z without case",
+     "begin R := BoolToStr(SameText('Łódź', 'łódź'), True) + ' ' + BoolToStr(SameText('Łódź', 'ŁÓDŹ'), True) + ' ' + BoolToStr(SameText('Łódź', 'ŁóDź'), True) + ' ' + BoolToStr(SameText('abc', 'ABC'), True) + ' ' + IntToStr(CompareText('ab', 'AB')); end.",
+     "False False True True 0"},
+    {"UpperCase and LowerCase change only A to Z",
+     "begin R := UpperCase('zażółć gęślą') + '|' + LowerCase('ZAŻÓŁĆ GĘŚLĄ'); end.",
+     "ZAżółć GęśLą|zaŻÓŁĆ gĘŚlĄ"},
+    {"AnsiUpperCase and AnsiLowerCase change every letter",
+     "begin R := AnsiUpperCase('zażółć gęślą') + '|' + AnsiLowerCase('ZAŻÓŁĆ GĘŚLĄ'); end.",
+     "ZAŻÓŁĆ GĘŚLĄ|zażółć gęślą"},
+};
+INSTANTIATE_TEST_SUITE_P(LetterCase, Dialect, ::testing::ValuesIn(kLetterCase), caseName);
+
 struct BadCase {
   const char* name;
   const char* text;
