@@ -523,7 +523,10 @@ KvExprP Compiler::identifier(bool statementStart) {
     try {
       // The name as declared outside, when it reads the same text.
       KvExprP outside = globalName(tk, upper);
-      if (p == end) node->outside = std::move(outside);
+      if (p == end) {
+        node->outsideIsData = dynamic_cast<KvCellExpr*>(outside.get()) != nullptr;
+        node->outside = std::move(outside);
+      }
     } catch (const KvCompileError&) {
     }
     p = end;

@@ -39,7 +39,11 @@ void writeBack(KvFrame& f, const KvScriptSignature* sig, std::vector<KvExprP>& a
 QVariantList toVariants(const std::vector<KvScriptValue>& vals) {
   QVariantList list;
   list.reserve(qsizetype(vals.size()));
-  for (const auto& v : vals) list.append(KvSv::toVariant(v));
+  for (const auto& v : vals) {
+    // A freed object is an error, never a nil for the host.
+    if (v.t == KvVt::Object && v.objSet && !v.o) [[unlikely]] KvSv::toObject(v);
+    list.append(KvSv::toVariant(v));
+  }
   return list;
 }
 

@@ -6,13 +6,23 @@
 using Op = KvSv::Op;
 using namespace KvNode;
 
+// A nil object cannot tell whether it has the member: a variable or constant
+// outside of that name is not taken for it (that would silently read or write
+// the wrong thing); the access to nil is the error. Routines outside stay
+// callable.
 KvExpr* KvWithMemberExpr::pick(KvFrame& f) {
+  bool nilObject = false;
   for (auto& m : members) {
     const KvScriptValue* v = m->obj->peek(f);
     QObject* o = v ? KvSv::toObject(*v) : nullptr;
-    if (o && m->servedBy(*f.ctx, o)) return m.get();
+    if (!o) {
+      nilObject = true;
+      continue;
+    }
+    if (m->servedBy(*f.ctx, o)) return m.get();
   }
-  if (outside) return outside.get();
+  if (outside && !(nilObject && outsideIsData)) return outside.get();
+  if (nilObject) KvRt::error(QStringLiteral("Obiekt jest nil (%1)").arg(name), QStringLiteral("EAccessViolation"));
   KvRt::error(QStringLiteral("Nieznany identyfikator: '%1'").arg(name));
 }
 

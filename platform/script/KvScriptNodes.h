@@ -257,6 +257,7 @@ struct KvWithMemberExpr final : KvExpr {
   QString name;
   std::vector<std::unique_ptr<KvMemberExpr>> members;  // one per object, innermost first
   KvExprP outside;                                      // nullptr when nothing outside has the name
+  bool outsideIsData = false;                           // `outside` is a variable or constant
   KvExpr* pick(KvFrame& f);
   KvScriptValue eval(KvFrame& f) override { return pick(f)->eval(f); }
   bool assignable() const override { return true; }

@@ -196,6 +196,16 @@ const Case kLetterCase[] = {
 };
 INSTANTIATE_TEST_SUITE_P(LetterCase, Dialect, ::testing::ValuesIn(kLetterCase), caseName);
 
+// CommaText writes an empty item as nothing between commas; a list of one
+// empty item as "".
+const Case kStringLists[] = {
+    {"CommaText of empty items",
+     "var L: TStringList;\n"
+     "begin L := TStringList.Create; L.Add('a'); L.Add(''); L.Add('b'); R := L.CommaText; L.Clear; L.Add(''); R := R + ' ' + L.CommaText; L.Add(''); R := R + ' ' + L.CommaText; L.Clear; R := R + ' [' + L.CommaText + '] '; L.Add('a b'); L.Add('c'); R := R + L.CommaText; L.Free; end.",
+     "a,,b \"\" , [] \"a b\",c"},
+};
+INSTANTIATE_TEST_SUITE_P(StringLists, Dialect, ::testing::ValuesIn(kStringLists), caseName);
+
 struct BadCase {
   const char* name;
   const char* text;
