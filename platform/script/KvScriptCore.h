@@ -14,6 +14,7 @@
 #include <QtCore/QObject>
 
 #include <exception>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -110,6 +111,7 @@ struct KvScriptEngineData {
   QString errorMessage;
   int errorLine = 0, errorCol = 0;
   int maxDepth = 1000;
+  qint64 stepBudget = 0;  // statements and loop turns one run may take; 0: no limit
   bool isStdLib = false;  // the built-in library ends every chain
   std::function<QString(const std::exception&)> classifier;
   // Parent of the objects the script owns (see KvScriptEngine::adopt).
@@ -136,6 +138,7 @@ struct KvScriptCtx {
   KvScriptEngine* engine() const { return data->self; }
   int depth = 0;
   int maxDepth = 1000;
+  qint64 stepsLeft = std::numeric_limits<qint64>::max();  // see KvScriptEngine::setStepBudget
   int line = 0, col = 0;  // statement being executed
   std::vector<std::exception_ptr> handling;  // exceptions whose except blocks run
 
@@ -282,6 +285,8 @@ QMetaProperty kvScriptProperty(const QMetaObject* meta, const QString& name);
 // --- run-time services shared by the nodes and the library ---------------
 namespace KvRt {
 [[noreturn]] void error(const QString& message, const QString& className = QStringLiteral("Exception"));
+// Raised when a run has taken every step of its budget.
+[[noreturn]] void budgetSpent(KvScriptCtx& ctx);
 // Runs a compiled routine with the given argument values (already coerced);
 // by-reference results are left in args.
 KvScriptValue callRoutine(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* args, int count);

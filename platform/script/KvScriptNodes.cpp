@@ -455,6 +455,7 @@ KvFlow KvForStmt::exec(KvFrame& f) {
   if (!p) KvRt::error(QStringLiteral("Nieprawidłowa zmienna pętli"));
   if (down ? x < y : x > y) return KvFlow::Normal;
   for (qint64 i = x;; down ? --i : ++i) {  // stops at y itself, so y = High(Int64) cannot overflow
+    kvStep(f);
     if (chars) *p = KvScriptValue::fromString(QString(QChar(char16_t(i))));
     else if (bools) *p = KvScriptValue::fromBool(i != 0);
     else if (p->t == KvVt::Int) p->i = i;
@@ -470,6 +471,7 @@ KvFlow KvForStmt::exec(KvFrame& f) {
 KvFlow KvWhileStmt::exec(KvFrame& f) {
   kvMark(f, this);
   while (cond->evalBool(f)) {
+    kvStep(f);
     KvFlow fl = body ? kvExec(*body, f) : KvFlow::Normal;
     if (fl == KvFlow::Break) break;
     if (fl == KvFlow::Exit) return fl;
@@ -480,6 +482,7 @@ KvFlow KvWhileStmt::exec(KvFrame& f) {
 KvFlow KvRepeatStmt::exec(KvFrame& f) {
   kvMark(f, this);
   for (;;) {
+    kvStep(f);
     for (auto& s : body) {
       KvFlow fl = s->exec(f);
       if (fl == KvFlow::Break) return KvFlow::Normal;
@@ -610,6 +613,12 @@ KvFlow KvSetLengthStmt::exec(KvFrame& f) {
 namespace KvRt {
 
 void error(const QString& message, const QString& className) { throw KvScriptError(message, className); }
+
+void budgetSpent(KvScriptCtx& ctx) {
+  ctx.stepsLeft = -1;  // every further step raises again, also inside except blocks
+  error(QStringLiteral("Skrypt przekroczył dozwoloną liczbę kroków (%1)").arg(ctx.data->stepBudget),
+        QStringLiteral("EOutOfResources"));
+}
 
 QString classNameOf(const QObject* obj) {
   if (!obj) return QStringLiteral("nil");

@@ -304,9 +304,15 @@ struct KvIntrinsicExpr final : KvExpr {
 
 // --- statements -------------------------------------------------------------
 
+// One step of the run's budget: every statement and every turn of a loop.
+KV_HOT void kvStep(KvFrame& f) {
+  if (--f.ctx->stepsLeft < 0) [[unlikely]] KvRt::budgetSpent(*f.ctx);
+}
+
 inline void kvMark(KvFrame& f, const KvStmt* s) {
   f.ctx->line = s->line;
   f.ctx->col = s->col;
+  kvStep(f);
 }
 
 struct KvExprStmt final : KvStmt {

@@ -96,3 +96,42 @@ TEST(ScriptSafety, RecompileFromInsideTheRunningScript) {
   EXPECT_EQ(e.callFunction(QStringLiteral("Run")).toString(), QStringLiteral("new"));
   EXPECT_FALSE(e.findLocal(QStringLiteral("Helper")).has_value());
 }
+
+// A host that runs texts it cannot trust gives them a step budget: endless
+// loops end in a script error, also when the script catches it; without a
+// budget (the default) long loops run as they always did.
+TEST(ScriptSafety, StepBudgetEndsEndlessLoops) {
+  const char* endless[] = {
+      "begin while True do ; end.",
+      "begin repeat until False; end.",
+      "var i: Integer; begin for i := 0 to MaxInt do ; end.",
+      "begin while True do try raise Exception.Create('x'); except end; end.",
+      "begin try while True do ; except end; R := 1; end.",
+      "procedure P; begin P; end; begin while True do try P; except end; end.",
+  };
+  for (const char* text : endless) {
+    KvScriptEngine e;
+    e.addVariable(QStringLiteral("R"), QStringLiteral("Variant"), 0);
+    e.setStepBudget(10000);
+    e.setText(QString::fromLatin1(text));
+    ASSERT_TRUE(e.compile()) << text << ": " << e.errorMessage().toStdString();
+    try {
+      e.execute();
+      ADD_FAILURE() << text << " ran to its end";
+    } catch (const KvScriptError& err) {
+      EXPECT_EQ(err.className(), QStringLiteral("EOutOfResources")) << text;
+    }
+    EXPECT_EQ(e.variable(QStringLiteral("R")).toInt(), 0) << text;
+  }
+
+  KvScriptEngine e;
+  EXPECT_EQ(e.stepBudget(), 0);
+  e.setText(QStringLiteral("function Count: Integer; var i: Integer; begin for i := 1 to 200000 do Result := Result + 1; end;\nbegin end."));
+  ASSERT_TRUE(e.compile());
+  EXPECT_EQ(e.callFunction(QStringLiteral("Count")).toInt(), 200000);
+  e.setStepBudget(1000);
+  EXPECT_THROW(e.callFunction(QStringLiteral("Count")), KvScriptError);
+  e.setStepBudget(1000000);  // each run gets the whole budget
+  EXPECT_EQ(e.callFunction(QStringLiteral("Count")).toInt(), 200000);
+  EXPECT_EQ(e.callFunction(QStringLiteral("Count")).toInt(), 200000);
+}
