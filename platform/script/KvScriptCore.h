@@ -176,24 +176,36 @@ class KvFrameStorage {
   int m_count = 0;
 };
 
-// What a var or out parameter stands for: the caller's variable (its storage
-// outlives the call) or an element of an array. An element is held weakly: when
-// the array is replaced or emptied meanwhile, using the parameter raises an
-// error instead of reaching freed storage.
-struct KvVarRef {
-  KvScriptValue* p = nullptr;
+// An array element a var or out parameter stands for. The array is held
+// weakly: when it is replaced or emptied meanwhile, using the parameter raises
+// an error instead of reaching freed storage.
+struct KvVarRefElement {
   std::weak_ptr<KvScriptArray> arr;
   qint64 index = 0;
-  std::shared_ptr<KvVarCell> cell;  // keeps a global variable's cell for the call
-  KV_HOT KvScriptValue& get() const { return p ? *p : element(); }
-  KvScriptValue& element() const;
 };
 
-// The references of one call's var and out parameters: on the C++ stack for
-// small routines.
+// What one call keeps for its var and out parameters beyond plain storage (the
+// cells of global variables, the elements of arrays); made on first need.
+struct KvVarRefKeep {
+  std::vector<std::shared_ptr<KvVarCell>> cells;
+  std::vector<std::unique_ptr<KvVarRefElement>> elements;
+};
+using KvVarRefKeepP = std::unique_ptr<KvVarRefKeep>;
+
+// What a var or out parameter stands for: the caller's storage (which outlives
+// the call), or an array element.
+// Left uninitialised in a call's storage: binding sets it.
+struct KvVarRef {
+  KvScriptValue* p;
+  const KvVarRefElement* element;
+  KV_HOT KvScriptValue& get() const { return p ? *p : elementValue(); }
+  KvScriptValue& elementValue() const;
+};
+
+// The references of one call, by parameter index: on the C++ stack for small routines.
 class KvVarRefStorage {
  public:
-  explicit KvVarRefStorage(int count) {
+  KV_HOT explicit KvVarRefStorage(int count) {  // NOLINT(cppcoreguidelines-pro-type-member-init)
     if (count > kInline) {
       m_heap = std::make_unique<KvVarRef[]>(size_t(count));
       m_refs = m_heap.get();
@@ -204,7 +216,7 @@ class KvVarRefStorage {
   KvVarRef* refs() { return m_refs; }
 
  private:
-  static constexpr int kInline = 4;
+  static constexpr int kInline = 8;
   KvVarRef m_inline[kInline];
   std::unique_ptr<KvVarRef[]> m_heap;
   KvVarRef* m_refs = m_inline;
@@ -247,7 +259,8 @@ struct KvExpr {
   // The storage a var parameter stands for, when the expression has one
   // (variables, var parameters, array elements); false otherwise (properties),
   // then the argument is copied in and written back after the call.
-  virtual bool bindRef(KvFrame&, KvVarRef&) { return false; }
+  // `keep` holds what the reference needs beyond the call's frames.
+  virtual bool bindRef(KvFrame&, KvVarRef&, KvVarRefKeepP& /*keep*/) { return false; }
   virtual bool isConstant() const { return false; }
 };
 using KvExprP = std::unique_ptr<KvExpr>;

@@ -64,8 +64,9 @@ bool callFits(const KvScriptSignature& now, const std::vector<KvExprP>& args) {
 
 }  // namespace KvNode
 
-KvScriptValue& KvVarRef::element() const {
-  std::shared_ptr<KvScriptArray> a = arr.lock();
+KvScriptValue& KvVarRef::elementValue() const {
+  std::shared_ptr<KvScriptArray> a = element->arr.lock();
+  const qint64 index = element->index;
   if (!a || index < 0 || index >= qint64(a->items.size()))
     KvRt::error(QStringLiteral("Element tablicy przekazany przez referencję już nie istnieje"),
                 QStringLiteral("ERangeError"));
@@ -83,8 +84,9 @@ bool kvManaged(const KvTypeP& t) {
 
 // Binds a var or out argument to `ref`; true when it has no storage of its own
 // and was copied into `cell` instead (written back after the call).
-static bool kvBindArgument(KvFrame& f, KvExpr& a, const KvScriptParam& p, KvVarRef& ref, KvScriptValue& cell) {
-  if (a.bindRef(f, ref)) {
+static bool kvBindArgument(KvFrame& f, KvExpr& a, const KvScriptParam& p, KvVarRef& ref, KvScriptValue& cell,
+                           KvVarRefKeepP& keep) {
+  if (a.bindRef(f, ref, keep)) {
     // An open array over an array that does not count from 0 works on a copy
     // that does; the copy goes back with the array's own bounds.
     if (!p.type || !p.type->openArray) return false;
@@ -169,6 +171,7 @@ KvScriptValue KvCallRoutineExpr::eval(KvFrame& f) {
   // one (a property) is copied in and written back after the call.
   KvVarRefStorage refStore{int(np)};
   KvVarRef* refs = refStore.refs();
+  KvVarRefKeepP refKeep;
   bool copied = false;
   for (size_t i = 0; i < np; ++i) {
     const KvScriptParam& p = params[i];
@@ -179,10 +182,12 @@ KvScriptValue KvCallRoutineExpr::eval(KvFrame& f) {
     }
     KvExpr& a = *args[i];
     if (!p.byRef()) {
-      cells[i] = KvTypes::coerce(p.type, a.eval(f));
+      qint64 v;
+      if (kvIntOf(a, f, v)) cells[i] = KvTypes::coerce(p.type, KvScriptValue::fromInt(v));
+      else cells[i] = KvTypes::coerce(p.type, a.eval(f));
       continue;
     }
-    if (kvBindArgument(f, a, p, refs[i], cells[i])) {
+    if (kvBindArgument(f, a, p, refs[i], cells[i], refKeep)) {
       copied = true;
       continue;
     }

@@ -339,7 +339,7 @@ void KvIndexExpr::assign(KvFrame& f, KvScriptValue v) {
   def.member->method(o, def.cls, def.member->name.toUpper() + QStringLiteral(".SET"), ca);
 }
 
-bool KvIndexExpr::bindRef(KvFrame& f, KvVarRef& out) {
+bool KvIndexExpr::bindRef(KvFrame& f, KvVarRef& out, KvVarRefKeepP& keep) {
   std::vector<KvScriptValue> idx;
   idx.reserve(index.size());
   for (auto& e : index) idx.push_back(e->eval(f));
@@ -353,8 +353,10 @@ bool KvIndexExpr::bindRef(KvFrame& f, KvVarRef& out) {
   const qint64 k = KvSv::toInt(last) - cur->a->low;
   if (k < 0 || k >= qint64(cur->a->items.size()))
     KvRt::error(QStringLiteral("Błąd sprawdzania zakresu"), QStringLiteral("ERangeError"));
-  out.arr = cur->a;
-  out.index = k;
+  if (!keep) keep = std::make_unique<KvVarRefKeep>();
+  keep->elements.push_back(std::make_unique<KvVarRefElement>(KvVarRefElement{cur->a, k}));
+  out.p = nullptr;
+  out.element = keep->elements.back().get();
   return true;
 }
 
@@ -401,8 +403,19 @@ KvScriptValue KvIntrinsicExpr::eval(KvFrame& f) {
 
 KvFlow KvAppendStmt::exec(KvFrame& f) {
   kvMark(f, this);
-  KvScriptValue r = value->eval(f);
+  // A constant or local added is read in place (nothing runs between that and the target's storage).
+  const KvScriptValue* rp = value->localSlot >= 0 || value->constValue ? kvPeekFast(*value, f) : nullptr;
+  KvScriptValue own;
+  if (!rp) {
+    own = value->eval(f);
+    rp = &own;
+  }
   KvScriptValue* p = target->ref(f);
+  if (rp == p) {  // s := s + s
+    own = *p;
+    rp = &own;
+  }
+  const KvScriptValue& r = *rp;
   if (p && p->t == KvVt::String && r.t == KvVt::String) {
     p->s += r.s;
     return KvFlow::Normal;

@@ -29,7 +29,7 @@ struct KvLocalExpr final : KvExpr {
   KvScriptValue* ref(KvFrame& f) override { return &f.cells[slot]; }
   bool assignable() const override { return writable; }
   void assign(KvFrame& f, KvScriptValue v) override { f.cells[slot] = KvTypes::coerce(type, std::move(v)); }
-  bool bindRef(KvFrame& f, KvVarRef& out) override {
+  bool bindRef(KvFrame& f, KvVarRef& out, KvVarRefKeepP&) override {
     out.p = &f.cells[slot];
     return writable;
   }
@@ -53,7 +53,7 @@ struct KvOuterLocalExpr final : KvExpr {
   KvScriptValue* ref(KvFrame& f) override { return &cell(f); }
   bool assignable() const override { return writable; }
   void assign(KvFrame& f, KvScriptValue v) override { cell(f) = KvTypes::coerce(type, std::move(v)); }
-  bool bindRef(KvFrame& f, KvVarRef& out) override {
+  bool bindRef(KvFrame& f, KvVarRef& out, KvVarRefKeepP&) override {
     out.p = &cell(f);
     return writable;
   }
@@ -81,8 +81,8 @@ struct KvRefParamExpr final : KvExpr {
     KvScriptValue c = KvTypes::coerce(type, std::move(v));
     target(f).get() = std::move(c);
   }
-  bool bindRef(KvFrame& f, KvVarRef& out) override {
-    out = target(f);
+  bool bindRef(KvFrame& f, KvVarRef& out, KvVarRefKeepP&) override {
+    out = target(f);  // what the outer call keeps outlives this call
     return true;
   }
 };
@@ -113,11 +113,12 @@ struct KvCellExpr final : KvExpr {
   }
   bool assignable() const override { return writable; }
   void assign(KvFrame&, KvScriptValue v) override;
-  bool bindRef(KvFrame&, KvVarRef& out) override {
+  bool bindRef(KvFrame&, KvVarRef& out, KvVarRefKeepP& keep) override {
     KvVarCell& c = live();
     if (c.readOnly) return false;
+    if (!keep) keep = std::make_unique<KvVarRefKeep>();
+    keep->cells.push_back(cell);  // a recompile during the call must not free it
     out.p = &c.v;
-    out.cell = cell;
     return true;
   }
 };
@@ -284,7 +285,7 @@ struct KvIndexExpr final : KvExpr {
   // An object's default property can be written through a read-only reference.
   bool assignable() const override { return true; }
   void assign(KvFrame& f, KvScriptValue v) override;
-  bool bindRef(KvFrame& f, KvVarRef& out) override;
+  bool bindRef(KvFrame& f, KvVarRef& out, KvVarRefKeepP& keep) override;
 };
 
 // TFoo.Create(args)
