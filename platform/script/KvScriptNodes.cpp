@@ -417,6 +417,7 @@ KvFlow KvAppendStmt::exec(KvFrame& f) {
   }
   const KvScriptValue& r = *rp;
   if (p && p->t == KvVt::String && r.t == KvVt::String) {
+    kvCharge(f, r.s.size());
     p->s += r.s;
     return KvFlow::Normal;
   }
@@ -605,6 +606,7 @@ KvFlow KvSetLengthStmt::exec(KvFrame& f) {
   qint64 n = KvSv::toInt(length->eval(f));
   if (n < 0) n = 0;
   if (n > (qint64(1) << 26)) KvRt::error(QStringLiteral("Błąd sprawdzania zakresu"), QStringLiteral("ERangeError"));
+  kvCharge(f, n);
   KvScriptValue* p = target->ref(f);
   if (!p) KvRt::error(QStringLiteral("Wymagana zmienna"));
   KvTypeP t = target->type;

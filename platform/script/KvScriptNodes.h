@@ -310,6 +310,13 @@ KV_HOT void kvStep(KvFrame& f) {
   if (--f.ctx->stepsLeft < 0) [[unlikely]] KvRt::budgetSpent(*f.ctx);
 }
 
+// Work that grows with the size of what it makes (a text appended to, an array
+// sized) takes one step per 64 characters or elements besides its own.
+inline void kvCharge(KvFrame& f, qint64 units) {
+  f.ctx->stepsLeft -= units / 64;
+  if (f.ctx->stepsLeft < 0) [[unlikely]] KvRt::budgetSpent(*f.ctx);
+}
+
 inline void kvMark(KvFrame& f, const KvStmt* s) {
   f.ctx->line = s->line;
   f.ctx->col = s->col;

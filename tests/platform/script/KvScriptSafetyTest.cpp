@@ -108,6 +108,9 @@ TEST(ScriptSafety, StepBudgetEndsEndlessLoops) {
       "begin while True do try raise Exception.Create('x'); except end; end.",
       "begin try while True do ; except end; R := 1; end.",
       "procedure P; begin P; end; begin while True do try P; except end; end.",
+      // Work that grows with its size counts by its size.
+      "var a: array of Integer; begin SetLength(a, 49673033); R := 1; end.",
+      "var s: string; begin s := 'x'; while True do s := s + s; end.",
   };
   for (const char* text : endless) {
     KvScriptEngine e;
@@ -134,4 +137,38 @@ TEST(ScriptSafety, StepBudgetEndsEndlessLoops) {
   e.setStepBudget(1000000);  // each run gets the whole budget
   EXPECT_EQ(e.callFunction(QStringLiteral("Count")).toInt(), 200000);
   EXPECT_EQ(e.callFunction(QStringLiteral("Count")).toInt(), 200000);
+}
+
+// A var parameter standing for an array element: the array grown meanwhile
+// still holds the element; the array emptied or replaced makes the parameter an
+// error, never a write into freed storage.
+TEST(ScriptSafety, VarParameterOfAnArrayElement) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"var A: array of Integer;\nprocedure P(var X: Integer); begin SetLength(A, 1000); A[999] := 7; X := 5; end;\n"
+       "begin SetLength(A, 3); P(A[1]); R := IntToStr(A[1]) + IntToStr(A[999]); end.",
+       "57"},
+      {"var A: array of Integer;\nprocedure P(var X: Integer); begin A := nil; X := 5; end;\n"
+       "begin SetLength(A, 3); P(A[1]); end.",
+       "ERangeError"},
+      {"var A, B: array of Integer;\nprocedure P(var X: Integer); begin SetLength(B, 2); A := B; X := 5; end;\n"
+       "begin SetLength(A, 3); P(A[1]); end.",
+       "ERangeError"},
+  };
+  for (const Case& c : cases) {
+    KvScriptEngine e;
+    e.addVariable(QStringLiteral("R"), QStringLiteral("Variant"));
+    e.setText(QString::fromLatin1(c.text));
+    ASSERT_TRUE(e.compile()) << c.text << ": " << e.errorMessage().toStdString();
+    QString got;
+    try {
+      e.execute();
+      got = e.variable(QStringLiteral("R")).toString();
+    } catch (const KvScriptError& err) {
+      got = err.className();
+    }
+    EXPECT_EQ(got.toStdString(), std::string(c.expected)) << c.text;
+  }
 }
