@@ -65,6 +65,11 @@ const Case kReferenceParameters[] = {
      "procedure P(out A: Integer; var B: Integer); begin A := 3; B := B + A; end;\n"
      "begin X := 1; P(X, X); R := X; end.",
      "6"},
+    {"out clears a text, not an integer",
+     "var X: Integer; S: string;\n"
+     "procedure P(out A: Integer; out T: string); begin R := IntToStr(A) + '[' + T + ']'; A := 1; T := 'n'; end;\n"
+     "begin X := 5; S := 'old'; P(X, S); R := R + ' ' + IntToStr(X) + S; end.",
+     "5[] 1n"},
     {"array element passed twice",
      "var A: array[0..2] of Integer;\n"
      "procedure Both(var X, Y: Integer); begin X := X + 1; Y := Y * 10; end;\n"
