@@ -66,6 +66,13 @@ struct KvRefParamExpr final : KvExpr {
   KvRefParamExpr(int h, int i, KvTypeP t) : hops(h), index(i) {
     type = std::move(t);
     peekable = true;
+    pureInt = true;  // reading it has no side effects: integer operators may read it directly
+  }
+  bool evalInt(KvFrame& f, qint64& out) override {
+    const KvScriptValue& v = target(f).get();
+    if (v.t != KvVt::Int) return false;
+    out = v.i;
+    return true;
   }
   KV_HOT KvVarRef& target(KvFrame& f) const {
     KvFrame* fr = &f;
