@@ -1,8 +1,9 @@
 // The script engine against the same three programs in C++ (the floor) and in
 // Lua 5.4 (a mature interpreter, run as `lua5.4` and timed inside Lua):
-// recursive fib(27), a string-building loop and a 1,000,000-iteration
-// arithmetic loop. After the table it prints script/Lua for each program
-// (the engine's goal: at most 1.5).
+// recursive fib(27), a string-building loop, a 1,000,000-iteration
+// arithmetic loop and 1,000,000 calls of a routine with var parameters (in Lua
+// the routine returns the new values). After the table it prints script/Lua
+// for each program (the engine's goal: at most 1.5).
 
 #include "platform/script/KvScriptEngine.h"
 
@@ -40,6 +41,21 @@ begin
   Result := x;
 end;
 
+procedure Accum(var Total, Count: Integer; N: Integer);
+begin
+  Total := (Total + N * 3) mod 1000003;
+  Count := Count + 1;
+end;
+
+function VarCalls(n: Integer): Integer;
+var t, c, i: Integer;
+begin
+  t := 0;
+  c := 0;
+  for i := 1 to n do Accum(t, c, i);
+  Result := t + c;
+end;
+
 begin end.
 )";
 
@@ -55,10 +71,17 @@ local function arith(n)
   for i = 1, n do x = (x + i * 3) % 1000003 end
   return x
 end
+local function accum(total, count, n) return (total + n * 3) % 1000003, count + 1 end
+local function varcalls(n)
+  local t, c = 0, 0
+  for i = 1, n do t, c = accum(t, c, i) end
+  return t + c
+end
 local which = arg[1]
 local t0 = os.clock()
 local r
-if which == "fib" then r = fib(27) elseif which == "build" then r = build(1000000) else r = arith(1000000) end
+if which == "fib" then r = fib(27) elseif which == "build" then r = build(1000000)
+elseif which == "varcalls" then r = varcalls(1000000) else r = arith(1000000) end
 io.write(string.format("%.9f %d\n", os.clock() - t0, r))
 )";
 
@@ -84,6 +107,7 @@ void scriptCall(benchmark::State& state, const char* name, int arg) {
 void Script_Fib27(benchmark::State& s) { scriptCall(s, "Fib", 27); }
 void Script_StringBuild1M(benchmark::State& s) { scriptCall(s, "Build", 1000000); }
 void Script_Arith1M(benchmark::State& s) { scriptCall(s, "Arith", 1000000); }
+void Script_VarCalls1M(benchmark::State& s) { scriptCall(s, "VarCalls", 1000000); }
 
 int cppFib(int n) { return n < 2 ? n : cppFib(n - 1) + cppFib(n - 2); }
 
@@ -115,6 +139,21 @@ void Cpp_Arith1M(benchmark::State& state) {
   }
 }
 
+[[gnu::noinline]] void cppAccum(long long& total, long long& count, long long n) {
+  total = (total + n * 3) % 1000003;
+  count = count + 1;
+}
+
+void Cpp_VarCalls1M(benchmark::State& state) {
+  for (auto _ : state) {
+    long long t = 0, c = 0;
+    int n = 1000000;
+    benchmark::DoNotOptimize(n);
+    for (long long i = 1; i <= n; ++i) cppAccum(t, c, i);
+    benchmark::DoNotOptimize(t + c);
+  }
+}
+
 void luaRun(benchmark::State& state, const char* which) {
   static std::string path = [] {
     std::string p = "/tmp/kv_bench_script.lua";
@@ -139,6 +178,7 @@ void luaRun(benchmark::State& state, const char* which) {
 void Lua_Fib27(benchmark::State& s) { luaRun(s, "fib"); }
 void Lua_StringBuild1M(benchmark::State& s) { luaRun(s, "build"); }
 void Lua_Arith1M(benchmark::State& s) { luaRun(s, "arith"); }
+void Lua_VarCalls1M(benchmark::State& s) { luaRun(s, "varcalls"); }
 
 }  // namespace
 
@@ -155,6 +195,9 @@ BENCHMARK(Lua_StringBuild1M)->Unit(benchmark::kMillisecond)->UseManualTime()->It
 BENCHMARK(Cpp_Arith1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(Script_Arith1M)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true)->ComputeStatistics("min", fastest);
 BENCHMARK(Lua_Arith1M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5)->DisplayAggregatesOnly(true)->ComputeStatistics("min", fastest);
+BENCHMARK(Cpp_VarCalls1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(Script_VarCalls1M)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true)->ComputeStatistics("min", fastest);
+BENCHMARK(Lua_VarCalls1M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5)->DisplayAggregatesOnly(true)->ComputeStatistics("min", fastest);
 
 namespace {
 
@@ -186,7 +229,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;  // plain text, no colours
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  for (const char* row : {"Fib27", "StringBuild1M", "Arith1M"}) {
+  for (const char* row : {"Fib27", "StringBuild1M", "Arith1M", "VarCalls1M"}) {
     auto script = reporter.ms.find(std::string("Script_") + row);
     auto lua = reporter.ms.find(std::string("Lua_") + row);
     if (script == reporter.ms.end()) continue;

@@ -14,6 +14,7 @@
 #include <QtCore/QObject>
 
 #include <exception>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -110,6 +111,7 @@ struct KvScriptEngineData {
   QString errorMessage;
   int errorLine = 0, errorCol = 0;
   int maxDepth = 1000;
+  qint64 stepBudget = 0;  // statements and loop turns one run may take; 0: no limit
   bool isStdLib = false;  // the built-in library ends every chain
   std::function<QString(const std::exception&)> classifier;
   // Parent of the objects the script owns (see KvScriptEngine::adopt).
@@ -136,6 +138,7 @@ struct KvScriptCtx {
   KvScriptEngine* engine() const { return data->self; }
   int depth = 0;
   int maxDepth = 1000;
+  qint64 stepsLeft = std::numeric_limits<qint64>::max();  // see KvScriptEngine::setStepBudget
   int line = 0, col = 0;  // statement being executed
   std::vector<std::exception_ptr> handling;  // exceptions whose except blocks run
 
@@ -173,10 +176,57 @@ class KvFrameStorage {
   int m_count = 0;
 };
 
+// An array element a var or out parameter stands for. The array is held
+// weakly: when it is replaced or emptied meanwhile, using the parameter raises
+// an error instead of reaching freed storage.
+struct KvVarRefElement {
+  std::weak_ptr<KvScriptArray> arr;
+  qint64 index = 0;
+};
+
+// What one call keeps for its var and out parameters beyond plain storage (the
+// cells of global variables, the elements of arrays); made on first need.
+struct KvVarRefKeep {
+  std::vector<std::shared_ptr<KvVarCell>> cells;
+  std::vector<std::unique_ptr<KvVarRefElement>> elements;
+};
+using KvVarRefKeepP = std::unique_ptr<KvVarRefKeep>;
+
+// What a var or out parameter stands for: the caller's storage (which outlives
+// the call), or an array element.
+// Left uninitialised in a call's storage: binding sets it.
+struct KvVarRef {
+  KvScriptValue* p;
+  const KvVarRefElement* element;
+  KV_HOT KvScriptValue& get() const { return p ? *p : elementValue(); }
+  KvScriptValue& elementValue() const;
+};
+
+// The references of one call, by parameter index: on the C++ stack for small routines.
+class KvVarRefStorage {
+ public:
+  KV_HOT explicit KvVarRefStorage(int count) {  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    if (count > kInline) {
+      m_heap = std::make_unique<KvVarRef[]>(size_t(count));
+      m_refs = m_heap.get();
+    }
+  }
+  KvVarRefStorage(const KvVarRefStorage&) = delete;
+  KvVarRefStorage& operator=(const KvVarRefStorage&) = delete;
+  KvVarRef* refs() { return m_refs; }
+
+ private:
+  static constexpr int kInline = 8;
+  KvVarRef m_inline[kInline];
+  std::unique_ptr<KvVarRef[]> m_heap;
+  KvVarRef* m_refs = m_inline;
+};
+
 struct KvFrame {
   KvScriptValue* cells = nullptr;
   KvScriptCtx* ctx = nullptr;
   KvFrame* outer = nullptr;  // frame of the enclosing routine (nested routines)
+  KvVarRef* refs = nullptr;  // by parameter index, for var and out parameters
 };
 
 
@@ -206,6 +256,11 @@ struct KvExpr {
   virtual KvScriptValue* ref(KvFrame&) { return nullptr; }
   virtual bool assignable() const { return false; }
   virtual void assign(KvFrame& f, KvScriptValue v);
+  // The storage a var parameter stands for, when the expression has one
+  // (variables, var parameters, array elements); false otherwise (properties),
+  // then the argument is copied in and written back after the call.
+  // `keep` holds what the reference needs beyond the call's frames.
+  virtual bool bindRef(KvFrame&, KvVarRef&, KvVarRefKeepP& /*keep*/) { return false; }
   virtual bool isConstant() const { return false; }
 };
 using KvExprP = std::unique_ptr<KvExpr>;
@@ -243,11 +298,15 @@ QMetaProperty kvScriptProperty(const QMetaObject* meta, const QString& name);
 // --- run-time services shared by the nodes and the library ---------------
 namespace KvRt {
 [[noreturn]] void error(const QString& message, const QString& className = QStringLiteral("Exception"));
+// Raised when a run has taken every step of its budget.
+[[noreturn]] void budgetSpent(KvScriptCtx& ctx);
 // Runs a compiled routine with the given argument values (already coerced);
 // by-reference results are left in args.
 KvScriptValue callRoutine(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* args, int count);
-// Runs a routine on a frame whose parameters are already in place (r.nSlots cells).
-KvScriptValue runFrame(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* cells, KvFrame* outer = nullptr);
+// Runs a routine on a frame whose parameters are already in place (r.nSlots
+// cells; `refs` for the var and out parameters).
+KvScriptValue runFrame(KvScriptCtx& ctx, KvRoutine& r, KvScriptValue* cells, KvFrame* outer = nullptr,
+                       KvVarRef* refs = nullptr);
 // Calls a host function item with argument values in place.
 KvScriptValue callFunction(KvScriptCtx& ctx, const KvScriptItem& item, std::vector<KvScriptValue>& args);
 // Script class name of an instance (a script exception's own class, else the Qt class name).

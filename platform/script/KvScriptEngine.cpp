@@ -443,6 +443,7 @@ void KvScriptEngine::execute() {
   KvScriptCtx ctx;
   ctx.data = d;
   ctx.maxDepth = d->maxDepth;
+  if (d->stepBudget > 0) ctx.stepsLeft = d->stepBudget;
   guarded(ctx, [&] { KvRt::callRoutine(ctx, *main, nullptr, 0); });
 }
 
@@ -470,6 +471,7 @@ QVariant KvScriptEngine::callFunction(const QString& name, QVariantList& args) {
   KvScriptCtx ctx;
   ctx.data = d;
   ctx.maxDepth = d->maxDepth;
+  if (d->stepBudget > 0) ctx.stepsLeft = d->stepBudget;
   std::vector<KvScriptValue> argv(params.size());
   KvScriptValue result;
   guarded(ctx, [&] {
@@ -495,6 +497,8 @@ QVariant KvScriptEngine::callFunction(const QString& name, const QVariantList& a
 }
 
 void KvScriptEngine::setMaxCallDepth(int depth) { d->maxDepth = depth; }
+void KvScriptEngine::setStepBudget(qint64 steps) { d->stepBudget = steps > 0 ? steps : 0; }
+qint64 KvScriptEngine::stepBudget() const { return d->stepBudget; }
 int KvScriptEngine::maxCallDepth() const { return d->maxDepth; }
 
 void KvScriptEngine::setExceptionClassifier(std::function<QString(const std::exception&)> classifier) {

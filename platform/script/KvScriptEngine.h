@@ -129,6 +129,11 @@ class KvScriptEngine {
   // Script call depth at which a "Stack overflow" error is raised.
   void setMaxCallDepth(int depth);
   int maxCallDepth() const;
+  // Steps one run (execute, callFunction) may take: every statement and every
+  // turn of a loop is one. Past it the run ends in an EOutOfResources script
+  // error that no except block of the script can outlast. 0 (the default): no limit.
+  void setStepBudget(qint64 steps);
+  qint64 stepBudget() const;
 
   // Names the script class of a host exception (for `on E: X do`); the first
   // classifier along the chain that returns a non-empty name wins, else "Exception".

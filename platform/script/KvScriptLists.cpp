@@ -28,8 +28,11 @@ void KvScriptStringList::setText(const QString& t) {
   for (const QString& p : parts) add(p);
 }
 
-static QString quoteItem(const QString& s, QChar delim) {
-  bool needs = s.isEmpty() || s.contains(delim) || s.contains(QLatin1Char('"')) || s.contains(QLatin1Char(' ')) ||
+// An item of CommaText or DelimitedText: quoted when it holds the delimiter, a
+// quote or a blank. An empty item is nothing between two delimiters; only a
+// list of one empty item writes it as "" (else the text would read back as no item).
+static QString quoteItem(const QString& s, QChar delim, bool only) {
+  bool needs = (s.isEmpty() && only) || s.contains(delim) || s.contains(QLatin1Char('"')) || s.contains(QLatin1Char(' ')) ||
                s.contains(QLatin1Char('\t'));
   if (!needs) return s;
   QString q = s;
@@ -72,7 +75,7 @@ static QStringList splitDelimited(const QString& t, QChar delim, bool spaceSepar
 
 QString KvScriptStringList::commaText() const {
   QStringList parts;
-  for (const auto& e : m_items) parts << quoteItem(e.text, u',');
+  for (const auto& e : m_items) parts << quoteItem(e.text, u',', m_items.size() == 1);
   return parts.join(QLatin1Char(','));
 }
 
@@ -83,7 +86,7 @@ void KvScriptStringList::setCommaText(const QString& t) {
 
 QString KvScriptStringList::delimitedText() const {
   QStringList parts;
-  for (const auto& e : m_items) parts << quoteItem(e.text, m_delimiter[0]);
+  for (const auto& e : m_items) parts << quoteItem(e.text, m_delimiter[0], m_items.size() == 1);
   return parts.join(m_delimiter);
 }
 

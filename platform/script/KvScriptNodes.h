@@ -19,21 +19,27 @@ struct KvConstExpr final : KvExpr {
 
 struct KvLocalExpr final : KvExpr {
   int slot;
-  explicit KvLocalExpr(int s, KvTypeP t) : slot(s) {
+  bool writable = true;  // false for a const parameter
+  explicit KvLocalExpr(int s, KvTypeP t, bool w = true) : slot(s), writable(w) {
     type = std::move(t);
     localSlot = s;
   }
   KvScriptValue eval(KvFrame& f) override { return f.cells[slot]; }
   const KvScriptValue* peek(KvFrame& f) override { return &f.cells[slot]; }
   KvScriptValue* ref(KvFrame& f) override { return &f.cells[slot]; }
-  bool assignable() const override { return true; }
+  bool assignable() const override { return writable; }
   void assign(KvFrame& f, KvScriptValue v) override { f.cells[slot] = KvTypes::coerce(type, std::move(v)); }
+  bool bindRef(KvFrame& f, KvVarRef& out, KvVarRefKeepP&) override {
+    out.p = &f.cells[slot];
+    return writable;
+  }
 };
 
 // A variable of an enclosing routine, `hops` static links up.
 struct KvOuterLocalExpr final : KvExpr {
   int hops, slot;
-  KvOuterLocalExpr(int h, int s, KvTypeP t) : hops(h), slot(s) {
+  bool writable = true;  // false for a const parameter
+  KvOuterLocalExpr(int h, int s, KvTypeP t, bool w = true) : hops(h), slot(s), writable(w) {
     type = std::move(t);
     peekable = true;
   }
@@ -45,8 +51,47 @@ struct KvOuterLocalExpr final : KvExpr {
   KvScriptValue eval(KvFrame& f) override { return cell(f); }
   const KvScriptValue* peek(KvFrame& f) override { return &cell(f); }
   KvScriptValue* ref(KvFrame& f) override { return &cell(f); }
-  bool assignable() const override { return true; }
+  bool assignable() const override { return writable; }
   void assign(KvFrame& f, KvScriptValue v) override { cell(f) = KvTypes::coerce(type, std::move(v)); }
+  bool bindRef(KvFrame& f, KvVarRef& out, KvVarRefKeepP&) override {
+    out.p = &cell(f);
+    return writable;
+  }
+};
+
+// A var or out parameter (of this routine, or of an enclosing one `hops`
+// static links up): the caller's storage.
+struct KvRefParamExpr final : KvExpr {
+  int hops, index;
+  KvRefParamExpr(int h, int i, KvTypeP t) : hops(h), index(i) {
+    type = std::move(t);
+    peekable = true;
+    pureInt = true;  // reading it has no side effects: integer operators may read it directly
+  }
+  bool evalInt(KvFrame& f, qint64& out) override {
+    const KvScriptValue& v = target(f).get();
+    if (v.t != KvVt::Int) return false;
+    out = v.i;
+    return true;
+  }
+  KV_HOT KvVarRef& target(KvFrame& f) const {
+    KvFrame* fr = &f;
+    for (int i = 0; i < hops; ++i) fr = fr->outer;
+    return fr->refs[index];
+  }
+  KvScriptValue eval(KvFrame& f) override { return target(f).get(); }
+  // An array element is not lent out: evaluating the other operand may replace the array.
+  const KvScriptValue* peek(KvFrame& f) override { return target(f).p; }
+  KvScriptValue* ref(KvFrame& f) override { return &target(f).get(); }
+  bool assignable() const override { return true; }
+  void assign(KvFrame& f, KvScriptValue v) override {
+    KvScriptValue c = KvTypes::coerce(type, std::move(v));
+    target(f).get() = std::move(c);
+  }
+  bool bindRef(KvFrame& f, KvVarRef& out, KvVarRefKeepP&) override {
+    out = target(f);  // what the outer call keeps outlives this call
+    return true;
+  }
 };
 
 // A variable or constant of an engine (registered or a global of a script).
@@ -75,6 +120,14 @@ struct KvCellExpr final : KvExpr {
   }
   bool assignable() const override { return writable; }
   void assign(KvFrame&, KvScriptValue v) override;
+  bool bindRef(KvFrame&, KvVarRef& out, KvVarRefKeepP& keep) override {
+    KvVarCell& c = live();
+    if (c.readOnly) return false;
+    if (!keep) keep = std::make_unique<KvVarRefKeep>();
+    keep->cells.push_back(cell);  // a recompile during the call must not free it
+    out.p = &c.v;
+    return true;
+  }
 };
 
 struct KvBinExpr : KvExpr {
@@ -212,6 +265,7 @@ struct KvWithMemberExpr final : KvExpr {
   QString name;
   std::vector<std::unique_ptr<KvMemberExpr>> members;  // one per object, innermost first
   KvExprP outside;                                      // nullptr when nothing outside has the name
+  bool outsideIsData = false;                           // `outside` is a variable or constant
   KvExpr* pick(KvFrame& f);
   KvScriptValue eval(KvFrame& f) override { return pick(f)->eval(f); }
   bool assignable() const override { return true; }
@@ -238,6 +292,7 @@ struct KvIndexExpr final : KvExpr {
   // An object's default property can be written through a read-only reference.
   bool assignable() const override { return true; }
   void assign(KvFrame& f, KvScriptValue v) override;
+  bool bindRef(KvFrame& f, KvVarRef& out, KvVarRefKeepP& keep) override;
 };
 
 // TFoo.Create(args)
@@ -257,9 +312,22 @@ struct KvIntrinsicExpr final : KvExpr {
 
 // --- statements -------------------------------------------------------------
 
+// One step of the run's budget: every statement and every turn of a loop.
+KV_HOT void kvStep(KvFrame& f) {
+  if (--f.ctx->stepsLeft < 0) [[unlikely]] KvRt::budgetSpent(*f.ctx);
+}
+
+// Work that grows with the size of what it makes (a text appended to, an array
+// sized) takes one step per 64 characters or elements besides its own.
+inline void kvCharge(KvFrame& f, qint64 units) {
+  f.ctx->stepsLeft -= units / 64;
+  if (f.ctx->stepsLeft < 0) [[unlikely]] KvRt::budgetSpent(*f.ctx);
+}
+
 inline void kvMark(KvFrame& f, const KvStmt* s) {
   f.ctx->line = s->line;
   f.ctx->col = s->col;
+  kvStep(f);
 }
 
 struct KvExprStmt final : KvStmt {

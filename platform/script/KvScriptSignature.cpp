@@ -166,14 +166,19 @@ KvScriptValue coerceSlow(const KvTypeP& t, KvScriptValue v) {
       return KvScriptValue::fromObject(KvSv::toObject(v));
     case KvTk::Array:
       if (v.t == KvVt::Array) {
-        if (t->elem && t->elem->kind != KvTk::Variant && v.a) {
+        const bool typed = t->elem && t->elem->kind != KvTk::Variant;
+        const bool rebase = t->openArray && v.a && v.a->low != 0;
+        if ((typed || rebase) && v.a) {
           auto copy = std::make_shared<KvScriptArray>(*v.a);
-          for (auto& e : copy->items) e = coerce(t->elem, std::move(e));
+          if (typed)
+            for (auto& e : copy->items) e = coerce(t->elem, std::move(e));
+          if (rebase) copy->low = 0;
           v.a = std::move(copy);
         }
         return v;
       }
-      if (v.isEmpty()) return initial(t);
+      // nil empties a dynamic array.
+      if (v.isEmpty() || (v.t == KvVt::Object && !v.objSet)) return initial(t);
       throw KvScriptError(QStringLiteral("Niezgodne typy: oczekiwano tablicy"), QStringLiteral("EVariantTypeCastError"));
   }
   return v;

@@ -21,6 +21,9 @@ struct KvScriptType {
   // Ordinal types (enumerations, Boolean, Char, sized integers) also carry
   // low and high: their first and last value, when known.
   bool hasRange = false;
+  // An open-array parameter (`array of T` in a parameter list): it counts from
+  // 0 whatever the bounds of the array passed.
+  bool openArray = false;
 };
 using KvTypeP = std::shared_ptr<const KvScriptType>;
 

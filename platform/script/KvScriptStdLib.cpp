@@ -108,10 +108,52 @@ V fBoolToStr(Ctx&, V* a, int) {
   bool useText = KvSv::toBool(a[1]);
   return S(useText ? (b ? QStringLiteral("True") : QStringLiteral("False")) : (b ? QStringLiteral("-1") : QStringLiteral("0")));
 }
-V fFormat(Ctx&, V* a, int) { return S(kvFormat(str(a[0]), variants(a[1]))); }
-V fFormatFloat(Ctx&, V* a, int) { return S(kvFormatFloat(str(a[0]), dbl(a[1]))); }
+// A number for the formatters, which round doubles. A Currency is an exact
+// decimal of four places and must round from that decimal, half away from
+// zero (2.675 shows as 2,68 with two places), where the nearest double may lie
+// just below it: the double one step past it, away from zero, rounds as the
+// decimal does at every precision the formatters use (for values below
+// 2^53 / 10^4, where doubles still tell the four places apart).
+double shownNumber(const V& v) {
+  if (v.t != KvVt::Currency) return dbl(v);
+  const double x = double(v.i) / 10000.0;
+  if (v.i == 0) return x;
+  return std::nextafter(x, v.i > 0 ? HUGE_VAL : -HUGE_VAL);
+}
+V fFormat(Ctx&, V* a, int) {
+  QVariantList args = variants(a[1]);
+  if (a[1].t == KvVt::Array && a[1].a)
+    for (qsizetype k = 0; k < args.size(); ++k)
+      if (a[1].a->items[size_t(k)].t == KvVt::Currency) args[k] = shownNumber(a[1].a->items[size_t(k)]);
+  return S(kvFormat(str(a[0]), args));
+}
+V fFormatFloat(Ctx&, V* a, int) { return S(kvFormatFloat(str(a[0]), shownNumber(a[1]))); }
+V fCurrToStr(Ctx&, V* a, int) { return S(KvSv::toStr(V::fromCurrency(KvSv::toCurrency(a[0])))); }
+// FloatToStrF with the TFloatFormat values ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency.
+V fFloatToStrF(Ctx&, V* a, int) {
+  const double x = shownNumber(a[0]);
+  const qint64 precision = std::clamp<qint64>(num(a[2]), 1, 18);
+  const qint64 digits = std::clamp<qint64>(num(a[3]), 0, 18);
+  switch (num(a[1])) {
+    case 0: return S(kvFormat(QStringLiteral("%.*g"), {precision, x}));
+    case 1: return S(kvFormat(QStringLiteral("%.*e"), {precision, x}));
+    case 2: return S(kvFloatToStrFixed(x, int(digits)));
+    case 3: return S(kvFloatToStrNumber(x, int(digits)));
+    case 4: return S(kvFormat(QStringLiteral("%.*m"), {digits, x}));
+    default: KvRt::error(QStringLiteral("Nieprawidłowy format liczby"), QStringLiteral("EConvertError"));
+  }
+}
 V fFormatDateTime(Ctx&, V* a, int) { return S(kvFormatDateTime(str(a[0]), dbl(a[1]))); }
 V fCopy(Ctx&, V* a, int) {
+  if (a[0].t == KvVt::Array) {
+    // A dynamic array: Count elements from Index (counted from 0), within the array.
+    const std::vector<V> none;
+    const std::vector<V>& items = a[0].a ? a[0].a->items : none;
+    const qint64 n = qint64(items.size());
+    qint64 from = std::clamp<qint64>(num(a[1]), 0, n);
+    qint64 count = std::clamp<qint64>(num(a[2]), 0, n - from);
+    return V::fromArray(std::vector<V>(items.begin() + from, items.begin() + from + count));
+  }
   QString s = str(a[0]);
   qint64 idx = num(a[1]), cnt = num(a[2]);
   if (idx < 1) idx = 1;
@@ -139,8 +181,10 @@ V fInsert(Ctx&, V* a, int) {
   a[1] = S(s);
   return {};
 }
-V fUpperCase(Ctx&, V* a, int) { return S(str(a[0]).toUpper()); }
-V fLowerCase(Ctx&, V* a, int) { return S(str(a[0]).toLower()); }
+V fUpperCase(Ctx&, V* a, int) { return S(kvAsciiUpperCase(str(a[0]))); }
+V fLowerCase(Ctx&, V* a, int) { return S(kvAsciiLowerCase(str(a[0]))); }
+V fAnsiUpperCase(Ctx&, V* a, int) { return S(str(a[0]).toUpper()); }
+V fAnsiLowerCase(Ctx&, V* a, int) { return S(str(a[0]).toLower()); }
 V fTrim(Ctx&, V* a, int) {
   QString s = str(a[0]);
   qsizetype b = 0, e = s.size();
@@ -175,8 +219,8 @@ V fQuotedStr(Ctx&, V* a, int) {
   s.replace(QLatin1String("'"), QLatin1String("''"));
   return S(QLatin1Char('\'') + s + QLatin1Char('\''));
 }
-V fSameText(Ctx&, V* a, int) { return B(str(a[0]).compare(str(a[1]), Qt::CaseInsensitive) == 0); }
-V fCompareText(Ctx&, V* a, int) { return I(str(a[0]).compare(str(a[1]), Qt::CaseInsensitive)); }
+V fSameText(Ctx&, V* a, int) { return B(kvCompareTextAscii(str(a[0]), str(a[1])) == 0); }
+V fCompareText(Ctx&, V* a, int) { return I(kvCompareTextAscii(str(a[0]), str(a[1]))); }
 V fCompareStr(Ctx&, V* a, int) { return I(str(a[0]).compare(str(a[1]), Qt::CaseSensitive)); }
 V fStringOfChar(Ctx&, V* a, int) {
   QString c = str(a[0]);
@@ -356,16 +400,18 @@ const Fn kFunctions[] = {
     {"function FloatToStr(Value: Extended): string", fFloatToStr, "ctConv"},
     {"function BoolToStr(B: Boolean; UseBoolStrs: Boolean = False): string", fBoolToStr, "ctConv"},
     {"function Format(const Fmt: string; const Args: array of const): string", fFormat, "ctFormat"},
-    {"function FormatFloat(const Format: string; Value: Extended): string", fFormatFloat, "ctFormat"},
+    {"function FormatFloat(const Format: string; Value: Variant): string", fFormatFloat, "ctFormat"},
+    {"function CurrToStr(Value: Currency): string", fCurrToStr, "ctConv"},
+    {"function FloatToStrF(Value: Variant; Format: TFloatFormat; Precision, Digits: Integer): string", fFloatToStrF, "ctFormat"},
     {"function FormatDateTime(const Format: string; DateTime: TDateTime): string", fFormatDateTime, "ctFormat"},
-    {"function Copy(S: string; Index, Count: Integer): string", fCopy, "ctString"},
+    {"function Copy(S: Variant; Index, Count: Integer): Variant", fCopy, "ctString"},
     {"function Pos(Substr: string; S: string): Integer", fPos, "ctString"},
     {"procedure Delete(var S: string; Index, Count: Integer)", fDelete, "ctString"},
     {"procedure Insert(Source: string; var S: string; Index: Integer)", fInsert, "ctString"},
     {"function UpperCase(const S: string): string", fUpperCase, "ctString"},
     {"function LowerCase(const S: string): string", fLowerCase, "ctString"},
-    {"function AnsiUpperCase(const S: string): string", fUpperCase, "ctString"},
-    {"function AnsiLowerCase(const S: string): string", fLowerCase, "ctString"},
+    {"function AnsiUpperCase(const S: string): string", fAnsiUpperCase, "ctString"},
+    {"function AnsiLowerCase(const S: string): string", fAnsiLowerCase, "ctString"},
     {"function Trim(const S: string): string", fTrim, "ctString"},
     {"function TrimLeft(const S: string): string", fTrimLeft, "ctString"},
     {"function TrimRight(const S: string): string", fTrimRight, "ctString"},
@@ -620,7 +666,31 @@ void installList(KvScriptEngine& e) {
 
 }  // namespace
 
+QString kvAsciiUpperCase(QString s) {
+  for (QChar& c : s)
+    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
+  return s;
+}
+
+QString kvAsciiLowerCase(QString s) {
+  for (QChar& c : s)
+    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
+  return s;
+}
+
+int kvCompareTextAscii(const QString& a, const QString& b) {
+  const qsizetype n = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    char16_t x = a[i].unicode(), y = b[i].unicode();
+    if (x >= u'a' && x <= u'z') x = char16_t(x - 32);
+    if (y >= u'a' && y <= u'z') y = char16_t(y - 32);
+    if (x != y) return int(x) - int(y);
+  }
+  return int(a.size() - b.size());
+}
+
 void kvInstallStandardLibrary(KvScriptEngine& e) {
+  e.addEnum(QStringLiteral("TFloatFormat"), QStringLiteral("ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency"));
   for (const Fn& f : kFunctions)
     e.addNativeFunction(QLatin1String(f.syntax), f.fn, QLatin1String(f.category));
 

@@ -91,10 +91,14 @@ class ExecModeScope {
   TFDStanAsyncMode m_previous;
 };
 
+// The values by position: an array as it is, Null or nothing as no value, any
+// other value as an array of that one value. Fewer values than the statement
+// has parameters is an error; extra ones are ignored.
 void fillParams(KvCommand& cmd, const QVariant& params, const char* routine) {
   const int count = cmd.params().count();
-  if (params.metaType().id() != QMetaType::QVariantList) return;
-  const QVariantList values = params.toList();
+  QVariantList values;
+  if (params.metaType().id() == QMetaType::QVariantList) values = params.toList();
+  else if (params.isValid() && !kvIsNull(params)) values.append(params);
   if (values.size() < count)
     throw EKvError(QStringLiteral("[KvUtils] Błędna ilość parametrów w wywołaniu funkcji %1").arg(QLatin1String(routine)));
   for (int i = 0; i < count; ++i) cmd.params()[i].setValue(values.at(i));

@@ -1,27 +1,15 @@
-// Scripts as definitions store them: compiled, and when the text has no loop
-// run once. compile() reports every problem of the text as a compile error;
-// a run ends normally, in a script error (KvScriptError) or in Abort. Any
-// other exception escaping is a fault, as is a crash or a sanitizer report.
+// Scripts as definitions store them: compiled, then run once. compile()
+// reports every problem of the text as a compile error; a run ends normally,
+// in a script error (KvScriptError) or in Abort. Any other exception escaping
+// is a fault, as is a crash or a sanitizer report.
 //
-// The language has loops and recursion, so a run could last for ever: texts
-// with a loop keyword are only compiled, and calls nest at most three deep.
+// The language has loops and recursion, so a run could last for ever: every
+// run has a small step budget, and calls nest at most three deep.
 
 #include "KvFuzz.h"
 
 #include "platform/script/KvScriptEngine.h"
 #include "platform/script/KvScriptErrors.h"
-
-#include <QtCore/QRegularExpression>
-
-namespace {
-
-bool mayLoop(const QString &text) {
-  static const QRegularExpression loop(QStringLiteral("\\b(while|repeat|for|goto)\\b"),
-                                       QRegularExpression::CaseInsensitiveOption);
-  return loop.match(text).hasMatch();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   kvFuzzApplication();
@@ -34,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // The variable the test programs leave their result in.
   engine.addVariable(QStringLiteral("R"), QStringLiteral("Variant"));
   engine.setMaxCallDepth(3);
+  engine.setStepBudget(20000);
   engine.setText(text);
   if (!engine.compile()) {
     (void)engine.errorMessage();
@@ -41,7 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return 0;
   }
   (void)engine.items();
-  if (mayLoop(text)) return 0;
   try {
     engine.execute();
   } catch (const KvScriptError &) {

@@ -179,14 +179,23 @@ TEST(ScriptCorrectness, WithOnAnObjectKnownOnlyAtRunTime) {
   std::string r = run(e, QStringLiteral(
       "function Run: string; var n: Integer;\nbegin\n  n := 7;\n"
       "  with PAGE.FindElementByName('x') do begin Visible := False; Caption := 'c' + IntToStr(n); Result := Caption + IntToStr(Length('abc')); end;\n"
-      "  with PAGE.FindElementByName('none') do Result := Result + ' ' + Caption;\n"
+      "  with PAGE.FindElementByName('none') do Result := Result + ' ' + IntToStr(n);\n"
       "end;\nbegin end."));
-  EXPECT_EQ(r, "c73 outside");
+  EXPECT_EQ(r, "c73 7");
   EXPECT_FALSE(child->visible());
   EXPECT_EQ(child->caption(), QStringLiteral("c7"));
   e.setText(QStringLiteral("procedure Run; begin with PAGE.FindElementByName('x') do NoSuchMember := 1; end;\nbegin end."));
   ASSERT_TRUE(e.compile()) << e.errorMessage().toStdString();
   EXPECT_EQ(errorOf(e), QStringLiteral("Exception:1"));
+  // A nil object: a variable outside of the member's name is neither read nor
+  // written in its place; the access to nil is the error.
+  e.setText(QStringLiteral("procedure Run; begin\n with PAGE.FindElementByName('none') do\n  Caption := 'x';\nend;\nbegin end."));
+  ASSERT_TRUE(e.compile()) << e.errorMessage().toStdString();
+  EXPECT_EQ(errorOf(e), QStringLiteral("EAccessViolation:3"));
+  e.setText(QStringLiteral("function Run: string; begin\n with PAGE.FindElementByName('none') do\n  Result := Caption;\nend;\nbegin end."));
+  ASSERT_TRUE(e.compile()) << e.errorMessage().toStdString();
+  EXPECT_EQ(errorOf(e), QStringLiteral("EAccessViolation:3"));
+  EXPECT_EQ(e.variable(QStringLiteral("Caption")).toString(), QStringLiteral("outside"));
 }
 
 namespace {

@@ -257,6 +257,30 @@ TEST(ScriptHost, CallByNameWritesEveryArgumentBack) {
   EXPECT_THROW(e.callFunction(QStringLiteral("Sum"), tooMany), KvScriptError);
 }
 
+// A freed object handed to the host is the freed-object error, not a nil the
+// host would take for "no object".
+TEST(ScriptHost, AFreedObjectIsNoNilForTheHost) {
+  KvScriptEngine e;
+  int calls = 0;
+  e.addFunction(QStringLiteral("function IsNil(O: TObject): Boolean"),
+                [&calls](QObject*, const KvScriptClass*, const QString&, KvScriptCallArgs& a) {
+                  ++calls;
+                  return QVariant(a.object(0) == nullptr);
+                });
+  e.addVariable(QStringLiteral("R"), QStringLiteral("Variant"));
+  e.setText(QStringLiteral("var L: TStringList;\nbegin R := IsNil(nil); L := TStringList.Create; L.Free;\nR := IsNil(L); end."));
+  ASSERT_TRUE(e.compile()) << e.errorMessage().toStdString();
+  try {
+    e.execute();
+    ADD_FAILURE() << "a freed object reached the host";
+  } catch (const KvScriptError& err) {
+    EXPECT_EQ(err.className(), QStringLiteral("EAccessViolation"));
+    EXPECT_EQ(err.message(), QStringLiteral("Odwołanie do zwolnionego obiektu"));
+  }
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(e.variable(QStringLiteral("R")).toBool());
+}
+
 TEST(ScriptHost, GlobalsKeepTheirValuesBetweenCalls) {
   KvScriptEngine e;
   e.setText(QStringLiteral("var Count: Integer;\nfunction Next: Integer; begin Inc(Count); Result := Count; end;\nbegin Count := 10; end."));

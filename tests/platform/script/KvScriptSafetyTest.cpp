@@ -96,3 +96,79 @@ TEST(ScriptSafety, RecompileFromInsideTheRunningScript) {
   EXPECT_EQ(e.callFunction(QStringLiteral("Run")).toString(), QStringLiteral("new"));
   EXPECT_FALSE(e.findLocal(QStringLiteral("Helper")).has_value());
 }
+
+// A host that runs texts it cannot trust gives them a step budget: endless
+// loops end in a script error, also when the script catches it; without a
+// budget (the default) long loops run as they always did.
+TEST(ScriptSafety, StepBudgetEndsEndlessLoops) {
+  const char* endless[] = {
+      "begin while True do ; end.",
+      "begin repeat until False; end.",
+      "var i: Integer; begin for i := 0 to MaxInt do ; end.",
+      "begin while True do try raise Exception.Create('x'); except end; end.",
+      "begin try while True do ; except end; R := 1; end.",
+      "procedure P; begin P; end; begin while True do try P; except end; end.",
+      // Work that grows with its size counts by its size.
+      "var a: array of Integer; begin SetLength(a, 49673033); R := 1; end.",
+      "var s: string; begin s := 'x'; while True do s := s + s; end.",
+  };
+  for (const char* text : endless) {
+    KvScriptEngine e;
+    e.addVariable(QStringLiteral("R"), QStringLiteral("Variant"), 0);
+    e.setStepBudget(10000);
+    e.setText(QString::fromLatin1(text));
+    ASSERT_TRUE(e.compile()) << text << ": " << e.errorMessage().toStdString();
+    try {
+      e.execute();
+      ADD_FAILURE() << text << " ran to its end";
+    } catch (const KvScriptError& err) {
+      EXPECT_EQ(err.className(), QStringLiteral("EOutOfResources")) << text;
+    }
+    EXPECT_EQ(e.variable(QStringLiteral("R")).toInt(), 0) << text;
+  }
+
+  KvScriptEngine e;
+  EXPECT_EQ(e.stepBudget(), 0);
+  e.setText(QStringLiteral("function Count: Integer; var i: Integer; begin for i := 1 to 200000 do Result := Result + 1; end;\nbegin end."));
+  ASSERT_TRUE(e.compile());
+  EXPECT_EQ(e.callFunction(QStringLiteral("Count")).toInt(), 200000);
+  e.setStepBudget(1000);
+  EXPECT_THROW(e.callFunction(QStringLiteral("Count")), KvScriptError);
+  e.setStepBudget(1000000);  // each run gets the whole budget
+  EXPECT_EQ(e.callFunction(QStringLiteral("Count")).toInt(), 200000);
+  EXPECT_EQ(e.callFunction(QStringLiteral("Count")).toInt(), 200000);
+}
+
+// A var parameter standing for an array element: the array grown meanwhile
+// still holds the element; the array emptied or replaced makes the parameter an
+// error, never a write into freed storage.
+TEST(ScriptSafety, VarParameterOfAnArrayElement) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"var A: array of Integer;\nprocedure P(var X: Integer); begin SetLength(A, 1000); A[999] := 7; X := 5; end;\n"
+       "begin SetLength(A, 3); P(A[1]); R := IntToStr(A[1]) + IntToStr(A[999]); end.",
+       "57"},
+      {"var A: array of Integer;\nprocedure P(var X: Integer); begin A := nil; X := 5; end;\n"
+       "begin SetLength(A, 3); P(A[1]); end.",
+       "ERangeError"},
+      {"var A, B: array of Integer;\nprocedure P(var X: Integer); begin SetLength(B, 2); A := B; X := 5; end;\n"
+       "begin SetLength(A, 3); P(A[1]); end.",
+       "ERangeError"},
+  };
+  for (const Case& c : cases) {
+    KvScriptEngine e;
+    e.addVariable(QStringLiteral("R"), QStringLiteral("Variant"));
+    e.setText(QString::fromLatin1(c.text));
+    ASSERT_TRUE(e.compile()) << c.text << ": " << e.errorMessage().toStdString();
+    QString got;
+    try {
+      e.execute();
+      got = e.variable(QStringLiteral("R")).toString();
+    } catch (const KvScriptError& err) {
+      got = err.className();
+    }
+    EXPECT_EQ(got.toStdString(), std::string(c.expected)) << c.text;
+  }
+}

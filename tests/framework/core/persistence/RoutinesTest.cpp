@@ -96,6 +96,21 @@ TEST(Routines, GetTableCountsParametersBeforeAskingTheServer) {
   } catch (const EKvError& e) {
     EXPECT_EQ(e.message(), "[KvUtils] Błędna ilość parametrów w wywołaniu funkcji ExecSQL");
   }
+  // A single value is an array of one; Null and nothing are no values.
+  for (const QVariant& params : {QVariant(1), QVariant(QStringLiteral("x")), kvNull(), QVariant()}) {
+    try {
+      GetTable(QStringLiteral("SELECT :a, :b"), params);
+      ADD_FAILURE() << "GetTable ran with " << params.typeName();
+    } catch (const EKvError& e) {
+      EXPECT_EQ(e.message(), "[KvUtils] Błędna ilość parametrów w wywołaniu funkcji GetTable");
+    }
+    try {
+      ExecSQL(QStringLiteral("SELECT :a, :b"), params);
+      ADD_FAILURE() << "ExecSQL ran with " << params.typeName();
+    } catch (const EKvError& e) {
+      EXPECT_EQ(e.message(), "[KvUtils] Błędna ilość parametrów w wywołaniu funkcji ExecSQL");
+    }
+  }
 }
 
 class DbRoutines : public FlavourTest {
@@ -160,6 +175,11 @@ TEST_P(DbRoutines, GetTableGivesAnOpenedReadOnlyQuery) {
 
   // No array: the statement runs without values.
   EXPECT_EQ(GetTable(QStringLiteral("SELECT 7 AS s"), QVariant())->fieldByName(QStringLiteral("S"))->asInteger(), 7);
+  // One value without an array: the first parameter's value.
+  EXPECT_EQ(GetTable(QStringLiteral("SELECT nazwa FROM %1.kavrin_klienci WHERE kavrin_klient_id = :c").arg(schema()),
+                     QVariant(kClient))
+                ->recordCount(),
+            1);
   EXPECT_EQ(ExecSQL(QStringLiteral("UPDATE %1.kavrin_klienci SET nazwa = nazwa WHERE kavrin_klient_id = :c")
                         .arg(schema()),
                     QVariantList{kClient}),

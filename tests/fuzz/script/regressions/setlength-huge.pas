@@ -1,0 +1,1 @@
+var a: array of Integer; begin SetLength(a, 0000049673033); end.
