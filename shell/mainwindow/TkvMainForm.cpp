@@ -10,6 +10,7 @@
 #include "framework/ui/menu/KvGUIMenuApp.h"
 #include "framework/ui/menu/TKvGUIMenuComponent.h"
 #include "framework/ui/menu/TKvGUIMenuKinds.h"
+#include "framework/ui/pagelinks/IKvPageOpener.h"
 #include "platform/base/KvError.h"
 #include "platform/base/KvUiService.h"
 #include "platform/db/conn/KvConnection.h"
@@ -163,10 +164,11 @@ TkvMainForm::TkvMainForm(bool openStartPages, QWidget* parent) : QMainWindow(par
     if (auto visible = key->readBool(QStringLiteral("StatusBarVisible"))) statusBar()->setVisible(*visible);
   if (openStartPages) {
     try {
+      // Opened by name, as the page's own docking flag says.
       KvStartPages::OpenAll([](const QString& name) {
-        TKvGUIMenuPage entry;
-        entry.SetPageName(name);
-        entry.Open();
+        IKvPageOpener* opener = KvPageOpener::Instance();
+        if (!opener) throw EKvError(QStringLiteral("Nie można otworzyć strony %1").arg(name));
+        opener->OpenPageByName(name);
       });
     } catch (const std::exception& e) {
       KvUiService::instance().showError(kvErrorText(e));

@@ -234,6 +234,7 @@ namespace {
 class KvPanelFactoryOpener : public IKvPageOpener {
  public:
   QWidget* OpenPage(TKvCustomPageLink* link) override { return PanelFactory()->OpenPage(link, {}); }
+  QWidget* OpenPageByName(const QString& pageName) override { return PanelFactory()->OpenPage(pageName); }
   QWidget* OpenForm(QWidget* form) override {
     return PanelFactory()->MainForm() ? PanelFactory()->OpenPage(form) : nullptr;
   }

@@ -71,6 +71,7 @@ class TKvPanelFactory : public QObject, public IKvPageOpener {
   // else a new one shown as the link says.
   QWidget* OpenPage(TKvCustomPageLink* link, const QList<int>& params);
   QWidget* OpenPage(TKvCustomPageLink* link) override { return OpenPage(link, {}); }
+  QWidget* OpenPageByName(const QString& pageName) override { return OpenPage(pageName); }
   // A new form shown as `modalType` says, with the providers of `list`
   // opened; nullptr (and the open tab activated) when the page is open.
   QWidget* OpenPage(const QString& pageName, KvTypes::TKvModalType modalType, const KvDatasetQueryList* list);

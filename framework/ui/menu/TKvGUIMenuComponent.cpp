@@ -4,7 +4,6 @@
 #include "framework/core/session/TUser.h"
 #include "framework/ui/menu/TKvGUIMenuKinds.h"
 #include "framework/ui/pagelinks/IKvPageOpener.h"
-#include "framework/ui/pagelinks/TKvPageLinks.h"
 #include "platform/base/KvUiService.h"
 
 #include <QtWidgets/QWidget>
@@ -52,9 +51,7 @@ void TKvGUIMenuPage::Open() {
   }
   IKvPageOpener* opener = KvPageOpener::Instance();
   if (!opener) throw EKvException(QStringLiteral("Nie można otworzyć strony %1").arg(pageName_));
-  TKvDockedPageLink link;
-  link.SetPage(pageName_);
-  opener->OpenPage(&link);
+  opener->OpenPageByName(pageName_);
 }
 
 void TKvGUIMenuPage::Assign(const QObject* source) {

@@ -65,6 +65,11 @@ class RecordingOpener : public IKvPageOpener {
     if (link->Page() == "ZEPSUTA") throw EKvError("Nie znaleziono strony ZEPSUTA");
     return nullptr;
   }
+  QWidget* OpenPageByName(const QString& name) override {
+    opened << name;
+    if (name == "ZEPSUTA") throw EKvError("Nie znaleziono strony ZEPSUTA");
+    return nullptr;
+  }
   QStringList opened;
 };
 

@@ -6,6 +6,9 @@
 #include "KvTestSteps.h"
 
 #include "framework/core/KvExceptions.h"
+#include "framework/ui/menu/KvGUIMenuApp.h"
+#include "framework/ui/menu/TKvGUIMenuComponent.h"
+#include "framework/ui/menu/TKvGUIMenuKinds.h"
 #include "framework/ui/pagelinks/KvOpenPageLink.h"
 #include "framework/ui/pagelinks/TKvPageLinkCommand.h"
 #include "framework/ui/pagelinks/TKvPageLinkCommandParams.h"
@@ -17,6 +20,7 @@
 #include "platform/widgets/layout/KvLayoutControl.h"
 #include "platform/widgets/layout/KvLayoutLook.h"
 #include "platform/widgets/layout/KvLayoutItems.h"
+#include "platform/widgets/navbar/KvNavBar.h"
 #include "scripting/KvScripting.h"
 #include "shell/forms/KvModalScheduler.h"
 #include "shell/forms/TKvCustomForm.h"
@@ -133,6 +137,74 @@ class PageFlowTest : public ::testing::Test {
   TKvCustomForm::PermissionCheck oldCheck;
   KvFormProviders::Factory oldFactory;
 };
+
+// A click on a menu entry: the link of the entry's page in the navigation bar.
+void clickMenuEntry(TkvMainForm& main, const QString& caption) {
+  for (KvNavBarGroup* group : main.NavBar()->groups())
+    for (KvNavBarItem* item : group->links())
+      if (item->caption == caption) return main.NavBar()->clickLink(group, item, Qt::NoModifier);
+  ADD_FAILURE() << "no menu entry " << caption.toStdString();
+}
+
+TEST_F(PageFlowTest, MenuEntriesOpenANewFormAsThePageSays) {
+  cachePage("LISTA");
+  cachePage("OKNO", false);
+  GUIMenuApp()->Clear();
+  auto* folder = new TKvGUIMenuToolbar(GUIMenuApp());
+  folder->SetCaption("Strony");
+  GUIMenuApp()->Add(folder);
+  for (auto [caption, page] : {std::pair{"Lista", "LISTA"}, std::pair{"Okno", "OKNO"}}) {
+    auto* entry = new TKvGUIMenuPage(folder);
+    entry->SetCaption(caption);
+    entry->SetPageName(page);
+    folder->Add(entry);
+  }
+  main->BuildNavBar();
+
+  // A docked page: a new tab each time, the open one is not reused.
+  clickMenuEntry(*main, "Lista");
+  clickMenuEntry(*main, "Lista");
+  ASSERT_EQ(formsOf("LISTA").size(), 2);
+  EXPECT_EQ(tabs()->count(), 2);
+  EXPECT_EQ(tabs()->currentWidget(), formsOf("LISTA").last());
+  for (TKvCustomForm* f : formsOf("LISTA")) EXPECT_TRUE(f->Docked());
+
+  // An undocked page: a window of its own each time, never a tab.
+  QList<QPointer<TKvCustomForm>> windows;
+  int returned = 0;
+  KvTestSteps steps;
+  for (int round = 0; round < 2; ++round) {
+    steps.then([&, round] { return returned == round; },
+               [&] {
+                 clickMenuEntry(*main, "Okno");
+                 ++returned;
+               })
+        .then([&] { return openForm("OKNO") && openForm("OKNO")->isVisible(); },
+              [&] {
+                TKvCustomForm* f = openForm("OKNO");
+                windows << f;
+                EXPECT_TRUE(f->isWindow());
+                EXPECT_FALSE(f->Docked());
+                EXPECT_EQ(tabs()->count(), 2);
+                EXPECT_EQ(tabs()->indexOf(f), -1);
+                f->resize(310, 220);
+                f->setModalResult(mrOk);
+              });
+  }
+  ASSERT_TRUE(steps.runFibers([&] { return returned == 2; }));
+  settle();
+  ASSERT_EQ(windows.size(), 2);
+  EXPECT_TRUE(windows[0].isNull());  // released after it closed
+  EXPECT_TRUE(windows[1].isNull());
+  EXPECT_EQ(tabs()->count(), 2);
+  // Its placement is the window's, written as it closed.
+  auto key = KvSettings::user().openKey(QStringLiteral("Forms\\OKNO"), false);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->readInteger(QStringLiteral("Width")).value_or(0), 310);
+  EXPECT_EQ(key->readInteger(QStringLiteral("Height")).value_or(0), 220);
+  EXPECT_TRUE(texts().isEmpty()) << texts().join(" | ").toStdString();
+  GUIMenuApp()->Clear();
+}
 
 TEST_F(PageFlowTest, ADockedLinkLocatesInTheOpenTabOrInANewOneOnRequest) {
   cachePage("Zrodlo");

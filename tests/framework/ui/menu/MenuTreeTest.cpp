@@ -227,6 +227,10 @@ class RecordingOpener : public IKvPageOpener {
     opened << link->Page();
     return nullptr;
   }
+  QWidget* OpenPageByName(const QString& name) override {
+    opened << name;
+    return nullptr;
+  }
   QWidget* OpenForm(QWidget* form) override {
     forms << form;
     return form;
