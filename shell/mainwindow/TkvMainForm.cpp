@@ -22,8 +22,10 @@
 #include "shell/mainwindow/IKvDockedForm.h"
 #include "shell/mainwindow/KvMenuCaption.h"
 #include "shell/mainwindow/KvStartPages.h"
+#include "shell/forms/KvModalScheduler.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QCursor>
 #include <QtGui/QKeyEvent>
@@ -474,30 +476,46 @@ void TkvMainForm::ToggleStartPage() {
   }
 }
 
-bool TkvMainForm::CloseQueryAll() {
-  // Ask every form first without discarding anything; a No at the last
-  // question must keep every change.
-  QList<IKvDockedForm*> asked;
+QList<QWidget*> TkvMainForm::OpenPageForms() const {
+  QList<QWidget*> out;
   for (int i = 0; i < pages_->count(); ++i)
-    if (IKvDockedForm* page = docked(pages_->widget(i))) {
-      if (!page->CloseQuery(false)) return false;
-      asked << page;
-    }
-  for (QObject* child : children()) {
-    auto* w = qobject_cast<QWidget*>(child);
-    if (!w || !w->isWindow()) continue;
-    if (IKvDockedForm* page = docked(w)) {
-      if (!page->CloseQuery(false)) return false;
-      asked << page;
-    }
+    if (docked(pages_->widget(i))) out << pages_->widget(i);
+  // Page forms shown as windows of their own (undocked pages among them).
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != this && w->isVisible() && docked(w) && !out.contains(w)) out << w;
+  return out;
+}
+
+bool TkvMainForm::CloseQueryAll() {
+  // A caller waits for a window (a page modal to a page or to this window,
+  // a dialog): its code resumes only when that window closes, so the
+  // application waits for it.
+  if (KvModalScheduler::Instance().WaitingCount() > 0) {
+    KvUiService::instance().showInfo(
+        QStringLiteral("Nie można zamknąć okna\r\nZamknij wszystkie otwarte, podrzędne okienka"));
+    return false;
   }
+  // Ask every page form first, tabs and windows alike, without discarding
+  // anything; a No at the last question must keep every change.
+  const QList<QWidget*> forms = OpenPageForms();
+  for (QWidget* form : forms)
+    if (!docked(form)->CloseQuery(false)) return false;
   if (KvUiService::instance().messageDialog(QStringLiteral("Czy zamknąć aplikację?"), mtConfirmation,
                                            kvButtons({mbYes, mbNo}), mbNo, {}) != mrYes)
     return false;
-  for (IKvDockedForm* page : asked) page->DiscardChanges();
+  QList<QPointer<QWidget>> windows;
+  for (QWidget* form : forms) {
+    docked(form)->DiscardChanges();
+    if (form->isWindow()) windows << form;
+  }
   pages_->setUpdatesEnabled(false);
   for (int i = pages_->count() - 1; i >= 0; --i) DestroyTab(i);
   pages_->setUpdatesEnabled(true);
+  for (const QPointer<QWidget>& window : windows)
+    if (window) {
+      window->hide();
+      window->deleteLater();
+    }
   return true;
 }
 
@@ -509,6 +527,10 @@ void TkvMainForm::closeEvent(QCloseEvent* event) {
   closeConfirmed_ = true;
   SavePlacement();
   event->accept();
+  // The application ends with its main window, also when some other window
+  // is still shown: the fibers' loop returns, then the application's loop.
+  KvModalScheduler::Instance().Terminate();
+  if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::quit();
 }
 
 void TkvMainForm::showEvent(QShowEvent* event) {

@@ -81,6 +81,8 @@ class TkvMainForm : public QMainWindow, public IKvMainForm {
 
  private:
   bool CloseQueryAll();
+  // The page forms on the tabs, then those shown as windows.
+  QList<QWidget*> OpenPageForms() const;
   void SaveFavorites();
   void SavePlacement();
   void RestorePlacement();

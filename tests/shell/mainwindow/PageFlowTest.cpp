@@ -365,6 +365,67 @@ TEST_F(PageFlowTest, CloseIsRefusedWhileAPageHasAFormModalChild) {
   EXPECT_EQ(tabs()->count(), 0);
 }
 
+TEST_F(PageFlowTest, ClosingTheApplicationWaitsForAnUndockedPageAndAsksWindowsToo) {
+  cachePage("Lista");
+  cachePage("Okno", false);
+  const QString refused = QStringLiteral("Nie można zamknąć okna\r\nZamknij wszystkie otwarte, podrzędne okienka");
+  const QString changes = QStringLiteral(
+      "W oknie \"Okno - strona\" wprowadzono zmiany. Kontynuować zamykanie okna?\r\nZamknięcie okna spowoduje "
+      "utracenie wprowadzonych zmian.");
+  TKvCustomForm* list = open("Lista");
+  // A page form shown as a window of its own (as a script shows one), with
+  // an unsaved change.
+  QPointer<TKvCustomForm> window(PanelFactory()->CreatePageForm("Okno", nullptr, nullptr, nullptr));
+  window->GetProviderByDatasetName("Towary", QString(), true);
+  made.last()->modified = true;
+  window->show();
+  QPointer<TKvCustomForm> undocked(list);
+  bool undockReturned = false, terminating = false;
+  QStringList whileUndocked, onNo, onYes;
+  bool mainStayed = false, closedOnYes = false, discarded = false;
+  KvTestSteps steps;
+  steps.then([&] {
+         main->UndockActiveTab(QPoint(30, 30));
+         undockReturned = true;
+       })
+      .then([&] { return undocked && undocked->isWindow() && undocked->isVisible(); },
+            [&] {
+              // Modal to the main window, its caller waiting: nothing is asked.
+              scope.ui().clear();
+              EXPECT_FALSE(main->close());
+              whileUndocked = texts();
+              mainStayed = main->isVisible() && undocked && undocked->isVisible() && window;
+              scope.ui().clear();
+              undocked->setModalResult(mrOk);
+            })
+      .then([&] { return undockReturned; },
+            [&] {
+              // The window is asked like a tab; its No keeps everything.
+              scope.ui().answer(mbNo);
+              EXPECT_FALSE(main->close());
+              onNo = texts();
+              scope.ui().clear();
+              scope.ui().answer(mbYes);
+              scope.ui().answer(mbYes);
+              closedOnYes = main->close();
+              onYes = texts();
+              discarded = !made.last()->modified;  // after the last Yes
+              terminating = KvModalScheduler::Instance().Terminating();
+            });
+  steps.runFibers([&] { return false; }, 10000);
+  EXPECT_EQ(steps.started(), 3);
+  EXPECT_EQ(whileUndocked, QStringList({refused}));
+  EXPECT_TRUE(mainStayed);
+  EXPECT_EQ(onNo, QStringList({changes}));
+  EXPECT_EQ(onYes, QStringList({changes, "Czy zamknąć aplikację?"}));
+  EXPECT_TRUE(closedOnYes);
+  EXPECT_TRUE(terminating);  // the program's loop ends with its main window
+  EXPECT_FALSE(main->isVisible());
+  settle();
+  EXPECT_TRUE(discarded);
+  EXPECT_TRUE(window.isNull());
+}
+
 TEST_F(PageFlowTest, ALinkPostedByAFormThatThenClosesOpensNothing) {
   cachePage("Zrodlo");
   cachePage("Cel");
