@@ -104,17 +104,6 @@ TkvMainForm::TkvMainForm(bool openStartPages, QWidget* parent) : QMainWindow(par
   setCentralWidget(host);
   connect(navBar_, &KvNavBar::linkClicked, this, &TkvMainForm::NavLinkClicked);
 
-  optionsButton_ = new QToolButton(this);
-  optionsButton_->setObjectName(QStringLiteral("tabOptionsButton"));
-  optionsButton_->setText(QStringLiteral("▾"));
-  optionsButton_->setToolTip(QStringLiteral("Opcje"));
-  optionsButton_->setAutoRaise(true);
-  optionsButton_->hide();
-  connect(optionsButton_, &QToolButton::clicked, this, [this] {
-    PrepareTabPopupMenu();
-    tabMenu_->popup(QCursor::pos());
-  });
-
   tabMenu_ = new QMenu(this);
   tabMenu_->setObjectName(QStringLiteral("pmTabPopupMenu"));
   tabMenu_->addAction(QStringLiteral("Odśwież"))->setEnabled(false);
@@ -384,17 +373,28 @@ void TkvMainForm::ActiveTabChanged(int index) {
 }
 
 void TkvMainForm::PlaceOptionsButton() {
+  // The active tab carries the button. A removed tab takes its buttons with
+  // it (the tab bar deletes them), so each placement makes its own button
+  // and no other reference to it is kept.
   QTabBar* bar = pages_->tabBar();
-  for (int i = 0; i < bar->count(); ++i)
-    if (bar->tabButton(i, QTabBar::LeftSide) == optionsButton_) bar->setTabButton(i, QTabBar::LeftSide, nullptr);
   const int index = pages_->currentIndex();
-  if (index < 0) {
-    optionsButton_->setParent(this);
-    optionsButton_->hide();
-    return;
-  }
-  bar->setTabButton(index, QTabBar::LeftSide, optionsButton_);
-  optionsButton_->show();
+  for (int i = 0; i < bar->count(); ++i)
+    if (i != index)
+      if (QWidget* old = bar->tabButton(i, QTabBar::LeftSide)) {
+        bar->setTabButton(i, QTabBar::LeftSide, nullptr);
+        old->deleteLater();
+      }
+  if (index < 0 || bar->tabButton(index, QTabBar::LeftSide)) return;
+  auto* button = new QToolButton(bar);
+  button->setObjectName(QStringLiteral("tabOptionsButton"));
+  button->setText(QStringLiteral("▾"));
+  button->setToolTip(QStringLiteral("Opcje"));
+  button->setAutoRaise(true);
+  connect(button, &QToolButton::clicked, this, [this] {
+    PrepareTabPopupMenu();
+    tabMenu_->popup(QCursor::pos());
+  });
+  bar->setTabButton(index, QTabBar::LeftSide, button);
 }
 
 void TkvMainForm::PrepareTabPopupMenu() {

@@ -102,7 +102,6 @@ class TkvMainForm : public QMainWindow, public IKvMainForm {
   QAction* closeTabAction_ = nullptr;
   QAction* closeOthersAction_ = nullptr;
   QAction* startPageAction_ = nullptr;
-  QToolButton* optionsButton_ = nullptr;
   QList<QLabel*> panels_;
   QPointer<QWidget> previousTabForm_;
   QList<QKeySequence> ownShortcuts_;
