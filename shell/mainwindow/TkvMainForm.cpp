@@ -417,6 +417,9 @@ void TkvMainForm::PrepareTabPopupMenu() {
 
 void TkvMainForm::DestroyTab(int index) {
   QWidget* form = pages_->widget(index);
+  // Code of the form waits (a dialog, a message box, a window modal to it):
+  // it resumes in the form, which therefore stays.
+  if (IKvDockedForm* page = docked(form); page && page->HasFormModalChildren()) return;
   pages_->removeTab(index);
   if (form) {
     try {

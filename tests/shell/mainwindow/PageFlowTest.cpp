@@ -22,6 +22,7 @@
 #include "platform/widgets/layout/KvLayoutItems.h"
 #include "platform/widgets/navbar/KvNavBar.h"
 #include "scripting/KvScripting.h"
+#include "platform/base/KvModalWait.h"
 #include "shell/forms/KvModalScheduler.h"
 #include "shell/forms/TKvCustomForm.h"
 #include "shell/mainwindow/TkvMainForm.h"
@@ -136,6 +137,7 @@ class PageFlowTest : public ::testing::Test {
   QList<KvFakeFormProvider*> made;
   TKvCustomForm::PermissionCheck oldCheck;
   KvFormProviders::Factory oldFactory;
+  bool dialogOpen = false;
 };
 
 // A click on a menu entry: the link of the entry's page in the navigation bar.
@@ -424,6 +426,80 @@ TEST_F(PageFlowTest, ClosingTheApplicationWaitsForAnUndockedPageAndAsksWindowsTo
   settle();
   EXPECT_TRUE(discarded);
   EXPECT_TRUE(window.isNull());
+}
+
+// Code of a page waits (for an application-modal page it opened, for a
+// dialog): the page is neither closed nor destroyed from its tab, the tab
+// menu or the main window; once the wait is over it closes as usual.
+TEST_F(PageFlowTest, APageWhoseCodeWaitsStaysOpen) {
+  cachePage("Lista");
+  cachePage("Druga");
+  cachePage("Okno", false);
+  const QString refused = QStringLiteral("Nie można zamknąć okna\r\nZamknij wszystkie otwarte, podrzędne okienka");
+  struct Case {
+    const char* what;
+    std::function<void(bool& released)> wait;  // runs in Lista's code, returns when released
+  };
+  const Case cases[] = {
+      {"application-modal page",
+       [&](bool& released) {
+         PanelFactory()->OpenPage("Okno", KvTypes::mtApplication, nullptr);
+         released = true;
+       }},
+      {"dialog",
+       [&](bool& released) {
+         dialogOpen = true;  // what every dialog of the program waits through
+         kvModalWait([&] { return !dialogOpen; });
+         released = true;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QPointer<TKvCustomForm> list = open("Lista");
+    auto* edit = new QLineEdit();
+    list->GetPageRootGroup()->addItem(new KvLayoutControlItem(edit));
+    list->GetPageLayoutControl()->relayout();
+    open("Druga");
+    tabs()->setCurrentWidget(list);
+    main->activateWindow();
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    dialogOpen = false;
+    bool released = false, waiting = false;
+    QStringList shown;
+    KvTestSteps steps;
+    steps.then([&] { c.wait(released); })
+        .then([&] { return (openForm("Okno") && openForm("Okno")->isVisible()) || dialogOpen; },
+              [&] {
+                waiting = list && list->HasOpenChildren();
+                scope.ui().clear();
+                emit tabs()->tabCloseRequested(tabs()->indexOf(list));  // the tab's close button
+                main->CloseActiveTab();                                  // "Zamknij kartę"
+                tabs()->setCurrentIndex(1);
+                main->CloseOtherTabs();  // "Zamknij inne karty" from the other tab
+                EXPECT_FALSE(main->close());
+                shown = texts();
+                EXPECT_TRUE(list);
+                EXPECT_EQ(tabs()->count(), 2);
+                if (TKvCustomForm* window = openForm("Okno")) window->setModalResult(mrOk);
+                dialogOpen = false;
+              });
+    ASSERT_TRUE(steps.runFibers([&] { return released; }));
+    settle();
+    EXPECT_TRUE(waiting);
+    EXPECT_EQ(shown, QStringList({refused, refused, refused}));  // "Zamknij kartę" is off, silent
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->HasOpenChildren());
+    // The wait is over: the page closes from its tab.
+    scope.ui().clear();
+    emit tabs()->tabCloseRequested(tabs()->indexOf(list));
+    EXPECT_TRUE(list.isNull());
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(" | ").toStdString();
+    while (tabs()->count() > 0) emit tabs()->tabCloseRequested(0);
+    settle();
+  }
 }
 
 TEST_F(PageFlowTest, ALinkPostedByAFormThatThenClosesOpensNothing) {
