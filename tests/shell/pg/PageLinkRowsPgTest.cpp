@@ -21,6 +21,9 @@
 #include "framework/core/session/TUser.h"
 #include "framework/ui/grid/TKvGridDBTableView.h"
 #include "framework/ui/grid/TKvUIGridView.h"
+#include "framework/ui/menu/KvGUIMenuApp.h"
+#include "framework/ui/menu/TKvGUIMenuComponent.h"
+#include "framework/ui/menu/TKvGUIMenuKinds.h"
 #include "framework/ui/pagelinks/TKvPageLinkCommand.h"
 #include "framework/ui/pagelinks/TKvPageLinkCommandParams.h"
 #include "framework/ui/pagelinks/TKvPageLinks.h"
@@ -36,6 +39,7 @@
 #include "platform/db/dataset/KvMemDataSet.h"
 #include "platform/widgets/editors/TcxCustomEdit.h"
 #include "platform/widgets/grid/KvGridDataController.h"
+#include "platform/widgets/navbar/KvNavBar.h"
 #include "scripting/KvScripting.h"
 #include "shell/forms/KvFormProviders.h"
 #include "shell/forms/TKvCustomForm.h"
@@ -341,6 +345,42 @@ TEST_P(PageLinkRowsPg, EveryViewOfAnOpenedPageIsBoundWhenComposed) {
             QStringLiteral("pigwa"));
   delete opened;
   EXPECT_TRUE(scope.ui().texts().isEmpty()) << scope.ui().texts().join(" | ").toStdString();
+}
+
+// A view whose data source the provider factory cannot make: the page does
+// not open, and the user gets one message that names the provider and keeps
+// the factory's cause.
+TEST_P(PageLinkRowsPg, AFactoryErrorGivesOneMessageWithItsCause) {
+  TKvUIPage page;
+  page.SetName(QStringLiteral("ZepsutyWidok"));
+  page.SetCaption(QStringLiteral("Zepsuty widok"));
+  page.SetProduction(true);
+  auto* grid = new TKvUIGridView();
+  page.AddElement(grid);
+  grid->SetName(QStringLiteral("Lista"));
+  grid->SetDataset(QStringLiteral("Brakujace"));
+  page.SaveToRDBMS();
+  UIApp()->Clear();
+  GUIMenuApp()->Clear();
+  auto* folder = new TKvGUIMenuToolbar(GUIMenuApp());
+  folder->SetCaption(QStringLiteral("Strony"));
+  GUIMenuApp()->Add(folder);
+  auto* entry = new TKvGUIMenuPage(folder);
+  entry->SetCaption(QStringLiteral("Zepsuty"));
+  entry->SetPageName(QStringLiteral("ZepsutyWidok"));
+  folder->Add(entry);
+  main->BuildNavBar();
+
+  KvNavBarGroup* group = nullptr;
+  for (KvNavBarGroup* g : main->NavBar()->groups())
+    if (g->caption == QStringLiteral("Strony")) group = g;
+  ASSERT_TRUE(group && group->links().size() == 1);
+  main->NavBar()->clickLink(group, group->links().first(), Qt::NoModifier);
+  EXPECT_TRUE(PanelFactory()->Forms().isEmpty());
+  EXPECT_EQ(main->PageControl()->count(), 0);
+  EXPECT_EQ(scope.ui().texts(),
+            QStringList({"Nie znaleziono Providera [Brakujace]\r\nNie znaleziono źródła danych [Brakujace]"}));
+  GUIMenuApp()->Clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFlavours, PageLinkRowsPg, ::testing::Values("vdq", "kavrin_test"));
