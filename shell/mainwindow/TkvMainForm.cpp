@@ -117,6 +117,7 @@ TkvMainForm::TkvMainForm(bool openStartPages, QWidget* parent) : QMainWindow(par
   startPageAction_->setCheckable(true);
 
   connect(pages_, &QTabWidget::currentChanged, this, &TkvMainForm::ActiveTabChanged);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
   connect(pages_, &QTabWidget::tabCloseRequested, this, &TkvMainForm::CloseTabAsked);
 
   const int widths[] = {100, 200, 200, 150, 80};
@@ -362,11 +363,18 @@ void TkvMainForm::DeveloperKey(int key) {
   }
 }
 
+void TkvMainForm::FocusChanged(QWidget* now) {
+  // The page on the active tab remembers its focused control as the focus
+  // moves inside it: by the time the active tab has changed, the switch has
+  // already taken the focus away from the page it leaves.
+  QWidget* form = CurrentPage();
+  IKvDockedForm* page = docked(form);
+  if (!page || !now || !form->isAncestorOf(now) || page->HasFormModalChildren()) return;
+  page->SaveFocus();
+}
+
 void TkvMainForm::ActiveTabChanged(int index) {
-  if (IKvDockedForm* before = docked(previousTabForm_.data()))
-    if (!before->HasFormModalChildren()) before->SaveFocus();
   QWidget* form = pages_->widget(index);
-  previousTabForm_ = form;
   if (IKvDockedForm* now = docked(form))
     if (!now->HasFormModalChildren()) now->RestoreFocus();
   PlaceOptionsButton();

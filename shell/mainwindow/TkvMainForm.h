@@ -88,7 +88,7 @@ class TkvMainForm : public QMainWindow, public IKvMainForm {
   void RestorePlacement();
   void NavLinkClicked(KvNavBarGroup* group, KvNavBarItem* item, Qt::KeyboardModifiers modifiers);
   void AddMenuNodes(TKvGUIMenuCompositeBase* node, KvNavBarGroup* group);
-  void ActiveTabAboutToChange();
+  void FocusChanged(QWidget* now);
   void ActiveTabChanged(int index);
   void PlaceOptionsButton();
   void DestroyTab(int index);
@@ -103,7 +103,6 @@ class TkvMainForm : public QMainWindow, public IKvMainForm {
   QAction* closeOthersAction_ = nullptr;
   QAction* startPageAction_ = nullptr;
   QList<QLabel*> panels_;
-  QPointer<QWidget> previousTabForm_;
   QList<QKeySequence> ownShortcuts_;
   int swallowKey_ = 0;
   bool shownOnce_ = false;

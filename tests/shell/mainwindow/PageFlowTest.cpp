@@ -38,6 +38,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -500,6 +501,55 @@ TEST_F(PageFlowTest, APageWhoseCodeWaitsStaysOpen) {
     while (tabs()->count() > 0) emit tabs()->tabCloseRequested(0);
     settle();
   }
+}
+
+// Each tab gives the focus back to the editor that had it on the page, also
+// when the focus was outside the pages (the navigation bar) at the switch.
+TEST_F(PageFlowTest, EachTabGetsItsFocusedEditorBack) {
+  cachePage("Pierwsza");
+  cachePage("Druga");
+  QList<QLineEdit*> edits;
+  QList<TKvCustomForm*> forms;
+  for (const char* name : {"Pierwsza", "Druga"}) {
+    TKvCustomForm* form = open(name);
+    forms << form;
+    for (int i = 0; i < 2; ++i) {
+      auto* edit = new QLineEdit();
+      edit->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(i));
+      form->GetPageRootGroup()->addItem(new KvLayoutControlItem(edit));
+      edits << edit;
+    }
+    form->GetPageLayoutControl()->relayout();
+  }
+  QWidget* outside = main->NavBar()->view();
+  main->NavBar()->setExpanded(true);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  tabs()->setCurrentWidget(forms[0]);
+  edits[1]->setFocus();
+  tabs()->setCurrentWidget(forms[1]);
+  edits[3]->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), edits[3]);
+
+  struct Step {
+    int tab;
+    QLineEdit* expected;
+  } const steps[] = {{0, edits[1]}, {1, edits[3]}, {0, edits[1]}};
+  for (const Step& step : steps) {
+    outside->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), outside);
+    tabs()->setCurrentWidget(forms[step.tab]);
+    EXPECT_EQ(QApplication::focusWidget(), step.expected)
+        << "tab " << step.tab << ": "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+  }
+  // Switching from editor to editor keeps the choice too.
+  tabs()->setCurrentWidget(forms[1]);
+  EXPECT_EQ(QApplication::focusWidget(), edits[3]);
+  edits[2]->setFocus();
+  tabs()->setCurrentWidget(forms[0]);
+  EXPECT_EQ(QApplication::focusWidget(), edits[1]);
+  tabs()->setCurrentWidget(forms[1]);
+  EXPECT_EQ(QApplication::focusWidget(), edits[2]);
 }
 
 TEST_F(PageFlowTest, ALinkPostedByAFormThatThenClosesOpensNothing) {
