@@ -168,10 +168,6 @@ class TKvCustomForm : public TKvBaseForm,
   QString LayoutKeyPath() const;
   QString LayoutPresenceKey() const;
 
-  // Who may open a page (the name given is "<page>.show"); the session's
-  // permissions unless replaced (tests). Returns the previous check.
-  using PermissionCheck = std::function<bool(const QString& permission)>;
-  static PermissionCheck SetPermissionCheck(PermissionCheck check);
   // Opens the page properties dialog for a form (installed by the dialog's layer).
   using PagePropertiesOpener = std::function<void(TKvCustomForm* form)>;
   static PagePropertiesOpener SetPagePropertiesOpener(PagePropertiesOpener opener);

@@ -5,6 +5,7 @@
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/persistence/KvPersistenceContext.h"
 #include "framework/core/session/TKvConnection.h"
+#include "framework/core/session/KvPermissions.h"
 #include "framework/core/session/TUser.h"
 #include "framework/ui/gui/TkvGUIDataModule.h"
 #include "framework/ui/menu/KvGUIMenuApp.h"
@@ -336,7 +337,8 @@ void TkvMainForm::DeveloperKey(int key) {
       case Qt::Key_F9:
       case Qt::Key_F11: {
         const bool reports = key == Qt::Key_F9;
-        if (!user->GetPermission(reports ? QStringLiteral("narzprog_raporty.show") : QStringLiteral("narzprog_schemat.show")))
+        if (!KvPermissions::Has(reports ? QStringLiteral("narzprog_raporty.show")
+                                            : QStringLiteral("narzprog_schemat.show")))
           throw EKvError(QStringLiteral("Brak uprawnień do otwarcia narzędzi programisty"));
         openTool(reports ? openers().reportList : openers().schemaDesigner, this);
         break;

@@ -1,6 +1,7 @@
 // Page forms opened from the main window: links between pages on its tabs,
 // forms modal to one page, undocking, closing with a modal child open, and a
 // link posted by a form that closes before the link is handled.
+#include "framework/core/session/KvPermissions.h"
 #include "KvFakeFormProvider.h"
 #include "KvShellTestSupport.h"
 #include "KvTestSteps.h"
@@ -74,7 +75,7 @@ class PageFlowTest : public ::testing::Test {
     KvInstallPanelFactory();
     TkvMainForm::SetStartFibers(nullptr);  // the tests run the fibers themselves
     UIApp()->Clear();
-    oldCheck = TKvCustomForm::SetPermissionCheck([](const QString&) { return true; });
+    oldCheck = KvPermissions::SetCheck([](const QString&) { return true; });
     oldFactory = KvFormProviders::SetFactory([this](const KvFormProviderRequest& r) {
       auto p = std::make_unique<KvFakeFormProvider>();
       p->name = r.datasetName;
@@ -93,7 +94,7 @@ class PageFlowTest : public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     PanelFactory()->SetMainForm(nullptr);
     main.reset();
-    TKvCustomForm::SetPermissionCheck(std::move(oldCheck));
+    KvPermissions::SetCheck(std::move(oldCheck));
     KvFormProviders::SetFactory(std::move(oldFactory));
     UIApp()->Clear();
   }
@@ -136,7 +137,7 @@ class PageFlowTest : public ::testing::Test {
   std::unique_ptr<TkvMainForm> main;
   QStringList log;
   QList<KvFakeFormProvider*> made;
-  TKvCustomForm::PermissionCheck oldCheck;
+  KvPermissions::Check oldCheck;
   KvFormProviders::Factory oldFactory;
   bool dialogOpen = false;
 };

@@ -6,6 +6,7 @@
 // And the database trace the developer key turns on shows statements, never
 // a password or a parameter value.
 
+#include "framework/core/session/KvPermissions.h"
 #include "KvShellTestSupport.h"
 #include "support/KvTestConnectionFactory.h"
 
@@ -116,7 +117,7 @@ class PageLinkRowsPg : public ::testing::TestWithParam<const char*> {
     kind->SetName(QStringLiteral("RODZAJ"));
     kind->SetDataType(KvDef::ftString);
     previousQueryCheck = TKvCustomQuery::SetPermissionCheck([](const QString&) { return true; });
-    previousPageCheck = TKvCustomForm::SetPermissionCheck([](const QString&) { return true; });
+    previousPageCheck = KvPermissions::SetCheck([](const QString&) { return true; });
 
     // The page, stored for the client as the designer stores it.
     const QString sc = schema();
@@ -160,7 +161,7 @@ class PageLinkRowsPg : public ::testing::TestWithParam<const char*> {
     KvFreeProviderFactory();
     SchemaInstance()->Datasets()->Clear();
     TKvCustomQuery::SetPermissionCheck(previousQueryCheck);
-    TKvCustomForm::SetPermissionCheck(std::move(previousPageCheck));
+    KvPermissions::SetCheck(std::move(previousPageCheck));
     admin->execSQL(QStringLiteral("DELETE FROM %1.kavrin_strony WHERE kavrin_klient_id = :c").arg(schema()),
                    {kClient});
     admin->execSQL(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
@@ -185,7 +186,7 @@ class PageLinkRowsPg : public ::testing::TestWithParam<const char*> {
   QString table;
   std::unique_ptr<TkvMainForm> main;
   TKvCustomQuery::PermissionCheck previousQueryCheck;
-  TKvCustomForm::PermissionCheck previousPageCheck;
+  KvPermissions::Check previousPageCheck;
 };
 
 TEST_P(PageLinkRowsPg, WhereAndParameterCommandsReachTheOpenedPagesStatement) {
