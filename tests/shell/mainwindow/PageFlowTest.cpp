@@ -29,6 +29,7 @@
 #include "shell/mainwindow/TkvMainForm.h"
 #include "shell/pages/KvRegisterPageClasses.h"
 #include "shell/pages/TKvPanelFactory.h"
+#include "shell/startup/KvShellWiring.h"
 #include "shell/pages/TKvUIApp.h"
 #include "shell/pages/TKvUIPage.h"
 
@@ -72,7 +73,7 @@ class PageFlowTest : public ::testing::Test {
     qApp->setQuitOnLastWindowClosed(false);
     KvScripting::install();
     KvRegisterPageClasses();
-    KvInstallPanelFactory();
+    KvShellWiring::WirePages();
     TkvMainForm::SetStartFibers(nullptr);  // the tests run the fibers themselves
     UIApp()->Clear();
     oldCheck = KvPermissions::SetCheck([](const QString&) { return true; });

@@ -47,6 +47,7 @@
 #include "shell/mainwindow/TkvMainForm.h"
 #include "shell/pages/KvRegisterPageClasses.h"
 #include "shell/pages/TKvPanelFactory.h"
+#include "shell/startup/KvShellWiring.h"
 #include "shell/pages/TKvUIApp.h"
 #include "shell/pages/TKvUIPage.h"
 #include "support/KvTestConnectionDef.h"
@@ -91,7 +92,7 @@ class PageLinkRowsPg : public ::testing::TestWithParam<const char*> {
     qApp->setQuitOnLastWindowClosed(false);
     KvScripting::install();
     KvRegisterPageClasses();
-    KvInstallPanelFactory();
+    KvShellWiring::WirePages();
     TkvMainForm::SetStartFibers(nullptr);
     const QString database = QString::fromLatin1(GetParam());
     kvInstallTestConnectionFactory(database);
