@@ -52,10 +52,9 @@ mkdir -p "$TMP/config" "$TMP/data"
 export XDG_CONFIG_HOME=$TMP/config XDG_DATA_HOME=$TMP/data
 
 status=0
-# A test that fails is run once more before it counts: a few GUI tests wait on
-# timers and a few database tests share a server, and a busy machine can upset
-# them once. A real fault fails twice.
-ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --repeat until-pass:2 "$@" || status=$?
+# Each test runs once: a test that fails only now and then is a fault to find,
+# not to hide by running it again.
+ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" "$@" || status=$?
 t_end=$(date +%s)
 echo "build: $((t_built - t_start)) s, tests: $((t_end - t_built)) s, total: $((t_end - t_start)) s"
 exit $status

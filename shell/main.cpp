@@ -9,25 +9,15 @@
 //                              key (Options\InstallationKey)
 
 #include "KvVersion.h"
-#include "framework/core/query/KvQueryRoutines.h"
 #include "framework/core/routines/KvCrypt.h"
 #include "framework/core/routines/KvUtils.h"
 #include "framework/core/session/TUser.h"
 #include "framework/core/session/TkvDataModule.h"
-#include "framework/ui/elements/KvRegisterUIClasses.h"
-#include "framework/ui/menu/KvGUIMenuApp.h"
 #include "platform/base/KvProcessStart.h"
-#include "scripting/KvClipboard.h"
-#include "reports/definitions/TKvReportManager.h"
-#include "scripting/KvScripting.h"
-#include "scripting/library/KvScriptDataAccess.h"
-#include "shell/KvQtClipboard.h"
 #include "shell/KvShellLoginUi.h"
 #include "shell/mainwindow/TkvMainForm.h"
-#include "shell/pages/KvRegisterPageClasses.h"
-#include "shell/pages/TKvPanelFactory.h"
+#include "shell/startup/KvShellWiring.h"
 #include "shell/startup/KvStartup.h"
-#include "shell/ui/KvShellUiService.h"
 
 #include <QtCore/QTextStream>
 #include <QtWidgets/QApplication>
@@ -77,16 +67,7 @@ int main(int argc, char** argv) {
   const KvLoginSwitches switches = kvParseLoginSwitches(args);
   hidePasswordArgument(argc, argv);
 
-  KvUiService::install(std::make_unique<KvShellUiService>());
-  TClipboard::install(std::make_unique<KvQtClipboard>());
-  KvScripting::install();
-  KvScriptDataAccess::install();
-  KvRegisterReportClasses();
-  KvRegisterUIClasses();
-  KvRegisterPageClasses();
-  KvInstallGUIMenuApp();
-  KvInstallPanelFactory();
-  RegisterADFunctions();
+  KvShellWiring::Wire();
   KvShellLoginUi loginUi;
   TkvDataModule dataModule(switches, loginUi);
   bool loginRan = false;

@@ -12,9 +12,9 @@ KvModalWaitHook& hook() {
 
 }  // namespace
 
-void kvModalWait(const std::function<bool()>& done) {
+void kvModalWait(const std::function<bool()>& done, QWidget* from) {
   if (hook()) {
-    hook()(done);
+    hook()(done, from);
     return;
   }
   // A quitting application ends the wait too: the caller then sees no result.

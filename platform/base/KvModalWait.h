@@ -7,8 +7,13 @@
 
 #include <functional>
 
-using KvModalWaitHook = std::function<void(const std::function<bool()>& done)>;
+class QWidget;
 
-void kvModalWait(const std::function<bool()>& done);
+// `from`: the widget the wait started from (the focus before the dialog
+// showed, kvModalWaitOrigin), so that the window it belongs to is known to
+// wait; nullptr: the focus at the time of the call.
+using KvModalWaitHook = std::function<void(const std::function<bool()>& done, QWidget* from)>;
+
+void kvModalWait(const std::function<bool()>& done, QWidget* from = nullptr);
 // Installs a strategy (an empty one restores the default); returns the previous.
 KvModalWaitHook kvSetModalWaitHook(KvModalWaitHook hook);

@@ -1,5 +1,6 @@
 #include "reports/definitions/KvReportAccess.h"
 
+#include "framework/core/session/KvPermissions.h"
 #include "framework/core/session/TUser.h"
 #include "platform/base/KvUiService.h"
 #include "platform/db/dataset/KvDataSetError.h"
@@ -10,7 +11,7 @@ bool KvMayOpenReport(const TKvReport& report, const KvPermissionCheck& has) {
 }
 
 void KvCheckReportAccess(const TKvReport& report, const KvPermissionCheck& has) {
-  const KvPermissionCheck check = has ? has : [](const QString& p) { return CurrentUser()->GetPermission(p); };
+  const KvPermissionCheck check = has ? has : KvPermissionCheck(&KvPermissions::Has);
   if (KvMayOpenReport(report, check)) return;
   KvUiService::instance().messageDialog(
       QStringLiteral("System nie może otworzyć raportu [ %1 ].\r\nUżytkownik nie ma przypisanego uprawnienia [ %2.preview ].")

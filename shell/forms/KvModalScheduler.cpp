@@ -1,6 +1,7 @@
 #include "shell/forms/KvModalScheduler.h"
 
 #include "framework/core/KvExceptions.h"
+#include "framework/core/KvIntf.h"
 #include "platform/base/KvModalWait.h"
 #include "platform/os/KvFiber.h"
 #include "framework/ui/forms/TKvBaseForm.h"
@@ -18,11 +19,13 @@
 #include <exception>
 
 struct KvModalScheduler::Waiter {
+  // The fiber that waits; nullptr for a wait that pumps events in place.
   KvFiber* fiber = nullptr;
   std::function<bool()> done;
   bool formModal = false;
   QPointer<TKvBaseForm> form;
-  QPointer<QWidget> parent;
+  // The form the wait started from (for a form-modal wait: its parent).
+  QPointer<QWidget> origin;
 };
 
 namespace {
@@ -46,12 +49,36 @@ QString errorText(const std::exception_ptr& error) {
 
 }  // namespace
 
+QWidget* KvModalScheduler::FormOf(QWidget* widget) {
+  // The nearest form around the widget; on the main window (the navigation
+  // bar, the tabs) the main window, and for the main window itself (the
+  // active window without a focus) its active page.
+  for (QWidget* w = widget; w; w = w->parentWidget()) {
+    if (qobject_cast<TKvBaseForm*>(w)) return w;
+    if (auto* main = qobject_cast<IKvMainForm*>(w)) {
+      if (w == widget)
+        if (auto* page = qobject_cast<QWidget*>(main->ActivePageForm())) return page;
+      return w;
+    }
+  }
+  return widget ? widget->window() : nullptr;
+}
+
+QWidget* KvModalScheduler::OriginOfNewWait() {
+  QWidget* from = QApplication::focusWidget();
+  return FormOf(from ? from : QApplication::activeWindow());
+}
+
 KvModalScheduler& KvModalScheduler::Instance() {
   static KvModalScheduler* instance = new KvModalScheduler();  // lives to the end of the program
   return *instance;
 }
 
-KvModalScheduler::KvModalScheduler() = default;
+KvModalScheduler::KvModalScheduler() {
+  // From now on every modal wait of the program is known here.
+  kvSetModalWaitHook([this](const std::function<bool()>& done, QWidget* from) { Wait(done, FormOf(from)); });
+}
+
 KvModalScheduler::~KvModalScheduler() = default;
 
 void KvModalScheduler::Start() {
@@ -64,14 +91,12 @@ void KvModalScheduler::Start() {
   if (KvFiber::Current() != main_) throw EKvError(QStringLiteral("Fibery uruchamia tylko wątek główny"));
   running_ = true;
   terminating_ = false;
-  KvModalWaitHook previous = kvSetModalWaitHook([this](const std::function<bool()>& done) { Wait(done); });
   qApp->installEventFilter(this);
 
   KvFiber::SwitchTo(newLoopFiber());
 
   // The program ends. Callers still waiting stay suspended for good.
   qApp->removeEventFilter(this);
-  kvSetModalWaitHook(std::move(previous));
   deleteFinished();
   for (auto& f : fibers_) f->Abandon();
   fibers_.clear();
@@ -94,14 +119,24 @@ bool KvModalScheduler::canSwitch() const {
          !std::current_exception();
 }
 
-void KvModalScheduler::Wait(const std::function<bool()>& done) {
+void KvModalScheduler::Wait(const std::function<bool()>& done, QWidget* origin) {
+  QWidget* from = nextOrigin_ ? nextOrigin_.data() : origin;
+  nextOrigin_ = nullptr;
   if (done()) return;
+  Waiter w;
+  w.done = done;
+  w.origin = from ? from : OriginOfNewWait();
   if (!canSwitch()) {
+    // Counted as well: the form it started from must stay until it returns.
+    waiters_.push_back(&w);
+    struct Remove {
+      KvModalScheduler* self;
+      const Waiter* w;
+      ~Remove() { self->removeWaiter(w); }
+    } remove{this, &w};
     pumpInPlace(done);
     return;
   }
-  Waiter w;
-  w.done = done;
   waitInFiber(w);
 }
 
@@ -151,6 +186,7 @@ KvModalScheduler::Waiter* KvModalScheduler::readyWaiter() {
   for (Waiter* w : waiters_) {
     // A form whose own form-modal child is open is disabled: only the
     // innermost form of a chain can end.
+    if (!w->fiber) continue;  // pumps in place further up this fiber's stack
     if (w->formModal && w->form && !w->form->isEnabled()) continue;
     if (w->done()) return w;
   }
@@ -166,7 +202,7 @@ void KvModalScheduler::followParents() {
   // closes forms.
   QList<QPair<QPointer<TKvBaseForm>, QPointer<QWidget>>> entries;
   for (const Waiter* w : waiters_)
-    if (w->formModal) entries.append({w->form, w->parent});
+    if (w->formModal) entries.append({w->form, w->origin});
   for (const auto& [form, parent] : entries) {
     if (!form || !parent || form->modalResult() != mrNone) continue;
     // A docked parent (a page on a tab) is visible only on the active tab; a
@@ -187,7 +223,9 @@ TModalResult KvModalScheduler::ShowModalForParent(TKvBaseForm* form, QWidget* pa
 
   form->resetModalResult();
   if (!canSwitch()) {
-    // The fibers do not run (yet): the whole application waits.
+    // The fibers do not run (yet): the whole application waits, and the
+    // wait counts for the parent.
+    nextOrigin_ = parent;
     const TModalResult r = form->showModal();
     form->setWindowModality(Qt::NonModal);
     return r;
@@ -204,7 +242,7 @@ TModalResult KvModalScheduler::ShowModalForParent(TKvBaseForm* form, QWidget* pa
   Waiter w;
   w.formModal = true;
   w.form = form;
-  w.parent = parent;
+  w.origin = parent;
   QPointer<TKvBaseForm> f(form);
   w.done = [f] { return !f || f->modalResult() != mrNone; };
   auto restore = [&] {
@@ -238,14 +276,16 @@ QList<TKvBaseForm*> KvModalScheduler::ModalPageForms() const {
 
 QWidget* KvModalScheduler::ParentOf(const TKvBaseForm* form) const {
   for (const Waiter* w : waiters_)
-    if (w->formModal && w->form == form) return w->parent.data();
+    if (w->formModal && w->form == form) return w->origin.data();
   return nullptr;
 }
 
-bool KvModalScheduler::HasOpenChildren(const QWidget* parent) const {
-  if (!parent) return false;
-  for (const Waiter* w : waiters_)
-    if (w->formModal && w->form && w->parent == parent) return true;
+bool KvModalScheduler::HasOpenChildren(const QWidget* form) const {
+  if (!form) return false;
+  for (const Waiter* w : waiters_) {
+    if (w->origin != form) continue;
+    if (!w->formModal || w->form) return true;
+  }
   return false;
 }
 

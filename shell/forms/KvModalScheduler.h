@@ -47,6 +47,8 @@ class EKvInvalidOperation : public EKvError {
 class KvModalScheduler : public QObject {
   Q_OBJECT
  public:
+  // Made on first use (the start-up wiring makes it); from then on every
+  // modal wait of the program (kvModalWait) goes through Wait.
   static KvModalScheduler& Instance();
 
   // Converts the thread into a fiber and runs the loop fiber; returns when
@@ -59,8 +61,9 @@ class KvModalScheduler : public QObject {
   bool Terminating() const { return terminating_; }
 
   // Waits until done() answers true, in a fiber when the fibers run and the
-  // caller may switch, else pumping events in place.
-  void Wait(const std::function<bool()>& done);
+  // caller may switch, else pumping events in place. The wait counts for the
+  // form it started from: `origin` when given, else OriginOfNewWait.
+  void Wait(const std::function<bool()>& done, QWidget* origin = nullptr);
 
   // Shows `form` modal to `parent` and returns its modal result (mrCancel
   // when the form was destroyed meanwhile). The form becomes a top-level
@@ -74,10 +77,16 @@ class KvModalScheduler : public QObject {
   QList<TKvBaseForm*> ModalPageForms() const;
   // The parent a form is modal to, or nullptr.
   QWidget* ParentOf(const TKvBaseForm* form) const;
-  // Whether a form shown by ShowModalForParent has `parent` as its parent.
-  bool HasOpenChildren(const QWidget* parent) const;
-  // Waiting callers (form-modal and other waits).
+  // Whether a wait started from `form` is open: a form shown modal to it, or
+  // a dialog, message box or application-modal form its code waits for.
+  // Such a form must neither close nor be destroyed: its code resumes there.
+  bool HasOpenChildren(const QWidget* form) const;
+  // Waiting callers (form-modal and other waits, in fibers or in place).
   int WaitingCount() const { return int(waiters_.size()); }
+  // The form a wait starting now counts for (that of the focus, else of the
+  // active window), and the form a widget belongs to.
+  static QWidget* OriginOfNewWait();
+  static QWidget* FormOf(QWidget* widget);
   // Loop fibers made since the start (the benchmark and the tests count them).
   int LoopFibersMade() const { return loopsMade_; }
 
@@ -101,6 +110,8 @@ class KvModalScheduler : public QObject {
   std::vector<Waiter*> waiters_;
   std::vector<std::unique_ptr<KvFiber>> fibers_;
   KvFiber* main_ = nullptr;
+  // The origin of the next wait (ShowModalForParent before the fibers run).
+  QPointer<QWidget> nextOrigin_;
   bool running_ = false;
   bool terminating_ = false;
   int loopsMade_ = 0;

@@ -83,10 +83,10 @@ void KvFormProviders::InstallProviderFactory() {
   SetFactory([](const KvFormProviderRequest& r) -> std::unique_ptr<IKvFormProvider> {
     KvPageLinkCommandList commands;
     if (r.sourceLink) commands = kvQueryPageLinkCommands(r.sourceLink);
+    // Raises with the cause; the page form reports it in its own message.
     TKvCustomProvider* provider =
-        ProviderFactory()->CreateProvider(r.datasetName, r.queryName, r.formName, r.sourceLink ? &commands : nullptr,
-                                          false);
-    if (!provider) return nullptr;
+        ProviderFactory()->MakeProvider(r.datasetName, r.queryName, r.formName, r.sourceLink ? &commands : nullptr,
+                                        false);
     return std::make_unique<KvProviderAdapter>(provider);
   });
 }

@@ -2,7 +2,7 @@
 
 #include "framework/core/KvExceptions.h"
 #include "framework/core/model/TKvSchema.h"
-#include "framework/core/session/TUser.h"
+#include "framework/core/session/KvPermissions.h"
 #include "framework/ui/gui/TkvGUIDataModule.h"
 #include "framework/ui/pagelinks/TKvCustomPageLink.h"
 #include "platform/base/meta/KvClassRegistry.h"
@@ -31,10 +31,6 @@
 
 namespace {
 
-TKvCustomForm::PermissionCheck& permissionCheck() {
-  static TKvCustomForm::PermissionCheck check;
-  return check;
-}
 TKvCustomForm::PagePropertiesOpener& propertiesOpener() {
   static TKvCustomForm::PagePropertiesOpener opener;
   return opener;
@@ -44,21 +40,9 @@ TKvCustomForm::DestroyedHook& destroyedHook() {
   return hook;
 }
 
-bool hasPermission(const QString& permission) {
-  if (permissionCheck()) return permissionCheck()(permission);
-  TUser* user = CurrentUser();
-  return user && user->GetPermission(permission);
-}
-
 const QString kFormsKey = QStringLiteral("Forms\\");
 
 }  // namespace
-
-TKvCustomForm::PermissionCheck TKvCustomForm::SetPermissionCheck(PermissionCheck check) {
-  PermissionCheck old = std::move(permissionCheck());
-  permissionCheck() = std::move(check);
-  return old;
-}
 
 TKvCustomForm::PagePropertiesOpener TKvCustomForm::SetPagePropertiesOpener(PagePropertiesOpener opener) {
   PagePropertiesOpener old = std::move(propertiesOpener());
@@ -183,7 +167,7 @@ void TKvCustomForm::InitializePage(TKvCustomPageLink* link, TKvUICustomPage* pag
 
   // 2. The right to open the page, before any line of its script runs.
   const bool designing = KvSchemaDesigning();
-  if (!designing && !hasPermission(page->Name() + QStringLiteral(".show"))) {
+  if (!designing && !KvPermissions::Has(page->Name() + QStringLiteral(".show"))) {
     KvUiService::instance().showWarning(
         QStringLiteral("System nie może otworzyć strony [ %1 ].\r\nUżytkownik nie ma przypisanego uprawnienia [ %2.show ].")
             .arg(page->Caption(), page->Name()));

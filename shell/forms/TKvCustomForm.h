@@ -143,7 +143,8 @@ class TKvCustomForm : public TKvBaseForm,
   QWidget* SavedFocus() const { return oldFocused_.data(); }
   // Docks the form into the page host of `mainForm` when it is a main window.
   void DockInMainForm(QObject* mainForm);
-  // A form shown modal to this form is open.
+  // A wait started from this form is open: a form shown modal to it, or a
+  // dialog, message box or application-modal form its code waits for.
   bool HasOpenChildren() const;
   // Releases the form once the pending events have been handled.
   void Free() { deleteLater(); }
@@ -167,10 +168,6 @@ class TKvCustomForm : public TKvBaseForm,
   QString LayoutKeyPath() const;
   QString LayoutPresenceKey() const;
 
-  // Who may open a page (the name given is "<page>.show"); the session's
-  // permissions unless replaced (tests). Returns the previous check.
-  using PermissionCheck = std::function<bool(const QString& permission)>;
-  static PermissionCheck SetPermissionCheck(PermissionCheck check);
   // Opens the page properties dialog for a form (installed by the dialog's layer).
   using PagePropertiesOpener = std::function<void(TKvCustomForm* form)>;
   static PagePropertiesOpener SetPagePropertiesOpener(PagePropertiesOpener opener);

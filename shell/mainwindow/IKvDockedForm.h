@@ -13,7 +13,9 @@ class IKvDockedForm {
   // after the last Yes.
   virtual bool CloseQuery(bool discard) = 0;
   virtual void DiscardChanges() = 0;
-  // Whether a window is shown form-modal to this form.
+  // Whether code of the form waits: for a window shown modal to it, or for
+  // a dialog, message box or application-modal form it opened. Such a form
+  // is neither closed nor destroyed.
   virtual bool HasFormModalChildren() const = 0;
   virtual void SaveFocus() = 0;
   virtual void RestoreFocus() = 0;

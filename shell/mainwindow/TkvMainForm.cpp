@@ -5,11 +5,13 @@
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/persistence/KvPersistenceContext.h"
 #include "framework/core/session/TKvConnection.h"
+#include "framework/core/session/KvPermissions.h"
 #include "framework/core/session/TUser.h"
 #include "framework/ui/gui/TkvGUIDataModule.h"
 #include "framework/ui/menu/KvGUIMenuApp.h"
 #include "framework/ui/menu/TKvGUIMenuComponent.h"
 #include "framework/ui/menu/TKvGUIMenuKinds.h"
+#include "framework/ui/pagelinks/IKvPageOpener.h"
 #include "platform/base/KvError.h"
 #include "platform/base/KvUiService.h"
 #include "platform/db/conn/KvConnection.h"
@@ -21,8 +23,10 @@
 #include "shell/mainwindow/IKvDockedForm.h"
 #include "shell/mainwindow/KvMenuCaption.h"
 #include "shell/mainwindow/KvStartPages.h"
+#include "shell/forms/KvModalScheduler.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QCursor>
 #include <QtGui/QKeyEvent>
@@ -101,17 +105,6 @@ TkvMainForm::TkvMainForm(bool openStartPages, QWidget* parent) : QMainWindow(par
   setCentralWidget(host);
   connect(navBar_, &KvNavBar::linkClicked, this, &TkvMainForm::NavLinkClicked);
 
-  optionsButton_ = new QToolButton(this);
-  optionsButton_->setObjectName(QStringLiteral("tabOptionsButton"));
-  optionsButton_->setText(QStringLiteral("▾"));
-  optionsButton_->setToolTip(QStringLiteral("Opcje"));
-  optionsButton_->setAutoRaise(true);
-  optionsButton_->hide();
-  connect(optionsButton_, &QToolButton::clicked, this, [this] {
-    PrepareTabPopupMenu();
-    tabMenu_->popup(QCursor::pos());
-  });
-
   tabMenu_ = new QMenu(this);
   tabMenu_->setObjectName(QStringLiteral("pmTabPopupMenu"));
   tabMenu_->addAction(QStringLiteral("Odśwież"))->setEnabled(false);
@@ -125,6 +118,7 @@ TkvMainForm::TkvMainForm(bool openStartPages, QWidget* parent) : QMainWindow(par
   startPageAction_->setCheckable(true);
 
   connect(pages_, &QTabWidget::currentChanged, this, &TkvMainForm::ActiveTabChanged);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
   connect(pages_, &QTabWidget::tabCloseRequested, this, &TkvMainForm::CloseTabAsked);
 
   const int widths[] = {100, 200, 200, 150, 80};
@@ -163,10 +157,11 @@ TkvMainForm::TkvMainForm(bool openStartPages, QWidget* parent) : QMainWindow(par
     if (auto visible = key->readBool(QStringLiteral("StatusBarVisible"))) statusBar()->setVisible(*visible);
   if (openStartPages) {
     try {
+      // Opened by name, as the page's own docking flag says.
       KvStartPages::OpenAll([](const QString& name) {
-        TKvGUIMenuPage entry;
-        entry.SetPageName(name);
-        entry.Open();
+        IKvPageOpener* opener = KvPageOpener::Instance();
+        if (!opener) throw EKvError(QStringLiteral("Nie można otworzyć strony %1").arg(name));
+        opener->OpenPageByName(name);
       });
     } catch (const std::exception& e) {
       KvUiService::instance().showError(kvErrorText(e));
@@ -342,7 +337,8 @@ void TkvMainForm::DeveloperKey(int key) {
       case Qt::Key_F9:
       case Qt::Key_F11: {
         const bool reports = key == Qt::Key_F9;
-        if (!user->GetPermission(reports ? QStringLiteral("narzprog_raporty.show") : QStringLiteral("narzprog_schemat.show")))
+        if (!KvPermissions::Has(reports ? QStringLiteral("narzprog_raporty.show")
+                                            : QStringLiteral("narzprog_schemat.show")))
           throw EKvError(QStringLiteral("Brak uprawnień do otwarcia narzędzi programisty"));
         openTool(reports ? openers().reportList : openers().schemaDesigner, this);
         break;
@@ -369,28 +365,46 @@ void TkvMainForm::DeveloperKey(int key) {
   }
 }
 
+void TkvMainForm::FocusChanged(QWidget* now) {
+  // The page on the active tab remembers its focused control as the focus
+  // moves inside it: by the time the active tab has changed, the switch has
+  // already taken the focus away from the page it leaves.
+  QWidget* form = CurrentPage();
+  IKvDockedForm* page = docked(form);
+  if (!page || !now || !form->isAncestorOf(now) || page->HasFormModalChildren()) return;
+  page->SaveFocus();
+}
+
 void TkvMainForm::ActiveTabChanged(int index) {
-  if (IKvDockedForm* before = docked(previousTabForm_.data()))
-    if (!before->HasFormModalChildren()) before->SaveFocus();
   QWidget* form = pages_->widget(index);
-  previousTabForm_ = form;
   if (IKvDockedForm* now = docked(form))
     if (!now->HasFormModalChildren()) now->RestoreFocus();
   PlaceOptionsButton();
 }
 
 void TkvMainForm::PlaceOptionsButton() {
+  // The active tab carries the button. A removed tab takes its buttons with
+  // it (the tab bar deletes them), so each placement makes its own button
+  // and no other reference to it is kept.
   QTabBar* bar = pages_->tabBar();
-  for (int i = 0; i < bar->count(); ++i)
-    if (bar->tabButton(i, QTabBar::LeftSide) == optionsButton_) bar->setTabButton(i, QTabBar::LeftSide, nullptr);
   const int index = pages_->currentIndex();
-  if (index < 0) {
-    optionsButton_->setParent(this);
-    optionsButton_->hide();
-    return;
-  }
-  bar->setTabButton(index, QTabBar::LeftSide, optionsButton_);
-  optionsButton_->show();
+  for (int i = 0; i < bar->count(); ++i)
+    if (i != index)
+      if (QWidget* old = bar->tabButton(i, QTabBar::LeftSide)) {
+        bar->setTabButton(i, QTabBar::LeftSide, nullptr);
+        old->deleteLater();
+      }
+  if (index < 0 || bar->tabButton(index, QTabBar::LeftSide)) return;
+  auto* button = new QToolButton(bar);
+  button->setObjectName(QStringLiteral("tabOptionsButton"));
+  button->setText(QStringLiteral("▾"));
+  button->setToolTip(QStringLiteral("Opcje"));
+  button->setAutoRaise(true);
+  connect(button, &QToolButton::clicked, this, [this] {
+    PrepareTabPopupMenu();
+    tabMenu_->popup(QCursor::pos());
+  });
+  bar->setTabButton(index, QTabBar::LeftSide, button);
 }
 
 void TkvMainForm::PrepareTabPopupMenu() {
@@ -413,6 +427,9 @@ void TkvMainForm::PrepareTabPopupMenu() {
 
 void TkvMainForm::DestroyTab(int index) {
   QWidget* form = pages_->widget(index);
+  // Code of the form waits (a dialog, a message box, a window modal to it):
+  // it resumes in the form, which therefore stays.
+  if (IKvDockedForm* page = docked(form); page && page->HasFormModalChildren()) return;
   pages_->removeTab(index);
   if (form) {
     try {
@@ -472,30 +489,46 @@ void TkvMainForm::ToggleStartPage() {
   }
 }
 
-bool TkvMainForm::CloseQueryAll() {
-  // Ask every form first without discarding anything; a No at the last
-  // question must keep every change.
-  QList<IKvDockedForm*> asked;
+QList<QWidget*> TkvMainForm::OpenPageForms() const {
+  QList<QWidget*> out;
   for (int i = 0; i < pages_->count(); ++i)
-    if (IKvDockedForm* page = docked(pages_->widget(i))) {
-      if (!page->CloseQuery(false)) return false;
-      asked << page;
-    }
-  for (QObject* child : children()) {
-    auto* w = qobject_cast<QWidget*>(child);
-    if (!w || !w->isWindow()) continue;
-    if (IKvDockedForm* page = docked(w)) {
-      if (!page->CloseQuery(false)) return false;
-      asked << page;
-    }
+    if (docked(pages_->widget(i))) out << pages_->widget(i);
+  // Page forms shown as windows of their own (undocked pages among them).
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != this && w->isVisible() && docked(w) && !out.contains(w)) out << w;
+  return out;
+}
+
+bool TkvMainForm::CloseQueryAll() {
+  // A caller waits for a window (a page modal to a page or to this window,
+  // a dialog): its code resumes only when that window closes, so the
+  // application waits for it.
+  if (KvModalScheduler::Instance().WaitingCount() > 0) {
+    KvUiService::instance().showInfo(
+        QStringLiteral("Nie można zamknąć okna\r\nZamknij wszystkie otwarte, podrzędne okienka"));
+    return false;
   }
+  // Ask every page form first, tabs and windows alike, without discarding
+  // anything; a No at the last question must keep every change.
+  const QList<QWidget*> forms = OpenPageForms();
+  for (QWidget* form : forms)
+    if (!docked(form)->CloseQuery(false)) return false;
   if (KvUiService::instance().messageDialog(QStringLiteral("Czy zamknąć aplikację?"), mtConfirmation,
                                            kvButtons({mbYes, mbNo}), mbNo, {}) != mrYes)
     return false;
-  for (IKvDockedForm* page : asked) page->DiscardChanges();
+  QList<QPointer<QWidget>> windows;
+  for (QWidget* form : forms) {
+    docked(form)->DiscardChanges();
+    if (form->isWindow()) windows << form;
+  }
   pages_->setUpdatesEnabled(false);
   for (int i = pages_->count() - 1; i >= 0; --i) DestroyTab(i);
   pages_->setUpdatesEnabled(true);
+  for (const QPointer<QWidget>& window : windows)
+    if (window) {
+      window->hide();
+      window->deleteLater();
+    }
   return true;
 }
 
@@ -507,6 +540,10 @@ void TkvMainForm::closeEvent(QCloseEvent* event) {
   closeConfirmed_ = true;
   SavePlacement();
   event->accept();
+  // The application ends with its main window, also when some other window
+  // is still shown: the fibers' loop returns, then the application's loop.
+  KvModalScheduler::Instance().Terminate();
+  if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::quit();
 }
 
 void TkvMainForm::showEvent(QShowEvent* event) {

@@ -81,12 +81,14 @@ class TkvMainForm : public QMainWindow, public IKvMainForm {
 
  private:
   bool CloseQueryAll();
+  // The page forms on the tabs, then those shown as windows.
+  QList<QWidget*> OpenPageForms() const;
   void SaveFavorites();
   void SavePlacement();
   void RestorePlacement();
   void NavLinkClicked(KvNavBarGroup* group, KvNavBarItem* item, Qt::KeyboardModifiers modifiers);
   void AddMenuNodes(TKvGUIMenuCompositeBase* node, KvNavBarGroup* group);
-  void ActiveTabAboutToChange();
+  void FocusChanged(QWidget* now);
   void ActiveTabChanged(int index);
   void PlaceOptionsButton();
   void DestroyTab(int index);
@@ -100,9 +102,7 @@ class TkvMainForm : public QMainWindow, public IKvMainForm {
   QAction* closeTabAction_ = nullptr;
   QAction* closeOthersAction_ = nullptr;
   QAction* startPageAction_ = nullptr;
-  QToolButton* optionsButton_ = nullptr;
   QList<QLabel*> panels_;
-  QPointer<QWidget> previousTabForm_;
   QList<QKeySequence> ownShortcuts_;
   int swallowKey_ = 0;
   bool shownOnce_ = false;

@@ -11,6 +11,7 @@
 #include "shell/pages/TKvUICustomPage.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QSaveFile>
 
 namespace {
 
@@ -73,8 +74,11 @@ void TKvUICustomPage::SaveToFile() {
   if (!file.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) file += QStringLiteral(".xml");
   TKvXMLStreamer streamer(nullptr, KvFileIgnore());
   const QByteArray xml = streamer.ToXml(this);
-  QFile out(file);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(xml) != xml.size())
+  // Written aside and renamed, so a failed save leaves the old file whole.
+  // Unbuffered: a write that fails (a full disk) is seen here, before the
+  // rename, and not only in the flush of commit.
+  QSaveFile out(file);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(xml) != xml.size() || !out.commit())
     RaiseKvError(QStringLiteral("Nie można zapisać pliku [%s]"), {file});
 }
 

@@ -3,8 +3,6 @@
 #include "framework/core/KvExceptions.h"
 #include "framework/core/KvIntf.h"
 #include "framework/ui/pagelinks/TKvPageLinks.h"
-#include "shell/dialogs/TKvFormPropertiesForm.h"
-#include "shell/forms/KvFormProviders.h"
 #include "shell/forms/KvModalScheduler.h"
 #include "shell/mainwindow/TkvMainForm.h"
 #include "shell/forms/TKvCustomForm.h"
@@ -234,6 +232,7 @@ namespace {
 class KvPanelFactoryOpener : public IKvPageOpener {
  public:
   QWidget* OpenPage(TKvCustomPageLink* link) override { return PanelFactory()->OpenPage(link, {}); }
+  QWidget* OpenPageByName(const QString& pageName) override { return PanelFactory()->OpenPage(pageName); }
   QWidget* OpenForm(QWidget* form) override {
     return PanelFactory()->MainForm() ? PanelFactory()->OpenPage(form) : nullptr;
   }
@@ -242,21 +241,9 @@ class KvPanelFactoryOpener : public IKvPageOpener {
 
 }  // namespace
 
-TKvPanelFactory* PanelFactory() {
-  static TKvPanelFactory* factory = [] {
-    auto* f = new TKvPanelFactory();  // to the end of the program
-    TKvCustomForm::SetDestroyedHook([](TKvCustomForm* form) { PanelFactory()->Forget(form); });
-    return f;
-  }();
-  return factory;
-}
+std::unique_ptr<IKvPageOpener> TKvPanelFactory::Opener() { return std::make_unique<KvPanelFactoryOpener>(); }
 
-void KvInstallPanelFactory() {
-  PanelFactory();
-  KvPageOpener::Install(std::make_unique<KvPanelFactoryOpener>());
-  KvFormProviders::InstallProviderFactory();
-  TkvMainForm::SetStartFibers([] { KvModalScheduler::Instance().Start(); });
-  TKvCustomForm::SetPagePropertiesOpener([](TKvCustomForm* form) {
-    TKvFormPropertiesForm::Show(form, form->Page() ? form->Page()->Name() : form->objectName());
-  });
+TKvPanelFactory* PanelFactory() {
+  static auto* factory = new TKvPanelFactory();  // to the end of the program
+  return factory;
 }

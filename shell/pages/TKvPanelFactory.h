@@ -16,6 +16,8 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 
+#include <memory>
+
 class QTabWidget;
 class QWidget;
 class TKvCustomForm;
@@ -71,6 +73,7 @@ class TKvPanelFactory : public QObject, public IKvPageOpener {
   // else a new one shown as the link says.
   QWidget* OpenPage(TKvCustomPageLink* link, const QList<int>& params);
   QWidget* OpenPage(TKvCustomPageLink* link) override { return OpenPage(link, {}); }
+  QWidget* OpenPageByName(const QString& pageName) override { return OpenPage(pageName); }
   // A new form shown as `modalType` says, with the providers of `list`
   // opened; nullptr (and the open tab activated) when the page is open.
   QWidget* OpenPage(const QString& pageName, KvTypes::TKvModalType modalType, const KvDatasetQueryList* list);
@@ -103,6 +106,8 @@ class TKvPanelFactory : public QObject, public IKvPageOpener {
 
   // A destroyed form leaves Forms (page forms call it as they go).
   void Forget(TKvCustomForm* form);
+  // The page opener to register (it opens through this factory).
+  std::unique_ptr<IKvPageOpener> Opener();
 
  private:
   QTabWidget* pageHost() const;
@@ -115,7 +120,6 @@ class TKvPanelFactory : public QObject, public IKvPageOpener {
   QPointer<QWidget> navigationPopup_;
 };
 
-// The one panel factory (made on first use; registered as the page opener by
-// the program at start-up: KvInstallPanelFactory).
+// The one panel factory (made on first use; the start-up wiring registers it
+// as the page opener, KvShellWiring).
 TKvPanelFactory* PanelFactory();
-void KvInstallPanelFactory();

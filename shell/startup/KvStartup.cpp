@@ -5,7 +5,6 @@
 #include "framework/ui/gui/TkvGUIDataModule.h"
 #include "platform/base/KvError.h"
 #include "platform/base/KvUiService.h"
-#include "framework/ui/grid/TKvGridDBTableView.h"
 #include "shell/mainwindow/TkvMainForm.h"
 #include "shell/startup/KvPolishTranslator.h"
 #include "shell/startup/TSplashForm.h"
@@ -61,8 +60,6 @@ TkvMainForm* KvStartup::Run() {
 
   const bool loggedIn = steps_.login && steps_.login();
   if (!loggedIn) return nullptr;
-  // Grids read the user's scroll-bar parameter; a user without it gets no message.
-  TKvGridDBTableView::SetVerticalBarParameterSource(TKvGridDBTableView::UserParameterSource());
   shown(steps_.createReports);
   shown(steps_.loadDefinition);
   mainForm_ = std::make_unique<TkvMainForm>(steps_.openStartPages);

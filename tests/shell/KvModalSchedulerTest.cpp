@@ -283,6 +283,7 @@ TEST_F(ModalSchedulerTest, TheCallerReadsTheResultBeforeTheFormGoes) {
 
 TEST_F(ModalSchedulerTest, BeforeTheFibersRunTheFormIsApplicationModal) {
   auto* a = form("A");
+  const int loopsBefore = KvModalScheduler::Instance().LoopFibersMade();
   bool modal = false;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -293,7 +294,9 @@ TEST_F(ModalSchedulerTest, BeforeTheFibersRunTheFormIsApplicationModal) {
   poll.start(2);
   EXPECT_EQ(ShowModalForParent(a, X), mrOk);
   EXPECT_TRUE(modal);
-  EXPECT_EQ(KvModalScheduler::Instance().LoopFibersMade() >= 0, true);
+  // The wait pumped events in place: no loop fiber was made for it.
+  EXPECT_EQ(KvModalScheduler::Instance().LoopFibersMade(), loopsBefore);
+  EXPECT_EQ(KvModalScheduler::Instance().WaitingCount(), 0);
 }
 
 TEST_F(ModalSchedulerTest, EachCallerResumesOnceOverManyForms) {

@@ -1,5 +1,6 @@
 #include "KvShellTestSupport.h"
 
+#include "framework/core/KvExceptions.h"
 #include "framework/core/model/TKvParam.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/xml/TKvXMLStreamer.h"
@@ -10,7 +11,12 @@
 #include "shell/pages/TKvUIApp.h"
 #include "shell/pages/TKvUIPage.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtGui/QPainter>
+
+#include <csignal>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +228,53 @@ TEST_F(PageDefinitionTest, ValidatorsAcceptTheirKindsAndRegistrationFindsThem) {
     EXPECT_STREQ(made->metaObject()->className(), name);
   }
   EXPECT_TRUE(KvClassRegistry::InheritsFrom("TKvUIPage", "TKvUICustomPage"));
+}
+
+// Exporting a page over an older file: a write that fails half way (the
+// file-size limit stops it, whoever runs the test) keeps the older file whole
+// and leaves no temporary file behind.
+TEST_F(PageDefinitionTest, AFailedExportKeepsTheOlderFile) {
+  TKvUIPage page;
+  page.SetName(QStringLiteral("Eksport"));
+  page.SetScript(QStringLiteral("begin\r\n") + QString(2000, QLatin1Char('x')) + QStringLiteral("\r\nend."));
+  const QString folder = scope.folder() + QStringLiteral("/eksport");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString file = folder + QStringLiteral("/Eksport.xml");
+  const QByteArray older(100, 'o');
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(older);
+  }
+  const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  scope.ui().answer(KvScriptedUiService::Answer::file(file));
+  bool raised = false;
+  try {
+    page.SaveToFile();
+  } catch (const EKvError& e) {
+    raised = e.message() == QStringLiteral("Nie można zapisać pliku [%1]").arg(file);
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_TRUE(raised);
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), older);
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+
+  // Without the limit the export replaces it and reads back.
+  scope.ui().answer(KvScriptedUiService::Answer::file(file));
+  page.SaveToFile();
+  TKvUIPage back;
+  scope.ui().answer(KvScriptedUiService::Answer::file(file));
+  back.LoadFromFile();
+  EXPECT_EQ(back.Script(), page.Script());
 }
 
 }  // namespace

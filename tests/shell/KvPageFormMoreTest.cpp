@@ -1,6 +1,7 @@
 // Page forms: typed characters through the page script, the mouse wheel
 // handed to the grid under the cursor, editing focus, provider actions, and
 // opening modal to the active page.
+#include "framework/core/session/KvPermissions.h"
 #include "KvShellTestSupport.h"
 #include "KvTestSteps.h"
 
@@ -140,7 +141,7 @@ class PageFormMoreTest : public ::testing::Test {
     KvClassRegistry::Register<TKvTestFocusView>();
     KvClassRegistry::Register<TKvTestComposeView>();
     UIApp()->Clear();
-    oldCheck = TKvCustomForm::SetPermissionCheck([](const QString&) { return true; });
+    oldCheck = KvPermissions::SetCheck([](const QString&) { return true; });
     oldFactory = KvFormProviders::SetFactory([this](const KvFormProviderRequest& r) {
       auto p = std::make_unique<SimpleProvider>();
       p->name = r.datasetName;
@@ -156,7 +157,7 @@ class PageFormMoreTest : public ::testing::Test {
     for (auto& f : PanelFactory()->Forms()) delete f;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     PanelFactory()->SetMainForm(nullptr);
-    TKvCustomForm::SetPermissionCheck(std::move(oldCheck));
+    KvPermissions::SetCheck(std::move(oldCheck));
     KvFormProviders::SetFactory(std::move(oldFactory));
     UIApp()->Clear();
   }
@@ -172,7 +173,7 @@ class PageFormMoreTest : public ::testing::Test {
   KvShellTestScope scope;
   MoreMainForm main;
   QList<SimpleProvider*> made;
-  TKvCustomForm::PermissionCheck oldCheck;
+  KvPermissions::Check oldCheck;
   KvFormProviders::Factory oldFactory;
 };
 

@@ -1,3 +1,4 @@
+#include "framework/core/session/KvPermissions.h"
 #include "KvShellTestSupport.h"
 #include "KvTestSteps.h"
 
@@ -98,7 +99,7 @@ class PageFormTest : public ::testing::Test {
     KvRegisterPageClasses();
     UIApp()->Clear();
     allowed = true;
-    oldCheck = TKvCustomForm::SetPermissionCheck([this](const QString& p) {
+    oldCheck = KvPermissions::SetCheck([this](const QString& p) {
       permissionsAsked << p;
       return allowed;
     });
@@ -119,7 +120,7 @@ class PageFormTest : public ::testing::Test {
     for (auto& f : PanelFactory()->Forms()) delete f;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     PanelFactory()->SetMainForm(nullptr);
-    TKvCustomForm::SetPermissionCheck(std::move(oldCheck));
+    KvPermissions::SetCheck(std::move(oldCheck));
     KvFormProviders::SetFactory(std::move(oldFactory));
     UIApp()->Clear();
   }
@@ -147,7 +148,7 @@ class PageFormTest : public ::testing::Test {
   QStringList permissionsAsked, log;
   QList<FakeProvider*> made;
   QList<KvFormProviderRequest> requests;
-  TKvCustomForm::PermissionCheck oldCheck;
+  KvPermissions::Check oldCheck;
   KvFormProviders::Factory oldFactory;
 };
 

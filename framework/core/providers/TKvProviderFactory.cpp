@@ -68,27 +68,18 @@ void TKvProviderFactory::freeAt(size_t index) {
 TKvCustomProvider* TKvProviderFactory::CreateProvider(const QString& dataSet, const QString& queryName,
                                                       const QString& connectionName,
                                                       const KvPageLinkCommandList* pageLinkCommands, bool active) {
-  TKvDataSet* def = nullptr;
-  QString lookupError;
-  try {
-    def = SchemaInstance()->GetDatasetByName(dataSet);
-  } catch (const std::exception& e) {
-    lookupError = kvErrorText(e);
-  }
-  if (!lookupError.isNull()) {
-    KvUiService::instance().showError(lookupError);
-    return nullptr;
-  }
-  if (!def) {
-    KvUiService::instance().showError(QStringLiteral("Nie znaleziono źródła danych [%1]").arg(dataSet));
-    return nullptr;
-  }
+  return guarded([&] { return MakeProvider(dataSet, queryName, connectionName, pageLinkCommands, active); });
+}
+
+TKvCustomProvider* TKvProviderFactory::MakeProvider(const QString& dataSet, const QString& queryName,
+                                                    const QString& connectionName,
+                                                    const KvPageLinkCommandList* pageLinkCommands, bool active) {
+  TKvDataSet* def = SchemaInstance()->GetDatasetByName(dataSet);
+  if (!def) RaiseKvError(QStringLiteral("Nie znaleziono źródła danych [%s]"), {dataSet});
   if (def->Cacheable())
     if (TKvCustomProvider* shared = FindByDatasetName(dataSet)) return shared;
-  return guarded([&]() -> TKvCustomProvider* {
-    auto p = std::make_unique<TKvADQueryProvider>(dataSet, queryName, connectionName, pageLinkCommands, active);
-    return registerProvider(std::move(p));
-  });
+  auto p = std::make_unique<TKvADQueryProvider>(dataSet, queryName, connectionName, pageLinkCommands, active);
+  return registerProvider(std::move(p));
 }
 
 TKvCustomProvider* TKvProviderFactory::Copy(TKvCustomProvider* provider) {

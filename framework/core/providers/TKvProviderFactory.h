@@ -44,6 +44,12 @@ class TKvProviderFactory {
   TKvCustomProvider* CreateProvider(const QString& dataSet, const QString& queryName = {},
                                     const QString& connectionName = {},
                                     const KvPageLinkCommandList* pageLinkCommands = nullptr, bool active = true);
+  // The same, raising instead of showing: "Nie znaleziono źródła danych
+  // [%s]" for an unknown name, the construction's own error otherwise. For
+  // callers that report the error themselves (a page form, with the cause).
+  TKvCustomProvider* MakeProvider(const QString& dataSet, const QString& queryName = {},
+                                  const QString& connectionName = {},
+                                  const KvPageLinkCommandList* pageLinkCommands = nullptr, bool active = true);
   // A new cloned provider of the provider, registered; a failure shows its
   // message and gives nullptr.
   TKvCustomProvider* Copy(TKvCustomProvider* provider);

@@ -2,6 +2,7 @@
 
 #include "platform/base/KvModalWait.h"
 #include "platform/os/KvSettings.h"
+#include "platform/widgets/dialogs/KvModalRun.h"
 #include "platform/widgets/layout/KvLayoutLook.h"
 
 #include <QtGui/QCloseEvent>
@@ -90,10 +91,11 @@ void TKvBaseForm::done(int r) {
 TModalResult TKvBaseForm::showModal() {
   m_modalResult = mrNone;
   setWindowModality(Qt::ApplicationModal);
+  QWidget* from = kvModalWaitOrigin();
   show();
   raise();
   activateWindow();
-  kvModalWait([this] { return m_modalResult != mrNone || !isVisible(); });
+  kvModalWait([this] { return m_modalResult != mrNone || !isVisible(); }, from);
   if (isVisible()) {
     m_closing = true;
     FormClose();

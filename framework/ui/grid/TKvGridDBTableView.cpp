@@ -512,7 +512,9 @@ int TKvGridDBTableView::ShowCustomizationDialog() {
   target.guid = m_guid;
   if (TKvUIGridView* d = Definition()) target.dataRowFixing = d->OptionsCustomize()->DataRowFixing();
   TKvGridCustomizationForm form(window(), target, this);
-  return form.exec();
+  // A modal wait of the program (never a nested event loop): waiting fibers
+  // go on resuming meanwhile.
+  return form.showModal();
 }
 
 void TKvGridDBTableView::SetRemoveGridProperties(bool value) { m_settings->removeGridProperties = value; }

@@ -1,19 +1,14 @@
 #include "framework/ui/menu/TKvGUIMenuComponent.h"
 
 #include "framework/core/KvExceptions.h"
-#include "framework/core/session/TUser.h"
+#include "framework/core/session/KvPermissions.h"
 #include "framework/ui/menu/TKvGUIMenuKinds.h"
 #include "framework/ui/pagelinks/IKvPageOpener.h"
-#include "framework/ui/pagelinks/TKvPageLinks.h"
 #include "platform/base/KvUiService.h"
 
 #include <QtWidgets/QWidget>
 
 namespace {
-TKvGUIMenuComponent::PermissionCheck& permissionCheck() {
-  static TKvGUIMenuComponent::PermissionCheck check;
-  return check;
-}
 TKvGUIReport::Previewer& previewer() {
   static TKvGUIReport::Previewer p;
   return p;
@@ -33,16 +28,9 @@ int TKvGUIMenuComponent::GetDefaultIconImageIndex() const { notImplemented(); }
 int TKvGUIMenuComponent::GetDefaultLargeIconImageIndex() const { notImplemented(); }
 
 
-void TKvGUIMenuComponent::SetPermissionCheck(PermissionCheck check) { permissionCheck() = std::move(check); }
-
-bool TKvGUIMenuComponent::HasPermission(const QString& permission) {
-  if (permissionCheck()) return permissionCheck()(permission);
-  return CurrentUser()->GetPermission(permission);
-}
-
 int TKvGUIMenuPage::GetDefaultIconImageIndex() const {
   if (pageName_.isEmpty()) return 160;
-  return HasPermission(pageName_ + QStringLiteral(".show")) ? 157 : 161;
+  return KvPermissions::Has(pageName_ + QStringLiteral(".show")) ? 157 : 161;
 }
 
 void TKvGUIMenuPage::Open() {
@@ -52,9 +40,7 @@ void TKvGUIMenuPage::Open() {
   }
   IKvPageOpener* opener = KvPageOpener::Instance();
   if (!opener) throw EKvException(QStringLiteral("Nie można otworzyć strony %1").arg(pageName_));
-  TKvDockedPageLink link;
-  link.SetPage(pageName_);
-  opener->OpenPage(&link);
+  opener->OpenPageByName(pageName_);
 }
 
 void TKvGUIMenuPage::Assign(const QObject* source) {
@@ -64,7 +50,7 @@ void TKvGUIMenuPage::Assign(const QObject* source) {
 
 int TKvGUIReport::GetDefaultIconImageIndex() const {
   if (reportName_.isEmpty()) return 162;
-  return HasPermission(reportName_ + QStringLiteral(".preview")) ? 156 : 159;
+  return KvPermissions::Has(reportName_ + QStringLiteral(".preview")) ? 156 : 159;
 }
 
 void TKvGUIReport::SetPreviewer(Previewer p) { previewer() = std::move(p); }

@@ -26,11 +26,6 @@ class TKvGUIMenuComponent : public TKvGUIMenuCompositeBase {
   int GetDefaultLargeIconImageIndex() const override;
   void Compose(QObject* barManager, QObject* itemLinks) override;
   void Open() override {}
-
-  // Whether the current user holds a permission; the default asks the session.
-  using PermissionCheck = std::function<bool(const QString& permission)>;
-  static void SetPermissionCheck(PermissionCheck check);
-  static bool HasPermission(const QString& permission);
 };
 
 class TKvGUIMenuPage : public TKvGUIMenuComponent, public IKvGUIMenuPage {

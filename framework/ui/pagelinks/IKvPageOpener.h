@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QString;
 class QWidget;
 class TKvCustomPageLink;
 
@@ -18,6 +19,11 @@ class IKvPageOpener {
   // (after it closed, for a modal showing; nullptr when it is gone). Errors
   // (no such page, no permission) are raised.
   virtual QWidget* OpenPage(TKvCustomPageLink* link) = 0;
+  // A new form of the page named, shown as the page's own docking flag says
+  // (a docked page on a new tab, an undocked one as a window); an open form
+  // of it is never reused. Returns the form (after it closed, for a modal
+  // showing). Errors are raised. Menu entries and start pages open this way.
+  virtual QWidget* OpenPageByName(const QString& pageName) = 0;
   // Shows a ready form (a report preview) as a page; nullptr when the opener
   // does not dock forms, and the caller shows it itself.
   virtual QWidget* OpenForm(QWidget* form) { (void)form; return nullptr; }

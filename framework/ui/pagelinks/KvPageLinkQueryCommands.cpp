@@ -1,6 +1,5 @@
 #include "framework/ui/pagelinks/KvPageLinkQueryCommands.h"
 
-#ifdef KV_HAS_QUERY_PAGE_LINK_COMMANDS
 #include "framework/ui/pagelinks/TKvCustomPageLink.h"
 #include "framework/ui/pagelinks/TKvPageLinkCommand.h"
 #include "framework/ui/pagelinks/TKvPageLinkCommandParams.h"
@@ -27,4 +26,3 @@ KvPageLinkCommandList kvQueryPageLinkCommands(const TKvCustomPageLink* link) {
   }
   return list;
 }
-#endif

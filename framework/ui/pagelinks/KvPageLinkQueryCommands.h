@@ -1,11 +1,8 @@
 #pragma once
 // The Where and Param commands of a page link in the form the query of a
 // data source reads (framework/core/query/KvPageLinkCommand.h). The opened
-// page form hands them to the providers it creates. Present once the query
-// layer is in the tree.
+// page form hands them to the providers it creates.
 
-#if __has_include("framework/core/query/KvPageLinkCommand.h")
-#define KV_HAS_QUERY_PAGE_LINK_COMMANDS 1
 #include "framework/core/query/KvPageLinkCommand.h"
 
 class TKvCustomPageLink;
@@ -13,4 +10,3 @@ class TKvCustomPageLink;
 // The link's plctWhere and plctParam commands in list order (a Param command
 // with the value its Prepare read); nothing for a null link.
 KvPageLinkCommandList kvQueryPageLinkCommands(const TKvCustomPageLink* link);
-#endif

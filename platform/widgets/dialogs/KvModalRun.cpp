@@ -11,6 +11,11 @@ QWidget* kvDialogParent() {
   return QApplication::activeWindow();
 }
 
+QWidget* kvModalWaitOrigin() {
+  if (QWidget* w = QApplication::focusWidget()) return w;
+  return QApplication::activeWindow();
+}
+
 int kvRunModal(QDialog* dialog) {
   QPointer<QDialog> guard(dialog);
   struct State {
@@ -23,10 +28,11 @@ int kvRunModal(QDialog* dialog) {
     state->result = r;
   });
   dialog->setWindowModality(dialog->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+  QWidget* from = kvModalWaitOrigin();
   dialog->show();
   dialog->raise();
   dialog->activateWindow();
-  kvModalWait([&] { return state->finished || guard.isNull() || !guard->isVisible(); });
+  kvModalWait([&] { return state->finished || guard.isNull() || !guard->isVisible(); }, from);
   if (guard) {
     QObject::disconnect(connection);
     if (guard->isVisible()) guard->hide();

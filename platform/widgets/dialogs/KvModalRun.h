@@ -10,6 +10,10 @@ class QWidget;
 // active window; null when there is none.
 QWidget* kvDialogParent();
 
+// The widget a wait starting now starts from (kvModalWait's `from`): the
+// focus, else the active window. Taken before the dialog shows.
+QWidget* kvModalWaitOrigin();
+
 // Shows the dialog and waits for its finished() signal; returns the result
 // code (QDialog::Rejected when the dialog went away or the program is
 // quitting). The dialog stays alive: the caller owns it.

@@ -135,7 +135,7 @@ TEST(KvModalWait, PumpsUntilDoneAndTakesAHook) {
   kvModalWait([&] { return ++polls >= 1; });
   EXPECT_EQ(polls, 1);
   int hooked = 0;
-  auto previous = kvSetModalWaitHook([&](const std::function<bool()>& done) {
+  auto previous = kvSetModalWaitHook([&](const std::function<bool()>& done, QWidget*) {
     ++hooked;
     while (!done()) {
     }

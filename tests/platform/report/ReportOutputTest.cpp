@@ -289,13 +289,22 @@ TEST(ReportOutput, FailedWriteLeavesNoFile) {
     }
     EXPECT_FALSE(QFileInfo::exists(missing));
   }
-  // A read-only folder: nothing is left behind, not even a temporary file.
-  const QString ro = dir.filePath(QStringLiteral("ro"));
-  QDir().mkpath(ro);
-  QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-  if (::geteuid() != 0) {
-    EXPECT_THROW(kvExportPdf(*r, ro + QStringLiteral("/r.pdf")), EKvError);
-    EXPECT_TRUE(QDir(ro).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+  // Writes that fail in an existing folder leave nothing behind, not even a
+  // temporary file; neither depends on file permissions (root ignores them):
+  // the target's parent is a file, or the target is a folder.
+  const QString folder = dir.filePath(QStringLiteral("cel"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile plain(folder + QStringLiteral("/plik"));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/katalog.pdf")));
+  const QStringList before = QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+  for (const QString& target : {folder + QStringLiteral("/plik/r.pdf"), folder + QStringLiteral("/katalog.pdf")}) {
+    EXPECT_THROW(kvExportPdf(*r, target), EKvError) << target.toStdString();
+    EXPECT_THROW(kvExportText(*r, target), EKvError) << target.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), before);
+    EXPECT_TRUE(QDir(folder + QStringLiteral("/katalog.pdf")).isEmpty());
+    EXPECT_EQ(QFileInfo(folder + QStringLiteral("/plik")).size(), 0);
   }
 }
 

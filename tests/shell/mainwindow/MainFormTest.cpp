@@ -1,3 +1,4 @@
+#include "framework/core/session/KvPermissions.h"
 #include "KvShellTestSupport.h"
 
 #include "framework/core/session/TUser.h"
@@ -65,18 +66,23 @@ class RecordingOpener : public IKvPageOpener {
     if (link->Page() == "ZEPSUTA") throw EKvError("Nie znaleziono strony ZEPSUTA");
     return nullptr;
   }
+  QWidget* OpenPageByName(const QString& name) override {
+    opened << name;
+    if (name == "ZEPSUTA") throw EKvError("Nie znaleziono strony ZEPSUTA");
+    return nullptr;
+  }
   QStringList opened;
 };
 
 class MainFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TKvGUIMenuComponent::SetPermissionCheck([](const QString&) { return true; });
+    KvPermissions::SetCheck([](const QString&) { return true; });
     GUIMenuApp()->Clear();
   }
   void TearDown() override {
     GUIMenuApp()->Clear();
-    TKvGUIMenuComponent::SetPermissionCheck(nullptr);
+    KvPermissions::SetCheck(nullptr);
   }
   template <class T>
   T* add(TKvGUIMenuComposite* parent, const QString& caption) {
@@ -289,6 +295,30 @@ TEST_F(MainFormTest, DeveloperKeysAndStatusTexts) {
   EXPECT_FALSE(form.StatusPanel(4)->font().bold());
   EXPECT_FALSE(CurrentUser()->Tracing());
   form.statusBar()->hide();
+}
+
+// One check of the user's rights: the menu entries' icons and the developer
+// keys ask the same one the page forms ask.
+TEST_F(MainFormTest, OnePermissionCheckForIconsAndDeveloperKeys) {
+  QStringList asked;
+  KvPermissions::SetCheck([&](const QString& p) {
+    asked << p;
+    return p == "STRONA_A.show";
+  });
+  auto* folder = add<TKvGUIMenuToolbar>(GUIMenuApp(), "F");
+  auto* a = add<TKvGUIMenuPage>(folder, "A");
+  a->SetPageName("STRONA_A");
+  auto* b = add<TKvGUIMenuPage>(folder, "B");
+  b->SetPageName("STRONA_B");
+  TkvMainForm form(false);
+  EXPECT_EQ(a->GetDefaultIconImageIndex(), 157);
+  EXPECT_EQ(b->GetDefaultIconImageIndex(), 161);
+  asked.clear();
+  form.DeveloperKey(Qt::Key_F11);
+  form.DeveloperKey(Qt::Key_F9);
+  EXPECT_EQ(asked, QStringList({"narzprog_schemat.show", "narzprog_raporty.show"}));
+  EXPECT_EQ(scope.ui().texts(), QStringList({"Brak uprawnień do otwarcia narzędzi programisty",
+                                             "Brak uprawnień do otwarcia narzędzi programisty"}));
 }
 
 TEST_F(MainFormTest, StatusBarVisibilityIsRemembered) {

@@ -1,11 +1,15 @@
 // Page forms opened from the main window: links between pages on its tabs,
 // forms modal to one page, undocking, closing with a modal child open, and a
 // link posted by a form that closes before the link is handled.
+#include "framework/core/session/KvPermissions.h"
 #include "KvFakeFormProvider.h"
 #include "KvShellTestSupport.h"
 #include "KvTestSteps.h"
 
 #include "framework/core/KvExceptions.h"
+#include "framework/ui/menu/KvGUIMenuApp.h"
+#include "framework/ui/menu/TKvGUIMenuComponent.h"
+#include "framework/ui/menu/TKvGUIMenuKinds.h"
 #include "framework/ui/pagelinks/KvOpenPageLink.h"
 #include "framework/ui/pagelinks/TKvPageLinkCommand.h"
 #include "framework/ui/pagelinks/TKvPageLinkCommandParams.h"
@@ -17,12 +21,15 @@
 #include "platform/widgets/layout/KvLayoutControl.h"
 #include "platform/widgets/layout/KvLayoutLook.h"
 #include "platform/widgets/layout/KvLayoutItems.h"
+#include "platform/widgets/navbar/KvNavBar.h"
 #include "scripting/KvScripting.h"
+#include "platform/base/KvModalWait.h"
 #include "shell/forms/KvModalScheduler.h"
 #include "shell/forms/TKvCustomForm.h"
 #include "shell/mainwindow/TkvMainForm.h"
 #include "shell/pages/KvRegisterPageClasses.h"
 #include "shell/pages/TKvPanelFactory.h"
+#include "shell/startup/KvShellWiring.h"
 #include "shell/pages/TKvUIApp.h"
 #include "shell/pages/TKvUIPage.h"
 
@@ -33,6 +40,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -65,10 +73,10 @@ class PageFlowTest : public ::testing::Test {
     qApp->setQuitOnLastWindowClosed(false);
     KvScripting::install();
     KvRegisterPageClasses();
-    KvInstallPanelFactory();
+    KvShellWiring::WirePages();
     TkvMainForm::SetStartFibers(nullptr);  // the tests run the fibers themselves
     UIApp()->Clear();
-    oldCheck = TKvCustomForm::SetPermissionCheck([](const QString&) { return true; });
+    oldCheck = KvPermissions::SetCheck([](const QString&) { return true; });
     oldFactory = KvFormProviders::SetFactory([this](const KvFormProviderRequest& r) {
       auto p = std::make_unique<KvFakeFormProvider>();
       p->name = r.datasetName;
@@ -87,7 +95,7 @@ class PageFlowTest : public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     PanelFactory()->SetMainForm(nullptr);
     main.reset();
-    TKvCustomForm::SetPermissionCheck(std::move(oldCheck));
+    KvPermissions::SetCheck(std::move(oldCheck));
     KvFormProviders::SetFactory(std::move(oldFactory));
     UIApp()->Clear();
   }
@@ -130,9 +138,78 @@ class PageFlowTest : public ::testing::Test {
   std::unique_ptr<TkvMainForm> main;
   QStringList log;
   QList<KvFakeFormProvider*> made;
-  TKvCustomForm::PermissionCheck oldCheck;
+  KvPermissions::Check oldCheck;
   KvFormProviders::Factory oldFactory;
+  bool dialogOpen = false;
 };
+
+// A click on a menu entry: the link of the entry's page in the navigation bar.
+void clickMenuEntry(TkvMainForm& main, const QString& caption) {
+  for (KvNavBarGroup* group : main.NavBar()->groups())
+    for (KvNavBarItem* item : group->links())
+      if (item->caption == caption) return main.NavBar()->clickLink(group, item, Qt::NoModifier);
+  ADD_FAILURE() << "no menu entry " << caption.toStdString();
+}
+
+TEST_F(PageFlowTest, MenuEntriesOpenANewFormAsThePageSays) {
+  cachePage("LISTA");
+  cachePage("OKNO", false);
+  GUIMenuApp()->Clear();
+  auto* folder = new TKvGUIMenuToolbar(GUIMenuApp());
+  folder->SetCaption("Strony");
+  GUIMenuApp()->Add(folder);
+  for (auto [caption, page] : {std::pair{"Lista", "LISTA"}, std::pair{"Okno", "OKNO"}}) {
+    auto* entry = new TKvGUIMenuPage(folder);
+    entry->SetCaption(caption);
+    entry->SetPageName(page);
+    folder->Add(entry);
+  }
+  main->BuildNavBar();
+
+  // A docked page: a new tab each time, the open one is not reused.
+  clickMenuEntry(*main, "Lista");
+  clickMenuEntry(*main, "Lista");
+  ASSERT_EQ(formsOf("LISTA").size(), 2);
+  EXPECT_EQ(tabs()->count(), 2);
+  EXPECT_EQ(tabs()->currentWidget(), formsOf("LISTA").last());
+  for (TKvCustomForm* f : formsOf("LISTA")) EXPECT_TRUE(f->Docked());
+
+  // An undocked page: a window of its own each time, never a tab.
+  QList<QPointer<TKvCustomForm>> windows;
+  int returned = 0;
+  KvTestSteps steps;
+  for (int round = 0; round < 2; ++round) {
+    steps.then([&, round] { return returned == round; },
+               [&] {
+                 clickMenuEntry(*main, "Okno");
+                 ++returned;
+               })
+        .then([&] { return openForm("OKNO") && openForm("OKNO")->isVisible(); },
+              [&] {
+                TKvCustomForm* f = openForm("OKNO");
+                windows << f;
+                EXPECT_TRUE(f->isWindow());
+                EXPECT_FALSE(f->Docked());
+                EXPECT_EQ(tabs()->count(), 2);
+                EXPECT_EQ(tabs()->indexOf(f), -1);
+                f->resize(310, 220);
+                f->setModalResult(mrOk);
+              });
+  }
+  ASSERT_TRUE(steps.runFibers([&] { return returned == 2; }));
+  settle();
+  ASSERT_EQ(windows.size(), 2);
+  EXPECT_TRUE(windows[0].isNull());  // released after it closed
+  EXPECT_TRUE(windows[1].isNull());
+  EXPECT_EQ(tabs()->count(), 2);
+  // Its placement is the window's, written as it closed.
+  auto key = KvSettings::user().openKey(QStringLiteral("Forms\\OKNO"), false);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->readInteger(QStringLiteral("Width")).value_or(0), 310);
+  EXPECT_EQ(key->readInteger(QStringLiteral("Height")).value_or(0), 220);
+  EXPECT_TRUE(texts().isEmpty()) << texts().join(" | ").toStdString();
+  GUIMenuApp()->Clear();
+}
 
 TEST_F(PageFlowTest, ADockedLinkLocatesInTheOpenTabOrInANewOneOnRequest) {
   cachePage("Zrodlo");
@@ -291,6 +368,190 @@ TEST_F(PageFlowTest, CloseIsRefusedWhileAPageHasAFormModalChild) {
   EXPECT_TRUE(main->close());
   EXPECT_EQ(texts(), QStringList({"Czy zamknąć aplikację?"}));
   EXPECT_EQ(tabs()->count(), 0);
+}
+
+TEST_F(PageFlowTest, ClosingTheApplicationWaitsForAnUndockedPageAndAsksWindowsToo) {
+  cachePage("Lista");
+  cachePage("Okno", false);
+  const QString refused = QStringLiteral("Nie można zamknąć okna\r\nZamknij wszystkie otwarte, podrzędne okienka");
+  const QString changes = QStringLiteral(
+      "W oknie \"Okno - strona\" wprowadzono zmiany. Kontynuować zamykanie okna?\r\nZamknięcie okna spowoduje "
+      "utracenie wprowadzonych zmian.");
+  TKvCustomForm* list = open("Lista");
+  // A page form shown as a window of its own (as a script shows one), with
+  // an unsaved change.
+  QPointer<TKvCustomForm> window(PanelFactory()->CreatePageForm("Okno", nullptr, nullptr, nullptr));
+  window->GetProviderByDatasetName("Towary", QString(), true);
+  made.last()->modified = true;
+  window->show();
+  QPointer<TKvCustomForm> undocked(list);
+  bool undockReturned = false, terminating = false;
+  QStringList whileUndocked, onNo, onYes;
+  bool mainStayed = false, closedOnYes = false, discarded = false;
+  KvTestSteps steps;
+  steps.then([&] {
+         main->UndockActiveTab(QPoint(30, 30));
+         undockReturned = true;
+       })
+      .then([&] { return undocked && undocked->isWindow() && undocked->isVisible(); },
+            [&] {
+              // Modal to the main window, its caller waiting: nothing is asked.
+              scope.ui().clear();
+              EXPECT_FALSE(main->close());
+              whileUndocked = texts();
+              mainStayed = main->isVisible() && undocked && undocked->isVisible() && window;
+              scope.ui().clear();
+              undocked->setModalResult(mrOk);
+            })
+      .then([&] { return undockReturned; },
+            [&] {
+              // The window is asked like a tab; its No keeps everything.
+              scope.ui().answer(mbNo);
+              EXPECT_FALSE(main->close());
+              onNo = texts();
+              scope.ui().clear();
+              scope.ui().answer(mbYes);
+              scope.ui().answer(mbYes);
+              closedOnYes = main->close();
+              onYes = texts();
+              discarded = !made.last()->modified;  // after the last Yes
+              terminating = KvModalScheduler::Instance().Terminating();
+            });
+  steps.runFibers([&] { return false; }, 10000);
+  EXPECT_EQ(steps.started(), 3);
+  EXPECT_EQ(whileUndocked, QStringList({refused}));
+  EXPECT_TRUE(mainStayed);
+  EXPECT_EQ(onNo, QStringList({changes}));
+  EXPECT_EQ(onYes, QStringList({changes, "Czy zamknąć aplikację?"}));
+  EXPECT_TRUE(closedOnYes);
+  EXPECT_TRUE(terminating);  // the program's loop ends with its main window
+  EXPECT_FALSE(main->isVisible());
+  settle();
+  EXPECT_TRUE(discarded);
+  EXPECT_TRUE(window.isNull());
+}
+
+// Code of a page waits (for an application-modal page it opened, for a
+// dialog): the page is neither closed nor destroyed from its tab, the tab
+// menu or the main window; once the wait is over it closes as usual.
+TEST_F(PageFlowTest, APageWhoseCodeWaitsStaysOpen) {
+  cachePage("Lista");
+  cachePage("Druga");
+  cachePage("Okno", false);
+  const QString refused = QStringLiteral("Nie można zamknąć okna\r\nZamknij wszystkie otwarte, podrzędne okienka");
+  struct Case {
+    const char* what;
+    std::function<void(bool& released)> wait;  // runs in Lista's code, returns when released
+  };
+  const Case cases[] = {
+      {"application-modal page",
+       [&](bool& released) {
+         PanelFactory()->OpenPage("Okno", KvTypes::mtApplication, nullptr);
+         released = true;
+       }},
+      {"dialog",
+       [&](bool& released) {
+         dialogOpen = true;  // what every dialog of the program waits through
+         kvModalWait([&] { return !dialogOpen; });
+         released = true;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QPointer<TKvCustomForm> list = open("Lista");
+    auto* edit = new QLineEdit();
+    list->GetPageRootGroup()->addItem(new KvLayoutControlItem(edit));
+    list->GetPageLayoutControl()->relayout();
+    open("Druga");
+    tabs()->setCurrentWidget(list);
+    main->activateWindow();
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    dialogOpen = false;
+    bool released = false, waiting = false;
+    QStringList shown;
+    KvTestSteps steps;
+    steps.then([&] { c.wait(released); })
+        .then([&] { return (openForm("Okno") && openForm("Okno")->isVisible()) || dialogOpen; },
+              [&] {
+                waiting = list && list->HasOpenChildren();
+                scope.ui().clear();
+                emit tabs()->tabCloseRequested(tabs()->indexOf(list));  // the tab's close button
+                main->CloseActiveTab();                                  // "Zamknij kartę"
+                tabs()->setCurrentIndex(1);
+                main->CloseOtherTabs();  // "Zamknij inne karty" from the other tab
+                EXPECT_FALSE(main->close());
+                shown = texts();
+                EXPECT_TRUE(list);
+                EXPECT_EQ(tabs()->count(), 2);
+                if (TKvCustomForm* window = openForm("Okno")) window->setModalResult(mrOk);
+                dialogOpen = false;
+              });
+    ASSERT_TRUE(steps.runFibers([&] { return released; }));
+    settle();
+    EXPECT_TRUE(waiting);
+    EXPECT_EQ(shown, QStringList({refused, refused, refused}));  // "Zamknij kartę" is off, silent
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->HasOpenChildren());
+    // The wait is over: the page closes from its tab.
+    scope.ui().clear();
+    emit tabs()->tabCloseRequested(tabs()->indexOf(list));
+    EXPECT_TRUE(list.isNull());
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(" | ").toStdString();
+    while (tabs()->count() > 0) emit tabs()->tabCloseRequested(0);
+    settle();
+  }
+}
+
+// Each tab gives the focus back to the editor that had it on the page, also
+// when the focus was outside the pages (the navigation bar) at the switch.
+TEST_F(PageFlowTest, EachTabGetsItsFocusedEditorBack) {
+  cachePage("Pierwsza");
+  cachePage("Druga");
+  QList<QLineEdit*> edits;
+  QList<TKvCustomForm*> forms;
+  for (const char* name : {"Pierwsza", "Druga"}) {
+    TKvCustomForm* form = open(name);
+    forms << form;
+    for (int i = 0; i < 2; ++i) {
+      auto* edit = new QLineEdit();
+      edit->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(i));
+      form->GetPageRootGroup()->addItem(new KvLayoutControlItem(edit));
+      edits << edit;
+    }
+    form->GetPageLayoutControl()->relayout();
+  }
+  QWidget* outside = main->NavBar()->view();
+  main->NavBar()->setExpanded(true);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  tabs()->setCurrentWidget(forms[0]);
+  edits[1]->setFocus();
+  tabs()->setCurrentWidget(forms[1]);
+  edits[3]->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), edits[3]);
+
+  struct Step {
+    int tab;
+    QLineEdit* expected;
+  } const steps[] = {{0, edits[1]}, {1, edits[3]}, {0, edits[1]}};
+  for (const Step& step : steps) {
+    outside->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), outside);
+    tabs()->setCurrentWidget(forms[step.tab]);
+    EXPECT_EQ(QApplication::focusWidget(), step.expected)
+        << "tab " << step.tab << ": "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+  }
+  // Switching from editor to editor keeps the choice too.
+  tabs()->setCurrentWidget(forms[1]);
+  EXPECT_EQ(QApplication::focusWidget(), edits[3]);
+  edits[2]->setFocus();
+  tabs()->setCurrentWidget(forms[0]);
+  EXPECT_EQ(QApplication::focusWidget(), edits[1]);
+  tabs()->setCurrentWidget(forms[1]);
+  EXPECT_EQ(QApplication::focusWidget(), edits[2]);
 }
 
 TEST_F(PageFlowTest, ALinkPostedByAFormThatThenClosesOpensNothing) {

@@ -6,6 +6,7 @@
 // And the database trace the developer key turns on shows statements, never
 // a password or a parameter value.
 
+#include "framework/core/session/KvPermissions.h"
 #include "KvShellTestSupport.h"
 #include "support/KvTestConnectionFactory.h"
 
@@ -21,6 +22,9 @@
 #include "framework/core/session/TUser.h"
 #include "framework/ui/grid/TKvGridDBTableView.h"
 #include "framework/ui/grid/TKvUIGridView.h"
+#include "framework/ui/menu/KvGUIMenuApp.h"
+#include "framework/ui/menu/TKvGUIMenuComponent.h"
+#include "framework/ui/menu/TKvGUIMenuKinds.h"
 #include "framework/ui/pagelinks/TKvPageLinkCommand.h"
 #include "framework/ui/pagelinks/TKvPageLinkCommandParams.h"
 #include "framework/ui/pagelinks/TKvPageLinks.h"
@@ -36,12 +40,14 @@
 #include "platform/db/dataset/KvMemDataSet.h"
 #include "platform/widgets/editors/TcxCustomEdit.h"
 #include "platform/widgets/grid/KvGridDataController.h"
+#include "platform/widgets/navbar/KvNavBar.h"
 #include "scripting/KvScripting.h"
 #include "shell/forms/KvFormProviders.h"
 #include "shell/forms/TKvCustomForm.h"
 #include "shell/mainwindow/TkvMainForm.h"
 #include "shell/pages/KvRegisterPageClasses.h"
 #include "shell/pages/TKvPanelFactory.h"
+#include "shell/startup/KvShellWiring.h"
 #include "shell/pages/TKvUIApp.h"
 #include "shell/pages/TKvUIPage.h"
 #include "support/KvTestConnectionDef.h"
@@ -86,7 +92,7 @@ class PageLinkRowsPg : public ::testing::TestWithParam<const char*> {
     qApp->setQuitOnLastWindowClosed(false);
     KvScripting::install();
     KvRegisterPageClasses();
-    KvInstallPanelFactory();
+    KvShellWiring::WirePages();
     TkvMainForm::SetStartFibers(nullptr);
     const QString database = QString::fromLatin1(GetParam());
     kvInstallTestConnectionFactory(database);
@@ -112,7 +118,7 @@ class PageLinkRowsPg : public ::testing::TestWithParam<const char*> {
     kind->SetName(QStringLiteral("RODZAJ"));
     kind->SetDataType(KvDef::ftString);
     previousQueryCheck = TKvCustomQuery::SetPermissionCheck([](const QString&) { return true; });
-    previousPageCheck = TKvCustomForm::SetPermissionCheck([](const QString&) { return true; });
+    previousPageCheck = KvPermissions::SetCheck([](const QString&) { return true; });
 
     // The page, stored for the client as the designer stores it.
     const QString sc = schema();
@@ -156,7 +162,7 @@ class PageLinkRowsPg : public ::testing::TestWithParam<const char*> {
     KvFreeProviderFactory();
     SchemaInstance()->Datasets()->Clear();
     TKvCustomQuery::SetPermissionCheck(previousQueryCheck);
-    TKvCustomForm::SetPermissionCheck(std::move(previousPageCheck));
+    KvPermissions::SetCheck(std::move(previousPageCheck));
     admin->execSQL(QStringLiteral("DELETE FROM %1.kavrin_strony WHERE kavrin_klient_id = :c").arg(schema()),
                    {kClient});
     admin->execSQL(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
@@ -181,7 +187,7 @@ class PageLinkRowsPg : public ::testing::TestWithParam<const char*> {
   QString table;
   std::unique_ptr<TkvMainForm> main;
   TKvCustomQuery::PermissionCheck previousQueryCheck;
-  TKvCustomForm::PermissionCheck previousPageCheck;
+  KvPermissions::Check previousPageCheck;
 };
 
 TEST_P(PageLinkRowsPg, WhereAndParameterCommandsReachTheOpenedPagesStatement) {
@@ -341,6 +347,42 @@ TEST_P(PageLinkRowsPg, EveryViewOfAnOpenedPageIsBoundWhenComposed) {
             QStringLiteral("pigwa"));
   delete opened;
   EXPECT_TRUE(scope.ui().texts().isEmpty()) << scope.ui().texts().join(" | ").toStdString();
+}
+
+// A view whose data source the provider factory cannot make: the page does
+// not open, and the user gets one message that names the provider and keeps
+// the factory's cause.
+TEST_P(PageLinkRowsPg, AFactoryErrorGivesOneMessageWithItsCause) {
+  TKvUIPage page;
+  page.SetName(QStringLiteral("ZepsutyWidok"));
+  page.SetCaption(QStringLiteral("Zepsuty widok"));
+  page.SetProduction(true);
+  auto* grid = new TKvUIGridView();
+  page.AddElement(grid);
+  grid->SetName(QStringLiteral("Lista"));
+  grid->SetDataset(QStringLiteral("Brakujace"));
+  page.SaveToRDBMS();
+  UIApp()->Clear();
+  GUIMenuApp()->Clear();
+  auto* folder = new TKvGUIMenuToolbar(GUIMenuApp());
+  folder->SetCaption(QStringLiteral("Strony"));
+  GUIMenuApp()->Add(folder);
+  auto* entry = new TKvGUIMenuPage(folder);
+  entry->SetCaption(QStringLiteral("Zepsuty"));
+  entry->SetPageName(QStringLiteral("ZepsutyWidok"));
+  folder->Add(entry);
+  main->BuildNavBar();
+
+  KvNavBarGroup* group = nullptr;
+  for (KvNavBarGroup* g : main->NavBar()->groups())
+    if (g->caption == QStringLiteral("Strony")) group = g;
+  ASSERT_TRUE(group && group->links().size() == 1);
+  main->NavBar()->clickLink(group, group->links().first(), Qt::NoModifier);
+  EXPECT_TRUE(PanelFactory()->Forms().isEmpty());
+  EXPECT_EQ(main->PageControl()->count(), 0);
+  EXPECT_EQ(scope.ui().texts(),
+            QStringList({"Nie znaleziono Providera [Brakujace]\r\nNie znaleziono źródła danych [Brakujace]"}));
+  GUIMenuApp()->Clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFlavours, PageLinkRowsPg, ::testing::Values("vdq", "kavrin_test"));

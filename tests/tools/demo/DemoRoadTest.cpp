@@ -36,6 +36,7 @@
 #include "shell/mainwindow/TkvMainForm.h"
 #include "shell/pages/KvRegisterPageClasses.h"
 #include "shell/pages/TKvPanelFactory.h"
+#include "shell/startup/KvShellWiring.h"
 #include "shell/pages/TKvUIApp.h"
 #include "shell/pages/TKvUICustomPage.h"
 #include "shell/startup/KvStartup.h"
@@ -82,7 +83,7 @@ void registerAsTheProgramDoes() {
   KvRegisterUIClasses();
   KvRegisterPageClasses();
   KvInstallGUIMenuApp();
-  KvInstallPanelFactory();
+  KvShellWiring::WirePages();
   RegisterADFunctions();
 }
 

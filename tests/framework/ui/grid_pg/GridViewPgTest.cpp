@@ -271,6 +271,10 @@ class RecordingOpener : public IKvPageOpener {
     *pages_ << link->Page();
     return nullptr;
   }
+  QWidget* OpenPageByName(const QString& name) override {
+    *pages_ << name;
+    return nullptr;
+  }
 
  private:
   QStringList* pages_;

@@ -27,6 +27,11 @@ class PagesOpened : public IKvPageOpener {
     if (link->Page() == "BRAK") throw EKvException(QStringLiteral("Nie znaleziono strony [BRAK]"));
     return nullptr;
   }
+  QWidget* OpenPageByName(const QString& name) override {
+    opened << name;
+    if (name == "BRAK") throw EKvException(QStringLiteral("Nie znaleziono strony [BRAK]"));
+    return nullptr;
+  }
   QStringList opened;
 };
 

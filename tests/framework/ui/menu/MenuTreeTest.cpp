@@ -1,3 +1,4 @@
+#include "framework/core/session/KvPermissions.h"
 #include "RecordingUi.h"
 
 #include "framework/core/KvExceptions.h"
@@ -197,7 +198,7 @@ TEST(MenuTreeTest, AssignCopiesChildrenButNotIdentity) {
 
 TEST(MenuTreeTest, DefaultIconsFollowPermissions) {
   QStringList held = {"kontrahenci.show", "zestawienie.preview"};
-  TKvGUIMenuComponent::SetPermissionCheck([&](const QString& p) { return held.contains(p.toLower()); });
+  KvPermissions::SetCheck([&](const QString& p) { return held.contains(p.toLower()); });
   struct Case {
     bool page;
     QString name;
@@ -216,7 +217,7 @@ TEST(MenuTreeTest, DefaultIconsFollowPermissions) {
       EXPECT_EQ(n.GetDefaultIconImageIndex(), c.icon) << c.name.toStdString();
     }
   }
-  TKvGUIMenuComponent::SetPermissionCheck(nullptr);
+  KvPermissions::SetCheck(nullptr);
   EXPECT_EQ(TKvGUIMenuModule().GetDefaultIconImageIndex(), 154);
   EXPECT_EQ(TKvGUIMenuFavorites().GetDefaultIconImageIndex(), 163);
 }
@@ -225,6 +226,10 @@ class RecordingOpener : public IKvPageOpener {
  public:
   QWidget* OpenPage(TKvCustomPageLink* link) override {
     opened << link->Page();
+    return nullptr;
+  }
+  QWidget* OpenPageByName(const QString& name) override {
+    opened << name;
     return nullptr;
   }
   QWidget* OpenForm(QWidget* form) override {

@@ -57,6 +57,7 @@ class FakeTargetForm : public QWidget {
 class FakeOpener : public IKvPageOpener {
  public:
   QWidget* OpenPage(TKvCustomPageLink* link) override;
+  QWidget* OpenPageByName(const QString&) override { return nullptr; }
   QWidget* MainForm() override { return mainForm; }
 
   QWidget* mainForm = nullptr;

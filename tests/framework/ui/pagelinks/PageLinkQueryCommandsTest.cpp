@@ -1,6 +1,5 @@
 #include "framework/ui/pagelinks/KvPageLinkQueryCommands.h"
 
-#ifdef KV_HAS_QUERY_PAGE_LINK_COMMANDS
 #include "PageLinkFakes.h"
 
 #include "framework/ui/pagelinks/TKvPageLinkCommand.h"
@@ -42,4 +41,3 @@ TEST(PageLinkQueryCommandsTest, WhereAndParamCommandsInListOrder) {
   EXPECT_EQ(list[1].value, QVariant(QStringLiteral("a")));
   EXPECT_TRUE(kvQueryPageLinkCommands(nullptr).isEmpty());
 }
-#endif
