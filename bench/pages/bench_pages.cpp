@@ -8,6 +8,7 @@
 // Labels, edits and separators are stand-ins for the control element kinds:
 // each composes one layout item, as those will.
 
+#include "framework/core/session/KvPermissions.h"
 #include "framework/core/xml/TKvXMLStreamer.h"
 #include "framework/ui/elements/TKvUILayoutGroup.h"
 #include "platform/base/KvScriptedUiService.h"
@@ -127,7 +128,7 @@ struct Env {
     KvClassRegistry::Register<TKvBenchLabel>();
     KvClassRegistry::Register<TKvBenchEdit>();
     KvClassRegistry::Register<TKvBenchSeparator>();
-    TKvCustomForm::SetPermissionCheck([](const QString&) { return true; });
+    KvPermissions::SetCheck([](const QString&) { return true; });
     auto* page = new TKvUIPage();
     buildPage(*page);
     page->setParent(UIApp());

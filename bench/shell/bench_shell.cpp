@@ -4,6 +4,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/shell/bench_shell
 
+#include "framework/core/session/KvPermissions.h"
 #include "framework/ui/menu/KvGUIMenuApp.h"
 #include "framework/ui/menu/TKvGUIMenuComponent.h"
 #include "framework/ui/menu/TKvGUIMenuKinds.h"
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   KvSettings::installUser(std::make_unique<KvSettings>(dir.path() + QStringLiteral("/Kavrin.ini")));
   KvUiService::install(std::make_unique<KvHeadlessUiService>());
-  TKvGUIMenuComponent::SetPermissionCheck([](const QString&) { return true; });
+  KvPermissions::SetCheck([](const QString&) { return true; });
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   GUIMenuApp()->Clear();
