@@ -8,6 +8,7 @@
 #include "platform/base/meta/KvClassRegistry.h"
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/os/KvSettings.h"
+#include "platform/script/KvScriptErrors.h"
 #include "platform/widgets/bars/KvBarItem.h"
 #include "platform/widgets/bars/KvBarItemLinks.h"
 #include "platform/widgets/bars/KvBarManager.h"
@@ -191,7 +192,14 @@ void TKvCustomForm::InitializePage(TKvCustomPageLink* link, TKvUICustomPage* pag
   }
   // 3. The script: compiled, its main block run.
   scripting_->SetScript(page->Script());
-  if (!designing) scripting_->CallFunction(QStringLiteral("BeforeInitialization"), QVariantList{QVariant()});
+  // Called with no arguments; the script's Abort refuses the page silently.
+  if (!designing) {
+    try {
+      scripting_->CallFunction(QStringLiteral("BeforeInitialization"), QVariant());
+    } catch (const KvScriptAbort&) {
+      throw EKvAbort();
+    }
+  }
 
   // 4. Providers asked for by the opener.
   openListedProviders(list);
@@ -324,7 +332,7 @@ void TKvCustomForm::setVisible(bool visible) {
   const bool wasHidden = isHidden();
   TKvBaseForm::setVisible(visible);
   if (visible && wasHidden && page_ && !isHidden() && !followingParent())
-    scripting_->CallFunction(QStringLiteral("OnShow"), QVariantList{QVariant()});
+    scripting_->CallFunction(QStringLiteral("OnShow"), QVariant());
 }
 
 QObject* TKvCustomForm::GetPageLookAndFeelList() { return lookAndFeelList(); }

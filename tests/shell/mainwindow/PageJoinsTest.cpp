@@ -1,0 +1,180 @@
+// Page elements, actions and page scripts on a real page form: the page is
+// built, stored as a page row stores it (the compressed definition) and read
+// back, then opened by the panel factory into the real main window, as a
+// user opens it.
+#include "KvFakeFormProvider.h"
+#include "KvShellTestSupport.h"
+
+#include "framework/core/persistence/KvBlob.h"
+#include "framework/ui/actions/TKvAction.h"
+#include "framework/ui/actions/TKvActionList.h"
+#include "framework/ui/elements/TKvUIBarButton.h"
+#include "framework/ui/elements/TKvUIBars.h"
+#include "framework/ui/elements/TKvUIButton.h"
+#include "framework/ui/elements/TKvUIButtonRow.h"
+#include "framework/ui/elements/TKvUIEditItems.h"
+#include "framework/ui/elements/TKvUILayoutGroup.h"
+#include "framework/ui/elements/TKvUITimer.h"
+#include "platform/base/KvShortCut.h"
+#include "platform/widgets/bars/KvBar.h"
+#include "platform/widgets/bars/KvBarItem.h"
+#include "platform/widgets/bars/KvBarItemLinks.h"
+#include "platform/widgets/bars/KvBarManager.h"
+#include "platform/widgets/buttons/KvButton.h"
+#include "platform/widgets/layout/KvLayoutControl.h"
+#include "platform/widgets/layout/KvLayoutGroup.h"
+#include "platform/widgets/layout/KvLayoutItem.h"
+#include "platform/db/dataset/KvDataSetError.h"
+#include "framework/ui/elements/TKvUIElement.h"
+#include "scripting/KvScripting.h"
+#include "scripting/TKvScriptingProviders.h"
+#include "shell/forms/TKvCustomForm.h"
+#include "shell/mainwindow/TkvMainForm.h"
+#include "shell/pages/KvRegisterPageClasses.h"
+#include "shell/pages/TKvPanelFactory.h"
+#include "shell/pages/TKvUIApp.h"
+#include "shell/pages/TKvUIPage.h"
+
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString script(const QString& routines, const QString& main = QString()) {
+  return routines + QStringLiteral("begin\r\n") + main + QStringLiteral("end.");
+}
+
+int shortCut(QKeyCombination key) { return kvKeySequenceToShortCut(QKeySequence(key)); }
+
+// The line the user types into: the control itself or the line inside it.
+QLineEdit* lineOf(QWidget* control) {
+  if (auto* line = qobject_cast<QLineEdit*>(control)) return line;
+  return control ? control->findChild<QLineEdit*>() : nullptr;
+}
+
+// The tool button a bar shows for an action.
+QToolButton* toolButtonOf(QWidget* form, QAction* action) {
+  for (QToolButton* b : form->findChildren<QToolButton*>())
+    if (b->defaultAction() == action) return b;
+  return nullptr;
+}
+
+class PageJoinsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qApp->setQuitOnLastWindowClosed(false);
+    KvScripting::install();
+    KvRegisterPageClasses();
+    KvInstallPanelFactory();
+    TkvMainForm::SetStartFibers(nullptr);
+    UIApp()->Clear();
+    oldCheck = TKvCustomForm::SetPermissionCheck([](const QString&) { return true; });
+    oldFactory = KvFormProviders::SetFactory([this](const KvFormProviderRequest& r) {
+      auto p = std::make_unique<KvFakeFormProvider>();
+      p->name = r.datasetName;
+      p->log = &log;
+      made << p.get();
+      return std::unique_ptr<IKvFormProvider>(std::move(p));
+    });
+    main = std::make_unique<TkvMainForm>(false);
+    PanelFactory()->SetMainForm(main.get());
+    main->show();
+    main->activateWindow();
+    QApplication::setActiveWindow(main.get());
+  }
+  void TearDown() override {
+    for (auto& f : PanelFactory()->Forms()) delete f;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    PanelFactory()->SetMainForm(nullptr);
+    main.reset();
+    TKvCustomForm::SetPermissionCheck(std::move(oldCheck));
+    KvFormProviders::SetFactory(std::move(oldFactory));
+    UIApp()->Clear();
+  }
+
+  // A new page definition to fill in.
+  static std::unique_ptr<TKvUIPage> newPage(const QString& name, const QString& pageScript) {
+    auto page = std::make_unique<TKvUIPage>();
+    page->SetName(name);
+    page->SetCaption(name);
+    page->SetScript(pageScript);
+    return page;
+  }
+  template <class T>
+  static T* add(TKvUIContainer* parent, const QString& name) {
+    auto* element = new T();
+    parent->AddElement(element);
+    element->SetName(name);
+    return element;
+  }
+  // The page as the page cache holds it after reading its row: the stored
+  // (compressed) definition read into a new page.
+  static TKvUIPage* store(const TKvUIPage& built) {
+    const QByteArray blob = KvObjectPayload(&built, true);
+    auto* page = new TKvUIPage();
+    {
+      KvElementReadScope reading(page);
+      LoadObjectFromBlobField(QVariant(blob), page);
+    }
+    page->SetName(built.Name());
+    page->SetModified(false);
+    page->setParent(UIApp());
+    UIApp()->AddElement(page);
+    return page;
+  }
+  TKvCustomForm* open(const QString& name) {
+    return qobject_cast<TKvCustomForm*>(PanelFactory()->OpenPage(name));
+  }
+  static void settle() {
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    }
+  }
+  QStringList texts() { return scope.ui().texts(); }
+
+  KvShellTestScope scope;
+  std::unique_ptr<TkvMainForm> main;
+  QStringList log;
+  QList<KvFakeFormProvider*> made;
+  TKvCustomForm::PermissionCheck oldCheck;
+  KvFormProviders::Factory oldFactory;
+};
+
+// ---- page events without arguments ------------------------------------------
+
+TEST_F(PageJoinsTest, PageEventsWithoutParametersRunAndAnAbortRefusesThePage) {
+  auto built = newPage(QStringLiteral("Zdarzenia"),
+                       script(QStringLiteral("procedure BeforeInitialization;\r\nbegin\r\n  ShowMessage('before');\r\n"
+                                             "end;\r\n\r\nprocedure OnShow;\r\nbegin\r\n  ShowMessage('show');\r\n"
+                                             "end;\r\n\r\n")));
+  store(*built);
+  TKvCustomForm* form = open(QStringLiteral("Zdarzenia"));
+  ASSERT_NE(form, nullptr);
+  settle();
+  EXPECT_EQ(texts(), QStringList({"before", "show"}));
+
+  // Abort in BeforeInitialization: no page, no tab, nothing shown.
+  scope.ui().clear();
+  auto refusing = newPage(QStringLiteral("Odmowa"),
+                          script(QStringLiteral("procedure BeforeInitialization;\r\nbegin\r\n  Abort;\r\nend;\r\n\r\n"
+                                                "procedure OnShow;\r\nbegin\r\n  ShowMessage('show');\r\nend;\r\n\r\n")));
+  store(*refusing);
+  const int tabs = main->PageControl()->count();
+  EXPECT_THROW(open(QStringLiteral("Odmowa")), EKvAbort);
+  settle();
+  EXPECT_EQ(PanelFactory()->FindOpenForm(QStringLiteral("Odmowa"), false), nullptr);
+  EXPECT_EQ(main->PageControl()->count(), tabs);
+  EXPECT_TRUE(texts().isEmpty()) << texts().join(" | ").toStdString();
+}
+
+}  // namespace
+
