@@ -15,6 +15,7 @@
 #include "framework/core/session/TUser.h"
 #include "framework/core/session/TkvDataModule.h"
 #include "framework/ui/elements/KvRegisterUIClasses.h"
+#include "framework/ui/gui/KvEventBoundary.h"
 #include "framework/ui/menu/KvGUIMenuApp.h"
 #include "platform/base/KvProcessStart.h"
 #include "scripting/KvClipboard.h"
@@ -34,6 +35,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <string>
 
@@ -105,7 +107,15 @@ int main(int argc, char** argv) {
                       << ", klient " << user->KlientID() << ", baza " << user->Database() << " (odmiana "
                       << kvSqlFlavourName(user->Flavour()) << "), sesja " << user->SesjaID() << Qt::endl;
   mainForm->show();
-  const int rc = app.exec();
+  int rc = 1;
+  std::exception_ptr left;
+  try {
+    rc = app.exec();
+  } catch (...) {
+    left = std::current_exception();
+  }
+  // What escaped every handler is shown before the program ends.
+  if (left) KvEventBoundary::Report(left);
   user->ReleaseConnection();
   return rc;
 }

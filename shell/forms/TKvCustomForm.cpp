@@ -3,6 +3,7 @@
 #include "framework/core/KvExceptions.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/session/TUser.h"
+#include "framework/ui/gui/KvEventBoundary.h"
 #include "framework/ui/gui/TkvGUIDataModule.h"
 #include "framework/ui/pagelinks/TKvCustomPageLink.h"
 #include "platform/base/meta/KvClassRegistry.h"
@@ -332,7 +333,7 @@ void TKvCustomForm::setVisible(bool visible) {
   const bool wasHidden = isHidden();
   TKvBaseForm::setVisible(visible);
   if (visible && wasHidden && page_ && !isHidden() && !followingParent())
-    scripting_->CallFunction(QStringLiteral("OnShow"), QVariant());
+    KvEventBoundary::Run([this] { scripting_->CallFunction(QStringLiteral("OnShow"), QVariant()); });
 }
 
 QObject* TKvCustomForm::GetPageLookAndFeelList() { return lookAndFeelList(); }

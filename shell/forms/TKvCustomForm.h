@@ -200,6 +200,8 @@ class TKvCustomForm : public TKvBaseForm,
   void loadStoredLayout();
   void openListedProviders(const KvDatasetQueryList* list);
   bool handleKey(int& key, Qt::KeyboardModifiers modifiers);
+  // A key on its way to a control of this form; true when it was taken.
+  bool filterKey(QWidget* widget, QKeyEvent* event);
   void redeliver(QWidget* widget, QEvent* event);
   // The character after the page's "_OnKeyPress"; empty: swallowed.
   QString filterCharacter(const QString& text);

@@ -1,6 +1,7 @@
 // The page form's keys, mouse, drops and posted messages.
 #include "framework/core/KvExceptions.h"
 #include "framework/ui/elements/TKvUIElement.h"
+#include "framework/ui/gui/KvEventBoundary.h"
 #include "framework/ui/pagelinks/KvPageLinkInformation.h"
 #include "framework/ui/views/TKvUICustomView.h"
 #include "platform/base/KvKeys.h"
@@ -114,7 +115,10 @@ void TKvCustomForm::keyPressEvent(QKeyEvent* event) {
     return;
   }
   int key = event->key();
-  if (handleKey(key, event->modifiers())) {
+  bool handled = true;
+  // The page's key scripts: an abort or an error takes the key.
+  KvEventBoundary::Run([&] { handled = handleKey(key, event->modifiers()); });
+  if (handled) {
     event->accept();
     return;
   }
@@ -132,7 +136,13 @@ bool TKvCustomForm::eventFilter(QObject* watched, QEvent* event) {
   // Keys come to the control with the focus first, then go up its parents:
   // the form sees each once, before the control.
   if (redelivering_ || widget == this || widget != QApplication::focusWidget() || formOf(widget) != this) return false;
-  auto* ke = static_cast<QKeyEvent*>(event);
+  bool handled = true;
+  // The page's key scripts: an abort or an error takes the key.
+  KvEventBoundary::Run([&] { handled = filterKey(widget, static_cast<QKeyEvent*>(event)); });
+  return handled;
+}
+
+bool TKvCustomForm::filterKey(QWidget* widget, QKeyEvent* ke) {
   int key = ke->key();
   if (handleKey(key, ke->modifiers())) return true;
   if (key != ke->key()) {
@@ -219,15 +229,15 @@ void TKvCustomForm::dropEvent(QDropEvent* event) {
 bool TKvCustomForm::event(QEvent* event) {
   const QEvent::Type type = event->type();
   if (type == WM_KV_EDITING_CHANGED) {
-    handleEditingChanged(static_cast<KvPostedEvent*>(event)->wObject());
+    KvEventBoundary::Run([&] { handleEditingChanged(static_cast<KvPostedEvent*>(event)->wObject()); });
     return true;
   }
   if (type == WM_KV_LOCATE_RECORD) {
-    handleLocateRecord(event);
+    KvEventBoundary::Run([&] { handleLocateRecord(event); });
     return true;
   }
   if (type == WM_KV_SET_ELEMENT_VISIBLE) {
-    handleSetElementVisible(event);
+    KvEventBoundary::Run([&] { handleSetElementVisible(event); });
     return true;
   }
   if (type == QEvent::ShortcutOverride) {
@@ -257,16 +267,9 @@ void TKvCustomForm::handleLocateRecord(QEvent* event) {
   auto request = static_cast<KvPostedEvent*>(event)->takePayload<KV_PAGE_LINK_INFORMATION>();
   if (!request) return;
   bool found = true;
-  QString error;
-  try {
-    found = providers_->Locate(request->Dataset, request->KeyFields, request->Values);
-  } catch (const EKvError& e) {
-    error = e.message();
-  }
-  // Shown outside the handler (showing may wait).
-  if (!error.isEmpty()) {
-    KvUiService::instance().showError(error);
-  } else if (!found && request->ErrorIfNotFound) {
+  if (!KvEventBoundary::Run([&] { found = providers_->Locate(request->Dataset, request->KeyFields, request->Values); }))
+    return;
+  if (!found && request->ErrorIfNotFound) {
     KvUiService::instance().showWarning(
         QStringLiteral("System nie może odnaleźć rekordu w bieżących danych. Spróbuj włączyć opcję \"Pokaż "
                        "wszystkie\" w docelowym oknie."));

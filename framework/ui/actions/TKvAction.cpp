@@ -3,6 +3,7 @@
 #include "framework/core/KvExceptions.h"
 #include "framework/ui/actions/KvActionUpdatePump.h"
 #include "framework/ui/actions/TKvActionList.h"
+#include "framework/ui/gui/KvEventBoundary.h"
 #include "framework/ui/pagelinks/KvOpenPageLink.h"
 #include "framework/ui/pagelinks/TKvCustomPageLink.h"
 #include "platform/base/KvUiService.h"
@@ -140,15 +141,6 @@ bool TKvAction::Execute() {
 void TKvAction::onTriggered() {
   if (executing_) return;
   executing_ = true;
-  try {
-    Execute();
-  } catch (const EKvException& e) {
-    executing_ = false;
-    KvUiService::instance().showError(e.message(), QStringLiteral("Kavrin"));
-    return;
-  } catch (...) {
-    executing_ = false;
-    throw;
-  }
+  KvEventBoundary::Run([this] { Execute(); });
   executing_ = false;
 }

@@ -76,7 +76,8 @@ int TKvActionList::UpdateListObject(QObject* list) {
     const bool before = a->isEnabled();
     try {
       a->Update();
-    } catch (const std::exception&) {
+    } catch (...) {
+      // An update that fails leaves the action as it was; the next pass tries again.
     }
     if (a->isEnabled() != before) ++changes;
   }
@@ -89,7 +90,7 @@ int TKvActionList::UpdateActions() {
     const bool before = a->isEnabled();
     try {
       a->Update();
-    } catch (const std::exception&) {
+    } catch (...) {
       // An update that fails leaves the action as it was; the next pass tries again.
     }
     if (a->isEnabled() != before) ++changes;

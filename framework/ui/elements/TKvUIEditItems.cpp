@@ -8,6 +8,7 @@
 #include "framework/ui/elements/KvEditValue.h"
 #include "framework/ui/elements/KvUiScripting.h"
 #include "framework/ui/elements/TKvUIBars.h"
+#include "framework/ui/gui/KvEventBoundary.h"
 #include "platform/base/KvShortCut.h"
 #include "platform/base/KvUiService.h"
 #include "platform/widgets/bars/KvBarItem.h"
@@ -19,12 +20,6 @@
 
 #include <QtCore/QMetaProperty>
 #include <QtWidgets/QWidget>
-
-namespace {
-
-void reportError(const EKvError& e) { KvUiService::instance().showError(e.message(), QStringLiteral("Kavrin")); }
-
-}  // namespace
 
 // ---- button-row item --------------------------------------------------------
 
@@ -71,11 +66,7 @@ QObject* TKvUIBRItem::Compose(QObject* owner) {
   ApplyBRItemToControl(editor, this);
   editor->setFixedWidth(editor->width());
   KvEditValue::OnChanged(editor, editor, [this] {
-    try {
-      valueChanged();
-    } catch (const EKvError& e) {
-      reportError(e);
-    }
+    KvEventBoundary::Run([this] { valueChanged(); });
   });
   return editor;
 }
@@ -150,11 +141,7 @@ QObject* TKvUIBarItem::Compose(QObject* owner) {
   KvEditValue::Set(editor, ComposeValue());
   item->setCaption(Caption());
   KvEditValue::OnChanged(editor, editor, [this, editor] {
-    try {
-      valueChanged(editor);
-    } catch (const EKvError& e) {
-      reportError(e);
-    }
+    KvEventBoundary::Run([this, editor] { valueChanged(editor); });
   });
   item->setShowCaption(showCaption_);
   item->setWidth(width_);

@@ -6,6 +6,7 @@
 #include "framework/ui/actions/TKvActionList.h"
 #include "framework/ui/elements/KvComposeHelpers.h"
 #include "framework/ui/elements/KvUiScripting.h"
+#include "framework/ui/gui/KvEventBoundary.h"
 #include "platform/widgets/layout/KvGroupBox.h"
 #include "platform/widgets/layout/KvLayoutGroup.h"
 #include "platform/widgets/layout/KvLayoutItems.h"
@@ -55,7 +56,7 @@ QObject* TKvUIPageControl::Compose(QObject* owner) {
     pc->setCurrentIndex(activePageIndex_);
   }
   // Bound last: composing raises no script event.
-  pc->setChangeVeto([this](int index) { return PageChanging(index); });
+  pc->setChangeVeto([this](int index) { return KvEventBoundary::Allowed([&] { return PageChanging(index); }); });
   return pc;
 }
 

@@ -3,6 +3,7 @@
 #include "framework/core/KvExceptions.h"
 #include "framework/ui/elements/KvComposedForm.h"
 #include "framework/ui/elements/KvUiScripting.h"
+#include "framework/ui/gui/KvEventBoundary.h"
 #include "platform/base/KvUiService.h"
 
 #include <QtCore/QTimer>
@@ -21,11 +22,7 @@ QObject* TKvUITimer::Compose(QObject* owner) {
   SetWrappedObject(timer);
   timer->setInterval(interval_);
   QObject::connect(timer, &QTimer::timeout, this, [this] {
-    try {
-      Tick();
-    } catch (const EKvError& e) {
-      KvUiService::instance().showError(e.message(), QStringLiteral("Kavrin"));
-    }
+    KvEventBoundary::Run([this] { Tick(); });
   });
   if (Enabled()) timer->start();
   return timer;

@@ -176,5 +176,64 @@ TEST_F(PageJoinsTest, PageEventsWithoutParametersRunAndAnAbortRefusesThePage) {
   EXPECT_TRUE(texts().isEmpty()) << texts().join(" | ").toStdString();
 }
 
+// ---- event boundaries --------------------------------------------------------
+
+TEST_F(PageJoinsTest, AbortsAndErrorsOfEventHandlersNeverReachTheEventLoop) {
+  auto built = newPage(
+      QStringLiteral("Granice"),
+      script(QStringLiteral(
+          "var Ticks: Integer;\r\n\r\n"
+          "procedure Zegar_OnTimer(Sender: TObject);\r\nbegin\r\n  Ticks := Ticks + 1;\r\n"
+          "  if Ticks = 1 then Abort;\r\n  if Ticks = 2 then RaiseError('Zegar %d', [Ticks]);\r\n"
+          "  if Ticks = 3 then ShowMessage('trzeci');\r\nend;\r\n\r\n"
+          "procedure Pole_OnChange;\r\nbegin\r\n  Abort;\r\nend;\r\n\r\n"
+          "procedure Szczegoly_OnCollapsing(Sender: TObject; var Allow: Boolean);\r\nbegin\r\n  Abort;\r\nend;\r\n\r\n"
+          "procedure Zakladki_OnTabChanging(Sender: TObject; Index: Integer; Name: String; var Allow: Boolean);\r\n"
+          "begin\r\n  RaiseError('Nie wolno zmienić zakładki', []);\r\nend;\r\n\r\n")));
+  auto* row = add<TKvUIButtonRow>(built.get(), QStringLiteral("Przyciski"));
+  auto* field = add<TKvUIBRItem>(row, QStringLiteral("Pole"));
+  field->SetEditPropertiesClass(QStringLiteral("TcxTextEdit"));
+  auto* details = add<TKvUILayoutGroup>(built.get(), QStringLiteral("Szczegoly"));
+  details->ButtonOptions()->SetShowExpandButton(true);
+  auto* tabs = add<TKvUILayoutGroup>(built.get(), QStringLiteral("Zakladki"));
+  tabs->SetLayoutDirection(KvUi::ldTabbed);
+  add<TKvUILayoutGroup>(tabs, QStringLiteral("Pierwsza"))->SetCaption(QStringLiteral("Pierwsza"));
+  add<TKvUILayoutGroup>(tabs, QStringLiteral("Druga"))->SetCaption(QStringLiteral("Druga"));
+  add<TKvUITimer>(built.get(), QStringLiteral("Zegar"))->SetInterval(10);
+  store(*built);
+  TKvCustomForm* form = open(QStringLiteral("Granice"));
+  ASSERT_NE(form, nullptr);
+  settle();
+
+  // A timer routine: an abort is silent, an error is shown, the timer goes on.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return texts().size() >= 2; }, 5000));
+  EXPECT_EQ(texts(), QStringList({"Zegar 2", "trzeci"}));
+  form->Page()->FindElement(QStringLiteral("Zegar"))->SetEnabled(false);
+  if (auto* timer = qobject_cast<QTimer*>(form->Page()->FindElement(QStringLiteral("Zegar"))->WrappedObject()))
+    timer->stop();
+  scope.ui().clear();
+
+  // An edit item's change routine that aborts: the typed text stays, nothing shown.
+  QLineEdit* line = lineOf(qobject_cast<TKvUIBRItem*>(form->Page()->FindElement(QStringLiteral("Pole")))->Editor());
+  ASSERT_NE(line, nullptr);
+  QTest::keyClicks(line, QStringLiteral("ab"));
+  EXPECT_EQ(line->text(), QStringLiteral("ab"));
+
+  // A group's collapse vetoed by an abort: it stays expanded, silently.
+  auto* group = qobject_cast<KvLayoutGroup*>(form->GetPageLayoutControl()->findItem(QStringLiteral("Szczegoly")));
+  ASSERT_NE(group, nullptr);
+  EXPECT_FALSE(group->setExpanded(false));
+  EXPECT_TRUE(group->isExpanded());
+  EXPECT_TRUE(texts().isEmpty()) << texts().join(" | ").toStdString();
+
+  // A tab change whose routine fails: the error box, and the tab stays.
+  auto* tabbed = qobject_cast<KvLayoutGroup*>(form->GetPageLayoutControl()->findItem(QStringLiteral("Zakladki")));
+  ASSERT_NE(tabbed, nullptr);
+  const int before = tabbed->activeTabIndex();
+  EXPECT_FALSE(tabbed->setActiveTabIndex(1, true));
+  EXPECT_EQ(tabbed->activeTabIndex(), before);
+  EXPECT_EQ(texts(), QStringList({"Nie wolno zmienić zakładki"}));
+}
+
 }  // namespace
 
