@@ -3,6 +3,7 @@
 #include "framework/core/KvExceptions.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/session/TUser.h"
+#include "framework/ui/actions/TKvActionList.h"
 #include "framework/ui/gui/KvEventBoundary.h"
 #include "framework/ui/gui/TkvGUIDataModule.h"
 #include "framework/ui/pagelinks/TKvCustomPageLink.h"
@@ -119,7 +120,9 @@ void TKvCustomForm::buildDesignParts() {
   root->setShowBorder(false);
   root->setUseIndent(false);
 
-  actionList_ = new QObject(this);
+  // Every action of the page's elements, wherever it is shown, in the order
+  // the elements made them: the update pump and the shortcuts go by it.
+  actionList_ = new TKvActionList(this);
   actionList_->setObjectName(QStringLiteral("alActionList"));
   actPageProperties_ = new QAction(QStringLiteral("Właściwości strony..."), actionList_);
   actPageProperties_->setObjectName(QStringLiteral("actPageProperties"));
@@ -336,6 +339,7 @@ void TKvCustomForm::setVisible(bool visible) {
     KvEventBoundary::Run([this] { scripting_->CallFunction(QStringLiteral("OnShow"), QVariant()); });
 }
 
+QObject* TKvCustomForm::GetPageActionList() { return actionList_; }
 QObject* TKvCustomForm::GetPageLookAndFeelList() { return lookAndFeelList(); }
 QObject* TKvCustomForm::GetEditViewLookAndFeel() { return lookAndFeelList()->editView(); }
 QObject* TKvCustomForm::GetBoldCaptionLookAndFeel() { return lookAndFeelList()->boldCaption(); }

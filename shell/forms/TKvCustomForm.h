@@ -32,6 +32,7 @@
 #include <memory>
 
 class KvBarManager;
+class TKvActionList;
 class KvLayoutControl;
 class KvLayoutGroup;
 class KvPopupMenu;
@@ -89,7 +90,7 @@ class TKvCustomForm : public TKvBaseForm,
   bool ForceClearLayoutSettings() const { return forceClearLayout_; }
 
   // IKvPage
-  QObject* GetPageActionList() override { return actionList_; }
+  QObject* GetPageActionList() override;
   QObject* GetPageBarManager() override;
   QObject* GetPageLookAndFeelList() override;
   QObject* GetEditViewLookAndFeel() override;
@@ -216,7 +217,7 @@ class TKvCustomForm : public TKvBaseForm,
   std::unique_ptr<TKvPageScriptingProvider> scripting_;
   std::unique_ptr<KvFormProviders> providers_;
   KvLayoutControl* layoutControl_ = nullptr;
-  QObject* actionList_ = nullptr;
+  TKvActionList* actionList_ = nullptr;
   KvBarManager* barManager_ = nullptr;
   KvPopupMenu* popupMenu_ = nullptr;
   QAction* actPageProperties_ = nullptr;

@@ -1,5 +1,7 @@
 // The page form's keys, mouse, drops and posted messages.
 #include "framework/core/KvExceptions.h"
+#include "framework/ui/actions/TKvAction.h"
+#include "framework/ui/actions/TKvActionList.h"
 #include "framework/ui/elements/TKvUIElement.h"
 #include "framework/ui/gui/KvEventBoundary.h"
 #include "framework/ui/pagelinks/KvPageLinkInformation.h"
@@ -297,8 +299,11 @@ QAction* controlAction(QWidget* w) {
   return nullptr;
 }
 
+// A page action is updated first: a disabled one does not take its key.
 bool matches(QAction* a, const QKeySequence& key) {
-  return a && a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == key;
+  if (!a || a->shortcut().isEmpty() || a->shortcut() != key) return false;
+  if (auto* own = qobject_cast<TKvAction*>(a)) return own->HandleShortCut();
+  return a->isEnabled();
 }
 
 // Depth first through the controls of `parent` (not into other windows): the
@@ -325,12 +330,17 @@ bool TKvCustomForm::IsShortCut(int key) {
     a->trigger();
     return true;
   }
-  // The form's own shortcut handling: its actions, then its pop-up menu.
+  // The form's own shortcut handling: the page's actions in list order,
+  // the form's other actions, then its pop-up menu.
+  if (TKvAction* a = actionList_->ActionForShortCut(wanted)) {
+    a->trigger();
+    return true;
+  }
   QList<QAction*> own = actions();
   for (QAction* a : actionList_->findChildren<QAction*>())
     if (!own.contains(a)) own << a;
   for (QAction* a : own)
-    if (matches(a, wanted)) {
+    if (!qobject_cast<TKvAction*>(a) && matches(a, wanted)) {
       a->trigger();
       return true;
     }

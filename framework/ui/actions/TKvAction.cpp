@@ -9,6 +9,7 @@
 #include "platform/base/KvUiService.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QShortcutEvent>
 #include <QtWidgets/QWidget>
 
 TKvAction::TKvAction(QObject* owner, TKvCustomPageLink* pageLink) : QAction(owner), pageLink_(pageLink) {
@@ -102,13 +103,27 @@ bool TKvAction::Update() {
 }
 
 bool TKvAction::HandleShortCut() {
-  Update();
+  try {
+    Update();
+  } catch (...) {
+    // As in the update pump: an update that fails leaves the state as it was.
+  }
   return isEnabled() && isVisible();
 }
 
 bool TKvAction::event(QEvent* e) {
-  // The shortcut of an action that the latest state disables is not taken.
-  if (e->type() == QEvent::Shortcut && !HandleShortCut()) return true;
+  if (e->type() == QEvent::Shortcut) {
+    // The list decides which action a key runs (two may share it, and Qt
+    // runs neither of an ambiguous pair): the first that takes it now.
+    const QKeySequence key = static_cast<QShortcutEvent*>(e)->key();
+    TKvAction* target = nullptr;
+    if (listObject_ && TKvActionList::ActionsOf(listObject_.data()).contains(this))
+      target = TKvActionList::ActionForShortCut(listObject_.data(), key);
+    else if (HandleShortCut())
+      target = this;
+    if (target) target->activate(QAction::Trigger);
+    return true;
+  }
   return QAction::event(e);
 }
 

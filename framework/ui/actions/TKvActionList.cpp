@@ -3,6 +3,7 @@
 #include "framework/ui/actions/KvActionUpdatePump.h"
 #include "framework/ui/actions/TKvAction.h"
 
+#include <QtGui/QKeySequence>
 #include <QtWidgets/QWidget>
 
 TKvActionList::TKvActionList(QWidget* form) : QObject(form) {
@@ -64,6 +65,23 @@ void TKvActionList::Join(QObject* list, TKvAction* action, QWidget* form) {
   }
   if (list) KvActionUpdatePump::Instance().RegisterObject(list);
   KvActionUpdatePump::Request();
+}
+
+QList<TKvAction*> TKvActionList::ActionsOf(QObject* list) {
+  if (auto* own = qobject_cast<TKvActionList*>(list)) return own->Actions();
+  if (!list) return {};
+  return list->findChildren<TKvAction*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+TKvAction* TKvActionList::ActionForShortCut(const QKeySequence& key) const {
+  return ActionForShortCut(const_cast<TKvActionList*>(this), key);
+}
+
+TKvAction* TKvActionList::ActionForShortCut(QObject* list, const QKeySequence& key) {
+  if (key.isEmpty()) return nullptr;
+  for (TKvAction* a : ActionsOf(list))
+    if (a->shortcut() == key && a->HandleShortCut()) return a;
+  return nullptr;
 }
 
 int TKvActionList::UpdateListObject(QObject* list) {

@@ -5,6 +5,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QMenu>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QStyle>
@@ -157,8 +158,13 @@ void KvButton::setDefault(bool on) {
 
 void KvButton::ensureDefaultShortcut() {
   if (!m_default || m_enter) return;
-  QWidget *scope = window();
-  if (!scope || scope == this) return;
+  // Return belongs to the dialog the button is on (a page form docked in a
+  // tab of the main window is a dialog, not a window): it is live only while
+  // that dialog is shown.
+  QWidget *scope = nullptr;
+  for (QWidget *w = parentWidget(); w && !scope; w = w->parentWidget())
+    if (qobject_cast<QDialog *>(w) || w->isWindow()) scope = w;
+  if (!scope) return;
   m_enter = new QShortcut(QKeySequence(Qt::Key_Return), scope);
   m_enterPad = new QShortcut(QKeySequence(Qt::Key_Enter), scope);
   for (QShortcut *s : {m_enter.data(), m_enterPad.data()}) {

@@ -235,5 +235,85 @@ TEST_F(PageJoinsTest, AbortsAndErrorsOfEventHandlersNeverReachTheEventLoop) {
   EXPECT_EQ(texts(), QStringList({"Nie wolno zmienić zakładki"}));
 }
 
+// ---- shortcuts -------------------------------------------------------------------
+
+TEST_F(PageJoinsTest, TwoActionsOnOneKeyRunTheFirstEnabledInListOrder) {
+  auto built = newPage(
+      QStringLiteral("Klawisze"),
+      script(QStringLiteral(
+                 "var PierwszyWolno: Boolean;\r\n\r\n"
+                 "procedure Pierwszy_OnExecute(Sender: TObject);\r\nbegin\r\n  ShowMessage('pierwszy');\r\nend;\r\n\r\n"
+                 "procedure Pierwszy_OnUpdate(Sender: TKvAction);\r\nbegin\r\n  Sender.Enabled := PierwszyWolno;\r\n"
+                 "end;\r\n\r\n"
+                 "procedure Drugi_OnExecute(Sender: TObject);\r\nbegin\r\n  ShowMessage('drugi');\r\nend;\r\n\r\n"
+                 "procedure Zablokuj;\r\nbegin\r\n  PierwszyWolno := False;\r\nend;\r\n\r\n"),
+             QStringLiteral("  PierwszyWolno := True;\r\n")));
+  auto* row = add<TKvUIButtonRow>(built.get(), QStringLiteral("Przyciski"));
+  auto* field = add<TKvUIBRItem>(row, QStringLiteral("Pole"));
+  field->SetEditPropertiesClass(QStringLiteral("TcxTextEdit"));
+  for (const QString& name : {QStringLiteral("Pierwszy"), QStringLiteral("Drugi")}) {
+    auto* button = add<TKvUIButton>(row, name);
+    button->SetCaption(name);
+    button->SetShortCut(shortCut(Qt::CTRL | Qt::Key_Insert));
+  }
+  store(*built);
+  TKvCustomForm* form = open(QStringLiteral("Klawisze"));
+  ASSERT_NE(form, nullptr);
+  settle();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  QLineEdit* line = lineOf(qobject_cast<TKvUIBRItem*>(form->Page()->FindElement(QStringLiteral("Pole")))->Editor());
+  ASSERT_NE(line, nullptr);
+  line->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), line);
+
+  QTest::keyClick(line, Qt::Key_Insert, Qt::ControlModifier);
+  settle();
+  EXPECT_EQ(texts(), QStringList({"pierwszy"}));
+  // The first one disabled: the same key runs the second.
+  form->ScriptingProvider()->CallFunction(QStringLiteral("Zablokuj"));
+  QTest::keyClick(line, Qt::Key_Insert, Qt::ControlModifier);
+  settle();
+  EXPECT_EQ(texts(), QStringList({"pierwszy", "drugi"}));
+  EXPECT_TRUE(line->text().isEmpty());
+}
+
+TEST_F(PageJoinsTest, ADefaultButtonTakesReturnOnlyOnItsOwnPage) {
+  auto first = newPage(QStringLiteral("Pierwsza"),
+                       script(QStringLiteral("procedure OK_OnExecute(Sender: TObject);\r\nbegin\r\n"
+                                             "  ShowMessage('ok');\r\nend;\r\n\r\n")));
+  auto* row = add<TKvUIButtonRow>(first.get(), QStringLiteral("Przyciski"));
+  add<TKvUIBRItem>(row, QStringLiteral("Pole"))->SetEditPropertiesClass(QStringLiteral("TcxTextEdit"));
+  add<TKvUIButton>(row, QStringLiteral("OK"))->SetCaption(QStringLiteral("OK"));
+  TKvUIPage* cached = store(*first);
+  // A default button is asked for by the page's code, never stored.
+  qobject_cast<TKvUIButton*>(cached->FindElement(QStringLiteral("OK")))->SetDefault(true);
+  auto second = newPage(QStringLiteral("Druga"), script(QString()));
+  add<TKvUIBRItem>(add<TKvUIButtonRow>(second.get(), QStringLiteral("Przyciski")), QStringLiteral("Pole"))
+      ->SetEditPropertiesClass(QStringLiteral("TcxTextEdit"));
+  store(*second);
+
+  TKvCustomForm* withDefault = open(QStringLiteral("Pierwsza"));
+  TKvCustomForm* other = open(QStringLiteral("Druga"));
+  ASSERT_TRUE(withDefault && other);
+  settle();
+  ASSERT_EQ(main->PageControl()->currentWidget(), other);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  QLineEdit* line = lineOf(qobject_cast<TKvUIBRItem*>(other->Page()->FindElement(QStringLiteral("Pole")))->Editor());
+  line->setFocus();
+  int returns = 0;
+  QObject::connect(line, &QLineEdit::returnPressed, [&] { ++returns; });
+  QTest::keyClick(line, Qt::Key_Return);
+  settle();
+  EXPECT_TRUE(texts().isEmpty()) << texts().join(" | ").toStdString();
+  EXPECT_EQ(returns, 1);  // the editor of the shown page got its Return
+
+  main->PageControl()->setCurrentWidget(withDefault);
+  QLineEdit* own = lineOf(qobject_cast<TKvUIBRItem*>(withDefault->Page()->FindElement(QStringLiteral("Pole")))->Editor());
+  own->setFocus();
+  QTest::keyClick(own, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(texts(), QStringList({"ok"}));
+}
+
 }  // namespace
 
