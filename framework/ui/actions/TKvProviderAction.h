@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class KvFunctionDataLink;
+
 class TKvProviderAction : public TKvAction, public IKvProviderAction {
   Q_OBJECT
   Q_INTERFACES(IKvProviderAction)
@@ -43,4 +45,7 @@ class TKvProviderAction : public TKvAction, public IKvProviderAction {
   QString dataset_;
   QPointer<QObject> provider_;
   std::unique_ptr<IKvActionProvider> adapter_;
+  // Data events of the provider (state, scroll, change, post, cancel) ask
+  // for an update of the actions, as input does.
+  std::unique_ptr<KvFunctionDataLink> dataLink_;
 };

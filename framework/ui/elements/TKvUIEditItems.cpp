@@ -2,6 +2,7 @@
 
 #include "framework/core/KvExceptions.h"
 #include "framework/core/xml/KvEditPropertiesXml.h"
+#include "framework/ui/actions/KvActionUpdatePump.h"
 #include "framework/ui/elements/KvBarCompose.h"
 #include "framework/ui/elements/KvComposedForm.h"
 #include "framework/ui/elements/KvControlHelpers.h"
@@ -67,6 +68,7 @@ QObject* TKvUIBRItem::Compose(QObject* owner) {
   editor->setFixedWidth(editor->width());
   KvEditValue::OnChanged(editor, editor, [this] {
     KvEventBoundary::Run([this] { valueChanged(); });
+    KvActionUpdatePump::Request();
   });
   return editor;
 }
@@ -142,6 +144,7 @@ QObject* TKvUIBarItem::Compose(QObject* owner) {
   item->setCaption(Caption());
   KvEditValue::OnChanged(editor, editor, [this, editor] {
     KvEventBoundary::Run([this, editor] { valueChanged(editor); });
+    KvActionUpdatePump::Request();
   });
   item->setShowCaption(showCaption_);
   item->setWidth(width_);

@@ -2,6 +2,7 @@
 
 #include "framework/core/KvExceptions.h"
 #include "framework/ui/elements/KvComposedForm.h"
+#include "framework/ui/actions/KvActionUpdatePump.h"
 #include "framework/ui/elements/KvUiScripting.h"
 #include "framework/ui/gui/KvEventBoundary.h"
 #include "platform/base/KvUiService.h"
@@ -23,6 +24,8 @@ QObject* TKvUITimer::Compose(QObject* owner) {
   timer->setInterval(interval_);
   QObject::connect(timer, &QTimer::timeout, this, [this] {
     KvEventBoundary::Run([this] { Tick(); });
+    // What the routine changed shows in the page's actions.
+    KvActionUpdatePump::Request();
   });
   if (Enabled()) timer->start();
   return timer;

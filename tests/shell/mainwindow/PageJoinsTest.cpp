@@ -315,5 +315,47 @@ TEST_F(PageJoinsTest, ADefaultButtonTakesReturnOnlyOnItsOwnPage) {
   EXPECT_EQ(texts(), QStringList({"ok"}));
 }
 
+// ---- toolbars and popup menus ----------------------------------------------------
+
+TEST_F(PageJoinsTest, ToolbarAndPopupMenuActionsFollowTheirUpdateRoutinesAfterATimer) {
+  auto built = newPage(
+      QStringLiteral("Paski"),
+      script(QStringLiteral(
+                 "var Wolno: Boolean;\r\n\r\n"
+                 "procedure Przelicz_OnExecute(Sender: TObject);\r\nbegin\r\n  ShowMessage('przelicz');\r\nend;\r\n\r\n"
+                 "procedure Przelicz_OnUpdate(Sender: TKvAction);\r\nbegin\r\n  Sender.Enabled := Wolno;\r\nend;\r\n\r\n"
+                 "procedure Kopiuj_OnExecute(Sender: TObject);\r\nbegin\r\n  ShowMessage('kopiuj');\r\nend;\r\n\r\n"
+                 "procedure Kopiuj_OnUpdate(Sender: TKvAction);\r\nbegin\r\n  Sender.Enabled := Wolno;\r\nend;\r\n\r\n"
+                 "procedure Zegar_OnTimer(Sender: TObject);\r\nbegin\r\n  Wolno := True;\r\nend;\r\n\r\n"),
+             QStringLiteral("  Wolno := False;\r\n")));
+  auto* menu = add<TKvUIPopupMenu>(built.get(), QStringLiteral("Menu"));
+  add<TKvUIBarButton>(menu, QStringLiteral("Kopiuj"))->SetCaption(QStringLiteral("Kopiuj"));
+  auto* toolbar = add<TKvUIToolbar>(built.get(), QStringLiteral("Pasek"));
+  add<TKvUIBarButton>(toolbar, QStringLiteral("Przelicz"))->SetCaption(QStringLiteral("Przelicz"));
+  auto* timer = add<TKvUITimer>(built.get(), QStringLiteral("Zegar"));
+  timer->SetInterval(1000);
+  store(*built);
+  TKvCustomForm* form = open(QStringLiteral("Paski"));
+  ASSERT_NE(form, nullptr);
+  settle();
+
+  auto* onBar = qobject_cast<TKvUIBarButton*>(form->Page()->FindElement(QStringLiteral("Przelicz")));
+  auto* inMenu = qobject_cast<TKvUIBarButton*>(form->Page()->FindElement(QStringLiteral("Kopiuj")));
+  ASSERT_TRUE(onBar->Action() && inMenu->Action());
+  QToolButton* tool = toolButtonOf(form, onBar->Action());
+  ASSERT_NE(tool, nullptr);
+  // Every action of the page is in its action list, wherever it is shown.
+  const QList<TKvAction*> listed = TKvActionList::ActionsOf(form->GetPageActionList());
+  EXPECT_TRUE(listed.contains(onBar->Action()));
+  EXPECT_TRUE(listed.contains(inMenu->Action()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !tool->isEnabled() && !inMenu->Action()->isEnabled(); }, 2000));
+
+  // The timer's routine allows them: they come alive with no input at all.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tool->isEnabled() && inMenu->Action()->isEnabled(); }, 5000));
+  tool->click();
+  settle();
+  EXPECT_EQ(texts(), QStringList({"przelicz"}));
+}
+
 }  // namespace
 
