@@ -137,7 +137,7 @@ QObject* TKvUIBarItem::Compose(QObject* owner) {
   if (!links || !manager) return nullptr;
   auto* item = new KvBarEditItem(manager, manager->mainForm());
   SetWrappedObject(item);
-  QWidget* editor = KvEditValue::Create(editPropertiesClass_, nullptr);
+  QWidget* editor = KvEditValue::CreateForProperties(editPropertiesClass_, nullptr);
   editor->setObjectName(Name());
   item->setEditor(editor);
   KvEditValue::Set(editor, ComposeValue());

@@ -357,5 +357,32 @@ TEST_F(PageJoinsTest, ToolbarAndPopupMenuActionsFollowTheirUpdateRoutinesAfterAT
   EXPECT_EQ(texts(), QStringList({"przelicz"}));
 }
 
+// ---- bar items -------------------------------------------------------------------
+
+TEST_F(PageJoinsTest, ABarItemIsBuiltFromItsEditPropertiesClass) {
+  auto built = newPage(QStringLiteral("Pozycje"),
+                       script(QStringLiteral("procedure Ilosc_OnChange(Sender: TObject);\r\nbegin\r\n"
+                                             "  ShowMessage('zmiana');\r\nend;\r\n\r\n")));
+  auto* toolbar = add<TKvUIToolbar>(built.get(), QStringLiteral("Pasek"));
+  auto* item = add<TKvUIBarItem>(toolbar, QStringLiteral("Ilosc"));
+  item->SetEditPropertiesClass(QStringLiteral("TcxSpinEditProperties"));
+  auto* text = add<TKvUIBarItem>(toolbar, QStringLiteral("Opis"));
+  text->SetEditPropertiesClass(QStringLiteral("TcxTextEditProperties"));
+  store(*built);
+  TKvCustomForm* form = open(QStringLiteral("Pozycje"));
+  ASSERT_NE(form, nullptr);
+  settle();
+  auto* spin = qobject_cast<TKvUIBarItem*>(form->Page()->FindElement(QStringLiteral("Ilosc")));
+  auto* line = qobject_cast<TKvUIBarItem*>(form->Page()->FindElement(QStringLiteral("Opis")));
+  ASSERT_TRUE(spin && line);
+  ASSERT_TRUE(spin->BarItem() && line->BarItem());
+  ASSERT_TRUE(spin->BarItem()->editor() && line->BarItem()->editor());
+  EXPECT_STREQ(spin->BarItem()->editor()->metaObject()->className(), "TcxSpinEdit");
+  EXPECT_STREQ(line->BarItem()->editor()->metaObject()->className(), "TcxTextEdit");
+  spin->SetValue(5);
+  settle();
+  EXPECT_EQ(texts(), QStringList({"zmiana"}));
+}
+
 }  // namespace
 
