@@ -357,6 +357,33 @@ TEST_F(PageJoinsTest, ToolbarAndPopupMenuActionsFollowTheirUpdateRoutinesAfterAT
   EXPECT_EQ(texts(), QStringList({"przelicz"}));
 }
 
+// ---- validation --------------------------------------------------------------------
+
+TEST_F(PageJoinsTest, AFailingValidationRoutineRefusesTheValue) {
+  const QString failing = QStringLiteral("var a: Integer;\r\nbegin\r\n  a := 0;\r\n  a := 1 div a;\r\nend;\r\n\r\n");
+  auto built = newPage(
+      QStringLiteral("Walidacja"),
+      script(QStringLiteral("procedure Widok_Pole_OnValidate(Sender: TObject; var Value: Variant; var ErrorText: String; "
+                            "var Error: Boolean);\r\n") +
+             failing +
+             QStringLiteral("procedure Widok_Pole_OnButtonClick(Sender: TObject; Index: Integer);\r\n") + failing));
+  store(*built);
+  TKvCustomForm* form = open(QStringLiteral("Walidacja"));
+  ASSERT_NE(form, nullptr);
+  settle();
+  // Called as an edit view item calls it, in the ordinary mode: the error is
+  // shown and the value does not go through.
+  QVariant params = QVariantList{QVariant(), QStringLiteral("x"), QString(), false};
+  EXPECT_THROW(form->ScriptingProvider()->CallFunction1(QStringLiteral("Widok_Pole_OnValidate"), params), EKvAbort);
+  ASSERT_EQ(texts().size(), 1);
+  EXPECT_TRUE(texts()[0].startsWith(QStringLiteral("W funkcji [Widok_Pole_OnValidate] wystąpił błąd")))
+      << texts()[0].toStdString();
+  // Any other event carries on after the box.
+  QVariant click = QVariantList{QVariant(), 0};
+  EXPECT_NO_THROW(form->ScriptingProvider()->CallFunction1(QStringLiteral("Widok_Pole_OnButtonClick"), click));
+  EXPECT_EQ(texts().size(), 2);
+}
+
 // ---- bar items -------------------------------------------------------------------
 
 TEST_F(PageJoinsTest, ABarItemIsBuiltFromItsEditPropertiesClass) {

@@ -10,6 +10,7 @@
 #include "framework/ui/elements/KvComposedForm.h"
 #include "framework/ui/elements/KvUiLayoutMap.h"
 #include "framework/ui/elements/KvUiScripting.h"
+#include "framework/ui/gui/KvEventBoundary.h"
 #include "framework/ui/views/edit/TKvUIEditView.h"
 #include "framework/ui/views/edit/KvEditViewButtons.h"
 #include "framework/ui/views/edit/KvEditViewHelpText.h"
@@ -397,7 +398,11 @@ void TKvEditViewItem::onValidate(QVariant& displayValue, QString& errorText, boo
   IKvScriptingProvider* sp = KvUiScripting::ProviderOf(PageForm());
   if (!sp) return;
   QVariant params = QVariantList{QVariant::fromValue<QObject*>(edit_.data()), displayValue, errorText, error};
-  sp->CallFunction1(RoutineName(QStringLiteral("OnValidate")), params);
+  // A routine that fails (its error already shown) or aborts refuses the value.
+  if (!KvEventBoundary::Run([&] { sp->CallFunction1(RoutineName(QStringLiteral("OnValidate")), params); })) {
+    error = true;
+    return;
+  }
   const QVariantList back = params.toList();
   if (back.size() > 3) {
     displayValue = back[1];
