@@ -63,7 +63,8 @@ QObject* TKvUIToolbar::Compose(QObject* owner) {
   if (!dynamic_cast<IKvPage*>(form)) return dock;
   KvBarManager* manager = KvBarCompose::ManagerOfForm(form);
   UpdateScope update(manager);
-  KvBar* bar = manager->barByName(Name());
+  // A bar of that name is reused; an unnamed toolbar always gets a bar of its own.
+  KvBar* bar = Name().isEmpty() ? nullptr : manager->barByName(Name());
   if (!bar) bar = manager->addToolBar(Name());
   SetWrappedObject(bar);
   bar->setCaption(Caption());

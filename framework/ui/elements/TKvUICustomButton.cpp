@@ -199,7 +199,12 @@ void TKvUICustomButton::StandardColours(KvButton* b) {
 
 QPixmap TKvUICustomButton::SvgImage(int index) { return svgList().Pixmap(index); }
 
-QIcon TKvUICustomButton::ListImage(int index) { return svgList().Icon(index); }
+QIcon TKvUICustomButton::PageImage(int index) const {
+  auto* page = dynamic_cast<IKvPage*>(GetHostForm());
+  if (auto* images = page ? qobject_cast<KvLayoutControl*>(page->GetPageImageList()) : nullptr)
+    return images->image(index);
+  return {};
+}
 
 void TKvUICustomButton::SetupControl() {
   KvButton* b = Button();
@@ -218,7 +223,8 @@ void TKvUICustomButton::SetupControl() {
     if (options_->Down()) action_->setCheckable(true);
     action_->setChecked(options_->Down());
   }
-  if (imageIndex_ >= 0) b->setImage(imageIndex_, ListImage(imageIndex_));
+  // An image index names an image of the page's own list.
+  if (imageIndex_ >= 0) b->setImage(imageIndex_, PageImage(imageIndex_));
   auto loadGlyph = [&] {
     // A name outside the program's folder or a missing file leaves no picture.
     const QString file = KvGlyphFiles::Resolve(glyph_);

@@ -185,6 +185,7 @@ void KvButton::setAction(QAction *action) {
   if (m_action == action) return;
   if (m_action) disconnect(m_actionChanged);
   m_action = action;
+  m_actionVisible = -1;
   if (!action) return;
   m_actionChanged = connect(action, &QAction::changed, this, &KvButton::syncFromAction);
   syncFromAction();
@@ -197,7 +198,10 @@ void KvButton::syncFromAction() {
   setToolTip(m_action->toolTip() == m_action->text() && m_action->toolTip().isEmpty() ? QString()
                                                                                       : m_action->toolTip());
   setEnabled(m_action->isEnabled());
-  setVisible(m_action->isVisible() || (!parentWidget()));
+  if (int(m_action->isVisible()) != m_actionVisible) {
+    m_actionVisible = int(m_action->isVisible());
+    setVisible(m_action->isVisible() || (!parentWidget()));
+  }
   if (m_action->isCheckable()) {
     setCheckable(true);
     setChecked(m_action->isChecked());

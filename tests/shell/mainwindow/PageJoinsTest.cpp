@@ -411,5 +411,53 @@ TEST_F(PageJoinsTest, ABarItemIsBuiltFromItsEditPropertiesClass) {
   EXPECT_EQ(texts(), QStringList({"zmiana"}));
 }
 
+// ---- smaller mends -----------------------------------------------------------------
+
+TEST_F(PageJoinsTest, PageImagesHiddenButtonsAndUnnamedToolbars) {
+  // An enabled button (its routine exists) shows its picture in full colour.
+  auto built = newPage(QStringLiteral("Obrazki"),
+                       script(QStringLiteral("procedure Czerwony_OnExecute(Sender: TObject);\r\nbegin\r\nend;\r\n\r\n")));
+  QPixmap red(16, 16);
+  red.fill(Qt::red);
+  built->ImageList().Add(red);
+  auto* row = add<TKvUIButtonRow>(built.get(), QStringLiteral("Przyciski"));
+  auto* pictured = add<TKvUIButton>(row, QStringLiteral("Czerwony"));
+  pictured->SetCaption(QStringLiteral("C"));
+  pictured->SetImageIndex(0);
+  add<TKvUIButton>(row, QStringLiteral("Ukryty"))->SetCaption(QStringLiteral("Ukryty"));
+  for (int i = 0; i < 2; ++i) {
+    auto* toolbar = add<TKvUIToolbar>(built.get(), QString());
+    add<TKvUIBarButton>(toolbar, QStringLiteral("Pasek%1").arg(i))->SetCaption(QStringLiteral("Pasek %1").arg(i));
+  }
+  store(*built);
+  TKvCustomForm* form = open(QStringLiteral("Obrazki"));
+  ASSERT_NE(form, nullptr);
+  settle();
+
+  // The button shows the page's own image 0.
+  KvButton* button = qobject_cast<TKvUIButton*>(form->Page()->FindElement(QStringLiteral("Czerwony")))->Button();
+  ASSERT_NE(button, nullptr);
+  const QImage shown = button->grab().toImage();
+  bool redShown = false;
+  for (int y = 0; y < shown.height() && !redShown; ++y)
+    for (int x = 0; x < shown.width() && !redShown; ++x) redShown = shown.pixelColor(x, y) == QColor(Qt::red);
+  EXPECT_TRUE(redShown);
+
+  // A button the user hid in the layout stays hidden when its action changes.
+  auto* hidden = qobject_cast<TKvUIButton*>(form->Page()->FindElement(QStringLiteral("Ukryty")));
+  ASSERT_TRUE(hidden->Button() && hidden->LayoutItem() && hidden->Action());
+  hidden->LayoutItem()->setVisible(false);
+  settle();
+  ASSERT_FALSE(hidden->Button()->isVisible());
+  hidden->Action()->SetCaption(QStringLiteral("Inny"));
+  hidden->Action()->SetEnabled(false);
+  settle();
+  EXPECT_FALSE(hidden->Button()->isVisible());
+
+  // Two toolbars without a name: two bars, one button each.
+  ASSERT_EQ(form->BarManager()->bars().size(), 2);
+  for (KvBar* bar : form->BarManager()->bars()) EXPECT_EQ(bar->itemLinks()->count(), 1);
+}
+
 }  // namespace
 

@@ -378,6 +378,30 @@ TEST_F(ElementTest, AssignOfAnUnregisteredClassFails) {
   EXPECT_NO_THROW(copy.Assign(&src));
 }
 
+TEST_F(ElementTest, AnElementCannotHoldItselfOrAnAncestor) {
+  TKvUILayoutGroup root;
+  auto* middle = group(&root, "Srodek");
+  auto* inner = group(middle, "Wnetrze");
+  const QString refusal = QStringLiteral(
+      "System nie może dodać elementu [TKvUILayoutGroup] do [TKvUILayoutGroup]. Sprawdź poprawność tworzonego drzewa "
+      "i/lub czy utworzono conajmniej jeden walidator dla rodzica.");
+  for (TKvUIElement* ancestor : {static_cast<TKvUIElement*>(inner), static_cast<TKvUIElement*>(middle)}) {
+    try {
+      inner->AddElement(ancestor);
+      FAIL() << "accepted " << ancestor->Name().toStdString();
+    } catch (const EKvException& e) {
+      EXPECT_EQ(e.message(), refusal);
+    }
+  }
+  auto* leaf = group(inner, "Lisc");
+  EXPECT_THROW(inner->SetItem(0, middle), EKvException);
+  // The tree is as it was.
+  EXPECT_EQ(inner->GetItem(0), leaf);
+  EXPECT_EQ(middle->Parent(), &root);
+  EXPECT_EQ(inner->Parent(), middle);
+  EXPECT_EQ(root.Count(), 1);
+}
+
 TEST_F(ElementTest, ComposeVisitsTheChildrenCountedAtTheStart) {
   // A child that adds a sibling while composing: the new one is not composed in this pass.
   class Growing : public TKvUIElement {
