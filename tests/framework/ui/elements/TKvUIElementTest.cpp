@@ -3,6 +3,7 @@
 #include "framework/core/KvExceptions.h"
 #include "framework/ui/elements/KvContainmentRules.h"
 #include "framework/ui/elements/TKvUILayoutGroup.h"
+#include "platform/base/meta/KvMetaErrors.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
@@ -370,12 +371,14 @@ TEST_F(ElementTest, AssignClonesTheSubtreeByRegisteredClass) {
 }
 
 TEST_F(ElementTest, AssignOfAnUnregisteredClassFails) {
-  class Local : public TKvUIElement {};
   TKvUILayoutGroup src;
   TKvUILayoutGroup copy;
-  // TKvUIContainer is registered but abstract: it cannot be created.
-  src.AddElement(new TKvUITestBareContainer());
-  EXPECT_NO_THROW(copy.Assign(&src));
+  src.AddElement(new TKvUITestBareContainer());  // registered: copied
+  src.AddElement(new TKvUITestUnregistered());   // found by no name
+  EXPECT_THROW(copy.Assign(&src), EKvClassNotFound);
+  // What was copied before the unknown class stays; nothing stands for it.
+  ASSERT_EQ(copy.Count(), 1);
+  EXPECT_STREQ(copy.GetItem(0)->metaObject()->className(), "TKvUITestBareContainer");
 }
 
 TEST_F(ElementTest, AnElementCannotHoldItselfOrAnAncestor) {
