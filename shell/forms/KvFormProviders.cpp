@@ -3,7 +3,7 @@
 #include "framework/core/KvExceptions.h"
 #include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/core/providers/TKvProviderFactory.h"
-#include "framework/ui/elements/IKvProviderAction.h"
+#include "framework/ui/actions/IKvProviderAction.h"
 #include "framework/ui/actions/TKvAction.h"
 #include "framework/ui/actions/TKvActionList.h"
 #include "framework/ui/pagelinks/TKvCustomPageLink.h"

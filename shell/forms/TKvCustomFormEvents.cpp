@@ -2,6 +2,7 @@
 #include "framework/core/KvExceptions.h"
 #include "framework/ui/actions/TKvAction.h"
 #include "framework/ui/actions/TKvActionList.h"
+#include "framework/ui/elements/KvUiScripting.h"
 #include "framework/ui/elements/TKvUIElement.h"
 #include "framework/ui/gui/KvEventBoundary.h"
 #include "framework/ui/pagelinks/KvPageLinkInformation.h"
@@ -31,17 +32,6 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolButton>
-
-namespace {
-
-// The page form a widget belongs to: its nearest page-form ancestor.
-TKvCustomForm* formOf(QObject* object) {
-  for (QObject* o = object; o; o = o->parent())
-    if (auto* f = qobject_cast<TKvCustomForm*>(o)) return f;
-  return nullptr;
-}
-
-}  // namespace
 
 void TKvCustomForm::callScript(const QString& function, QVariant& params) {
   if (!scripting_) return;
@@ -112,7 +102,7 @@ void TKvCustomForm::keyPressEvent(QKeyEvent* event) {
   // A key of a control of this form was handled on its way to the control;
   // what the control left goes up to here and is not handled again.
   QWidget* focused = QApplication::focusWidget();
-  if (focused && focused != this && formOf(focused) == this) {
+  if (focused && focused != this && KvUiScripting::FormOf(focused) == this) {
     TKvBaseForm::keyPressEvent(event);
     return;
   }
@@ -137,7 +127,8 @@ bool TKvCustomForm::eventFilter(QObject* watched, QEvent* event) {
   // it) reach the form first.
   // Keys come to the control with the focus first, then go up its parents:
   // the form sees each once, before the control.
-  if (redelivering_ || widget == this || widget != QApplication::focusWidget() || formOf(widget) != this) return false;
+  if (redelivering_ || widget == this || widget != QApplication::focusWidget() || KvUiScripting::FormOf(widget) != this)
+    return false;
   bool handled = true;
   // The page's key scripts: an abort or an error takes the key.
   KvEventBoundary::Run([&] { handled = filterKey(widget, static_cast<QKeyEvent*>(event)); });
@@ -184,7 +175,7 @@ bool TKvCustomForm::redirectWheel(QObject* watched, QEvent* event) {
   // A wheel turn is delivered to the widget under the cursor first, then to
   // its parents while nobody takes it.
   auto* under = qobject_cast<QWidget*>(watched);
-  if (!under || formOf(under) != this) return false;
+  if (!under || KvUiScripting::FormOf(under) != this) return false;
   // The grid under the cursor scrolls although it has no focus.
   for (QWidget* w = under; w && w != this; w = w->parentWidget()) {
     auto* area = qobject_cast<QAbstractScrollArea*>(w);

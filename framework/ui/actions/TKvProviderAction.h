@@ -6,7 +6,7 @@
 
 #include "framework/ui/actions/IKvActionProvider.h"
 #include "framework/ui/actions/TKvAction.h"
-#include "framework/ui/elements/IKvProviderAction.h"
+#include "framework/ui/actions/IKvProviderAction.h"
 
 #include <QtCore/QPointer>
 

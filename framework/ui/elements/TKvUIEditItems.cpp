@@ -4,7 +4,6 @@
 #include "framework/core/xml/KvEditPropertiesXml.h"
 #include "framework/ui/actions/KvActionUpdatePump.h"
 #include "framework/ui/elements/KvBarCompose.h"
-#include "framework/ui/elements/KvComposedForm.h"
 #include "framework/ui/elements/KvControlHelpers.h"
 #include "framework/ui/elements/KvEditValue.h"
 #include "framework/ui/elements/KvUiScripting.h"
@@ -76,7 +75,7 @@ QObject* TKvUIBRItem::Compose(QObject* owner) {
 void TKvUIBRItem::valueChanged() {
   QWidget* editor = Editor();
   WriteVariable();
-  IKvScriptingProvider* provider = KvUiScripting::ProviderOf(KvFormOfComposed(editor));
+  IKvScriptingProvider* provider = KvUiScripting::ProviderOf(KvUiScripting::FormOf(editor));
   if (!provider) return;
   provider->CallFunction(Name() + QStringLiteral("_OnChange"), QVariant());
   provider->CallFunction(Name() + QStringLiteral("_OnEditValueChanged"),

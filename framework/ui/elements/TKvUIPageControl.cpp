@@ -3,8 +3,8 @@
 #include "framework/core/KvExceptions.h"
 #include "framework/core/KvIntf.h"
 #include "framework/ui/actions/KvProviderActions.h"
-#include "framework/ui/actions/TKvActionList.h"
 #include "framework/ui/elements/KvComposeHelpers.h"
+#include "framework/ui/elements/KvPageAction.h"
 #include "framework/ui/elements/KvUiScripting.h"
 #include "framework/ui/gui/KvEventBoundary.h"
 #include "platform/widgets/layout/KvGroupBox.h"
@@ -117,15 +117,13 @@ QObject* TKvUITabSheet::Compose(QObject* owner) {
   pc->setPageVisible(index, Visible());
   if (!dataset_.isEmpty()) {
     QObject* form = KvUiScripting::FormOf(sheet);
-    auto* page = dynamic_cast<IKvPage*>(form);
-    if (!page) throw EKvException(QStringLiteral("Nie znaleziono nadrzędnej formy implementującej IKvPage"));
-    auto* action = new TKvProviderAction(nullptr, nullptr);
+    if (!dynamic_cast<IKvPage*>(form))
+      throw EKvException(QStringLiteral("Nie znaleziono nadrzędnej formy implementującej IKvPage"));
+    TKvProviderAction* action = nullptr;
+    KvPageAction::Create(form, [&] { return action = new TKvProviderAction(nullptr, nullptr); },
+                         {Caption(), QString(), Enabled(), Visible(), -1, std::nullopt});
     action_ = action;
-    TKvActionList::Join(page->GetPageActionList(), action, qobject_cast<QWidget*>(form));
     action->SetDataset(dataset_);
-    action->SetCaption(Caption());
-    action->SetEnabled(Enabled());
-    action->setVisible(Visible());
     IKvScriptingProvider* provider = KvUiScripting::ProviderOf(form);
     if (provider && provider->FindLocal(Name() + QStringLiteral("_OnUpdate")))
       action->SetOnUpdate([this](QObject* s) { ActionUpdate(s); });

@@ -1,7 +1,6 @@
 #include "framework/ui/elements/TKvUITimer.h"
 
 #include "framework/core/KvExceptions.h"
-#include "framework/ui/elements/KvComposedForm.h"
 #include "framework/ui/actions/KvActionUpdatePump.h"
 #include "framework/ui/elements/KvUiScripting.h"
 #include "framework/ui/gui/KvEventBoundary.h"
@@ -39,8 +38,8 @@ bool TKvUITimer::Tick() {
   QTimer* timer = Timer();
   TKvUIElement* root = FindRootElement(this);
   QObject* composed = root ? root->WrappedObject() : nullptr;
-  QObject* form = KvFormOfComposed(composed ? composed : static_cast<QObject*>(timer));
-  if (!form && timer) form = KvFormOfComposed(timer);
+  QObject* form = KvUiScripting::FormOf(composed ? composed : static_cast<QObject*>(timer));
+  if (!form && timer) form = KvUiScripting::FormOf(timer);
   IKvScriptingProvider* provider = KvUiScripting::ProviderOf(form);
   if (!provider) return true;
   running_ = true;

@@ -7,7 +7,6 @@
 #include "framework/core/routines/KvUtils.h"
 #include "framework/core/xml/KvEditPropertiesXml.h"
 #include "framework/ui/editors/KvEditorChooser.h"
-#include "framework/ui/elements/KvComposedForm.h"
 #include "framework/ui/elements/KvUiLayoutMap.h"
 #include "framework/ui/elements/KvUiScripting.h"
 #include "framework/ui/gui/KvEventBoundary.h"
@@ -92,7 +91,7 @@ QString TKvEditViewItem::RoutineName(const QString& suffix) const {
 TKvUIEditView* TKvEditViewItem::View() const { return view_.data(); }
 
 QObject* TKvEditViewItem::PageForm() const {
-  return view_ ? view_->PageForm() : KvFormOfComposed(const_cast<TKvEditViewItem*>(this));
+  return view_ ? view_->PageForm() : KvUiScripting::FormOf(const_cast<TKvEditViewItem*>(this));
 }
 
 QList<QPushButton*> TKvEditViewItem::PushButtons() const {
