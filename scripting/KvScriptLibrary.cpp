@@ -1,6 +1,7 @@
 #include "scripting/KvScriptLibrary.h"
 
 #include "platform/script/KvScriptEngine.h"
+#include "scripting/KvGlobalScriptEngine.h"
 
 #include <algorithm>
 #include <memory>
@@ -61,6 +62,24 @@ bool KvScriptLibrary::addModule(Stage stage, const QString& name, Module module)
   modules().push_back(Entry{stage, name, module});
   if (slot() && !building()) module(*slot());
   return true;
+}
+
+struct KvScriptLibrary::Scope::Saved {
+  std::unique_ptr<KvScriptEngine> engine;
+  std::vector<Entry> modules;
+};
+
+KvScriptLibrary::Scope::Scope() : saved_(std::make_unique<Saved>()) {
+  engine();  // the process-wide library, built, is what comes back
+  saved_->engine = std::move(slot());
+  saved_->modules = modules();
+  if (KvGlobalScriptEngine::exists()) KvGlobalScriptEngine::engine().setParent(&engine());
+}
+
+KvScriptLibrary::Scope::~Scope() {
+  if (KvGlobalScriptEngine::exists()) KvGlobalScriptEngine::engine().setParent(saved_->engine.get());
+  modules() = std::move(saved_->modules);
+  slot() = std::move(saved_->engine);
 }
 
 bool KvScriptLibrary::hasModule(const QString& name) {

@@ -12,6 +12,7 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <memory>
 
 class KvScriptEngine;
 
@@ -29,4 +30,20 @@ class KvScriptLibrary {
   // (false). After the engine is built the module runs at once.
   static bool addModule(Stage stage, const QString& name, Module module);
   static bool hasModule(const QString& name);
+
+  // A library of its own while the scope lasts (a test that adds a module or
+  // replaces a name): built anew from the modules listed so far, and the
+  // global engine's parent meanwhile. When the scope ends, the process-wide
+  // library, its module list and the global engine's parent are as before.
+  class Scope {
+   public:
+    Scope();
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    struct Saved;
+    std::unique_ptr<Saved> saved_;
+  };
 };

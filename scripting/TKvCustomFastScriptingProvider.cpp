@@ -1,6 +1,7 @@
 #include "scripting/TKvCustomFastScriptingProvider.h"
 
 #include "framework/core/KvExceptions.h"
+#include "framework/core/KvScriptEventNames.h"
 #include "framework/core/routines/KvUtils.h"
 #include "platform/base/KvUiService.h"
 #include "platform/base/KvVariant.h"
@@ -143,7 +144,9 @@ QVariant TKvCustomFastScriptingProvider::call(const QString& name, QVariant& par
         QStringLiteral("W funkcji [") + name + QStringLiteral("] wystąpił błąd") + QStringLiteral("\r\n") +
             DBErrorMessage(e),
         mtError, kvButtons({mbOK}), mbOK);
-    if (mode == KvScriptCallMode::Veto) throw EKvAbort();
+    // A validation or Before... event stops its operation, whatever mode the
+    // caller asked for: the rule of which events veto lives with the names.
+    if (mode == KvScriptCallMode::Veto || KvScriptEventName::isVeto(name)) throw EKvAbort();
     return QVariant();
   }
   if (writeBack && isList) params = args;

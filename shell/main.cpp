@@ -13,6 +13,7 @@
 #include "framework/core/routines/KvUtils.h"
 #include "framework/core/session/TUser.h"
 #include "framework/core/session/TkvDataModule.h"
+#include "framework/ui/gui/KvEventBoundary.h"
 #include "platform/base/KvProcessStart.h"
 #include "shell/KvShellLoginUi.h"
 #include "shell/mainwindow/TkvMainForm.h"
@@ -24,6 +25,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <string>
 
@@ -86,7 +88,15 @@ int main(int argc, char** argv) {
                       << ", klient " << user->KlientID() << ", baza " << user->Database() << " (odmiana "
                       << kvSqlFlavourName(user->Flavour()) << "), sesja " << user->SesjaID() << Qt::endl;
   mainForm->show();
-  const int rc = app.exec();
+  int rc = 1;
+  std::exception_ptr left;
+  try {
+    rc = app.exec();
+  } catch (...) {
+    left = std::current_exception();
+  }
+  // What escaped every handler is shown before the program ends.
+  if (left) KvEventBoundary::Report(left);
   user->ReleaseConnection();
   return rc;
 }

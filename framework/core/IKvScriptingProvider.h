@@ -53,8 +53,8 @@ class IKvScriptingProvider {
   // Missing arguments take the defaults of their types; surplus arguments are
   // an error. The silent abort and EKvException (with descendants) pass to the
   // caller; any other error shows "W funkcji [name] wystąpił błąd" with the
-  // error text and the call returns an invalid QVariant (mode Veto: then the
-  // silent abort is raised).
+  // error text and the call returns an invalid QVariant (mode Veto, and any
+  // veto event by KvScriptEventName::isVeto: then the silent abort is raised).
   virtual QVariant CallFunction(const QString& name, const QVariant& params = QVariant(),
                                 KvScriptCallMode mode = KvScriptCallMode::CarryOn) = 0;
   // The same; afterwards every element of a list `params` holds the current

@@ -10,7 +10,6 @@
 #include "scripting/library/KvTextFunctions.h"
 #include "scripting/library/members/KvConnectionMembers.h"
 #include "scripting/library/members/KvCoreMembers.h"
-#include "scripting/library/members/KvDataSetMembers.h"
 #include "scripting/library/members/KvDataSetStateMembers.h"
 #include "scripting/library/members/KvManagerMembers.h"
 #include "scripting/library/members/KvObjectMembers.h"
@@ -34,7 +33,6 @@ const Group kGroups[] = {
     // Members of the classes that exist below the scripting layer.
     {"Members.Connection", &KvConnectionMembers::install},
     {"Members.Core", &KvCoreMembers::install},
-    {"Members.DataSet", &KvDataSetMembers::install},
     {"Members.Manager", &KvManagerMembers::install},
     {"Members.DataSetState", &KvDataSetStateMembers::install},
     {"Members.Query", &KvQueryMembers::install},

@@ -3,7 +3,9 @@
 #include "framework/core/KvExceptions.h"
 #include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/core/providers/TKvProviderFactory.h"
-#include "framework/ui/elements/IKvProviderAction.h"
+#include "framework/ui/actions/IKvProviderAction.h"
+#include "framework/ui/actions/TKvAction.h"
+#include "framework/ui/actions/TKvActionList.h"
 #include "framework/ui/pagelinks/TKvCustomPageLink.h"
 #include "platform/base/KvUiService.h"
 #include "shell/forms/TKvCustomForm.h"
@@ -115,7 +117,10 @@ void KvFormProviders::BindActions() {
   }
   QObject* list = form_->GetPageActionList();
   if (!list) return;
-  for (QObject* child : list->children()) {
+  QList<QObject*> members = list->children();
+  for (TKvAction* a : TKvActionList::ActionsOf(list))
+    if (!members.contains(a)) members << a;
+  for (QObject* child : members) {
     auto* action = qobject_cast<IKvProviderAction*>(child);
     if (!action) continue;
     const QString dataset = action->ProviderDatasetName();

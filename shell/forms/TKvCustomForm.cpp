@@ -3,11 +3,15 @@
 #include "framework/core/KvExceptions.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/session/KvPermissions.h"
+#include "framework/core/session/TUser.h"
+#include "framework/ui/actions/TKvActionList.h"
+#include "framework/ui/gui/KvEventBoundary.h"
 #include "framework/ui/gui/TkvGUIDataModule.h"
 #include "framework/ui/pagelinks/TKvCustomPageLink.h"
 #include "platform/base/meta/KvClassRegistry.h"
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/os/KvSettings.h"
+#include "platform/script/KvScriptErrors.h"
 #include "platform/widgets/bars/KvBarItem.h"
 #include "platform/widgets/bars/KvBarItemLinks.h"
 #include "platform/widgets/bars/KvBarManager.h"
@@ -101,7 +105,9 @@ void TKvCustomForm::buildDesignParts() {
   root->setShowBorder(false);
   root->setUseIndent(false);
 
-  actionList_ = new QObject(this);
+  // Every action of the page's elements, wherever it is shown, in the order
+  // the elements made them: the update pump and the shortcuts go by it.
+  actionList_ = new TKvActionList(this);
   actionList_->setObjectName(QStringLiteral("alActionList"));
   actPageProperties_ = new QAction(QStringLiteral("Właściwości strony..."), actionList_);
   actPageProperties_->setObjectName(QStringLiteral("actPageProperties"));
@@ -175,7 +181,14 @@ void TKvCustomForm::InitializePage(TKvCustomPageLink* link, TKvUICustomPage* pag
   }
   // 3. The script: compiled, its main block run.
   scripting_->SetScript(page->Script());
-  if (!designing) scripting_->CallFunction(QStringLiteral("BeforeInitialization"), QVariantList{QVariant()});
+  // Called with no arguments; the script's Abort refuses the page silently.
+  if (!designing) {
+    try {
+      scripting_->CallFunction(QStringLiteral("BeforeInitialization"), QVariant());
+    } catch (const KvScriptAbort&) {
+      throw EKvAbort();
+    }
+  }
 
   // 4. Providers asked for by the opener.
   openListedProviders(list);
@@ -308,9 +321,10 @@ void TKvCustomForm::setVisible(bool visible) {
   const bool wasHidden = isHidden();
   TKvBaseForm::setVisible(visible);
   if (visible && wasHidden && page_ && !isHidden() && !followingParent())
-    scripting_->CallFunction(QStringLiteral("OnShow"), QVariantList{QVariant()});
+    KvEventBoundary::Run([this] { scripting_->CallFunction(QStringLiteral("OnShow"), QVariant()); });
 }
 
+QObject* TKvCustomForm::GetPageActionList() { return actionList_; }
 QObject* TKvCustomForm::GetPageLookAndFeelList() { return lookAndFeelList(); }
 QObject* TKvCustomForm::GetEditViewLookAndFeel() { return lookAndFeelList()->editView(); }
 QObject* TKvCustomForm::GetBoldCaptionLookAndFeel() { return lookAndFeelList()->boldCaption(); }

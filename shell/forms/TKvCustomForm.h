@@ -32,6 +32,7 @@
 #include <memory>
 
 class KvBarManager;
+class TKvActionList;
 class KvLayoutControl;
 class KvLayoutGroup;
 class KvPopupMenu;
@@ -89,7 +90,7 @@ class TKvCustomForm : public TKvBaseForm,
   bool ForceClearLayoutSettings() const { return forceClearLayout_; }
 
   // IKvPage
-  QObject* GetPageActionList() override { return actionList_; }
+  QObject* GetPageActionList() override;
   QObject* GetPageBarManager() override;
   QObject* GetPageLookAndFeelList() override;
   QObject* GetEditViewLookAndFeel() override;
@@ -197,6 +198,8 @@ class TKvCustomForm : public TKvBaseForm,
   void loadStoredLayout();
   void openListedProviders(const KvDatasetQueryList* list);
   bool handleKey(int& key, Qt::KeyboardModifiers modifiers);
+  // A key on its way to a control of this form; true when it was taken.
+  bool filterKey(QWidget* widget, QKeyEvent* event);
   void redeliver(QWidget* widget, QEvent* event);
   // The character after the page's "_OnKeyPress"; empty: swallowed.
   QString filterCharacter(const QString& text);
@@ -211,7 +214,7 @@ class TKvCustomForm : public TKvBaseForm,
   std::unique_ptr<TKvPageScriptingProvider> scripting_;
   std::unique_ptr<KvFormProviders> providers_;
   KvLayoutControl* layoutControl_ = nullptr;
-  QObject* actionList_ = nullptr;
+  TKvActionList* actionList_ = nullptr;
   KvBarManager* barManager_ = nullptr;
   KvPopupMenu* popupMenu_ = nullptr;
   QAction* actPageProperties_ = nullptr;

@@ -1,6 +1,10 @@
 // The page form's keys, mouse, drops and posted messages.
 #include "framework/core/KvExceptions.h"
+#include "framework/ui/actions/TKvAction.h"
+#include "framework/ui/actions/TKvActionList.h"
+#include "framework/ui/elements/KvUiScripting.h"
 #include "framework/ui/elements/TKvUIElement.h"
+#include "framework/ui/gui/KvEventBoundary.h"
 #include "framework/ui/pagelinks/KvPageLinkInformation.h"
 #include "framework/ui/views/TKvUICustomView.h"
 #include "platform/base/KvKeys.h"
@@ -28,17 +32,6 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolButton>
-
-namespace {
-
-// The page form a widget belongs to: its nearest page-form ancestor.
-TKvCustomForm* formOf(QObject* object) {
-  for (QObject* o = object; o; o = o->parent())
-    if (auto* f = qobject_cast<TKvCustomForm*>(o)) return f;
-  return nullptr;
-}
-
-}  // namespace
 
 void TKvCustomForm::callScript(const QString& function, QVariant& params) {
   if (!scripting_) return;
@@ -109,12 +102,15 @@ void TKvCustomForm::keyPressEvent(QKeyEvent* event) {
   // A key of a control of this form was handled on its way to the control;
   // what the control left goes up to here and is not handled again.
   QWidget* focused = QApplication::focusWidget();
-  if (focused && focused != this && formOf(focused) == this) {
+  if (focused && focused != this && KvUiScripting::FormOf(focused) == this) {
     TKvBaseForm::keyPressEvent(event);
     return;
   }
   int key = event->key();
-  if (handleKey(key, event->modifiers())) {
+  bool handled = true;
+  // The page's key scripts: an abort or an error takes the key.
+  KvEventBoundary::Run([&] { handled = handleKey(key, event->modifiers()); });
+  if (handled) {
     event->accept();
     return;
   }
@@ -131,8 +127,15 @@ bool TKvCustomForm::eventFilter(QObject* watched, QEvent* event) {
   // it) reach the form first.
   // Keys come to the control with the focus first, then go up its parents:
   // the form sees each once, before the control.
-  if (redelivering_ || widget == this || widget != QApplication::focusWidget() || formOf(widget) != this) return false;
-  auto* ke = static_cast<QKeyEvent*>(event);
+  if (redelivering_ || widget == this || widget != QApplication::focusWidget() || KvUiScripting::FormOf(widget) != this)
+    return false;
+  bool handled = true;
+  // The page's key scripts: an abort or an error takes the key.
+  KvEventBoundary::Run([&] { handled = filterKey(widget, static_cast<QKeyEvent*>(event)); });
+  return handled;
+}
+
+bool TKvCustomForm::filterKey(QWidget* widget, QKeyEvent* ke) {
   int key = ke->key();
   if (handleKey(key, ke->modifiers())) return true;
   if (key != ke->key()) {
@@ -172,7 +175,7 @@ bool TKvCustomForm::redirectWheel(QObject* watched, QEvent* event) {
   // A wheel turn is delivered to the widget under the cursor first, then to
   // its parents while nobody takes it.
   auto* under = qobject_cast<QWidget*>(watched);
-  if (!under || formOf(under) != this) return false;
+  if (!under || KvUiScripting::FormOf(under) != this) return false;
   // The grid under the cursor scrolls although it has no focus.
   for (QWidget* w = under; w && w != this; w = w->parentWidget()) {
     auto* area = qobject_cast<QAbstractScrollArea*>(w);
@@ -219,15 +222,15 @@ void TKvCustomForm::dropEvent(QDropEvent* event) {
 bool TKvCustomForm::event(QEvent* event) {
   const QEvent::Type type = event->type();
   if (type == WM_KV_EDITING_CHANGED) {
-    handleEditingChanged(static_cast<KvPostedEvent*>(event)->wObject());
+    KvEventBoundary::Run([&] { handleEditingChanged(static_cast<KvPostedEvent*>(event)->wObject()); });
     return true;
   }
   if (type == WM_KV_LOCATE_RECORD) {
-    handleLocateRecord(event);
+    KvEventBoundary::Run([&] { handleLocateRecord(event); });
     return true;
   }
   if (type == WM_KV_SET_ELEMENT_VISIBLE) {
-    handleSetElementVisible(event);
+    KvEventBoundary::Run([&] { handleSetElementVisible(event); });
     return true;
   }
   if (type == QEvent::ShortcutOverride) {
@@ -257,16 +260,9 @@ void TKvCustomForm::handleLocateRecord(QEvent* event) {
   auto request = static_cast<KvPostedEvent*>(event)->takePayload<KV_PAGE_LINK_INFORMATION>();
   if (!request) return;
   bool found = true;
-  QString error;
-  try {
-    found = providers_->Locate(request->Dataset, request->KeyFields, request->Values);
-  } catch (const EKvError& e) {
-    error = e.message();
-  }
-  // Shown outside the handler (showing may wait).
-  if (!error.isEmpty()) {
-    KvUiService::instance().showError(error);
-  } else if (!found && request->ErrorIfNotFound) {
+  if (!KvEventBoundary::Run([&] { found = providers_->Locate(request->Dataset, request->KeyFields, request->Values); }))
+    return;
+  if (!found && request->ErrorIfNotFound) {
     KvUiService::instance().showWarning(
         QStringLiteral("System nie może odnaleźć rekordu w bieżących danych. Spróbuj włączyć opcję \"Pokaż "
                        "wszystkie\" w docelowym oknie."));
@@ -294,8 +290,11 @@ QAction* controlAction(QWidget* w) {
   return nullptr;
 }
 
+// A page action is updated first: a disabled one does not take its key.
 bool matches(QAction* a, const QKeySequence& key) {
-  return a && a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == key;
+  if (!a || a->shortcut().isEmpty() || a->shortcut() != key) return false;
+  if (auto* own = qobject_cast<TKvAction*>(a)) return own->HandleShortCut();
+  return a->isEnabled();
 }
 
 // Depth first through the controls of `parent` (not into other windows): the
@@ -322,12 +321,17 @@ bool TKvCustomForm::IsShortCut(int key) {
     a->trigger();
     return true;
   }
-  // The form's own shortcut handling: its actions, then its pop-up menu.
+  // The form's own shortcut handling: the page's actions in list order,
+  // the form's other actions, then its pop-up menu.
+  if (TKvAction* a = actionList_->ActionForShortCut(wanted)) {
+    a->trigger();
+    return true;
+  }
   QList<QAction*> own = actions();
   for (QAction* a : actionList_->findChildren<QAction*>())
     if (!own.contains(a)) own << a;
   for (QAction* a : own)
-    if (matches(a, wanted)) {
+    if (!qobject_cast<TKvAction*>(a) && matches(a, wanted)) {
       a->trigger();
       return true;
     }

@@ -41,6 +41,11 @@ std::optional<QDate> KvShellUiService::inputDate(const QString& caption, const Q
   return value;
 }
 
+std::optional<QString> KvShellUiService::inputText(const QString& caption, const QString& prompt,
+                                                   const QString& value) {
+  return m_qt->inputText(caption, prompt, value);
+}
+
 QString KvShellUiService::openFileName(const QString& caption, const QString& filter, const QString& initialDir) {
   return m_qt->openFileName(caption, filter, initialDir);
 }

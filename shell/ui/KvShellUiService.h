@@ -23,6 +23,7 @@ class KvShellUiService : public KvUiService {
                              const QString& caption = {}) override;
   TModalResult taskDialog(const KvTaskDialogSpec& spec) override;
   std::optional<QDate> inputDate(const QString& caption, const QString& prompt, const QDate& initial) override;
+  std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& value) override;
   QString openFileName(const QString& caption, const QString& filter, const QString& initialDir = {}) override;
   QString saveFileName(const QString& caption, const QString& filter, const QString& fileName = {}) override;
   QString chooseFolder(const QString& caption, const QString& initialDir = {}) override;

@@ -125,26 +125,36 @@ TEST(ClassTable, AMemberOfNilIsAScriptErrorNotACrash) {
 
 TEST(Library, ModulesRunInStageOrderAndLateOnesAtOnce) {
   KvScriptingTestScope scope;
-  KvScriptEngine& lib = KvScriptLibrary::engine();
-  ASSERT_TRUE(KvScriptLibrary::isBuilt());
-  // The vocabulary's own modules are listed once.
-  EXPECT_TRUE(KvScriptLibrary::hasModule(QStringLiteral("vocabulary")));
-  EXPECT_FALSE(KvScriptLibrary::addModule(KvScriptLibrary::Stage::Vocabulary, QStringLiteral("Vocabulary"),
-                                          [](KvScriptEngine&) { FAIL() << "ran twice"; }));
-  // A module added after the build runs at once; names it registers hide the
-  // standard library's.
-  const bool added = KvScriptLibrary::addModule(
-      KvScriptLibrary::Stage::Owners, QStringLiteral("TestOwnerModule"), [](KvScriptEngine& e) {
-        e.addFunction(QStringLiteral("function UpperCase(const S: string): string"),
-                      [](QObject*, const KvScriptClass*, const QString&, KvScriptCallArgs& a) -> QVariant {
-                        return QStringLiteral("own:") + a.value(0).toString();
-                      });
-      });
-  ASSERT_TRUE(added);
-  EXPECT_TRUE(lib.find(QStringLiteral("UpperCase")));
-  TKvDatasetScriptingProvider p;
-  p.SetScript(QStringLiteral("function F: string;\r\nbegin\r\n  Result := UpperCase('a');\r\nend;\r\nbegin\r\nend."));
-  EXPECT_EQ(p.CallFunction(QStringLiteral("F")).toString(), QStringLiteral("own:a"));
+  // The module below replaces UpperCase: in a library of this test's own, so
+  // later tests see the process-wide one.
+  {
+    KvScriptLibrary::Scope fresh;
+    KvScriptEngine& lib = KvScriptLibrary::engine();
+    ASSERT_TRUE(KvScriptLibrary::isBuilt());
+    // The vocabulary's own modules are listed once.
+    EXPECT_TRUE(KvScriptLibrary::hasModule(QStringLiteral("vocabulary")));
+    EXPECT_FALSE(KvScriptLibrary::addModule(KvScriptLibrary::Stage::Vocabulary, QStringLiteral("Vocabulary"),
+                                            [](KvScriptEngine&) { FAIL() << "ran twice"; }));
+    // A module added after the build runs at once; names it registers hide the
+    // standard library's.
+    const bool added = KvScriptLibrary::addModule(
+        KvScriptLibrary::Stage::Owners, QStringLiteral("TestOwnerModule"), [](KvScriptEngine& e) {
+          e.addFunction(QStringLiteral("function UpperCase(const S: string): string"),
+                        [](QObject*, const KvScriptClass*, const QString&, KvScriptCallArgs& a) -> QVariant {
+                          return QStringLiteral("own:") + a.value(0).toString();
+                        });
+        });
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(lib.find(QStringLiteral("UpperCase")));
+    TKvDatasetScriptingProvider p;
+    p.SetScript(QStringLiteral("function F: string;\r\nbegin\r\n  Result := UpperCase('a');\r\nend;\r\nbegin\r\nend."));
+    EXPECT_EQ(p.CallFunction(QStringLiteral("F")).toString(), QStringLiteral("own:a"));
+  }
+  // Outside the scope: the standard UpperCase, and the module is not listed.
+  EXPECT_FALSE(KvScriptLibrary::hasModule(QStringLiteral("TestOwnerModule")));
+  TKvDatasetScriptingProvider after;
+  after.SetScript(QStringLiteral("function F: string;\r\nbegin\r\n  Result := UpperCase('a');\r\nend;\r\nbegin\r\nend."));
+  EXPECT_EQ(after.CallFunction(QStringLiteral("F")).toString(), QStringLiteral("A"));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "KvTestSteps.h"
 
 #include "framework/core/KvExceptions.h"
-#include "framework/ui/elements/IKvProviderAction.h"
+#include "framework/ui/actions/IKvProviderAction.h"
 #include "framework/ui/elements/TKvUILayoutGroup.h"
 #include "framework/ui/views/KvViewPublish.h"
 #include "framework/ui/views/TKvUICustomView.h"

@@ -153,8 +153,8 @@ class PageFormTest : public ::testing::Test {
 };
 
 const QString kLoggingScript = QStringLiteral(
-    "procedure BeforeInitialization(X: Variant);\r\nbegin\r\n  ShowMessage('before');\r\nend;\r\n\r\n"
-    "procedure OnShow(X: Variant);\r\nbegin\r\n  ShowMessage('show');\r\nend;\r\n\r\n"
+    "procedure BeforeInitialization;\r\nbegin\r\n  ShowMessage('before');\r\nend;\r\n\r\n"
+    "procedure OnShow;\r\nbegin\r\n  ShowMessage('show');\r\nend;\r\n\r\n"
     "begin\r\n  ShowMessage('main');\r\nend.");
 
 TEST_F(PageFormTest, ARefusedPermissionWarnsRunsNoScriptAndLeavesNothing) {

@@ -97,7 +97,7 @@ QString keyHandler(const QString& page) {
 
 // "OnShow" remembers the page's caption for F1, then runs `more`.
 QString onShow(const QString& caption, const QString& more) {
-  return QStringLiteral("var Strona: String;\r\n\r\nprocedure OnShow(X: Variant);\r\nbegin\r\n  Strona := '%1';\r\n"
+  return QStringLiteral("var Strona: String;\r\n\r\nprocedure OnShow;\r\nbegin\r\n  Strona := '%1';\r\n"
                         "%2end;\r\n\r\n")
       .arg(caption, more);
 }

@@ -4,12 +4,14 @@
 #include "framework/core/routines/KvUtils.h"
 #include "framework/ui/actions/KvActionUpdatePump.h"
 #include "framework/ui/actions/TKvActionList.h"
+#include "framework/ui/gui/KvEventBoundary.h"
 #include "framework/ui/pagelinks/KvOpenPageLink.h"
 #include "framework/ui/pagelinks/TKvCustomPageLink.h"
 #include "platform/base/KvUiService.h"
 #include "platform/db/dataset/KvDataSetError.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QShortcutEvent>
 #include <QtWidgets/QWidget>
 
 TKvAction::TKvAction(QObject* owner, TKvCustomPageLink* pageLink) : QAction(owner), pageLink_(pageLink) {
@@ -103,13 +105,27 @@ bool TKvAction::Update() {
 }
 
 bool TKvAction::HandleShortCut() {
-  Update();
+  try {
+    Update();
+  } catch (...) {
+    // As in the update pump: an update that fails leaves the state as it was.
+  }
   return isEnabled() && isVisible();
 }
 
 bool TKvAction::event(QEvent* e) {
-  // The shortcut of an action that the latest state disables is not taken.
-  if (e->type() == QEvent::Shortcut && !HandleShortCut()) return true;
+  if (e->type() == QEvent::Shortcut) {
+    // The list decides which action a key runs (two may share it, and Qt
+    // runs neither of an ambiguous pair): the first that takes it now.
+    const QKeySequence key = static_cast<QShortcutEvent*>(e)->key();
+    TKvAction* target = nullptr;
+    if (listObject_ && TKvActionList::ActionsOf(listObject_.data()).contains(this))
+      target = TKvActionList::ActionForShortCut(listObject_.data(), key);
+    else if (HandleShortCut())
+      target = this;
+    if (target) target->activate(QAction::Trigger);
+    return true;
+  }
   return QAction::event(e);
 }
 
@@ -149,15 +165,6 @@ bool TKvAction::Execute() {
 void TKvAction::onTriggered() {
   if (executing_) return;
   executing_ = true;
-  try {
-    Execute();
-  } catch (const EKvException& e) {
-    executing_ = false;
-    KvUiService::instance().showError(e.message(), QStringLiteral("Kavrin"));
-    return;
-  } catch (...) {
-    executing_ = false;
-    throw;
-  }
+  KvEventBoundary::Run([this] { Execute(); });
   executing_ = false;
 }

@@ -3,6 +3,7 @@
 #include "framework/ui/actions/KvActionUpdatePump.h"
 #include "framework/ui/actions/TKvAction.h"
 
+#include <QtGui/QKeySequence>
 #include <QtWidgets/QWidget>
 
 TKvActionList::TKvActionList(QWidget* form) : QObject(form) {
@@ -66,6 +67,23 @@ void TKvActionList::Join(QObject* list, TKvAction* action, QWidget* form) {
   KvActionUpdatePump::Request();
 }
 
+QList<TKvAction*> TKvActionList::ActionsOf(QObject* list) {
+  if (auto* own = qobject_cast<TKvActionList*>(list)) return own->Actions();
+  if (!list) return {};
+  return list->findChildren<TKvAction*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+TKvAction* TKvActionList::ActionForShortCut(const QKeySequence& key) const {
+  return ActionForShortCut(const_cast<TKvActionList*>(this), key);
+}
+
+TKvAction* TKvActionList::ActionForShortCut(QObject* list, const QKeySequence& key) {
+  if (key.isEmpty()) return nullptr;
+  for (TKvAction* a : ActionsOf(list))
+    if (a->shortcut() == key && a->HandleShortCut()) return a;
+  return nullptr;
+}
+
 int TKvActionList::UpdateListObject(QObject* list) {
   if (auto* own = qobject_cast<TKvActionList*>(list)) return own->FormShown() ? own->UpdateActions() : 0;
   if (!list) return 0;
@@ -76,7 +94,8 @@ int TKvActionList::UpdateListObject(QObject* list) {
     const bool before = a->isEnabled();
     try {
       a->Update();
-    } catch (const std::exception&) {
+    } catch (...) {
+      // An update that fails leaves the action as it was; the next pass tries again.
     }
     if (a->isEnabled() != before) ++changes;
   }
@@ -89,7 +108,7 @@ int TKvActionList::UpdateActions() {
     const bool before = a->isEnabled();
     try {
       a->Update();
-    } catch (const std::exception&) {
+    } catch (...) {
       // An update that fails leaves the action as it was; the next pass tries again.
     }
     if (a->isEnabled() != before) ++changes;

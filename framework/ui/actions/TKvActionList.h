@@ -8,8 +8,9 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
-class TKvAction;
+class QKeySequence;
 class QWidget;
+class TKvAction;
 
 class TKvActionList : public QObject {
   Q_OBJECT
@@ -35,6 +36,17 @@ class TKvActionList : public QObject {
   static int UpdateListObject(QObject* list);
   // Whether the form is shown (its actions are worth updating).
   bool FormShown() const;
+
+  // The action a key runs: the first action of the list, in list order,
+  // whose shortcut the key is and that takes it now (updated first, then
+  // enabled and visible); nullptr when none does. Two actions of a page may
+  // share a key (insert on two data sources): the first one that can run
+  // runs, whatever Qt's own shortcut handling would make of the pair.
+  TKvAction* ActionForShortCut(const QKeySequence& key) const;
+  // The same over any list object (a plain one: its actions in child order).
+  static TKvAction* ActionForShortCut(QObject* list, const QKeySequence& key);
+  // The actions of any list object, in list order.
+  static QList<TKvAction*> ActionsOf(QObject* list);
 
  private:
   QList<QPointer<TKvAction>> actions_;

@@ -3,6 +3,7 @@
 #include "framework/ui/actions/KvActionUpdatePump.h"
 #include "framework/ui/actions/KvProviderActionAdapter.h"
 #include "framework/core/providers/TKvCustomProvider.h"
+#include "platform/db/dataset/KvDataSource.h"
 
 #include <QtWidgets/QWidget>
 
@@ -34,11 +35,24 @@ TKvProviderAction::TKvProviderAction(QObject* owner, TKvCustomPageLink* pageLink
   SetDisableIfNoHandler(false);
 }
 
-TKvProviderAction::~TKvProviderAction() = default;
+TKvProviderAction::~TKvProviderAction() = default;  // the data link leaves its data source
 
 void TKvProviderAction::SetProvider(QObject* provider) {
   provider_ = provider;
   KvActionProviderFor(provider, adapter_);
+  dataLink_.reset();
+  if (auto* p = qobject_cast<TKvCustomProvider*>(provider); p && p->DataSource()) {
+    dataLink_ = std::make_unique<KvFunctionDataLink>();
+    const auto request = [] { KvActionUpdatePump::Request(); };
+    dataLink_->OnActiveChanged = request;
+    dataLink_->OnEditingChanged = request;
+    dataLink_->OnDataSetChanged = request;
+    dataLink_->OnLayoutChanged = request;
+    dataLink_->OnUpdateData = request;
+    dataLink_->OnDataSetScrolled = [](int) { KvActionUpdatePump::Request(); };
+    dataLink_->OnRecordChanged = [](KvField*) { KvActionUpdatePump::Request(); };
+    dataLink_->setDataSource(p->DataSource());
+  }
   KvActionUpdatePump::Request();
 }
 

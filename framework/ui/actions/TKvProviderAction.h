@@ -6,11 +6,13 @@
 
 #include "framework/ui/actions/IKvActionProvider.h"
 #include "framework/ui/actions/TKvAction.h"
-#include "framework/ui/elements/IKvProviderAction.h"
+#include "framework/ui/actions/IKvProviderAction.h"
 
 #include <QtCore/QPointer>
 
 #include <memory>
+
+class KvFunctionDataLink;
 
 class TKvProviderAction : public TKvAction, public IKvProviderAction {
   Q_OBJECT
@@ -43,4 +45,7 @@ class TKvProviderAction : public TKvAction, public IKvProviderAction {
   QString dataset_;
   QPointer<QObject> provider_;
   std::unique_ptr<IKvActionProvider> adapter_;
+  // Data events of the provider (state, scroll, change, post, cancel) ask
+  // for an update of the actions, as input does.
+  std::unique_ptr<KvFunctionDataLink> dataLink_;
 };

@@ -1,6 +1,7 @@
 #include "framework/ui/elements/KvEditValue.h"
 
 #include "framework/core/KvExceptions.h"
+#include "framework/ui/editors/KvEditorChooser.h"
 #include "platform/base/meta/KvClassRegistry.h"
 
 #include <QtCore/QMetaMethod>
@@ -68,6 +69,13 @@ QWidget* Create(const QString& className, QWidget* parent) {
   made.release();
   widget->setParent(parent);
   return widget;
+}
+
+QWidget* CreateForProperties(const QString& propertiesClassName, QWidget* parent) {
+  if (KvClassRegistry::InheritsFrom(propertiesClassName, QStringLiteral("QWidget")))
+    return Create(propertiesClassName, parent);
+  if (!propertiesClassName.isEmpty()) KvClassRegistry::Get(propertiesClassName);
+  return Create(EditorClassNameForProperties(propertiesClassName), parent);
 }
 
 }  // namespace KvEditValue

@@ -20,4 +20,9 @@ void OnChanged(QObject* control, QObject* context, std::function<void()> handler
 // error for a name that is not registered, and an error for a class that is
 // not a control.
 QWidget* Create(const QString& className, QWidget* parent);
+// The edit control for a settings class ("TcxSpinEditProperties" gives a spin
+// editor, whose settings are of that class). A registered control class is
+// taken as it is; no name gives a text editor; a name that is not registered
+// raises class-not-found.
+QWidget* CreateForProperties(const QString& propertiesClassName, QWidget* parent);
 }  // namespace KvEditValue

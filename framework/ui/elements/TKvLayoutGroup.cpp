@@ -2,6 +2,7 @@
 
 #include "framework/ui/elements/KvUiScripting.h"
 #include "framework/ui/elements/TKvUICustomLayoutGroup.h"
+#include "framework/ui/gui/KvEventBoundary.h"
 #include "platform/widgets/layout/KvLayoutControl.h"
 
 TKvLayoutGroupCustomizationOptions::TKvLayoutGroupCustomizationOptions(TKvLayoutGroup* group)
@@ -30,7 +31,12 @@ void TKvLayoutGroup::onVisibility(bool& visible, bool& handled) {
   IKvScriptingProvider* provider = KvUiScripting::ProviderOf(form);
   if (!provider) return;
   QVariant params = QVariantList{QVariant::fromValue<QObject*>(this), name(), visible, false};
-  provider->CallFunction1(QStringLiteral("%1_OnGetItemVisible").arg(form->objectName()), params);
+  // A routine that aborts or fails keeps the group as it is.
+  if (!KvEventBoundary::Run(
+          [&] { provider->CallFunction1(QStringLiteral("%1_OnGetItemVisible").arg(form->objectName()), params); })) {
+    handled = true;
+    return;
+  }
   const QVariantList args = params.toList();
   if (args.size() > 3) {
     visible = args[2].toBool();

@@ -4,6 +4,7 @@
 #include "framework/core/model/TKvDataSet.h"
 #include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/core/providers/TKvDBProviderFilters.h"
+#include "framework/ui/gui/KvEventBoundary.h"
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/db/dataset/KvField.h"
 
@@ -47,11 +48,8 @@ TKvTextEditUISearchItem::TKvTextEditUISearchItem(QWidget* owner, const QString& 
   connect(timer_, &QTimer::timeout, this, [this] {
     timer_->stop();
     timer_->setInterval(0);
-    try {
-      Filter();
-    } catch (const EKvError&) {
-      // The box shows no dialog from a timer; the next change tries again.
-    }
+    // A filter or locate that fails says so; the next change tries again.
+    KvEventBoundary::Run([this] { Filter(); });
   });
   connect(this, &QLineEdit::textChanged, this, [this](const QString& t) {
     if (immediateFilter_ && t != lastFilterValue_) restartTimer();

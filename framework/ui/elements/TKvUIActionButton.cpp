@@ -4,7 +4,7 @@
 #include "framework/core/KvIntf.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/ui/actions/KvProviderActions.h"
-#include "framework/ui/actions/TKvActionList.h"
+#include "framework/ui/elements/KvPageAction.h"
 #include "framework/ui/elements/TKvUIContainer.h"
 #include "framework/ui/gui/TkvGUIDataModule.h"
 #include "platform/base/KvShortCut.h"
@@ -91,19 +91,16 @@ void TKvUIActionButton::SetupControl() {
 
 void TKvUIActionButton::CreateAction() {
   QObject* form = GetHostForm();
-  auto* page = dynamic_cast<IKvPage*>(form);
-  if (!page) return;
-  TKvProviderAction* action = GetActionClass(actionType_)(nullptr, PageLink());
-  SetAction(action);
-  TKvActionList::Join(page->GetPageActionList(), action, qobject_cast<QWidget*>(form));
-  if (!Caption().isEmpty()) action->SetCaption(Caption());
-  action->SetEnabled(Enabled());
-  action->SetImageIndex(ImageIndex());
-  if (!Hint().isEmpty()) action->SetHint(Hint());
-  action->setVisible(Visible());
+  if (!dynamic_cast<IKvPage*>(form)) return;
   const QString dataset = Dataset();
   if (dataset.isEmpty())
     throw EKvException(QStringLiteral("brak źródła danych dla przycisku [%1]").arg(Caption()));
+  // The data action keeps its type's shortcut.
+  TKvProviderAction* action = nullptr;
+  KvPageAction::Create(
+      form, [&] { return action = GetActionClass(actionType_)(nullptr, PageLink()); },
+      {Caption(), Hint(), Enabled(), Visible(), ImageIndex(), std::nullopt});
+  SetAction(action);
   action->SetDataset(dataset);
   BindActionToControl();
   action->SetAutoCheck(SpeedButtonOptions()->AutoCheck());

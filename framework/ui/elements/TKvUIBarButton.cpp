@@ -3,13 +3,12 @@
 #include "framework/core/KvExceptions.h"
 #include "framework/core/KvIntf.h"
 #include "framework/ui/actions/KvProviderActions.h"
-#include "framework/ui/actions/TKvActionList.h"
+#include "framework/ui/elements/KvPageAction.h"
 #include "framework/ui/elements/KvBarCompose.h"
 #include "framework/ui/elements/KvGlyphFiles.h"
 #include "framework/ui/elements/KvUiScripting.h"
 #include "framework/ui/elements/TKvUIActionButton.h"
 #include "framework/ui/elements/TKvUIBars.h"
-#include "platform/base/KvShortCut.h"
 #include "platform/widgets/bars/KvBarItem.h"
 #include "platform/widgets/bars/KvBarItemLinks.h"
 #include "platform/widgets/bars/KvBarManager.h"
@@ -85,17 +84,14 @@ QObject* TKvUIBarButton::Compose(QObject* owner) {
 }
 
 void TKvUIBarButton::CreateBarAction(QObject* form) {
-  KvBarButton* item = BarItem();
-  auto* page = dynamic_cast<IKvPage*>(form);
-  if (!page || !item) return;
-  auto* action = new TKvAction(item, PageLink());
+  if (!BarItem()) return;
+  // Owned by the page's action list, like every action of the page: the
+  // update pump reaches it although a bar shows it.
+  TKvAction* action = KvPageAction::Create(
+      form, [this] { return new TKvAction(nullptr, PageLink()); },
+      {Caption(), QString(), Enabled(), Visible(), barImageIndex_, barShortCut_});
+  if (!action) return;
   SetAction(action);
-  TKvActionList::Join(page->GetPageActionList(), action, qobject_cast<QWidget*>(form));
-  action->SetCaption(Caption());
-  action->SetEnabled(Enabled());
-  action->setVisible(Visible());
-  action->setShortcut(kvShortCutToKeySequence(TShortCut(barShortCut_)));
-  action->SetImageIndex(barImageIndex_);
   BindActionToControl();
   if (PageLink()) action->SetDisableIfNoHandler(false);
   HookHandlers(form, false);
@@ -159,21 +155,15 @@ void TKvUIActionBarButton::CreateAction() {
 }
 
 void TKvUIActionBarButton::makeDataAction(QObject* form, bool onBar) {
-  auto* page = dynamic_cast<IKvPage*>(form);
-  if (!page) return;
-  TKvProviderAction* action = GetActionClass(actionType_)(nullptr, PageLink());
-  SetAction(action);
-  TKvActionList::Join(page->GetPageActionList(), action, qobject_cast<QWidget*>(form));
-  if (!Caption().isEmpty()) action->SetCaption(Caption());
-  action->SetEnabled(Enabled());
-  action->setVisible(Visible());
-  if (onBar) {
-    action->setShortcut(kvShortCutToKeySequence(TShortCut(ShortCut())));
-    action->SetImageIndex(ImageIndex());
-  }
+  if (!dynamic_cast<IKvPage*>(form)) return;
   const QString dataset = Dataset();
   if (dataset.isEmpty())
     throw EKvException(QStringLiteral("brak źródła danych dla przycisku [%1]").arg(Caption()));
+  TKvProviderAction* action = nullptr;
+  KvPageAction::Create(form, [&] { return action = GetActionClass(actionType_)(nullptr, PageLink()); },
+                       {Caption(), QString(), Enabled(), Visible(), onBar ? ImageIndex() : -1,
+                        onBar ? std::optional<int>(ShortCut()) : std::nullopt});
+  SetAction(action);
   action->SetDataset(dataset);
   BindActionToControl();
   HookHandlers(form, false);

@@ -30,11 +30,6 @@ class UpdateScope {
   KvBarManager* m_;
 };
 
-QObject* formOfOwner(QObject* owner) {
-  if (auto* item = qobject_cast<KvLayoutItem*>(owner)) return KvUiScripting::FormOf(item->control());
-  return KvUiScripting::FormOf(owner);
-}
-
 }  // namespace
 
 namespace KvBarMap {
@@ -59,11 +54,12 @@ QObject* TKvUIToolbar::Compose(QObject* owner) {
     item->setAlignVert(KvAlignVert::Top);
     SetLayoutItem(item);
   }
-  QObject* form = formOfOwner(owner);
+  QObject* form = KvUiScripting::FormOf(owner);
   if (!dynamic_cast<IKvPage*>(form)) return dock;
   KvBarManager* manager = KvBarCompose::ManagerOfForm(form);
   UpdateScope update(manager);
-  KvBar* bar = manager->barByName(Name());
+  // A bar of that name is reused; an unnamed toolbar always gets a bar of its own.
+  KvBar* bar = Name().isEmpty() ? nullptr : manager->barByName(Name());
   if (!bar) bar = manager->addToolBar(Name());
   SetWrappedObject(bar);
   bar->setCaption(Caption());

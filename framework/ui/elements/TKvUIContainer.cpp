@@ -66,14 +66,23 @@ bool TKvUIContainer::Validate(TKvUIElement* item) {
   return true;
 }
 
+void TKvUIContainer::checkChild(TKvUIElement* item) {
+  bool refused = SchemaDesigning() && !IsReading() && !Validate(item);
+  // An element cannot hold itself or an element that holds it: the tree
+  // would turn into a ring, lost to its page and never freed.
+  for (const TKvUIElement* e = this; e && !refused; e = e->Parent())
+    if (e == item) refused = true;
+  if (refused)
+    RaiseKvError(QStringLiteral("System nie może dodać elementu [%s] do [%s]. Sprawdź poprawność tworzonego drzewa "
+                                "i/lub czy utworzono conajmniej jeden walidator dla rodzica."),
+                 {QString::fromLatin1(item->metaObject()->className()),
+                  QString::fromLatin1(metaObject()->className())});
+}
+
 void TKvUIContainer::AddElement(TKvUIElement* item) {
   if (!item) return;
+  checkChild(item);
   if (SchemaDesigning() && !IsReading()) {
-    if (!Validate(item))
-      RaiseKvError(QStringLiteral("System nie może dodać elementu [%s] do [%s]. Sprawdź poprawność tworzonego drzewa "
-                                  "i/lub czy utworzono conajmniej jeden walidator dla rodzica."),
-                   {QString::fromLatin1(item->metaObject()->className()),
-                    QString::fromLatin1(metaObject()->className())});
     insertElement(item, -1);
     Changed(ectHard);
     return;
@@ -124,12 +133,7 @@ void TKvUIContainer::SetItem(int index, TKvUIElement* value) {
   TKvUIElement* old = elements_[size_t(index)];
   if (value == old) return;
   if (!value) throw EKvException(QStringLiteral("Brak elementu GUI"));
-  const bool designing = SchemaDesigning() && !IsReading();
-  if (designing && !Validate(value))
-    RaiseKvError(QStringLiteral("System nie może dodać elementu [%s] do [%s]. Sprawdź poprawność tworzonego drzewa "
-                                "i/lub czy utworzono conajmniej jeden walidator dla rodzica."),
-                 {QString::fromLatin1(value->metaObject()->className()),
-                  QString::fromLatin1(metaObject()->className())});
+  checkChild(value);
   if (value->parent_) value->parent_->detachElement(value);
   insertElement(value, IndexOf(old));  // in the old child's place; it then leaves
   RemoveElement(old);

@@ -83,6 +83,9 @@ class TKvUIContainer : public TKvUIElement {
   // Takes item out of the list without freeing it; reports ectHard.
   void detachElement(TKvUIElement* item);
   void checkIndex(int index) const;
+  // The refusal of item as a child: when designing and the rules say no, and
+  // always when item is this container or one of its ancestors (a cycle).
+  void checkChild(TKvUIElement* item);
   // An element freed from outside leaves the list.
   void forgetChild(TKvUIElement* item);
 

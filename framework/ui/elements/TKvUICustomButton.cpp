@@ -3,12 +3,11 @@
 #include "framework/core/KvExceptions.h"
 #include "framework/core/KvIntf.h"
 #include "framework/ui/actions/TKvAction.h"
-#include "framework/ui/actions/TKvActionList.h"
 #include "framework/ui/elements/KvGlyphFiles.h"
+#include "framework/ui/elements/KvPageAction.h"
 #include "framework/ui/elements/KvUiScripting.h"
 #include "framework/ui/gui/TkvGUIDataModule.h"
 #include "framework/ui/pagelinks/KvPageLinkClasses.h"
-#include "platform/base/KvShortCut.h"
 #include "platform/base/KvUiService.h"
 #include "platform/widgets/bars/KvPopupMenu.h"
 #include "platform/widgets/buttons/KvButton.h"
@@ -199,7 +198,12 @@ void TKvUICustomButton::StandardColours(KvButton* b) {
 
 QPixmap TKvUICustomButton::SvgImage(int index) { return svgList().Pixmap(index); }
 
-QIcon TKvUICustomButton::ListImage(int index) { return svgList().Icon(index); }
+QIcon TKvUICustomButton::PageImage(int index) const {
+  auto* page = dynamic_cast<IKvPage*>(GetHostForm());
+  if (auto* images = page ? qobject_cast<KvLayoutControl*>(page->GetPageImageList()) : nullptr)
+    return images->image(index);
+  return {};
+}
 
 void TKvUICustomButton::SetupControl() {
   KvButton* b = Button();
@@ -218,7 +222,8 @@ void TKvUICustomButton::SetupControl() {
     if (options_->Down()) action_->setCheckable(true);
     action_->setChecked(options_->Down());
   }
-  if (imageIndex_ >= 0) b->setImage(imageIndex_, ListImage(imageIndex_));
+  // An image index names an image of the page's own list.
+  if (imageIndex_ >= 0) b->setImage(imageIndex_, PageImage(imageIndex_));
   auto loadGlyph = [&] {
     // A name outside the program's folder or a missing file leaves no picture.
     const QString file = KvGlyphFiles::Resolve(glyph_);
@@ -275,17 +280,11 @@ void TKvUICustomButton::HookHandlers(QObject* form, bool linkHooks) {
 
 void TKvUICustomButton::CreateAction() {
   QObject* form = GetHostForm();
-  auto* page = dynamic_cast<IKvPage*>(form);
-  if (!page) return;
-  auto* action = new TKvAction(nullptr, pageLink_);
+  TKvAction* action = KvPageAction::Create(
+      form, [this] { return new TKvAction(nullptr, pageLink_); },
+      {Caption(), hint_, Enabled(), Visible(), imageIndex_, shortCut_});
+  if (!action) return;
   action_ = action;
-  TKvActionList::Join(page->GetPageActionList(), action, qobject_cast<QWidget*>(form));
-  action->SetCaption(Caption());
-  action->SetEnabled(Enabled());
-  action->SetHint(hint_);
-  action->SetImageIndex(imageIndex_);
-  action->setVisible(Visible());
-  action->setShortcut(kvShortCutToKeySequence(TShortCut(shortCut_)));
   BindActionToControl();
   if (buttonType_ == KvUiEl::bkDropDown || pageLink_ || options_->GroupIndex() != 0)
     action->SetDisableIfNoHandler(false);

@@ -86,7 +86,8 @@ class TKvUICustomButton : public TKvUIElement {
   void HookHandlers(QObject* form, bool linkHooks);
   // Images of the shared 24 x 24 list.
   static QPixmap SvgImage(int index);
-  static QIcon ListImage(int index);
+  // The image of the page's own image list (empty without one).
+  QIcon PageImage(int index) const;
   // Standard colours of a button.
   static void StandardColours(KvButton* b);
 

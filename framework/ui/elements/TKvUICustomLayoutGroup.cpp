@@ -5,6 +5,7 @@
 #include "framework/ui/elements/KvUiLayoutMap.h"
 #include "framework/ui/elements/KvUiScripting.h"
 #include "framework/ui/elements/TKvLayoutGroup.h"
+#include "framework/ui/gui/KvEventBoundary.h"
 #include "platform/widgets/layout/KvLayoutControl.h"
 #include "platform/widgets/layout/KvLayoutLook.h"
 
@@ -19,13 +20,16 @@ TKvUICustomLayoutGroup::TabChangedHook& tabChangedHook() {
 
 // Runs the page script's veto routine when the script defines it; the
 // argument at `answer` read back is the permission (allowed without a script).
+// An abort in the routine vetoes silently; any other error is shown and vetoes.
 bool askScript(KvLayoutGroup& group, const QString& routine, QVariantList args, int answer) {
   IKvScriptingProvider* provider = KvUiScripting::ProviderOf(KvUiScripting::FormOf(group.control()));
   if (!provider || !provider->FindLocal(routine)) return true;
-  QVariant params = args;
-  provider->CallFunction1(routine, params);
-  const QVariantList back = params.toList();
-  return back.size() > answer ? back[answer].toBool() : true;
+  return KvEventBoundary::Allowed([&] {
+    QVariant params = args;
+    provider->CallFunction1(routine, params);
+    const QVariantList back = params.toList();
+    return back.size() > answer ? back[answer].toBool() : true;
+  });
 }
 
 }  // namespace

@@ -2,12 +2,13 @@
 
 #include "framework/core/KvExceptions.h"
 #include "framework/core/xml/KvEditPropertiesXml.h"
+#include "framework/ui/actions/KvActionUpdatePump.h"
 #include "framework/ui/elements/KvBarCompose.h"
-#include "framework/ui/elements/KvComposedForm.h"
 #include "framework/ui/elements/KvControlHelpers.h"
 #include "framework/ui/elements/KvEditValue.h"
 #include "framework/ui/elements/KvUiScripting.h"
 #include "framework/ui/elements/TKvUIBars.h"
+#include "framework/ui/gui/KvEventBoundary.h"
 #include "platform/base/KvShortCut.h"
 #include "platform/base/KvUiService.h"
 #include "platform/widgets/bars/KvBarItem.h"
@@ -19,12 +20,6 @@
 
 #include <QtCore/QMetaProperty>
 #include <QtWidgets/QWidget>
-
-namespace {
-
-void reportError(const EKvError& e) { KvUiService::instance().showError(e.message(), QStringLiteral("Kavrin")); }
-
-}  // namespace
 
 // ---- button-row item --------------------------------------------------------
 
@@ -71,11 +66,8 @@ QObject* TKvUIBRItem::Compose(QObject* owner) {
   ApplyBRItemToControl(editor, this);
   editor->setFixedWidth(editor->width());
   KvEditValue::OnChanged(editor, editor, [this] {
-    try {
-      valueChanged();
-    } catch (const EKvError& e) {
-      reportError(e);
-    }
+    KvEventBoundary::Run([this] { valueChanged(); });
+    KvActionUpdatePump::Request();
   });
   return editor;
 }
@@ -83,7 +75,7 @@ QObject* TKvUIBRItem::Compose(QObject* owner) {
 void TKvUIBRItem::valueChanged() {
   QWidget* editor = Editor();
   WriteVariable();
-  IKvScriptingProvider* provider = KvUiScripting::ProviderOf(KvFormOfComposed(editor));
+  IKvScriptingProvider* provider = KvUiScripting::ProviderOf(KvUiScripting::FormOf(editor));
   if (!provider) return;
   provider->CallFunction(Name() + QStringLiteral("_OnChange"), QVariant());
   provider->CallFunction(Name() + QStringLiteral("_OnEditValueChanged"),
@@ -144,17 +136,14 @@ QObject* TKvUIBarItem::Compose(QObject* owner) {
   if (!links || !manager) return nullptr;
   auto* item = new KvBarEditItem(manager, manager->mainForm());
   SetWrappedObject(item);
-  QWidget* editor = KvEditValue::Create(editPropertiesClass_, nullptr);
+  QWidget* editor = KvEditValue::CreateForProperties(editPropertiesClass_, nullptr);
   editor->setObjectName(Name());
   item->setEditor(editor);
   KvEditValue::Set(editor, ComposeValue());
   item->setCaption(Caption());
   KvEditValue::OnChanged(editor, editor, [this, editor] {
-    try {
-      valueChanged(editor);
-    } catch (const EKvError& e) {
-      reportError(e);
-    }
+    KvEventBoundary::Run([this, editor] { valueChanged(editor); });
+    KvActionUpdatePump::Request();
   });
   item->setShowCaption(showCaption_);
   item->setWidth(width_);

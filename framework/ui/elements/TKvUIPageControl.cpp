@@ -3,9 +3,10 @@
 #include "framework/core/KvExceptions.h"
 #include "framework/core/KvIntf.h"
 #include "framework/ui/actions/KvProviderActions.h"
-#include "framework/ui/actions/TKvActionList.h"
 #include "framework/ui/elements/KvComposeHelpers.h"
+#include "framework/ui/elements/KvPageAction.h"
 #include "framework/ui/elements/KvUiScripting.h"
+#include "framework/ui/gui/KvEventBoundary.h"
 #include "platform/widgets/layout/KvGroupBox.h"
 #include "platform/widgets/layout/KvLayoutGroup.h"
 #include "platform/widgets/layout/KvLayoutItems.h"
@@ -55,7 +56,7 @@ QObject* TKvUIPageControl::Compose(QObject* owner) {
     pc->setCurrentIndex(activePageIndex_);
   }
   // Bound last: composing raises no script event.
-  pc->setChangeVeto([this](int index) { return PageChanging(index); });
+  pc->setChangeVeto([this](int index) { return KvEventBoundary::Allowed([&] { return PageChanging(index); }); });
   return pc;
 }
 
@@ -116,15 +117,13 @@ QObject* TKvUITabSheet::Compose(QObject* owner) {
   pc->setPageVisible(index, Visible());
   if (!dataset_.isEmpty()) {
     QObject* form = KvUiScripting::FormOf(sheet);
-    auto* page = dynamic_cast<IKvPage*>(form);
-    if (!page) throw EKvException(QStringLiteral("Nie znaleziono nadrzędnej formy implementującej IKvPage"));
-    auto* action = new TKvProviderAction(nullptr, nullptr);
+    if (!dynamic_cast<IKvPage*>(form))
+      throw EKvException(QStringLiteral("Nie znaleziono nadrzędnej formy implementującej IKvPage"));
+    TKvProviderAction* action = nullptr;
+    KvPageAction::Create(form, [&] { return action = new TKvProviderAction(nullptr, nullptr); },
+                         {Caption(), QString(), Enabled(), Visible(), -1, std::nullopt});
     action_ = action;
-    TKvActionList::Join(page->GetPageActionList(), action, qobject_cast<QWidget*>(form));
     action->SetDataset(dataset_);
-    action->SetCaption(Caption());
-    action->SetEnabled(Enabled());
-    action->setVisible(Visible());
     IKvScriptingProvider* provider = KvUiScripting::ProviderOf(form);
     if (provider && provider->FindLocal(Name() + QStringLiteral("_OnUpdate")))
       action->SetOnUpdate([this](QObject* s) { ActionUpdate(s); });

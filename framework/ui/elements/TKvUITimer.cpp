@@ -1,8 +1,9 @@
 #include "framework/ui/elements/TKvUITimer.h"
 
 #include "framework/core/KvExceptions.h"
-#include "framework/ui/elements/KvComposedForm.h"
+#include "framework/ui/actions/KvActionUpdatePump.h"
 #include "framework/ui/elements/KvUiScripting.h"
+#include "framework/ui/gui/KvEventBoundary.h"
 #include "platform/base/KvUiService.h"
 
 #include <QtCore/QTimer>
@@ -21,11 +22,9 @@ QObject* TKvUITimer::Compose(QObject* owner) {
   SetWrappedObject(timer);
   timer->setInterval(interval_);
   QObject::connect(timer, &QTimer::timeout, this, [this] {
-    try {
-      Tick();
-    } catch (const EKvError& e) {
-      KvUiService::instance().showError(e.message(), QStringLiteral("Kavrin"));
-    }
+    KvEventBoundary::Run([this] { Tick(); });
+    // What the routine changed shows in the page's actions.
+    KvActionUpdatePump::Request();
   });
   if (Enabled()) timer->start();
   return timer;
@@ -39,8 +38,8 @@ bool TKvUITimer::Tick() {
   QTimer* timer = Timer();
   TKvUIElement* root = FindRootElement(this);
   QObject* composed = root ? root->WrappedObject() : nullptr;
-  QObject* form = KvFormOfComposed(composed ? composed : static_cast<QObject*>(timer));
-  if (!form && timer) form = KvFormOfComposed(timer);
+  QObject* form = KvUiScripting::FormOf(composed ? composed : static_cast<QObject*>(timer));
+  if (!form && timer) form = KvUiScripting::FormOf(timer);
   IKvScriptingProvider* provider = KvUiScripting::ProviderOf(form);
   if (!provider) return true;
   running_ = true;

@@ -5,7 +5,7 @@
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/core/providers/TKvProviderFactory.h"
-#include "framework/ui/elements/KvComposedForm.h"
+#include "framework/ui/elements/KvUiScripting.h"
 #include "framework/ui/views/KvHiddenTabRule.h"
 #include "framework/ui/views/KvViewDesign.h"
 #include "framework/ui/views/TDataLinkReflector.h"
@@ -244,8 +244,8 @@ TKvCustomProvider* TKvUICustomView::LinkProvider() {
 
 QObject* TKvUICustomView::PageForm() const {
   for (const TKvUIElement* e = this; e; e = e->Parent()) {
-    if (QObject* form = KvFormOfComposed(e->WrappedObject())) return form;
-    if (QObject* form = KvFormOfComposed(e->LayoutItem())) return form;
+    if (QObject* form = KvUiScripting::FormOf(e->WrappedObject())) return form;
+    if (QObject* form = KvUiScripting::FormOf(e->LayoutItem())) return form;
   }
   return nullptr;
 }

@@ -5,6 +5,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QMenu>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QStyle>
@@ -157,8 +158,13 @@ void KvButton::setDefault(bool on) {
 
 void KvButton::ensureDefaultShortcut() {
   if (!m_default || m_enter) return;
-  QWidget *scope = window();
-  if (!scope || scope == this) return;
+  // Return belongs to the dialog the button is on (a page form docked in a
+  // tab of the main window is a dialog, not a window): it is live only while
+  // that dialog is shown.
+  QWidget *scope = nullptr;
+  for (QWidget *w = parentWidget(); w && !scope; w = w->parentWidget())
+    if (qobject_cast<QDialog *>(w) || w->isWindow()) scope = w;
+  if (!scope) return;
   m_enter = new QShortcut(QKeySequence(Qt::Key_Return), scope);
   m_enterPad = new QShortcut(QKeySequence(Qt::Key_Enter), scope);
   for (QShortcut *s : {m_enter.data(), m_enterPad.data()}) {
@@ -179,6 +185,7 @@ void KvButton::setAction(QAction *action) {
   if (m_action == action) return;
   if (m_action) disconnect(m_actionChanged);
   m_action = action;
+  m_actionVisible = -1;
   if (!action) return;
   m_actionChanged = connect(action, &QAction::changed, this, &KvButton::syncFromAction);
   syncFromAction();
@@ -191,7 +198,10 @@ void KvButton::syncFromAction() {
   setToolTip(m_action->toolTip() == m_action->text() && m_action->toolTip().isEmpty() ? QString()
                                                                                       : m_action->toolTip());
   setEnabled(m_action->isEnabled());
-  setVisible(m_action->isVisible() || (!parentWidget()));
+  if (int(m_action->isVisible()) != m_actionVisible) {
+    m_actionVisible = int(m_action->isVisible());
+    setVisible(m_action->isVisible() || (!parentWidget()));
+  }
   if (m_action->isCheckable()) {
     setCheckable(true);
     setChecked(m_action->isChecked());

@@ -141,6 +141,9 @@ private:
   bool m_allowAllUp = false;
   bool m_default = false;
   bool m_syncing = false;
+  // The action's visibility last followed: a button the user hid in the
+  // layout stays hidden when the action changes in other ways.
+  int m_actionVisible = -1;
   QPointer<QMenu> m_menu;
   QPointer<QAction> m_action;
   QPointer<QShortcut> m_enter;

@@ -6,6 +6,7 @@
 #include "platform/widgets/dialogs/KvMessageDialog.h"
 #include "platform/widgets/dialogs/KvModalRun.h"
 #include "platform/widgets/dialogs/KvTaskDialog.h"
+#include "platform/widgets/dialogs/KvTextInputDialog.h"
 #include "platform/widgets/dialogs/KvWaitWindow.h"
 
 #include <QtCore/QFileInfo>
@@ -31,6 +32,13 @@ TModalResult KvQtUiService::taskDialog(const KvTaskDialogSpec& spec) {
 std::optional<QDate> KvQtUiService::inputDate(const QString& caption, const QString& prompt, const QDate& initial) {
   QPointer<KvDateInputDialog> dialog = new KvDateInputDialog(caption, prompt, initial, kvDialogParent());
   const std::optional<QDate> r = dialog->run();
+  delete dialog.data();
+  return r;
+}
+
+std::optional<QString> KvQtUiService::inputText(const QString& caption, const QString& prompt, const QString& value) {
+  QPointer<KvTextInputDialog> dialog = new KvTextInputDialog(caption, prompt, value, kvDialogParent());
+  const std::optional<QString> r = dialog->run();
   delete dialog.data();
   return r;
 }

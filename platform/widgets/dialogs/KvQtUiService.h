@@ -17,6 +17,8 @@ class KvQtUiService final : public KvUiService {
                              const QString& caption = {}) override;
   TModalResult taskDialog(const KvTaskDialogSpec& spec) override;
   std::optional<QDate> inputDate(const QString& caption, const QString& prompt, const QDate& initial) override;
+  // Asks with a text input dialog, modal to the active window as the others.
+  std::optional<QString> inputText(const QString& caption, const QString& prompt, const QString& value) override;
   QString openFileName(const QString& caption, const QString& filter, const QString& initialDir = {}) override;
   QString saveFileName(const QString& caption, const QString& filter, const QString& fileName = {}) override;
   QString chooseFolder(const QString& caption, const QString& initialDir = {}) override;

@@ -265,8 +265,15 @@ TEST(GlobalFunctions, RaiseErrorFormatsWithoutPrintf) {
   } catch (const EKvException& e) {
     EXPECT_EQ(e.message(), QStringLiteral("Brak pozycji [A] w 3"));
   }
-  // A pattern that does not fit its arguments is a clear error, not garbage.
-  EXPECT_ANY_THROW(runTest(QStringLiteral("RaiseError('%s %s %n', ['A']);")));
+  // A pattern that does not fit its arguments is a clear error, not garbage:
+  // the conversion error, not the error the script meant to raise.
+  try {
+    runTest(QStringLiteral("RaiseError('%s %s %n', ['A']);"));
+    FAIL() << "no error";
+  } catch (const KvScriptError& e) {
+    EXPECT_EQ(e.className(), QStringLiteral("EConvertError"));
+    EXPECT_EQ(e.message(), QStringLiteral("Brak argumentu dla formatu '%s %s %n'"));
+  }
   // Caught by the script as an exception.
   EXPECT_EQ(runTest(QStringLiteral("try RaiseError('x%d', [1]); except on E: Exception do Result := E.Message; end;")).toString(),
             QStringLiteral("x1"));

@@ -2,7 +2,7 @@
 
 #include "framework/core/KvIntf.h"
 #include "framework/ui/actions/TKvAction.h"
-#include "framework/ui/actions/TKvActionList.h"
+#include "framework/ui/elements/KvPageAction.h"
 #include "framework/ui/elements/KvUiScripting.h"
 #include "framework/ui/views/TKvEditViewField.h"
 #include "framework/ui/views/edit/TKvEditViewItem.h"
@@ -73,15 +73,10 @@ QPushButton* Make(TKvEditViewItem* item, TKvEditButton* def, int index) {
     else callScript(owner.data(), QStringLiteral("OnButtonClick"), button, index);
   });
   QObject* form = item->PageForm();
-  if (auto* page = dynamic_cast<IKvPage*>(form)) {
-    auto* action = new TKvAction(form);
+  if (TKvAction* action = KvPageAction::Create(form, [] { return new TKvAction(); },
+                                               {def->Caption(), def->Hint(), def->Enabled(), def->Visible(),
+                                                def->ImageIndex(), std::nullopt})) {
     action->setObjectName(item->name() + QStringLiteral("_Action%1").arg(index));
-    TKvActionList::Join(page->GetPageActionList(), action, qobject_cast<QWidget*>(form));
-    action->SetCaption(def->Caption());
-    action->SetEnabled(def->Enabled());
-    action->SetHint(def->Hint());
-    action->SetImageIndex(def->ImageIndex());
-    action->SetVisible(def->Visible());
     action->setProperty("Tag", index);
     QPointer<TKvAction> weak(action);
     action->SetOnExecute([owner, weak, index](QObject*) {

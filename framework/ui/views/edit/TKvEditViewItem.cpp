@@ -7,9 +7,9 @@
 #include "framework/core/routines/KvUtils.h"
 #include "framework/core/xml/KvEditPropertiesXml.h"
 #include "framework/ui/editors/KvEditorChooser.h"
-#include "framework/ui/elements/KvComposedForm.h"
 #include "framework/ui/elements/KvUiLayoutMap.h"
 #include "framework/ui/elements/KvUiScripting.h"
+#include "framework/ui/gui/KvEventBoundary.h"
 #include "framework/ui/views/edit/TKvUIEditView.h"
 #include "framework/ui/views/edit/KvEditViewButtons.h"
 #include "framework/ui/views/edit/KvEditViewHelpText.h"
@@ -91,7 +91,7 @@ QString TKvEditViewItem::RoutineName(const QString& suffix) const {
 TKvUIEditView* TKvEditViewItem::View() const { return view_.data(); }
 
 QObject* TKvEditViewItem::PageForm() const {
-  return view_ ? view_->PageForm() : KvFormOfComposed(const_cast<TKvEditViewItem*>(this));
+  return view_ ? view_->PageForm() : KvUiScripting::FormOf(const_cast<TKvEditViewItem*>(this));
 }
 
 QList<QPushButton*> TKvEditViewItem::PushButtons() const {
@@ -397,7 +397,11 @@ void TKvEditViewItem::onValidate(QVariant& displayValue, QString& errorText, boo
   IKvScriptingProvider* sp = KvUiScripting::ProviderOf(PageForm());
   if (!sp) return;
   QVariant params = QVariantList{QVariant::fromValue<QObject*>(edit_.data()), displayValue, errorText, error};
-  sp->CallFunction1(RoutineName(QStringLiteral("OnValidate")), params);
+  // A routine that fails (its error already shown) or aborts refuses the value.
+  if (!KvEventBoundary::Run([&] { sp->CallFunction1(RoutineName(QStringLiteral("OnValidate")), params); })) {
+    error = true;
+    return;
+  }
   const QVariantList back = params.toList();
   if (back.size() > 3) {
     displayValue = back[1];

@@ -5,7 +5,7 @@
 #include "framework/core/model/TKvField.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/providers/TKvCustomProvider.h"
-#include "framework/ui/elements/KvComposedForm.h"
+#include "framework/ui/elements/KvUiScripting.h"
 #include "framework/ui/elements/KvUiLayoutMap.h"
 #include "framework/ui/views/edit/TKvEditViewItem.h"
 #include "framework/ui/views/edit/TKvEditViewLayoutGroup.h"

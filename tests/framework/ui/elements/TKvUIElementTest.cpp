@@ -3,6 +3,7 @@
 #include "framework/core/KvExceptions.h"
 #include "framework/ui/elements/KvContainmentRules.h"
 #include "framework/ui/elements/TKvUILayoutGroup.h"
+#include "platform/base/meta/KvMetaErrors.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
@@ -370,12 +371,38 @@ TEST_F(ElementTest, AssignClonesTheSubtreeByRegisteredClass) {
 }
 
 TEST_F(ElementTest, AssignOfAnUnregisteredClassFails) {
-  class Local : public TKvUIElement {};
   TKvUILayoutGroup src;
   TKvUILayoutGroup copy;
-  // TKvUIContainer is registered but abstract: it cannot be created.
-  src.AddElement(new TKvUITestBareContainer());
-  EXPECT_NO_THROW(copy.Assign(&src));
+  src.AddElement(new TKvUITestBareContainer());  // registered: copied
+  src.AddElement(new TKvUITestUnregistered());   // found by no name
+  EXPECT_THROW(copy.Assign(&src), EKvClassNotFound);
+  // What was copied before the unknown class stays; nothing stands for it.
+  ASSERT_EQ(copy.Count(), 1);
+  EXPECT_STREQ(copy.GetItem(0)->metaObject()->className(), "TKvUITestBareContainer");
+}
+
+TEST_F(ElementTest, AnElementCannotHoldItselfOrAnAncestor) {
+  TKvUILayoutGroup root;
+  auto* middle = group(&root, "Srodek");
+  auto* inner = group(middle, "Wnetrze");
+  const QString refusal = QStringLiteral(
+      "System nie może dodać elementu [TKvUILayoutGroup] do [TKvUILayoutGroup]. Sprawdź poprawność tworzonego drzewa "
+      "i/lub czy utworzono conajmniej jeden walidator dla rodzica.");
+  for (TKvUIElement* ancestor : {static_cast<TKvUIElement*>(inner), static_cast<TKvUIElement*>(middle)}) {
+    try {
+      inner->AddElement(ancestor);
+      FAIL() << "accepted " << ancestor->Name().toStdString();
+    } catch (const EKvException& e) {
+      EXPECT_EQ(e.message(), refusal);
+    }
+  }
+  auto* leaf = group(inner, "Lisc");
+  EXPECT_THROW(inner->SetItem(0, middle), EKvException);
+  // The tree is as it was.
+  EXPECT_EQ(inner->GetItem(0), leaf);
+  EXPECT_EQ(middle->Parent(), &root);
+  EXPECT_EQ(inner->Parent(), middle);
+  EXPECT_EQ(root.Count(), 1);
 }
 
 TEST_F(ElementTest, ComposeVisitsTheChildrenCountedAtTheStart) {

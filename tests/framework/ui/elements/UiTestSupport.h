@@ -40,6 +40,13 @@ class TKvUITestBareContainer : public TKvUIContainer {
   }
 };
 
+// An element whose class is never registered (copying a tree that holds it fails).
+class TKvUITestUnregistered : public TKvUIElement {
+  Q_OBJECT
+ public:
+  explicit TKvUITestUnregistered(QObject* owner = nullptr) : TKvUIElement(owner) {}
+};
+
 // A page form: a scripted window holding a layout control.
 class KvTestPageForm : public QWidget, public IKvScriptedObject, public IKvPage {
   Q_OBJECT

@@ -7,7 +7,7 @@
 #include "framework/core/providers/TKvCustomProvider.h"
 #include "framework/core/providers/TKvProviderFactory.h"
 #include "framework/core/query/TKvCustomQuery.h"
-#include "framework/ui/elements/IKvProviderAction.h"
+#include "framework/ui/actions/IKvProviderAction.h"
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/conn/KvConnectionManager.h"
 #include "platform/db/dataset/KvDataSet.h"

@@ -18,6 +18,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
@@ -220,6 +221,36 @@ TEST_F(KvQtUiServiceTest, DateInput) {
   EXPECT_EQ(ui.inputDate("Data dokumentu", "Podaj datę:", QDate(2024, 1, 31)), QDate(2024, 3, 5));
   ModalScript cancel({[](QWidget* w) { click(w, "Anuluj"); }});
   EXPECT_FALSE(ui.inputDate("", "Podaj datę:", QDate(2024, 1, 31)).has_value());
+}
+
+TEST_F(KvQtUiServiceTest, TextInputAsksAndTellsCancelApart) {
+  QWidget main;
+  main.show();
+  QApplication::setActiveWindow(&main);
+  ModalScript type({[&](QWidget* w) {
+    auto* edit = w->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Nazwa");
+    EXPECT_EQ(w->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(w->parentWidget(), &main);
+    EXPECT_EQ(edit->text(), "stara");
+    EXPECT_NE(button(w, "Anuluj"), nullptr);
+    edit->setText("nowa");
+    click(w, "OK");
+  }});
+  EXPECT_EQ(ui.inputText("Nazwa", "Podaj nazwę:", "stara"), std::optional<QString>(QStringLiteral("nowa")));
+  EXPECT_TRUE(type.finished());
+  // Cancel is no answer; OK on an empty line is the empty text.
+  ModalScript cancel({[](QWidget* w) {
+    w->findChild<QLineEdit*>()->setText("porzucona");
+    click(w, "Anuluj");
+  }});
+  EXPECT_FALSE(ui.inputText("Nazwa", "Podaj nazwę:", "stara").has_value());
+  ModalScript empty({[](QWidget* w) {
+    w->findChild<QLineEdit*>()->clear();
+    click(w, "OK");
+  }});
+  EXPECT_EQ(ui.inputText("", "", "x"), std::optional<QString>(QString()));
 }
 
 // Disabled: under a loaded machine Qt's own file dialog (its folder model runs on a
