@@ -9,6 +9,7 @@
 //                              key (Options\InstallationKey)
 
 #include "KvVersion.h"
+#include "designer/KvSchemaDesigner.h"
 #include "framework/core/query/KvQueryRoutines.h"
 #include "framework/core/routines/KvCrypt.h"
 #include "framework/core/routines/KvUtils.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
   KvRegisterPageClasses();
   KvInstallGUIMenuApp();
   KvInstallPanelFactory();
+  TkvMainForm::SetSchemaDesignerOpener(&KvOpenSchemaDesigner);
   RegisterADFunctions();
   KvShellLoginUi loginUi;
   TkvDataModule dataModule(switches, loginUi);

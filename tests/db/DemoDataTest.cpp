@@ -50,7 +50,8 @@ TEST(KvDemoData, AppliesTwiceAndGivesTheDemoUserItsApplication) {
                "SELECT string_agg(v.uprawnienie, ' ' ORDER BY v.uprawnienie) FROM _kavrin.kavrin_v_uprawnienia v "
                "JOIN _kavrin.kavrin_uzytkownicy u ON u.uzytkownik_id = v.uzytkownik_id WHERE lower(u.login) = 'demo'");
   EXPECT_EQ(held,
-            "kontrahenci.all kontrahenci.show kontrahent.all kontrahent.show pozycje_zamowien.all produkty.all produkty.show "
+            "kontrahenci.all kontrahenci.show kontrahent.all kontrahent.show narzprog_schemat.show pozycje_zamowien.all "
+            "produkty.all produkty.show "
             "zamowienia.all zamowienia.show");
 }
 

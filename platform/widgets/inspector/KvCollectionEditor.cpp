@@ -209,6 +209,8 @@ KvCollectionEditor::KvCollectionEditor(KvPropertyGrid* inspector, QObject* compo
 
 KvCollectionEditor::~KvCollectionEditor() { editors().removeAll(this); }
 
+KvPropertyGrid* KvCollectionEditor::Inspector() const { return inspector_.data(); }
+
 void KvCollectionEditor::closeQuietly() {
   if (closing_) return;
   closing_ = true;

@@ -40,7 +40,7 @@ class KvCollectionEditor : public QWidget {
 
   TCollection* Collection() const { return collection_; }
   QObject* Component() const { return component_; }
-  KvPropertyGrid* Inspector() const { return inspector_; }
+  KvPropertyGrid* Inspector() const;
   QString PropertyName() const { return propertyName_; }
   QListWidget* List() const { return list_; }
   QToolBar* ToolBar() const { return toolbar_; }
