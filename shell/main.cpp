@@ -9,6 +9,7 @@
 //                              key (Options\InstallationKey)
 
 #include "KvVersion.h"
+#include "designer/KvSchemaDesigner.h"
 #include "framework/core/routines/KvCrypt.h"
 #include "framework/core/routines/KvUtils.h"
 #include "framework/core/session/TUser.h"
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
   hidePasswordArgument(argc, argv);
 
   KvShellWiring::Wire();
+  // The designer sits above the shell: the program hands the main window its opener.
+  TkvMainForm::SetSchemaDesignerOpener(&KvOpenSchemaDesigner);
   KvShellLoginUi loginUi;
   TkvDataModule dataModule(switches, loginUi);
   bool loginRan = false;

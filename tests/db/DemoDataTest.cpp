@@ -51,7 +51,7 @@ TEST(KvDemoData, AppliesTwiceAndGivesTheDemoUserItsApplication) {
                "JOIN _kavrin.kavrin_uzytkownicy u ON u.uzytkownik_id = v.uzytkownik_id WHERE lower(u.login) = 'demo'");
   EXPECT_EQ(held,
             "historia_sprzedazy.all historia_sprzedazy.show kontrahenci.all kontrahenci.show kontrahent.all "
-            "kontrahent.show pozycje_zamowien.all produkty.all produkty.show zamowienia.all zamowienia.show");
+            "kontrahent.show narzprog_schemat.show pozycje_zamowien.all produkty.all produkty.show zamowienia.all zamowienia.show");
 
   // The sales history: thousands of rows that follow from their numbers
   // alone, so every database holds the same ones; every key and index says

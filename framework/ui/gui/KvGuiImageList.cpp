@@ -8,7 +8,7 @@
 namespace {
 
 enum class Glyph { Neutral, Cross, Copy, Print, Refresh, Star, Flag, Save, Plus, Minus, Pencil, Funnel, Gear,
-                   Note, Tag, Folder, Report, Page };
+                   Note, Tag, Folder, Report, Page, Element, Rows, Columns, Tabs };
 
 struct Entry {
   int index;
@@ -32,6 +32,9 @@ const Entry kEntries[] = {
     {159, Glyph::Report, 0x808080, true, false}, {160, Glyph::Page, 0x808080, false, true},
     {161, Glyph::Page, 0x808080, true, false},   {162, Glyph::Report, 0x808080, false, true},
     {163, Glyph::Star, 0xE6A817, false, false},
+    // The designer's page tree: an element, and layout groups by direction.
+    {37, Glyph::Element, 0x2B579A, false, false},  {129, Glyph::Rows, 0x2E8B57, false, false},
+    {130, Glyph::Columns, 0x2E8B57, false, false}, {131, Glyph::Tabs, 0x2E8B57, false, false},
 };
 
 void draw(QPainter& p, const Entry& e) {
@@ -94,6 +97,10 @@ void draw(QPainter& p, const Entry& e) {
       p.drawLine(16, 17, 16, 11);
       break;
     case Glyph::Page: p.drawRect(5, 3, 14, 18); p.drawLine(8, 8, 16, 8); break;
+    case Glyph::Element: p.drawRect(5, 8, 14, 8); break;
+    case Glyph::Rows: p.drawRect(4, 4, 16, 7); p.drawRect(4, 13, 16, 7); break;
+    case Glyph::Columns: p.drawRect(4, 4, 7, 16); p.drawRect(13, 4, 7, 16); break;
+    case Glyph::Tabs: p.drawRect(4, 9, 16, 11); p.drawRect(4, 5, 6, 4); p.drawRect(10, 5, 6, 4); break;
   }
   if (e.barred) {
     p.setPen(QPen(QColor(0xC0, 0x39, 0x2B), 2.5));

@@ -1,0 +1,183 @@
+// The designer walked on the demo application as its developer walks it: the
+// program's start-up as DEMO on the demo database, Ctrl+Shift+F11 in the main
+// window, the designer's tabs and the demo menu in its tree, and closing it
+// unchanged without a question.
+
+#include "KvSessionTestSupport.h"
+#include "KvShellTestSupport.h"
+
+#include "designer/KvSchemaDesigner.h"
+#include "designer/TSchemaEditorForm.h"
+#include "framework/core/model/TKvSchema.h"
+#include "framework/core/query/KvQueryRoutines.h"
+#include "framework/core/session/TUser.h"
+#include "framework/core/session/TkvDataModule.h"
+#include "framework/ui/elements/KvRegisterUIClasses.h"
+#include "framework/ui/menu/KvGUIMenuApp.h"
+#include "scripting/KvScripting.h"
+#include "scripting/library/KvScriptDataAccess.h"
+#include "shell/forms/KvModalScheduler.h"
+#include "shell/mainwindow/TkvMainForm.h"
+#include "shell/pages/KvRegisterPageClasses.h"
+#include "shell/pages/TKvPanelFactory.h"
+#include "shell/pages/TKvUIApp.h"
+#include "shell/startup/KvStartup.h"
+#include "tools/seed/KvDemoSeed.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QFile>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kDatabase = QStringLiteral("kavrin_demo_test");
+
+class SilentLoginUi : public KvLoginUi {
+ public:
+  bool shiftHeld() override { return false; }
+  bool showLoginDialog(TKvDaneLogowania&) override { return false; }
+  void loadSpellDictionary() override {}
+};
+
+void settle() {
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+}
+
+TSchemaEditorForm* openDesigner() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = qobject_cast<TSchemaEditorForm*>(w); f && f->isVisible()) return f;
+  return nullptr;
+}
+
+// The captions under a tree node, path by path ("A › B › C").
+bool hasPath(QTreeWidgetItem* node, const QStringList& path) {
+  if (path.isEmpty()) return true;
+  for (int i = 0; i < node->childCount(); ++i)
+    if (node->child(i)->text(0) == path.first() && hasPath(node->child(i), path.mid(1))) return true;
+  return false;
+}
+
+class DesignerDemoWalkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KV_REQUIRE_PG();
+    KvScripting::install();
+    KvScriptDataAccess::install();
+    KvRegisterUIClasses();
+    KvRegisterPageClasses();
+    KvInstallGUIMenuApp();
+    KvInstallPanelFactory();
+    RegisterADFunctions();
+    TkvMainForm::SetSchemaDesignerOpener(&KvOpenSchemaDesigner);
+    UIApp()->Clear();
+    fx = std::make_unique<KvSessionFixture>(kDatabase);
+    defsFile = scope.folder() + QStringLiteral("/ADConnectionDefs.ini");
+    QFile f(defsFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kvSessionDefIni(kvSessionDef(QStringLiteral("BAZA PRODUKCYJNA"), kDatabase)).toUtf8());
+  }
+  void TearDown() override {
+    startup.reset();
+    settle();
+    UIApp()->Clear();
+    if (CurrentUser()) CurrentUser()->ReleaseConnection();
+    kvResetCurrentUser();
+    fx.reset();
+  }
+
+  TkvMainForm* start() {
+    const QStringList args{QStringLiteral("kavrin"), QStringLiteral("-login"), QStringLiteral("DEMO"),
+                           QStringLiteral("-password"), QStringLiteral("demo")};
+    KvStartup::Steps steps;
+    steps.login = [this, args] {
+      TkvDataModule dataModule(kvParseLoginSwitches(args), loginUi);
+      if (!dataModule.run(defsFile)) return false;
+      KvDemoSeed::Run();
+      return true;
+    };
+    steps.openStartPages = false;
+    startup = std::make_unique<KvStartup>(args, steps);
+    return startup->Run();
+  }
+
+  void showAndWalk(TkvMainForm* form, const std::function<void()>& walk) {
+    bool done = false;
+    QTimer guard;
+    std::function<void()> step = [&] {
+      if (!KvModalScheduler::Instance().Running()) {
+        QTimer::singleShot(10, &guard, step);
+        return;
+      }
+      walk();
+      done = true;
+      KvModalScheduler::Instance().Terminate();
+    };
+    QTimer::singleShot(0, &guard, step);
+    QTimer::singleShot(120000, &guard, [] { KvModalScheduler::Instance().Terminate(); });
+    form->resize(1200, 800);
+    form->show();
+    QDeadlineTimer deadline(150000);
+    while (!done && !deadline.hasExpired()) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_TRUE(done) << "the walk did not end";
+  }
+
+  KvShellTestScope scope;
+  SilentLoginUi loginUi;
+  std::unique_ptr<KvSessionFixture> fx;
+  std::unique_ptr<KvStartup> startup;
+  QString defsFile;
+};
+
+TEST_F(DesignerDemoWalkTest, CtrlShiftF11OpensTheDesignerOnTheDemoAndClosingUnchangedAsksNothing) {
+  TkvMainForm* form = start();
+  ASSERT_NE(form, nullptr) << scope.ui().texts().join('|').toStdString();
+  showAndWalk(form, [&] {
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      TSchemaEditorForm* d = openDesigner();
+      if (!d) return;
+      poll.stop();
+      QStringList tabs;
+      for (int i = 0; i < d->PageControl()->count(); ++i) tabs << d->PageControl()->tabText(i);
+      EXPECT_EQ(tabs, QStringList({"GUI", "Strony", "Źródła danych", "Słownik kolumn", "Zmienne", "Lookup'y", "Style",
+                                   "Globalny skrypt", "Historia zmian schematu"}));
+      EXPECT_TRUE(SchemaInstance()->IsDesigning());
+      QTreeWidgetItem* root = d->MenuTree()->topLevelItem(0);
+      EXPECT_TRUE(root && hasPath(root, {"Sprzedaż", "Kartoteki", "Kontrahenci"}));
+      // The demo's custom window class is offered by the menu tab.
+      QStringList offered;
+      for (QAction* a : d->AddMenu()->actions()) offered << a->text();
+      EXPECT_TRUE(offered.contains("Uprawnienia")) << offered.join('|').toStdString();
+      scope.ui().clear();
+      d->setModalResult(mrCancel);  // closing unchanged
+      seen = true;
+    });
+    poll.start();
+    form->activateWindow();
+    QTest::keyClick(form, Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier);
+    for (int i = 0; i < 500 && !seen; ++i) QTest::qWait(20);
+    poll.stop();
+    settle();
+    EXPECT_TRUE(seen) << "the designer did not open: " << scope.ui().texts().join('|').toStdString();
+    EXPECT_TRUE(scope.ui().texts().isEmpty()) << scope.ui().texts().join('|').toStdString();
+    EXPECT_FALSE(SchemaInstance()->IsDesigning());
+    EXPECT_EQ(openDesigner(), nullptr);
+  });
+}
+
+}  // namespace
