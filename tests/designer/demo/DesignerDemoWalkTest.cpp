@@ -22,6 +22,7 @@
 #include "shell/pages/TKvPanelFactory.h"
 #include "shell/pages/TKvUIApp.h"
 #include "shell/startup/KvStartup.h"
+#include "shell/startup/KvShellWiring.h"
 #include "tools/seed/KvDemoSeed.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -76,7 +77,7 @@ class DesignerDemoWalkTest : public ::testing::Test {
     KvRegisterUIClasses();
     KvRegisterPageClasses();
     KvInstallGUIMenuApp();
-    KvInstallPanelFactory();
+    KvShellWiring::WirePages();
     RegisterADFunctions();
     TkvMainForm::SetSchemaDesignerOpener(&KvOpenSchemaDesigner);
     UIApp()->Clear();
