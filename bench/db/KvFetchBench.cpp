@@ -4,7 +4,7 @@
 // sets them) and the database kavrin_test (KAVRIN_BENCH_DB overrides).
 
 #include "bench/support/KvBenchMain.h"
-#include "bench/support/KvBenchPg.h"
+#include "bench/support/KvBenchLibpq.h"
 #include "platform/db/conn/KvCommand.h"
 #include "platform/db/conn/KvConnection.h"
 
@@ -28,20 +28,8 @@ const char* kSql =
 KvConnectionDef definition() { return kvBenchConnectionDef(); }
 
 void BM_RawLibpq(benchmark::State& state) {
-  const KvLibpqParams kv = definition().toLibpq();
-  std::vector<const char*> keys, values;
-  for (const auto& p : kv) {
-    keys.push_back(p.first.constData());
-    values.push_back(p.second.constData());
-  }
-  keys.push_back(nullptr);
-  values.push_back(nullptr);
-  PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
-  if (PQstatus(conn) != CONNECTION_OK) {
-    state.SkipWithError(PQerrorMessage(conn));
-    PQfinish(conn);
-    return;
-  }
+  PGconn* conn = kvBenchRawConnect(state, definition());
+  if (!conn) return;
   for (auto _ : state) {
     PGresult* r = PQexec(conn, kSql);
     size_t total = 0;

@@ -6,7 +6,7 @@
 // PGUSER/PGPASSWORD (as scripts/test.sh sets them) and the database
 // kavrin_test (KAVRIN_BENCH_DB overrides).
 
-#include "bench/support/KvBenchPg.h"
+#include "bench/support/KvBenchLibpq.h"
 #include "framework/core/model/TKvDataSet.h"
 #include "framework/core/model/TKvField.h"
 #include "framework/core/model/TKvSchema.h"
@@ -118,20 +118,8 @@ BENCHMARK(BM_GridModeHeaderSort100k)->Unit(benchmark::kMillisecond)->Iterations(
 
 // The same ORDER BY through bare libpq, every value read once.
 void BM_LibpqOrderBy100k(benchmark::State& state) {
-  const KvLibpqParams kv = kvBenchConnectionDef().toLibpq();
-  std::vector<const char*> keys, values;
-  for (const auto& p : kv) {
-    keys.push_back(p.first.constData());
-    values.push_back(p.second.constData());
-  }
-  keys.push_back(nullptr);
-  values.push_back(nullptr);
-  PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
-  if (PQstatus(conn) != CONNECTION_OK) {
-    state.SkipWithError(PQerrorMessage(conn));
-    PQfinish(conn);
-    return;
-  }
+  PGconn* conn = kvBenchRawConnect(state);
+  if (!conn) return;
   const QByteArray sql = QByteArray(kSelect) + " ORDER BY kwota DESC";
   for (auto _ : state) {
     PGresult* r = PQexec(conn, sql.constData());

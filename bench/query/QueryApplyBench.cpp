@@ -7,7 +7,7 @@
 // scripts/test.sh sets them) and the database kavrin_test.
 
 #include "bench/support/KvBenchMain.h"
-#include "bench/support/KvBenchPg.h"
+#include "bench/support/KvBenchLibpq.h"
 #include "framework/core/model/TKvDataSet.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/query/TKvQuery.h"
@@ -95,20 +95,8 @@ void BM_DataSourceCachedApply(benchmark::State& state) {
 }
 
 PGconn* rawConnect(benchmark::State& state) {
-  const KvLibpqParams kv = kvBenchConnectionDef().toLibpq();
-  std::vector<const char*> keys, values;
-  for (const auto& p : kv) {
-    keys.push_back(p.first.constData());
-    values.push_back(p.second.constData());
-  }
-  keys.push_back(nullptr);
-  values.push_back(nullptr);
-  PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
-  if (PQstatus(conn) != CONNECTION_OK) {
-    state.SkipWithError(PQerrorMessage(conn));
-    PQfinish(conn);
-    return nullptr;
-  }
+  PGconn* conn = kvBenchRawConnect(state);
+  if (!conn) return nullptr;
   return conn;
 }
 

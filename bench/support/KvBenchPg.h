@@ -23,3 +23,4 @@ inline KvConnectionDef kvBenchConnectionDef() {
   d.setValue("Database", kvBenchEnv("KAVRIN_BENCH_DB", "kavrin_test"));
   return d;
 }
+

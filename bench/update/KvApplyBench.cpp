@@ -7,7 +7,7 @@
 // sets them) and the database kavrin_test (KAVRIN_BENCH_DB overrides).
 
 #include "bench/support/KvBenchMain.h"
-#include "bench/support/KvBenchPg.h"
+#include "bench/support/KvBenchLibpq.h"
 #include "platform/db/conn/KvCommand.h"
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/dataset/KvField.h"
@@ -126,20 +126,8 @@ void BM_ConnectionInsertLoop(benchmark::State& state) {
 }
 
 PGconn* rawConnect(benchmark::State& state) {
-  const KvLibpqParams kv = definition().toLibpq();
-  std::vector<const char*> keys, values;
-  for (const auto& p : kv) {
-    keys.push_back(p.first.constData());
-    values.push_back(p.second.constData());
-  }
-  keys.push_back(nullptr);
-  values.push_back(nullptr);
-  PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
-  if (PQstatus(conn) != CONNECTION_OK) {
-    state.SkipWithError(PQerrorMessage(conn));
-    PQfinish(conn);
-    return nullptr;
-  }
+  PGconn* conn = kvBenchRawConnect(state, definition());
+  if (!conn) return nullptr;
   return conn;
 }
 

@@ -1,40 +1,17 @@
 #include "platform/widgets/dialogs/KvDateInputDialog.h"
 
-#include "platform/base/KvUiService.h"
+#include "platform/widgets/dialogs/KvInputDialogFrame.h"
 #include "platform/widgets/dialogs/KvModalRun.h"
 
 #include <QtWidgets/QDateEdit>
-#include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
-#include <QtWidgets/QVBoxLayout>
 
 KvDateInputDialog::KvDateInputDialog(const QString& caption, const QString& prompt, const QDate& initial,
                                      QWidget* parent)
     : QDialog(parent) {
-  setWindowTitle(caption.isEmpty() ? kvDefaultDialogCaption() : caption);
-  auto* root = new QVBoxLayout(this);
-  if (!prompt.isEmpty()) {
-    auto* label = new QLabel(prompt, this);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    root->addWidget(label);
-  }
   m_edit = new QDateEdit(initial.isValid() ? initial : QDate::currentDate(), this);
   m_edit->setCalendarPopup(true);
   m_edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-  root->addWidget(m_edit);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  auto* ok = new QPushButton(kvButtonCaption(mbOK), this);
-  auto* cancel = new QPushButton(kvButtonCaption(mbCancel), this);
-  ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  row->addWidget(ok);
-  row->addWidget(cancel);
-  root->addLayout(row);
-  m_edit->setFocus();
+  kvBuildInputDialog(this, caption, prompt, m_edit);
 }
 
 std::optional<QDate> KvDateInputDialog::run() {
