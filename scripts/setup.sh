@@ -10,7 +10,7 @@ PACKAGES=(
   libpq-dev postgresql postgresql-client
   zlib1g-dev libboost-context-dev
   libhunspell-dev hunspell-pl
-  libcurl4-openssl-dev libxlsxwriter-dev libsodium-dev
+  libcurl4-openssl-dev libxlsxwriter-dev libsodium-dev libical-dev
   libgtest-dev libgmock-dev libbenchmark-dev lua5.4
   fonts-dejavu-core poppler-utils unzip
 )

@@ -2,7 +2,7 @@
 
 #include "platform/os/KvOs.h"
 #include "shell/forms/TKvLogowanieForm.h"
-#include "shell/spell/KvSpellDictionary.h"
+#include "platform/os/KvSpellDictionary.h"
 
 #include <QtGui/QGuiApplication>
 

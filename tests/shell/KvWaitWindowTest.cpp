@@ -5,7 +5,7 @@
 
 #include "shell/forms/KvWaitController.h"
 #include "shell/forms/TKvWaitForm.h"
-#include "shell/spell/KvSpellDictionary.h"
+#include "platform/os/KvSpellDictionary.h"
 #include "shell/ui/KvShellUiService.h"
 
 #include <QtCore/QDir>

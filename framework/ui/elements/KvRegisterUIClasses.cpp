@@ -23,6 +23,9 @@
 #include "framework/ui/views/edit/TKvUIEditView.h"
 #include "framework/ui/views/filter/TKvFilterLayoutGroup.h"
 #include "framework/ui/views/filter/TKvUIFilterView.h"
+#include "framework/ui/views/pdf/TKvUIPDFView.h"
+#include "framework/ui/views/richtext/TKvUIRichEditView.h"
+#include "framework/ui/views/scheduler/TKvUISchedulerView.h"
 #include "platform/base/meta/KvClassRegistry.h"
 #include "platform/widgets/editors/KvEditorClasses.h"
 
@@ -66,12 +69,12 @@ const QList<QList<Entry>>& groups() {
       {{"TKvUITimer", reg<TKvUITimer>}},
       // 7: views
       {{"TKvUIChartView", nullptr}, {"TKvUIGridView", reg<TKvUIGridView>}, {"TKvUIEditView", reg<TKvUIEditView>},
-       {"TKvEditViewItem", reg<TKvEditViewItem>}, {"TKvUITreeView", nullptr}, {"TKvUISchedulerView", nullptr},
-       {"TKvUIGanttSchedulerView", nullptr}, {"TKvUIPivotView", nullptr}, {"TKvUICardView", nullptr},
+       {"TKvEditViewItem", reg<TKvEditViewItem>}, {"TKvUITreeView", nullptr}, {"TKvUISchedulerView", reg<TKvUISchedulerView>},
+       {"TKvUIGanttSchedulerView", reg<TKvUIGanttSchedulerView>}, {"TKvUIPivotView", nullptr}, {"TKvUICardView", nullptr},
        {"TKvUIGridBandedView", nullptr}, {"TKvUIIdentificationRegionView", nullptr},
-       {"TKvUIVerticalGridView", nullptr}, {"TKvUIVerticalView", nullptr}, {"TKvUIRichEditView", nullptr},
+       {"TKvUIVerticalGridView", nullptr}, {"TKvUIVerticalView", nullptr}, {"TKvUIRichEditView", reg<TKvUIRichEditView>},
        {"TKvUIFileBrowserGridView", reg<TKvUIFileBrowserGridView>}, {"TKvUIGauge", nullptr}, {"TKvUIGaugeCustomScale", nullptr},
-       {"TKvUICustomScaleOptions", nullptr}, {"TKvGaugeCustomScaleOptionsView", nullptr}, {"TKvUIPDFView", nullptr}},
+       {"TKvUICustomScaleOptions", nullptr}, {"TKvGaugeCustomScaleOptionsView", nullptr}, {"TKvUIPDFView", reg<TKvUIPDFView>}},
       // 8: identification region
       {{"TKvIdentificationRegionView", nullptr}},
       // 9: menu

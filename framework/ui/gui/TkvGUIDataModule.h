@@ -13,7 +13,7 @@
 #include "framework/ui/gui/KvGuiImageList.h"
 #include "framework/ui/gui/KvGuiOptions.h"
 #include "framework/ui/gui/KvGuiSwitches.h"
-#include "framework/ui/gui/KvSchedulerHolidays.h"
+#include "platform/widgets/scheduler/KvSchedulerHolidays.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>

@@ -1,9 +1,11 @@
 #include "platform/widgets/editors/KvOtherEditProperties.h"
 
 #include "platform/base/KvColor.h"
+#include "platform/base/KvError.h"
 #include "platform/base/KvDecimal.h"
 #include "platform/base/KvFormat.h"
 #include "platform/base/KvVariant.h"
+#include "platform/widgets/richtext/KvRtf.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QPainter>
@@ -145,7 +147,16 @@ TcxRichEditProperties::TcxRichEditProperties(QObject* owner) : TcxMemoProperties
 
 QString TcxRichEditProperties::GetDisplayText(const QVariant& value) const {
   if (isEmptyValue(value)) return QString();
-  const QString text = kvVarToStr(value);
+  const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : QByteArray();
+  const QString text = bytes.isNull() ? kvVarToStr(value) : QString::fromUtf8(bytes);
+  if (!m_PlainText && KvRtf::isRtf(bytes.isNull() ? text.toLatin1() : bytes)) {
+    QTextDocument doc;
+    try {
+      KvRtf::read(bytes.isNull() ? text.toLatin1() : bytes, &doc);
+      return doc.toPlainText().section(QLatin1Char('\n'), 0, 0);
+    } catch (const EKvError&) {
+    }
+  }
   if (m_PlainText || !Qt::mightBeRichText(text)) return TcxMemoProperties::GetDisplayText(value);
   QTextDocument doc;
   doc.setHtml(text);

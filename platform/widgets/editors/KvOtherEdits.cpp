@@ -1,8 +1,10 @@
 #include "platform/widgets/editors/KvOtherEdits.h"
 
+#include "platform/base/KvError.h"
 #include "platform/base/KvUiService.h"
 #include "platform/base/KvVariant.h"
 #include "platform/widgets/editors/KvOtherEditProperties.h"
+#include "platform/widgets/richtext/KvRtf.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QCheckBox>
@@ -156,11 +158,24 @@ QWidget* TcxRichEdit::CreateControl() {
 
 void TcxRichEdit::ShowValue(const QVariant& value) {
   auto* p = static_cast<TcxRichEditProperties*>(Properties());
-  const QString text = textOf(value);
-  plainShown_ = p->m_PlainText || p->m_MemoMode || !Qt::mightBeRichText(text);
-  RichEdit()->setAcceptRichText(!(p->m_PlainText || p->m_MemoMode));
-  if (plainShown_) RichEdit()->setPlainText(text);
-  else RichEdit()->setHtml(text);
+  const bool plainOnly = p->m_PlainText || p->m_MemoMode;
+  bytesShown_ = value.typeId() == QMetaType::QByteArray;
+  const QString text = bytesShown_ ? QString() : textOf(value);
+  const QByteArray bytes = bytesShown_ ? value.toByteArray() : text.toLatin1();
+  RichEdit()->setAcceptRichText(!plainOnly);
+  // RTF reads through the codec, HTML as before; either is written back as RTF.
+  if (!plainOnly && KvRtf::isRtf(bytes)) {
+    try {
+      KvRtf::read(bytes, RichEdit()->document());
+      plainShown_ = false;
+      return;
+    } catch (const EKvError&) {
+    }
+  }
+  const QString shown = bytesShown_ ? QString::fromUtf8(bytes) : text;
+  plainShown_ = plainOnly || !Qt::mightBeRichText(shown);
+  if (plainShown_) RichEdit()->setPlainText(shown);
+  else RichEdit()->setHtml(shown);
 }
 
 QVariant TcxRichEdit::ControlValue() const {
@@ -169,7 +184,8 @@ QVariant TcxRichEdit::ControlValue() const {
   if (plain.isEmpty()) return kvNull();
   // Text that came in plain stays plain unless the settings want rich text kept.
   if (p->m_PlainText || p->m_MemoMode || plainShown_) return plain;
-  return RichEdit()->toHtml();
+  const QByteArray rtf = KvRtf::write(RichEdit()->document());
+  return bytesShown_ ? QVariant(rtf) : QVariant(QString::fromLatin1(rtf));
 }
 
 TcxDBRichEdit::TcxDBRichEdit(QObject* owner) : TcxRichEdit(owner) { InitDataBinding(); }

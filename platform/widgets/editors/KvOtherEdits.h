@@ -85,7 +85,9 @@ class TcxDBMemo : public TcxMemo {
   Q_INVOKABLE explicit TcxDBMemo(QObject* owner = nullptr);
 };
 
-// Rich text kept as HTML; plain text where the settings ask for it.
+// Rich text: a value holding RTF (or HTML) is shown formatted and written
+// back as RTF; plain text stays plain, and so does everything with
+// PlainText or MemoMode.
 class TcxRichEdit : public TcxCustomEdit {
   Q_OBJECT
  public:
@@ -100,6 +102,7 @@ class TcxRichEdit : public TcxCustomEdit {
 
  private:
   bool plainShown_ = true;
+  bool bytesShown_ = false;  // the value shown was bytes (a blob)
 };
 class TcxDBRichEdit : public TcxRichEdit {
   Q_OBJECT

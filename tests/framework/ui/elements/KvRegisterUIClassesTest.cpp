@@ -18,10 +18,10 @@ const QStringList kPending = {
     
     
     "TKvUIChartView", "TKvUITreeView",
-    "TKvUISchedulerView", "TKvUIGanttSchedulerView", "TKvUIPivotView", "TKvUICardView", "TKvUIGridBandedView",
-    "TKvUIIdentificationRegionView", "TKvUIVerticalGridView", "TKvUIVerticalView", "TKvUIRichEditView",
+    "TKvUIPivotView", "TKvUICardView", "TKvUIGridBandedView",
+    "TKvUIIdentificationRegionView", "TKvUIVerticalGridView", "TKvUIVerticalView",
     "TKvUIGauge", "TKvUIGaugeCustomScale", "TKvUICustomScaleOptions",
-    "TKvGaugeCustomScaleOptionsView", "TKvUIPDFView", "TKvIdentificationRegionView",
+    "TKvGaugeCustomScaleOptionsView", "TKvIdentificationRegionView",
     "TKvPrivilegesMainForm"};
 
 // Abstract classes of the list: findable, not creatable.

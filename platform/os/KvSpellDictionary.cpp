@@ -1,4 +1,4 @@
-#include "shell/spell/KvSpellDictionary.h"
+#include "platform/os/KvSpellDictionary.h"
 
 #include <hunspell/hunspell.hxx>
 

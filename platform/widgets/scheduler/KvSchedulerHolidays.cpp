@@ -1,4 +1,4 @@
-#include "framework/ui/gui/KvSchedulerHolidays.h"
+#include "platform/widgets/scheduler/KvSchedulerHolidays.h"
 
 KvHolidayLocation& KvSchedulerHolidays::AddLocation(const QString& name) {
   locations_.append(KvHolidayLocation{name, false, {}});
