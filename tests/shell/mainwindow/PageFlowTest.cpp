@@ -2,7 +2,7 @@
 // forms modal to one page, undocking, closing with a modal child open, and a
 // link posted by a form that closes before the link is handled.
 #include "framework/core/session/KvPermissions.h"
-#include "KvFakeFormProvider.h"
+#include "KvMainWindowFixture.h"
 #include "KvShellTestSupport.h"
 #include "KvTestSteps.h"
 
@@ -67,39 +67,8 @@ class LinkSource : public QObject, public IKvLinkSourceProvider {
   KvMemDataSet data;
 };
 
-class PageFlowTest : public ::testing::Test {
+class PageFlowTest : public KvMainWindowFixture {
  protected:
-  void SetUp() override {
-    qApp->setQuitOnLastWindowClosed(false);
-    KvScripting::install();
-    KvRegisterPageClasses();
-    KvShellWiring::WirePages();
-    TkvMainForm::SetStartFibers(nullptr);  // the tests run the fibers themselves
-    UIApp()->Clear();
-    oldCheck = KvPermissions::SetCheck([](const QString&) { return true; });
-    oldFactory = KvFormProviders::SetFactory([this](const KvFormProviderRequest& r) {
-      auto p = std::make_unique<KvFakeFormProvider>();
-      p->name = r.datasetName;
-      p->log = &log;
-      made << p.get();
-      return std::unique_ptr<IKvFormProvider>(std::move(p));
-    });
-    main = std::make_unique<TkvMainForm>(false);
-    PanelFactory()->SetMainForm(main.get());
-    main->show();
-    main->activateWindow();
-    QApplication::setActiveWindow(main.get());
-  }
-  void TearDown() override {
-    for (auto& f : PanelFactory()->Forms()) delete f;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    PanelFactory()->SetMainForm(nullptr);
-    main.reset();
-    KvPermissions::SetCheck(std::move(oldCheck));
-    KvFormProviders::SetFactory(std::move(oldFactory));
-    UIApp()->Clear();
-  }
-
   TKvUIPage* cachePage(const QString& name, bool docked = true) {
     auto* page = new TKvUIPage();
     page->SetName(name);
@@ -108,9 +77,6 @@ class PageFlowTest : public ::testing::Test {
     page->setParent(UIApp());
     UIApp()->AddElement(page);
     return page;
-  }
-  TKvCustomForm* open(const QString& name) {
-    return qobject_cast<TKvCustomForm*>(PanelFactory()->OpenPage(name));
   }
   TKvCustomForm* openForm(const QString& name) const { return PanelFactory()->FindOpenForm(name, false); }
   QList<TKvCustomForm*> formsOf(const QString& name) const {
@@ -125,21 +91,8 @@ class PageFlowTest : public ::testing::Test {
     c->SetCommandType(type);
     return qobject_cast<P*>(c->Params());
   }
-  static void settle() {
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::sendPostedEvents();
-      QCoreApplication::processEvents();
-    }
-  }
   QTabWidget* tabs() const { return main->PageControl(); }
-  QStringList texts() { return scope.ui().texts(); }
 
-  KvShellTestScope scope;
-  std::unique_ptr<TkvMainForm> main;
-  QStringList log;
-  QList<KvFakeFormProvider*> made;
-  KvPermissions::Check oldCheck;
-  KvFormProviders::Factory oldFactory;
   bool dialogOpen = false;
 };
 

@@ -2,7 +2,7 @@
 // built, stored as a page row stores it (the compressed definition) and read
 // back, then opened by the panel factory into the real main window, as a
 // user opens it.
-#include "KvFakeFormProvider.h"
+#include "KvMainWindowFixture.h"
 #include "KvShellTestSupport.h"
 
 #include "framework/core/persistence/KvBlob.h"
@@ -69,39 +69,8 @@ QToolButton* toolButtonOf(QWidget* form, QAction* action) {
   return nullptr;
 }
 
-class PageJoinsTest : public ::testing::Test {
+class PageJoinsTest : public KvMainWindowFixture {
  protected:
-  void SetUp() override {
-    qApp->setQuitOnLastWindowClosed(false);
-    KvScripting::install();
-    KvRegisterPageClasses();
-    KvShellWiring::WirePages();
-    TkvMainForm::SetStartFibers(nullptr);
-    UIApp()->Clear();
-    oldCheck = KvPermissions::SetCheck([](const QString&) { return true; });
-    oldFactory = KvFormProviders::SetFactory([this](const KvFormProviderRequest& r) {
-      auto p = std::make_unique<KvFakeFormProvider>();
-      p->name = r.datasetName;
-      p->log = &log;
-      made << p.get();
-      return std::unique_ptr<IKvFormProvider>(std::move(p));
-    });
-    main = std::make_unique<TkvMainForm>(false);
-    PanelFactory()->SetMainForm(main.get());
-    main->show();
-    main->activateWindow();
-    QApplication::setActiveWindow(main.get());
-  }
-  void TearDown() override {
-    for (auto& f : PanelFactory()->Forms()) delete f;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    PanelFactory()->SetMainForm(nullptr);
-    main.reset();
-    KvPermissions::SetCheck(std::move(oldCheck));
-    KvFormProviders::SetFactory(std::move(oldFactory));
-    UIApp()->Clear();
-  }
-
   // A new page definition to fill in.
   static std::unique_ptr<TKvUIPage> newPage(const QString& name, const QString& pageScript) {
     auto page = std::make_unique<TKvUIPage>();
@@ -132,23 +101,6 @@ class PageJoinsTest : public ::testing::Test {
     UIApp()->AddElement(page);
     return page;
   }
-  TKvCustomForm* open(const QString& name) {
-    return qobject_cast<TKvCustomForm*>(PanelFactory()->OpenPage(name));
-  }
-  static void settle() {
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::sendPostedEvents();
-      QCoreApplication::processEvents();
-    }
-  }
-  QStringList texts() { return scope.ui().texts(); }
-
-  KvShellTestScope scope;
-  std::unique_ptr<TkvMainForm> main;
-  QStringList log;
-  QList<KvFakeFormProvider*> made;
-  KvPermissions::Check oldCheck;
-  KvFormProviders::Factory oldFactory;
 };
 
 // ---- page events without arguments ------------------------------------------
