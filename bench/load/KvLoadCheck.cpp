@@ -7,9 +7,10 @@
 // the server. At the end every row is compared with the log of what each
 // session saved.
 //
-//   kv_load_check [--sessions N] [--seconds S] [--rows R]
+//   kv_load_check [--sessions N] [--seconds S] [--rows R] [--no-kills]
 //
-// Defaults: 32 sessions, 30 s, 48 rows. Needs the server scripts/test.sh
+// Defaults: 32 sessions, 30 s, 48 rows, a data connection killed every
+// 0.7 s (--no-kills: none). Needs the server scripts/test.sh
 // starts (KAVRIN_TEST_PGHOST/PGPORT/PGUSER/PGPASSWORD) and a database of the
 // kavrin flavour (kavrin_test unless KAVRIN_BENCH_DB names another). Prints
 // applies per second, refusals (each must name a live holder), lost updates
@@ -56,6 +57,7 @@ struct Options {
   int sessions = 32;
   int seconds = 30;
   int rows = 48;
+  bool kills = true;
 };
 
 int intArg(const QStringList& args, const QString& name, int fallback) {
@@ -312,7 +314,7 @@ int runCheck(const Options& o) {
                        "P.sesja_id WHERE S.uzytkownik_id = :U AND P.pid <> S.pid AND P.pid IN (SELECT pid FROM "
                        "pg_stat_activity) ORDER BY P.data_polaczenia DESC LIMIT 1"),
         {user});
-    if (pid.isValid() && !pid.isNull() &&
+    if (o.kills && pid.isValid() && !pid.isNull() &&
         admin.execSQLScalar(QStringLiteral("SELECT pg_terminate_backend(:P)"), {pid.toInt()}).toBool())
       ++killed;
   }
@@ -364,6 +366,7 @@ int main(int argc, char** argv) {
     o.sessions = intArg(args, QStringLiteral("--sessions"), o.sessions);
     o.seconds = intArg(args, QStringLiteral("--seconds"), o.seconds);
     o.rows = intArg(args, QStringLiteral("--rows"), o.rows);
+    o.kills = !args.contains(QStringLiteral("--no-kills"));
     return runCheck(o);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kv_load_check: %s\n", e.what());

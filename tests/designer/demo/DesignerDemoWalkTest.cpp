@@ -3,7 +3,7 @@
 // window, the designer's tabs and the demo menu in its tree, and closing it
 // unchanged without a question.
 
-#include "KvSessionTestSupport.h"
+#include "KvDemoStartFixture.h"
 #include "KvShellTestSupport.h"
 
 #include "designer/KvSchemaDesigner.h"
@@ -38,21 +38,7 @@
 
 namespace {
 
-const QString kDatabase = QStringLiteral("kavrin_demo_test");
-
-class SilentLoginUi : public KvLoginUi {
- public:
-  bool shiftHeld() override { return false; }
-  bool showLoginDialog(TKvDaneLogowania&) override { return false; }
-  void loadSpellDictionary() override {}
-};
-
-void settle() {
-  for (int i = 0; i < 5; ++i) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-  }
-}
+void settle() { kvDemoSettle(); }
 
 TSchemaEditorForm* openDesigner() {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -68,78 +54,12 @@ bool hasPath(QTreeWidgetItem* node, const QStringList& path) {
   return false;
 }
 
-class DesignerDemoWalkTest : public ::testing::Test {
+class DesignerDemoWalkTest : public KvDemoStartFixture {
  protected:
   void SetUp() override {
-    KV_REQUIRE_PG();
-    KvScripting::install();
-    KvScriptDataAccess::install();
-    KvRegisterUIClasses();
-    KvRegisterPageClasses();
-    KvInstallGUIMenuApp();
-    KvShellWiring::WirePages();
-    RegisterADFunctions();
+    KvDemoStartFixture::SetUp();
     TkvMainForm::SetSchemaDesignerOpener(&KvOpenSchemaDesigner);
-    UIApp()->Clear();
-    fx = std::make_unique<KvSessionFixture>(kDatabase);
-    defsFile = scope.folder() + QStringLiteral("/ADConnectionDefs.ini");
-    QFile f(defsFile);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(kvSessionDefIni(kvSessionDef(QStringLiteral("BAZA PRODUKCYJNA"), kDatabase)).toUtf8());
   }
-  void TearDown() override {
-    startup.reset();
-    settle();
-    UIApp()->Clear();
-    if (CurrentUser()) CurrentUser()->ReleaseConnection();
-    kvResetCurrentUser();
-    fx.reset();
-  }
-
-  TkvMainForm* start() {
-    const QStringList args{QStringLiteral("kavrin"), QStringLiteral("-login"), QStringLiteral("DEMO"),
-                           QStringLiteral("-password"), QStringLiteral("demo")};
-    KvStartup::Steps steps;
-    steps.login = [this, args] {
-      TkvDataModule dataModule(kvParseLoginSwitches(args), loginUi);
-      if (!dataModule.run(defsFile)) return false;
-      KvDemoSeed::Run();
-      return true;
-    };
-    steps.openStartPages = false;
-    startup = std::make_unique<KvStartup>(args, steps);
-    return startup->Run();
-  }
-
-  void showAndWalk(TkvMainForm* form, const std::function<void()>& walk) {
-    bool done = false;
-    QTimer guard;
-    std::function<void()> step = [&] {
-      if (!KvModalScheduler::Instance().Running()) {
-        QTimer::singleShot(10, &guard, step);
-        return;
-      }
-      walk();
-      done = true;
-      KvModalScheduler::Instance().Terminate();
-    };
-    QTimer::singleShot(0, &guard, step);
-    QTimer::singleShot(120000, &guard, [] { KvModalScheduler::Instance().Terminate(); });
-    form->resize(1200, 800);
-    form->show();
-    QDeadlineTimer deadline(150000);
-    while (!done && !deadline.hasExpired()) {
-      QCoreApplication::sendPostedEvents();
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    EXPECT_TRUE(done) << "the walk did not end";
-  }
-
-  KvShellTestScope scope;
-  SilentLoginUi loginUi;
-  std::unique_ptr<KvSessionFixture> fx;
-  std::unique_ptr<KvStartup> startup;
-  QString defsFile;
 };
 
 TEST_F(DesignerDemoWalkTest, CtrlShiftF11OpensTheDesignerOnTheDemoAndClosingUnchangedAsksNothing) {

@@ -4,8 +4,7 @@
 // definition written by the seed), the main window with the demo menu, the
 // pages it opens, and the close question at the end.
 
-#include "KvSessionTestSupport.h"
-#include "KvShellTestSupport.h"
+#include "KvDemoStartFixture.h"
 
 #include "framework/core/query/KvQueryRoutines.h"
 #include "framework/core/session/TUser.h"
@@ -59,33 +58,7 @@
 
 namespace {
 
-const QString kDatabase = QStringLiteral("kavrin_demo_test");
-
-// The login without windows: no Shift, no dialog, no dictionary to load.
-class SilentLoginUi : public KvLoginUi {
- public:
-  bool shiftHeld() override { return false; }
-  bool showLoginDialog(TKvDaneLogowania&) override { return false; }
-  void loadSpellDictionary() override {}
-};
-
-void settle(int rounds = 5) {
-  for (int i = 0; i < rounds; ++i) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-  }
-}
-
-// What the program registers before it starts.
-void registerAsTheProgramDoes() {
-  KvScripting::install();
-  KvScriptDataAccess::install();
-  KvRegisterUIClasses();
-  KvRegisterPageClasses();
-  KvInstallGUIMenuApp();
-  KvShellWiring::WirePages();
-  RegisterADFunctions();
-}
+void settle(int rounds = 5) { kvDemoSettle(rounds); }
 
 // The navigation bar's tree, one line per node, indented by depth.
 QStringList shownMenu(TkvMainForm* form) {
@@ -214,71 +187,8 @@ bool typeIntoCell(TKvGridDBTableView* grid, int row, const QString& field, const
 }
 
 
-class DemoRoadTest : public ::testing::Test {
+class DemoRoadTest : public KvDemoStartFixture {
  protected:
-  void SetUp() override {
-    KV_REQUIRE_PG();
-    registerAsTheProgramDoes();
-    UIApp()->Clear();
-    fx = std::make_unique<KvSessionFixture>(kDatabase);
-    defsFile = scope.folder() + QStringLiteral("/ADConnectionDefs.ini");
-    QFile f(defsFile);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(kvSessionDefIni(kvSessionDef(QStringLiteral("BAZA PRODUKCYJNA"), kDatabase)).toUtf8());
-  }
-  void TearDown() override {
-    startup.reset();
-    settle();
-    UIApp()->Clear();
-    if (CurrentUser()) CurrentUser()->ReleaseConnection();
-    kvResetCurrentUser();
-    fx.reset();
-  }
-
-  // The program's start-up as DEMO; the seed writes the definition right
-  // after the login (it finds it written on every later run).
-  TkvMainForm* start() {
-    const QStringList args{QStringLiteral("kavrin"), QStringLiteral("-login"), QStringLiteral("DEMO"),
-                           QStringLiteral("-password"), QStringLiteral("demo")};
-    KvStartup::Steps steps;
-    steps.login = [this, args] {
-      TkvDataModule dataModule(kvParseLoginSwitches(args), loginUi);
-      if (!dataModule.run(defsFile)) return false;
-      KvDemoSeed::Run();
-      return true;
-    };
-    steps.openStartPages = false;
-    startup = std::make_unique<KvStartup>(args, steps);
-    return startup->Run();
-  }
-
-  // Shows the main window, as the program does, and walks the road inside
-  // the event loop that the window's first showing starts (the loop of the
-  // windows modal to one page); the loop ends when the walk is done.
-  void showAndWalk(TkvMainForm* form, const std::function<void()>& walk) {
-    bool done = false;
-    QTimer guard;
-    std::function<void()> step = [&] {
-      if (!KvModalScheduler::Instance().Running()) {
-        QTimer::singleShot(10, &guard, step);
-        return;
-      }
-      walk();
-      done = true;
-      KvModalScheduler::Instance().Terminate();
-    };
-    QTimer::singleShot(0, &guard, step);
-    QTimer::singleShot(120000, &guard, [] { KvModalScheduler::Instance().Terminate(); });
-    form->resize(1200, 800);
-    form->show();
-    QDeadlineTimer deadline(150000);
-    while (!done && !deadline.hasExpired()) {
-      QCoreApplication::sendPostedEvents();
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    EXPECT_TRUE(done) << "the walk did not end";
-  }
-
   // Starts the program, shows its main window and walks `walk` on it.
   void startAndWalk(const std::function<void(TkvMainForm*)>& walk) {
     TkvMainForm* form = start();
@@ -345,11 +255,6 @@ class DemoRoadTest : public ::testing::Test {
     return line ? line->text() : QStringLiteral("<brak edytora %1>").arg(field);
   }
 
-  KvShellTestScope scope;
-  SilentLoginUi loginUi;
-  std::unique_ptr<KvSessionFixture> fx;
-  std::unique_ptr<KvStartup> startup;
-  QString defsFile;
 };
 
 TEST_F(DemoRoadTest, LogsInShowsTheMenuOpensThePagesAndClosesOnYes) {
