@@ -17,7 +17,7 @@
 #include "platform/base/KvErrorText.h"
 #include "platform/base/KvUiService.h"
 #include "platform/db/dataset/KvQueryDataSet.h"
-#include "platform/widgets/inspector/KvPropertyGrid.h"
+#include "platform/widgets/propertygrid/KvPropertyGrid.h"
 #include "scripting/TKvGlobalScript.h"
 #include "shell/forms/TkvConnectionInfoForm.h"
 #include "shell/pages/TKvUIApp.h"
@@ -411,12 +411,12 @@ bool TSchemaEditorForm::closeQuery() {
 // --- inspector -------------------------------------------------------------------
 
 void TSchemaEditorForm::Inspect(QObject* object) {
-  inspector_->SetInspectedObject(object);
+  inspector_->SetShownObject(object);
   ShowPropertyHelp(inspector_);
 }
 
 void TSchemaEditorForm::inspectorPropertyChanged() {
-  QObject* object = inspector_->InspectedObject();
+  QObject* object = inspector_->ShownObject();
   // Editor settings tell their editors to redraw.
   if (object && object->inherits("TcxCustomEditProperties")) QMetaObject::invokeMethod(object, "Changed");
   SchemaChanged();
@@ -425,7 +425,7 @@ void TSchemaEditorForm::inspectorPropertyChanged() {
 
 void TSchemaEditorForm::ShowPropertyHelp(KvPropertyGrid* inspector) {
   description_->clear();
-  if (!inspector || !inspector->InspectedObject()) return;
+  if (!inspector || !inspector->ShownObject()) return;
   KvPropertyRow* row = inspector->FocusedRow();
   if (!row) return;
   QWidget* focus = QApplication::focusWidget();

@@ -20,7 +20,7 @@
 #include "platform/base/meta/KvMetaInfo.h"
 #include "platform/db/conn/KvConnection.h"
 #include "platform/os/KvSettings.h"
-#include "platform/widgets/inspector/KvPropertyGrid.h"
+#include "platform/widgets/propertygrid/KvPropertyGrid.h"
 #include "scripting/KvScripting.h"
 #include "shell/pages/KvRegisterPageClasses.h"
 #include "shell/pages/TKvUIApp.h"
@@ -108,7 +108,7 @@ void BM_InspectorExpandAll(benchmark::State& state) {
   KvPropertyGrid grid;
   grid.resize(300, 600);
   for (auto _ : state) {
-    grid.SetInspectedObject(&view);
+    grid.SetShownObject(&view);
     grid.ExpandAllRows();
     benchmark::DoNotOptimize(grid.Model()->rowCount());
     grid.Clear();

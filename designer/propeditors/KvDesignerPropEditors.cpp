@@ -17,8 +17,8 @@
 #include "platform/db/conn/KvCommand.h"
 #include "platform/db/conn/KvConnection.h"
 #include "platform/db/conn/KvConnectionManager.h"
-#include "platform/widgets/inspector/KvCollectionEditor.h"
-#include "platform/widgets/inspector/KvPropertyEditorRegistry.h"
+#include "platform/widgets/propertygrid/KvCollectionEditor.h"
+#include "platform/widgets/propertygrid/KvPropertyEditorRegistry.h"
 #include "shell/pages/TKvUIApp.h"
 
 #include <mutex>

@@ -4,7 +4,7 @@
 // statements, object work lists, pages, variables, styles, gauge styles) and
 // the page-link chooser, registered with the inspector's registry.
 
-#include "platform/widgets/inspector/KvPropertyEditor.h"
+#include "platform/widgets/propertygrid/KvPropertyEditor.h"
 
 #include <functional>
 

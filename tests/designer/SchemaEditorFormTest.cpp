@@ -9,7 +9,7 @@
 #include "framework/ui/actions/TKvAction.h"
 #include "framework/ui/gui/KvGuiImageList.h"
 #include "platform/base/KvError.h"
-#include "platform/widgets/inspector/KvPropertyGrid.h"
+#include "platform/widgets/propertygrid/KvPropertyGrid.h"
 #include "scripting/TKvGlobalScript.h"
 #include "support/KvQStringPrinter.h"
 
@@ -114,9 +114,9 @@ TEST_P(SchemaEditorFormTest, ShowsTheTabsTreesListsAndTheDockedInspector) {
   // Selecting a list entry inspects it; switching the tab empties the inspector.
   f->PageControl()->setCurrentIndex(TSchemaEditorForm::tabSchema);
   f->DatasetsList()->setCurrentRow(0);
-  EXPECT_EQ(f->Inspector()->InspectedObject(), def->Datasets()->Items(0));
+  EXPECT_EQ(f->Inspector()->ShownObject(), def->Datasets()->Items(0));
   f->PageControl()->setCurrentIndex(TSchemaEditorForm::tabStyles);
-  EXPECT_EQ(f->Inspector()->InspectedObject(), nullptr);
+  EXPECT_EQ(f->Inspector()->ShownObject(), nullptr);
 }
 
 TEST_P(SchemaEditorFormTest, TheHelpPaneDescribesTheFocusedRowOfAFocusedInspector) {

@@ -1,6 +1,6 @@
-#include "platform/widgets/inspector/KvPropertyGrid.h"
+#include "platform/widgets/propertygrid/KvPropertyGrid.h"
 
-#include "platform/widgets/inspector/KvPropertyGridDelegate.h"
+#include "platform/widgets/propertygrid/KvPropertyGridDelegate.h"
 
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QKeyEvent>
@@ -33,11 +33,11 @@ KvPropertyGrid::KvPropertyGrid(QWidget* parent) : QTreeView(parent) {
 
 KvPropertyGrid::~KvPropertyGrid() = default;
 
-void KvPropertyGrid::SetInspectedObject(QObject* object) {
-  SetInspectedObjects(object ? QList<QObject*>{object} : QList<QObject*>{});
+void KvPropertyGrid::SetShownObject(QObject* object) {
+  SetShownObjects(object ? QList<QObject*>{object} : QList<QObject*>{});
 }
 
-void KvPropertyGrid::SetInspectedObjects(const QList<QObject*>& objects) {
+void KvPropertyGrid::SetShownObjects(const QList<QObject*>& objects) {
   if (objects == model_->Objects() && !objects.isEmpty()) {
     RefreshRows();
     return;
@@ -45,12 +45,12 @@ void KvPropertyGrid::SetInspectedObjects(const QList<QObject*>& objects) {
   model_->SetObjects(objects);
 }
 
-QObject* KvPropertyGrid::InspectedObject() const {
+QObject* KvPropertyGrid::ShownObject() const {
   const QList<QObject*> o = model_->Objects();
   return o.isEmpty() ? nullptr : o.first();
 }
 
-void KvPropertyGrid::SetFixedRows(const QList<KvFixedRowSpec>& rows) { model_->SetFixedRows(rows); }
+void KvPropertyGrid::SetFixedRows(const QList<KvFixedRowDef>& rows) { model_->SetFixedRows(rows); }
 void KvPropertyGrid::SetPropertyFilter(KvPropertyFilter filter) { model_->SetFilter(std::move(filter)); }
 void KvPropertyGrid::Clear() { model_->Clear(); }
 

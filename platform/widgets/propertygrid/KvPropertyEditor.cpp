@@ -1,10 +1,10 @@
-#include "platform/widgets/inspector/KvPropertyEditor.h"
+#include "platform/widgets/propertygrid/KvPropertyEditor.h"
 
 #include "platform/base/KvColor.h"
 #include "platform/base/KvError.h"
 #include "platform/base/KvFormat.h"
 #include "platform/widgets/dialogs/KvModalRun.h"
-#include "platform/widgets/inspector/KvPropertyEditorRegistry.h"
+#include "platform/widgets/propertygrid/KvPropertyEditorRegistry.h"
 
 #include <QtGui/QIcon>
 #include <QtWidgets/QColorDialog>

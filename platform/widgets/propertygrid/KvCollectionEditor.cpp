@@ -1,11 +1,11 @@
-#include "platform/widgets/inspector/KvCollectionEditor.h"
+#include "platform/widgets/propertygrid/KvCollectionEditor.h"
 
 #include "platform/base/KvErrorText.h"
 #include "platform/base/KvUiService.h"
 #include "platform/base/meta/TCollection.h"
 #include "platform/os/KvSettings.h"
-#include "platform/widgets/inspector/KvPropertyEditorRegistry.h"
-#include "platform/widgets/inspector/KvPropertyGrid.h"
+#include "platform/widgets/propertygrid/KvPropertyEditorRegistry.h"
+#include "platform/widgets/propertygrid/KvPropertyGrid.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
@@ -273,16 +273,16 @@ void KvCollectionEditor::SetSelection() {
       QList<QObject*> items;
       for (int r : rows) items << collection_->Items(r);
       for (int r : rows) itemIds_ << collection_->Items(r)->ID();
-      if (inspector_) inspector_->SetInspectedObjects(items.isEmpty() ? QList<QObject*>{collection_} : items);
+      if (inspector_) inspector_->SetShownObjects(items.isEmpty() ? QList<QObject*>{collection_} : items);
       return;
     }
     if (rows.isEmpty()) {
-      if (inspector_) inspector_->SetInspectedObject(collection_);
+      if (inspector_) inspector_->SetShownObject(collection_);
     } else {
       for (int r : rows) {
         TCollectionItem* item = collection_->Items(r);
         itemIds_ << item->ID();
-        if (inspector_) inspector_->SetInspectedObject(item);
+        if (inspector_) inspector_->SetShownObject(item);
       }
     }
     if (inspector_) inspector_->RefreshRows();
@@ -512,7 +512,7 @@ void KvCollectionEditor::showEvent(QShowEvent* event) {
 
 void KvCollectionEditor::closeEvent(QCloseEvent* event) {
   if (mode_ == Mode::Commands && !closing_) {
-    if (inspector_ && component_) inspector_->SetInspectedObject(component_);
+    if (inspector_ && component_) inspector_->SetShownObject(component_);
   }
   try {
     writeSettings();

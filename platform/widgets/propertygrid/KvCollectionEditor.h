@@ -113,7 +113,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(KvCollectionEditor::Options)
 
 // The inspector's editor for a collection value: a dialog button that opens
 // the collection editor; the value itself cannot be replaced.
-#include "platform/widgets/inspector/KvPropertyEditor.h"
+#include "platform/widgets/propertygrid/KvPropertyEditor.h"
 
 class KvCollectionPropertyEditor : public KvPropertyEditor {
  public:

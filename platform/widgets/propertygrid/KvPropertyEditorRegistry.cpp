@@ -1,4 +1,4 @@
-#include "platform/widgets/inspector/KvPropertyEditorRegistry.h"
+#include "platform/widgets/propertygrid/KvPropertyEditorRegistry.h"
 
 #include "platform/base/meta/IKvObjectList.h"
 #include "platform/base/meta/KvClassRegistry.h"

@@ -1,4 +1,4 @@
-#include "platform/widgets/inspector/KvPropertyGridModel.h"
+#include "platform/widgets/propertygrid/KvPropertyGridModel.h"
 
 #include "platform/base/KvErrorText.h"
 #include "platform/base/KvUiService.h"
@@ -35,7 +35,7 @@ QList<QObject*> KvPropertyGridModel::Objects() const {
   return r;
 }
 
-void KvPropertyGridModel::SetFixedRows(const QList<KvFixedRowSpec>& rows) {
+void KvPropertyGridModel::SetFixedRows(const QList<KvFixedRowDef>& rows) {
   for (const auto& c : watches_) disconnect(c);
   watches_.clear();
   objects_.clear();
@@ -58,7 +58,7 @@ void KvPropertyGridModel::rebuild() {
     KvPropertyEditor::MakeEditors(objects, QString::fromLatin1(objects.first()->metaObject()->className()), filter_,
                                   rows_);
   } else {
-    for (const KvFixedRowSpec& s : fixed_) rows_.push_back(std::make_unique<KvFixedRow>(s));
+    for (const KvFixedRowDef& s : fixed_) rows_.push_back(std::make_unique<KvFixedRow>(s));
   }
   for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
     rows_[i]->parentRow = nullptr;

@@ -2,9 +2,9 @@
 #include "platform/base/meta/KvMeta.h"
 #include "platform/base/meta/TCollection.h"
 #include "platform/os/KvSettings.h"
-#include "platform/widgets/inspector/KvCollectionEditor.h"
-#include "platform/widgets/inspector/KvPropertyGrid.h"
-#include "platform/widgets/inspector/KvPropertyGridDelegate.h"
+#include "platform/widgets/propertygrid/KvCollectionEditor.h"
+#include "platform/widgets/propertygrid/KvPropertyGrid.h"
+#include "platform/widgets/propertygrid/KvPropertyGridDelegate.h"
 #include "support/KvQStringPrinter.h"
 
 #include <QtCore/QTemporaryDir>
@@ -68,7 +68,7 @@ class CollectionEditorTest : public ::testing::Test {
     KvRegisterCollectionPropertyEditor();
     grid = std::make_unique<KvPropertyGrid>();
     grid->show();
-    grid->SetInspectedObject(&table);
+    grid->SetShownObject(&table);
     for (const char* c : {"Nazwa", "Ilość", "Cena"}) static_cast<TSampleColumn*>(table.Columns()->Add())->SetCaption(c);
   }
   void TearDown() override {
@@ -130,7 +130,7 @@ TEST_F(CollectionEditorTest, AddDeleteAndTheSelectionInTheInspector) {
   EXPECT_EQ(table.Columns()->Count(), 4);
   EXPECT_EQ(e->SelectedRows(), QList<int>({3}));
   settle();
-  EXPECT_EQ(grid->InspectedObject(), table.Columns()->Items(3));
+  EXPECT_EQ(grid->ShownObject(), table.Columns()->Items(3));
   // Editing the item in the inspector renames its row.
   ASSERT_TRUE(grid->Model()->WriteRow(grid->Model()->FindRow({"Caption"}), QStringLiteral("Rabat")));
   settle();
@@ -146,7 +146,7 @@ TEST_F(CollectionEditorTest, AddDeleteAndTheSelectionInTheInspector) {
   // Nothing selected: the inspector shows the collection.
   e->List()->clearSelection();
   settle();
-  EXPECT_EQ(grid->InspectedObject(), table.Columns());
+  EXPECT_EQ(grid->ShownObject(), table.Columns());
 }
 
 TEST_F(CollectionEditorTest, DeletingTheOnlyItemClearsTheCollection) {
@@ -233,7 +233,7 @@ TEST_F(CollectionEditorTest, TheListAndDragTwinHasNoCommandsAndShowsTheSelection
   e->acDelete()->trigger();
   EXPECT_EQ(table.Columns()->Count(), 3);
   settle();
-  EXPECT_EQ(grid->InspectedObjects(), QList<QObject*>({table.Columns()->Items(0), table.Columns()->Items(2)}));
+  EXPECT_EQ(grid->ShownObjects(), QList<QObject*>({table.Columns()->Items(0), table.Columns()->Items(2)}));
   e->DropOn(1);
   EXPECT_EQ(captions(), QStringList({"Ilość", "Cena", "Nazwa"}));
 }

@@ -1,7 +1,7 @@
-#include "platform/widgets/inspector/KvPropertyGridDelegate.h"
+#include "platform/widgets/propertygrid/KvPropertyGridDelegate.h"
 
-#include "platform/widgets/inspector/KvFixedRow.h"
-#include "platform/widgets/inspector/KvPropertyGridModel.h"
+#include "platform/widgets/propertygrid/KvFixedRow.h"
+#include "platform/widgets/propertygrid/KvPropertyGridModel.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>

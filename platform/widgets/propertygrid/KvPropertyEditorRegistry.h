@@ -8,7 +8,7 @@
 // before a class ancestor or "string", a nearer owner class before a farther
 // one or none; between equals the later registration.
 
-#include "platform/widgets/inspector/KvPropertyEditor.h"
+#include "platform/widgets/propertygrid/KvPropertyEditor.h"
 
 #include <functional>
 #include <memory>

@@ -5,8 +5,8 @@
 // through the row; a refused write shows the error and the row shows again
 // what the object kept.
 
-#include "platform/widgets/inspector/KvFixedRow.h"
-#include "platform/widgets/inspector/KvPropertyEditor.h"
+#include "platform/widgets/propertygrid/KvFixedRow.h"
+#include "platform/widgets/propertygrid/KvPropertyEditor.h"
 
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QPointer>
@@ -23,7 +23,7 @@ class KvPropertyGridModel : public QAbstractItemModel {
   // Inspects the objects (empty: nothing); their common properties show.
   void SetObjects(const QList<QObject*>& objects);
   QList<QObject*> Objects() const;
-  void SetFixedRows(const QList<KvFixedRowSpec>& rows);
+  void SetFixedRows(const QList<KvFixedRowDef>& rows);
   void SetFilter(KvPropertyFilter filter);
   void Clear();
   // Re-reads every value and rebuilds the sub-rows of object values that
@@ -74,7 +74,7 @@ class KvPropertyGridModel : public QAbstractItemModel {
 
   std::vector<std::unique_ptr<KvPropertyRow>> rows_;
   QList<QPointer<QObject>> objects_;
-  QList<KvFixedRowSpec> fixed_;
+  QList<KvFixedRowDef> fixed_;
   KvPropertyFilter filter_;
   QList<QMetaObject::Connection> watches_;
 };

@@ -3,13 +3,13 @@
 // caption, category, editor kind, where its values come from, how it is read
 // and how a change is written back (at once, when the editor commits).
 
-#include "platform/widgets/inspector/KvPropertyRow.h"
+#include "platform/widgets/propertygrid/KvPropertyRow.h"
 
 #include <QtGui/QIcon>
 
 #include <functional>
 
-struct KvFixedRowSpec {
+struct KvFixedRowDef {
   QString caption;
   bool category = false;  // a heading over the rows in `children`
   KvRowEditorKind kind = KvRowEditorKind::Text;
@@ -25,38 +25,38 @@ struct KvFixedRowSpec {
   QList<QIcon> images;                          // ImageList: one per value
   std::function<QWidget*(QWidget* parent)> hosted;  // Hosted: the live editor
   QString help;
-  QList<KvFixedRowSpec> children;
+  QList<KvFixedRowDef> children;
 };
 
 class KvFixedRow : public KvPropertyRow {
  public:
-  explicit KvFixedRow(KvFixedRowSpec spec) : spec_(std::move(spec)) {}
-  const KvFixedRowSpec& Spec() const { return spec_; }
+  explicit KvFixedRow(KvFixedRowDef def) : def_(std::move(def)) {}
+  const KvFixedRowDef& Def() const { return def_; }
 
   // The text of a CheckList value: the names of the set bits, "<brak>" for none.
   static QString BitsText(const QStringList& names, qint64 bits);
 
-  QString Caption() const override { return spec_.caption; }
+  QString Caption() const override { return def_.caption; }
   QString DisplayText() const override;
-  bool IsCategory() const override { return spec_.category; }
-  bool IsReadOnly() const override { return !spec_.category && !spec_.write && spec_.kind != KvRowEditorKind::Hosted; }
+  bool IsCategory() const override { return def_.category; }
+  bool IsReadOnly() const override { return !def_.category && !def_.write && def_.kind != KvRowEditorKind::Hosted; }
   KvRowEditorKind EditorKind() const override;
-  QVariant EditValue() const override { return spec_.read ? spec_.read() : QVariant(); }
+  QVariant EditValue() const override { return def_.read ? def_.read() : QVariant(); }
   void SetEditValue(const QVariant& value) override;
   QStringList Values() const override;
-  bool SortedValues() const override { return spec_.sorted; }
-  bool FreeText() const override { return spec_.freeText; }
-  QList<QIcon> ValueImages() const override { return spec_.images; }
-  int Minimum() const override { return spec_.minimum; }
-  int Maximum() const override { return spec_.maximum; }
-  QStringList SpinCaptions() const override { return spec_.spinCaptions; }
-  QStringList BitNames() const override { return spec_.bitNames; }
-  QWidget* CreateHostedEditor(QWidget* parent) override { return spec_.hosted ? spec_.hosted(parent) : nullptr; }
-  bool CtrlCClears() const override { return spec_.ctrlCClears; }
-  bool HasSubRows() const override { return !spec_.children.isEmpty(); }
+  bool SortedValues() const override { return def_.sorted; }
+  bool FreeText() const override { return def_.freeText; }
+  QList<QIcon> ValueImages() const override { return def_.images; }
+  int Minimum() const override { return def_.minimum; }
+  int Maximum() const override { return def_.maximum; }
+  QStringList SpinCaptions() const override { return def_.spinCaptions; }
+  QStringList BitNames() const override { return def_.bitNames; }
+  QWidget* CreateHostedEditor(QWidget* parent) override { return def_.hosted ? def_.hosted(parent) : nullptr; }
+  bool CtrlCClears() const override { return def_.ctrlCClears; }
+  bool HasSubRows() const override { return !def_.children.isEmpty(); }
   void BuildSubRows(std::vector<std::unique_ptr<KvPropertyRow>>& rows) override;
-  QString HelpText() const override { return spec_.help; }
+  QString HelpText() const override { return def_.help; }
 
  private:
-  KvFixedRowSpec spec_;
+  KvFixedRowDef def_;
 };

@@ -1,4 +1,4 @@
-#include "platform/widgets/inspector/KvFixedRow.h"
+#include "platform/widgets/propertygrid/KvFixedRow.h"
 
 #include "platform/base/KvError.h"
 
@@ -10,11 +10,11 @@ QString KvFixedRow::BitsText(const QStringList& names, qint64 bits) {
 }
 
 QString KvFixedRow::DisplayText() const {
-  if (spec_.category || !spec_.read) return {};
-  const QVariant v = spec_.read();
-  switch (spec_.kind) {
+  if (def_.category || !def_.read) return {};
+  const QVariant v = def_.read();
+  switch (def_.kind) {
     case KvRowEditorKind::Check: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case KvRowEditorKind::CheckList: return BitsText(spec_.bitNames, v.toLongLong());
+    case KvRowEditorKind::CheckList: return BitsText(def_.bitNames, v.toLongLong());
     case KvRowEditorKind::Spins: {
       QStringList parts;
       for (const QVariant& x : v.toList()) parts << QString::number(x.toInt());
@@ -27,37 +27,37 @@ QString KvFixedRow::DisplayText() const {
 }
 
 KvRowEditorKind KvFixedRow::EditorKind() const {
-  if (spec_.category) return KvRowEditorKind::None;
-  if (spec_.kind == KvRowEditorKind::Hosted) return spec_.kind;
-  return spec_.write ? spec_.kind : KvRowEditorKind::None;
+  if (def_.category) return KvRowEditorKind::None;
+  if (def_.kind == KvRowEditorKind::Hosted) return def_.kind;
+  return def_.write ? def_.kind : KvRowEditorKind::None;
 }
 
 void KvFixedRow::SetEditValue(const QVariant& value) {
-  if (!spec_.write) return;
+  if (!def_.write) return;
   QVariant v = value;
-  switch (spec_.kind) {
+  switch (def_.kind) {
     case KvRowEditorKind::Spin: {
       const int n = v.toInt();
-      if (n < spec_.minimum || n > spec_.maximum)
-        throw EKvConvertError(QStringLiteral("Wartość musi być z zakresu %1..%2").arg(spec_.minimum).arg(spec_.maximum));
+      if (n < def_.minimum || n > def_.maximum)
+        throw EKvConvertError(QStringLiteral("Wartość musi być z zakresu %1..%2").arg(def_.minimum).arg(def_.maximum));
       v = n;
       break;
     }
     case KvRowEditorKind::List:
-      if (!spec_.freeText && !v.toString().isEmpty() && spec_.values && !spec_.values().contains(v.toString()))
+      if (!def_.freeText && !v.toString().isEmpty() && def_.values && !def_.values().contains(v.toString()))
         throw EKvConvertError(QStringLiteral("Nieprawidłowa wartość właściwości"));
       break;
     default: break;
   }
-  spec_.write(v);
+  def_.write(v);
 }
 
 QStringList KvFixedRow::Values() const {
-  QStringList v = spec_.values ? spec_.values() : QStringList();
-  if (spec_.sorted) v.sort(Qt::CaseInsensitive);
+  QStringList v = def_.values ? def_.values() : QStringList();
+  if (def_.sorted) v.sort(Qt::CaseInsensitive);
   return v;
 }
 
 void KvFixedRow::BuildSubRows(std::vector<std::unique_ptr<KvPropertyRow>>& rows) {
-  for (const KvFixedRowSpec& c : spec_.children) rows.push_back(std::make_unique<KvFixedRow>(c));
+  for (const KvFixedRowDef& c : def_.children) rows.push_back(std::make_unique<KvFixedRow>(c));
 }

@@ -8,7 +8,7 @@
 // classes and property names.
 
 #include "platform/base/meta/KvMetaInfo.h"
-#include "platform/widgets/inspector/KvPropertyRow.h"
+#include "platform/widgets/propertygrid/KvPropertyRow.h"
 
 #include <QtCore/QFlags>
 #include <QtCore/QList>

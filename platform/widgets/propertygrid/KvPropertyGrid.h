@@ -5,7 +5,7 @@
 // window describes. Editing starts on a click or a key; the context menu
 // reverts a property to its declared default.
 
-#include "platform/widgets/inspector/KvPropertyGridModel.h"
+#include "platform/widgets/propertygrid/KvPropertyGridModel.h"
 
 #include <QtWidgets/QTreeView>
 
@@ -20,12 +20,12 @@ class KvPropertyGrid : public QTreeView {
 
   KvPropertyGridModel* Model() const { return model_; }
 
-  void SetInspectedObject(QObject* object);
-  void SetInspectedObjects(const QList<QObject*>& objects);
+  void SetShownObject(QObject* object);
+  void SetShownObjects(const QList<QObject*>& objects);
   // The first inspected object, nullptr when none (or gone).
-  QObject* InspectedObject() const;
-  QList<QObject*> InspectedObjects() const { return model_->Objects(); }
-  void SetFixedRows(const QList<KvFixedRowSpec>& rows);
+  QObject* ShownObject() const;
+  QList<QObject*> ShownObjects() const { return model_->Objects(); }
+  void SetFixedRows(const QList<KvFixedRowDef>& rows);
   // Asked for every property at every level; rows refused do not show.
   void SetPropertyFilter(KvPropertyFilter filter);
   void Clear();
@@ -52,7 +52,7 @@ class KvPropertyGrid : public QTreeView {
   void FocusedRowChanged();
   // A value was written through the grid.
   void PropertyChanged(KvPropertyRow* row);
-  // The inspected objects changed (SetInspectedObject, Clear, an object went).
+  // The inspected objects changed (SetShownObject, Clear, an object went).
   void InspectedChanged();
 
  protected:

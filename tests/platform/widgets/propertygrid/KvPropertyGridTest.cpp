@@ -122,9 +122,9 @@ class TSampleDefinition : public TPersistent {
 
 #include "platform/base/KvColor.h"
 #include "platform/base/KvScriptedUiService.h"
-#include "platform/widgets/inspector/KvPropertyEditorRegistry.h"
-#include "platform/widgets/inspector/KvPropertyGrid.h"
-#include "platform/widgets/inspector/KvPropertyGridDelegate.h"
+#include "platform/widgets/propertygrid/KvPropertyEditorRegistry.h"
+#include "platform/widgets/propertygrid/KvPropertyGrid.h"
+#include "platform/widgets/propertygrid/KvPropertyGridDelegate.h"
 #include "support/KvQStringPrinter.h"
 
 #include <QtGui/QStandardItemModel>
@@ -160,7 +160,7 @@ class PropertyGridTest : public ::testing::Test {
     grid->resize(400, 600);
     grid->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
-    grid->SetInspectedObject(&object);
+    grid->SetShownObject(&object);
   }
 
   // Focuses the row and answers its open in-place editor.
@@ -375,19 +375,19 @@ TEST_F(PropertyGridTest, ExpandAllUnfoldsEveryObjectRow) {
 
 TEST_F(PropertyGridTest, AnObjectDeletedWhileShownEmptiesTheGrid) {
   auto* other = new TSampleDefinition;
-  grid->SetInspectedObject(other);
+  grid->SetShownObject(other);
   open({"Font", "Name"});
   int changed = 0;
   QObject::connect(grid.get(), &KvPropertyGrid::InspectedChanged, [&] { ++changed; });
   delete other;
   QApplication::processEvents();
   EXPECT_EQ(grid->Model()->rowCount(), 0);
-  EXPECT_EQ(grid->InspectedObject(), nullptr);
+  EXPECT_EQ(grid->ShownObject(), nullptr);
   EXPECT_EQ(changed, 1);
 
   // A nested object that goes: its rows read empty and are not editable.
   TSampleDefinition owner;
-  grid->SetInspectedObject(&owner);
+  grid->SetShownObject(&owner);
   KvPropertyGridModel* m = grid->Model();
   m->FindRow({"Options", "Hint"});
   delete owner.Options();
@@ -482,7 +482,7 @@ TEST(PropertyEditorRegistryTest, AHiddenPropertyDoesNotShowInTheGrid) {
   KvPropertyEditorRegistry::Register("string", "TSampleDefinition", "Text", nullptr);
   TSampleDefinition d;
   KvPropertyGrid grid;
-  grid.SetInspectedObject(&d);
+  grid.SetShownObject(&d);
   EXPECT_FALSE(captions(grid.Model()).contains("Text"));
   KvPropertyEditorRegistry::Unregister("string", "TSampleDefinition", "Text");
 }
@@ -490,7 +490,7 @@ TEST(PropertyEditorRegistryTest, AHiddenPropertyDoesNotShowInTheGrid) {
 TEST(PropertyEditorTest, AValueListDialogStepsToTheNextValueAndWraps) {
   TSampleDefinition d;
   KvPropertyGrid grid;
-  grid.SetInspectedObject(&d);
+  grid.SetShownObject(&d);
   KvPropertyRow* align = grid.Model()->FindRow({"Align"});
   auto* editor = dynamic_cast<KvPropertyEditor*>(align);
   ASSERT_TRUE(editor);
@@ -503,7 +503,7 @@ TEST(PropertyEditorTest, AValueListDialogStepsToTheNextValueAndWraps) {
 TEST(PropertyEditorTest, TwoObjectsShowTheirCommonValueOrNothing) {
   TSampleDefinition a, b;
   KvPropertyGrid grid;
-  grid.SetInspectedObjects({&a, &b});
+  grid.SetShownObjects({&a, &b});
   KvPropertyGridModel* m = grid.Model();
   EXPECT_EQ(shown(m, {"Text"}), "abc");
   b.SetText("inny");
@@ -522,7 +522,7 @@ TEST(FixedRowsTest, EachKindEditsItsValue) {
                     {"list", "b"},  {"free", "b"},      {"bits", 0},               {"image", "jeden"},
                     {"spins", QVariantList{1, 2}},      {"sorted", "b"}};
   auto row = [&](const char* key, KvRowEditorKind kind) {
-    KvFixedRowSpec s;
+    KvFixedRowDef s;
     const QString k = QString::fromLatin1(key);
     s.caption = k;
     s.kind = kind;
@@ -530,36 +530,36 @@ TEST(FixedRowsTest, EachKindEditsItsValue) {
     s.write = [&store, k](const QVariant& v) { store[k] = v; };
     return s;
   };
-  QList<KvFixedRowSpec> rows;
-  KvFixedRowSpec category;
+  QList<KvFixedRowDef> rows;
+  KvFixedRowDef category;
   category.caption = "Ogólne";
   category.category = true;
   category.children << row("text", KvRowEditorKind::Text) << row("memo", KvRowEditorKind::Memo)
                      << row("check", KvRowEditorKind::Check);
-  KvFixedRowSpec spin = row("spin", KvRowEditorKind::Spin);
+  KvFixedRowDef spin = row("spin", KvRowEditorKind::Spin);
   spin.minimum = 1;
   spin.maximum = 10;
-  KvFixedRowSpec list = row("list", KvRowEditorKind::List);
+  KvFixedRowDef list = row("list", KvRowEditorKind::List);
   list.values = [] { return QStringList{"c", "a", "b"}; };
   list.ctrlCClears = true;
-  KvFixedRowSpec sorted = row("sorted", KvRowEditorKind::List);
+  KvFixedRowDef sorted = row("sorted", KvRowEditorKind::List);
   sorted.values = [] { return QStringList{"c", "a", "b"}; };
   sorted.sorted = true;
-  KvFixedRowSpec free = row("free", KvRowEditorKind::List);
+  KvFixedRowDef free = row("free", KvRowEditorKind::List);
   free.values = [] { return QStringList{"a", "b"}; };
   free.freeText = true;
-  KvFixedRowSpec bits = row("bits", KvRowEditorKind::CheckList);
+  KvFixedRowDef bits = row("bits", KvRowEditorKind::CheckList);
   bits.bitNames = {"pierwszy", "drugi", "trzeci"};
-  KvFixedRowSpec image = row("image", KvRowEditorKind::ImageList);
+  KvFixedRowDef image = row("image", KvRowEditorKind::ImageList);
   image.values = [] { return QStringList{"jeden", "dwa"}; };
   QPixmap red(16, 16);
   red.fill(Qt::red);
   image.images = {QIcon(red), QIcon(red)};
-  KvFixedRowSpec spins = row("spins", KvRowEditorKind::Spins);
+  KvFixedRowDef spins = row("spins", KvRowEditorKind::Spins);
   spins.spinCaptions = {"X", "Y"};
   spins.minimum = 0;
   spins.maximum = 100;
-  KvFixedRowSpec hosted;
+  KvFixedRowDef hosted;
   hosted.caption = "hosted";
   hosted.kind = KvRowEditorKind::Hosted;
   hosted.hosted = [](QWidget* parent) {
