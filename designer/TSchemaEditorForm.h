@@ -84,7 +84,7 @@ class TSchemaEditorForm : public TKvBaseForm {
   static QObject* NodeObject(const QTreeWidgetItem* node);
   static QObject* ItemObject(const QListWidgetItem* item);
 
-  // Parts, for the tabs and the tests.
+  // Its widgets, for the tabs and the tests.
   QTabWidget* PageControl() const { return pageControl_; }
   QMainWindow* InnerWindow() const { return inner_; }
   QDockWidget* InspectorDock() const { return inspectorDock_; }

@@ -10,15 +10,15 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
-namespace InspectorEnums {
+namespace PropertyGridEnums {
 Q_NAMESPACE
 enum TSampleAlign { saLeft, saCenter, saRight };
 Q_ENUM_NS(TSampleAlign)
 enum TSampleOption { soFirst = 1 << 0, soSecond = 1 << 1, soThird = 1 << 2 };
 Q_DECLARE_FLAGS(TSampleOptions, TSampleOption)
 Q_FLAG_NS(TSampleOptions)
-}  // namespace InspectorEnums
-Q_DECLARE_OPERATORS_FOR_FLAGS(InspectorEnums::TSampleOptions)
+}  // namespace PropertyGridEnums
+Q_DECLARE_OPERATORS_FOR_FLAGS(PropertyGridEnums::TSampleOptions)
 
 class TSampleChildList : public QObject, public IKvObjectList {
   Q_OBJECT
@@ -50,7 +50,7 @@ class TSampleOptionsObject : public TPersistent {
 
 class TSampleDefinition : public TPersistent {
   Q_OBJECT
-  KV_PROP_D(InspectorEnums::TSampleAlign, Align, "saLeft", "", "Wyrównanie")
+  KV_PROP_D(PropertyGridEnums::TSampleAlign, Align, "saLeft", "", "Wyrównanie")
   KV_PROP_D(int, Color, "clWindow", "TColor", "Kolor tła")
   KV_PROP_D(int, Count, "0", "", "Liczba (nieujemna)")
   KV_PROP(TSampleChildList*, Elements, "", "")
@@ -58,7 +58,7 @@ class TSampleDefinition : public TPersistent {
   KV_PROP(TFont*, Font, "", "Czcionka")
   KV_PROP(QStringList, Lines, "", "Wiersze")
   KV_PROP_RO(TSampleOptionsObject*, Options, "", "Opcje")
-  KV_PROP_D(InspectorEnums::TSampleOptions, Parts, "[soFirst]", "", "Części")
+  KV_PROP_D(PropertyGridEnums::TSampleOptions, Picks, "[soFirst]", "", "Części")
   KV_PROP(double, Ratio, "", "Współczynnik")
   KV_PROP_RO(int, Serial, "", "Numer (tylko do odczytu)")
   KV_PROP(double, Since, "TDateTime", "Data")
@@ -72,8 +72,8 @@ class TSampleDefinition : public TPersistent {
     options_ = new TSampleOptionsObject(this);
     elements_ = new TSampleChildList(this);
   }
-  InspectorEnums::TSampleAlign Align() const { return align_; }
-  void SetAlign(InspectorEnums::TSampleAlign v) { align_ = v; }
+  PropertyGridEnums::TSampleAlign Align() const { return align_; }
+  void SetAlign(PropertyGridEnums::TSampleAlign v) { align_ = v; }
   int Color() const { return color_; }
   void SetColor(int v) { color_ = v; }
   int Count() const { return count_; }
@@ -92,8 +92,8 @@ class TSampleDefinition : public TPersistent {
   QStringList Lines() const { return lines_; }
   void SetLines(const QStringList& v) { lines_ = v; }
   TSampleOptionsObject* Options() const { return options_.data(); }
-  InspectorEnums::TSampleOptions Parts() const { return parts_; }
-  void SetParts(InspectorEnums::TSampleOptions v) { parts_ = v; }
+  PropertyGridEnums::TSampleOptions Picks() const { return picks_; }
+  void SetPicks(PropertyGridEnums::TSampleOptions v) { picks_ = v; }
   double Ratio() const { return ratio_; }
   void SetRatio(double v) { ratio_ = v; }
   int Serial() const { return 7; }
@@ -105,7 +105,7 @@ class TSampleDefinition : public TPersistent {
   void SetValue(const QVariant& v) { value_ = v; }
 
  private:
-  InspectorEnums::TSampleAlign align_ = InspectorEnums::saLeft;
+  PropertyGridEnums::TSampleAlign align_ = PropertyGridEnums::saLeft;
   int color_ = 0xFF000005;  // clWindow
   int count_ = 0;
   TSampleChildList* elements_;
@@ -113,7 +113,7 @@ class TSampleDefinition : public TPersistent {
   TFont* font_;
   QStringList lines_;
   QPointer<TSampleOptionsObject> options_;
-  InspectorEnums::TSampleOptions parts_ = InspectorEnums::soFirst;
+  PropertyGridEnums::TSampleOptions picks_ = PropertyGridEnums::soFirst;
   double ratio_ = 1.5;
   double since_ = 0;
   QString text_ = QStringLiteral("abc");
@@ -139,7 +139,7 @@ class TSampleDefinition : public TPersistent {
 
 #include <gtest/gtest.h>
 
-using namespace InspectorEnums;
+using namespace PropertyGridEnums;
 
 namespace {
 
@@ -182,12 +182,12 @@ class PropertyGridTest : public ::testing::Test {
 
 TEST_F(PropertyGridTest, ShowsThePublishedPropertiesInStoredOrderWithTheirTexts) {
   KvPropertyGridModel* m = grid->Model();
-  EXPECT_EQ(captions(m), QStringList({"Align", "Color", "Count", "Elements", "Flag", "Font", "Lines", "Options", "Parts",
+  EXPECT_EQ(captions(m), QStringList({"Align", "Color", "Count", "Elements", "Flag", "Font", "Lines", "Options", "Picks",
                                       "Ratio", "Serial", "Since", "Text", "Value"}));
   const std::pair<const char*, const char*> texts[] = {
       {"Align", "saLeft"}, {"Color", "clWindow"}, {"Count", "0"}, {"Elements", "(TSampleChildList)"},
       {"Flag", "False"},   {"Font", "(TFont)"},   {"Lines", "(TStrings)"}, {"Options", "(TSampleOptionsObject)"},
-      {"Parts", "[soFirst]"}, {"Ratio", "1,5"},  {"Serial", "7"}, {"Since", ""}, {"Text", "abc"}, {"Value", ""}};
+      {"Picks", "[soFirst]"}, {"Ratio", "1,5"},  {"Serial", "7"}, {"Since", ""}, {"Text", "abc"}, {"Value", ""}};
   for (const auto& [name, text] : texts) EXPECT_EQ(shown(m, {name}), QString::fromUtf8(text)) << name;
 
   // Object values unfold, object lists never do; read-only rows are greyed.
@@ -195,7 +195,7 @@ TEST_F(PropertyGridTest, ShowsThePublishedPropertiesInStoredOrderWithTheirTexts)
   EXPECT_TRUE(m->hasChildren(m->FindIndex({"Options"})));
   EXPECT_FALSE(m->hasChildren(m->FindIndex({"Elements"})));
   EXPECT_EQ(captions(m, m->FindIndex({"Options"})), QStringList({"Hint", "Visible"}));
-  EXPECT_EQ(captions(m, m->FindIndex({"Parts"})), QStringList({"soFirst", "soSecond", "soThird"}));
+  EXPECT_EQ(captions(m, m->FindIndex({"Picks"})), QStringList({"soFirst", "soSecond", "soThird"}));
   EXPECT_TRUE(m->FindIndex({"Serial"}, 1).data(KvPropertyGridModel::ReadOnlyRole).toBool());
   EXPECT_FALSE(m->flags(m->FindIndex({"Serial"}, 1)).testFlag(Qt::ItemIsEditable));
   EXPECT_TRUE(m->FindIndex({"Serial"}, 1).data(Qt::ForegroundRole).isValid());
@@ -260,14 +260,14 @@ TEST_F(PropertyGridTest, TypingIntoEachEditorReachesTheSetter) {
     EXPECT_TRUE(e->findChild<QToolButton*>("button"));  // the colour dialog
   }
   {
-    KvInplaceEditor* e = open({"Parts"});
+    KvInplaceEditor* e = open({"Picks"});
     auto* list = e->findChild<QComboBox*>("list");
     ASSERT_TRUE(list);
     auto* items = qobject_cast<QStandardItemModel*>(list->model());
     ASSERT_TRUE(items);
     items->item(2)->setCheckState(Qt::Checked);
-    EXPECT_EQ(object.Parts(), soFirst | soThird);
-    EXPECT_EQ(shown(grid->Model(), {"Parts"}), "[soFirst,soThird]");
+    EXPECT_EQ(object.Picks(), soFirst | soThird);
+    EXPECT_EQ(shown(grid->Model(), {"Picks"}), "[soFirst,soThird]");
   }
   {
     KvInplaceEditor* e = open({"Options", "Hint"});
