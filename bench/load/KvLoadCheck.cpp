@@ -246,7 +246,9 @@ void readLog(const QString& path, Totals& t, QStringList& problems) {
     } else if (kind == QLatin1String("R")) {
       ++t.refusals;
       // A lock refusal names its holder; a version refusal has none to name.
-      if (rest.contains(QStringLiteral("zablokowany")) && rest.contains(QStringLiteral("[ BRAK ]"))) {
+      // (The holder's address may be unknown when its connection has just
+      // ended: only a missing name counts.)
+      if (rest.contains(QStringLiteral("zablokowany przez innego użytkownika [ BRAK ]"))) {
         ++t.refusalsWithoutHolder;
         problems << QStringLiteral("refusal without a live holder: ") + rest;
       }
