@@ -40,10 +40,12 @@ function(kavrin_add_library target)
   kavrin_refresh_automoc(${target} "${L_SOURCES}")
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${target} PUBLIC ${L_PUBLIC_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+  # Named through the include path, not by absolute path, so the generated
+  # header is the same in every checkout and ccache can share its objects.
   if(L_PCH_WIDGETS)
-    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_widgets.h)
+    target_precompile_headers(${target} PRIVATE "<cmake/pch_widgets.h>")
   elseif(L_PCH_CORE)
-    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_core.h)
+    target_precompile_headers(${target} PRIVATE "<cmake/pch_core.h>")
   endif()
 endfunction()
 

@@ -10,6 +10,7 @@ BUILD=${KAVRIN_BUILD_DIR:-$ROOT/build}
 bash "$ROOT/scripts/setup.sh"
 export CCACHE_BASEDIR=$ROOT
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_NOHASHDIR=1
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" --target kavrin kavrin-seed
 
