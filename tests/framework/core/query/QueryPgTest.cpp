@@ -466,16 +466,19 @@ TEST_P(QueryPg, EachSavingErrorChoice) {
     scope.ui().taskAnswers = c.answers;
     qr.ApplyUpdates();
     EXPECT_EQ(scope.ui().taskTitles.size(), c.dialogs);
-    if (!scope.ui().taskTitles.isEmpty())
+    if (!scope.ui().taskTitles.isEmpty()) {
       EXPECT_EQ(scope.ui().taskTitles[0], "Podczas zapisu danych wystąpił błąd. Wybierz jedną z poniższych opcji.");
+    }
     EXPECT_EQ(qr.UpdateObject()->updatesPending(), c.pending);
     qr.first();
     EXPECT_EQ(qr.fieldByName("Nr Id")->asInteger(), c.key1);
     qr.next();
     EXPECT_EQ(qr.fieldByName("Nr Id")->asInteger(), c.key2);
-    EXPECT_EQ(a->execSQLScalar(QStringLiteral("SELECT string_agg(\"Nr Id\"::text, ',' ORDER BY 1) FROM public.%1")
+    // Every row on the server as it was: its key with its name, in key order.
+    EXPECT_EQ(a->execSQLScalar(QStringLiteral("SELECT string_agg(concat_ws('=', \"Nr Id\", nazwa), ',' ORDER BY "
+                                              "\"Nr Id\") FROM public.%1")
                                    .arg(quotedTable)).toString(),
-              "1,2,3");
+              "1=jeden,2=dwa,3=trzy");
     if (c.pending) qr.CancelUpdates();
   }
 }
