@@ -122,7 +122,7 @@ TEST(KvPivotEngine, DecimalSumsStayExactAndIntegersGoPastInt64) {
   ds.addFieldDef(QStringLiteral("I"), ftLargeint);
   ds.createDataSet();
   // A thousand times 0.10 (a double sum drifts) and two integers whose sum passes 2^63.
-  for (int i = 0; i < 1000; ++i) ds.appendRecord({i % 2, dec("0.10"), i < 2 ? QVariant(qlonglong(LLONG_MAX)) : kvNull()});
+  for (int i = 0; i < 1000; ++i) ds.appendRecord({i % 2, dec("0.10"), i == 0 || i == 2 || i == 3 ? QVariant(qlonglong(LLONG_MAX)) : kvNull()});
   KvPivotEngine e;
   e.addField(QStringLiteral("g"), QStringLiteral("G"))->area = KvPivotArea::Row;
   e.addField(QStringLiteral("v"), QStringLiteral("V"))->area = KvPivotArea::Data;
@@ -137,8 +137,10 @@ TEST(KvPivotEngine, DecimalSumsStayExactAndIntegersGoPastInt64) {
   ASSERT_EQ(sum.metaType(), QMetaType::fromType<KvDecimal>());
   EXPECT_EQ(sum.value<KvDecimal>(), KvDecimal::parse(QStringLiteral("100")));
   EXPECT_EQ(e.cellText(0, 0), QStringLiteral("50"));  // as the grid's summaries show it
-  EXPECT_EQ(text(e.cellValue(grand, 1)), QStringLiteral("18446744073709551614"));
-  EXPECT_EQ(text(e.cellValue(0, 1)), QStringLiteral("9223372036854775807"));
+  // Group 0 adds two of them in one cell, the grand total merges the groups' totals.
+  EXPECT_EQ(text(e.cellValue(0, 1)), QStringLiteral("18446744073709551614"));
+  EXPECT_EQ(text(e.cellValue(1, 1)), QStringLiteral("9223372036854775807"));
+  EXPECT_EQ(text(e.cellValue(grand, 1)), QStringLiteral("27670116110564327421"));
 }
 
 TEST(KvPivotEngine, GroupIntervalsWithAFixedToday) {
