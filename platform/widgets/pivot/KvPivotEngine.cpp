@@ -5,6 +5,7 @@
 #include "platform/base/KvDecimal.h"
 #include "platform/base/KvFormat.h"
 #include "platform/base/KvVariant.h"
+#include "platform/base/KvVariantKey.h"
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/db/dataset/KvField.h"
@@ -20,39 +21,8 @@
 
 namespace {
 
-// Values as keys: equal when of one kind and equal by the sort comparison.
-struct VarHash {
-  size_t operator()(const QVariant& v) const {
-    if (kvIsNull(v) || !v.isValid()) return 0;
-    const QMetaType t = v.metaType();
-    if (t == QMetaType::fromType<KvDecimal>()) {
-      const KvDecimal d = v.value<KvDecimal>().normalized();
-      if (d.isBig()) return qHash(d.toString());
-      const __int128 m = d.mantissa();
-      return qHash(static_cast<quint64>(m)) ^ qHash(static_cast<quint64>(m >> 64)) ^ static_cast<size_t>(d.scale());
-    }
-    switch (t.id()) {
-      case QMetaType::QString: return qHash(*static_cast<const QString*>(v.constData()));
-      case QMetaType::QDate: return qHash(v.toDate().toJulianDay());
-      case QMetaType::QDateTime: return qHash(v.toDateTime().toMSecsSinceEpoch());
-      case QMetaType::Double: return qHash(v.toDouble());
-      case QMetaType::Int:
-      case QMetaType::LongLong:
-      case QMetaType::Short:
-      case QMetaType::UInt:
-      case QMetaType::Bool: return qHash(v.toLongLong());
-      default: return qHash(v.toString());
-    }
-  }
-};
-struct VarEq {
-  bool operator()(const QVariant& a, const QVariant& b) const {
-    const bool an = kvIsNull(a) || !a.isValid(), bn = kvIsNull(b) || !b.isValid();
-    if (an || bn) return an == bn;
-    return a.metaType() == b.metaType() && kvVarSortCompare(a, b) == 0;
-  }
-};
-using VarIndex = std::unordered_map<QVariant, int, VarHash, VarEq>;
+using VarIndex = KvVariantIndex;
+using VarEq = KvVariantKeyEq;
 
 int intern(VarIndex& index, std::vector<QVariant>& values, const QVariant& v) {
   auto [it, added] = index.try_emplace(v, static_cast<int>(values.size()));
@@ -60,23 +30,7 @@ int intern(VarIndex& index, std::vector<QVariant>& values, const QVariant& v) {
   return it->second;
 }
 
-QCollator& collator() {
-  static QCollator c = [] {
-    QCollator x{QLocale(QLocale::Polish, QLocale::Poland)};
-    x.setCaseSensitivity(Qt::CaseInsensitive);
-    x.setNumericMode(true);
-    return x;
-  }();
-  return c;
-}
-
-int compareGroupValues(const QVariant& a, const QVariant& b) {
-  const bool an = kvIsNull(a) || !a.isValid(), bn = kvIsNull(b) || !b.isValid();
-  if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
-  if (a.metaType().id() == QMetaType::QString && b.metaType().id() == QMetaType::QString)
-    return collator().compare(a.toString(), b.toString());
-  return kvVarSortCompare(a, b);
-}
+int compareGroupValues(const QVariant& a, const QVariant& b) { return kvVarShownOrder(a, b); }
 
 QDate dateOf(const QVariant& v) {
   if (kvIsNull(v) || !v.isValid()) return {};
