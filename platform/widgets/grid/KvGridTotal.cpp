@@ -35,15 +35,29 @@ void KvGridTotal::add(const QVariant& v) {
       return;
     }
     const qint64 x = v.toLongLong();
-    if (__builtin_add_overflow(m_int, x, &m_int)) {
+    const qint64 before = m_int;
+    if (__builtin_add_overflow(before, x, &m_int)) {
       // Past the 64-bit range the integers go on in the decimal total.
-      m_decimal = m_decimal + KvDecimal(m_int) + KvDecimal(x);
+      m_decimal = m_decimal + KvDecimal(before) + KvDecimal(x);
       m_int = 0;
     }
     return;
   }
   m_float += kvVarToFloat(v);
   m_anyFloat = true;
+}
+
+void KvGridTotal::add(const KvGridTotal& o) {
+  m_count += o.m_count;
+  m_decimal = m_decimal + o.m_decimal;
+  const qint64 before = m_int;
+  if (__builtin_add_overflow(before, o.m_int, &m_int)) {
+    m_decimal = m_decimal + KvDecimal(before) + KvDecimal(o.m_int);
+    m_int = 0;
+  }
+  m_float += o.m_float;
+  m_anyDecimal = m_anyDecimal || o.m_anyDecimal;
+  m_anyFloat = m_anyFloat || o.m_anyFloat;
 }
 
 QVariant KvGridTotal::sum() const {

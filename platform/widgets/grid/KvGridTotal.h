@@ -13,6 +13,8 @@
 class KvGridTotal {
  public:
   void add(const QVariant& value);
+  // Adds another total's values (totals of parts into the whole's).
+  void add(const KvGridTotal& other);
   int count() const { return m_count; }
   // Null without values.
   QVariant sum() const;
