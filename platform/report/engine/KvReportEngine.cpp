@@ -221,6 +221,7 @@ struct Run {
   bool pageOpen = false, pageHasBody = false, titleDone = false;
   int rowsPrinted = 0;
   QList<KvPrimitive> scratch;  // bands built only to be measured
+  const KvPrimitive blank;     // copied: cheaper than making one (its font asks the application)
   QList<Deferred> deferred;
   QList<PageEndText> pageEnd;
 
@@ -565,7 +566,7 @@ struct Run {
       if (!qobject_cast<TKvReportText*>(view) && !qobject_cast<TKvReportLine*>(view) &&
           !qobject_cast<TKvReportRect*>(view) && !qobject_cast<TKvReportPicture*>(view))
         continue;
-      KvPrimitive& item = target.emplaceBack();  // made in place: a primitive is large
+      KvPrimitive& item = target.emplaceBack(blank);  // made in place: a primitive is large
       item.band = kind;
       item.bandName = band->Name();
       item.bandInstance = instance;
