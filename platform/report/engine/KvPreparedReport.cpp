@@ -6,6 +6,7 @@
 #include "platform/report/output/KvReportFiles.h"
 
 #include <QtCore/QDataStream>
+#include <QtCore/QtEndian>
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QIODevice>
@@ -247,6 +248,27 @@ QStringList readLines(QDataStream& s) {
   return lines;
 }
 
+// Qt reads a font's list of families by reserving room for the count it
+// finds, before reading a single name: the count is checked here, in the
+// bytes ahead, against what is left. A font streams (version 6.4) as its
+// family and style name, 31 bytes of sizes and flags, then the families.
+void checkFontAhead(const QByteArray& raw, qint64 at) {
+  const qint64 end = raw.size();
+  auto word = [&](qint64 pos) {
+    if (pos < 0 || end - pos < 4) corrupt();
+    return qFromBigEndian<quint32>(raw.constData() + pos);
+  };
+  for (int k = 0; k < 2; ++k) {
+    const quint32 bytes = word(at);
+    at += 4;
+    if (bytes == 0xffffffffu) continue;
+    if (bytes > quint64(end - at)) corrupt();
+    at += bytes;
+  }
+  at += 31;
+  if (qint64(word(at)) > (end - at - 4) / 4) corrupt();
+}
+
 // The compressed body, inflated as far as it goes: the size its header
 // claims is never allocated up front.
 QByteArray inflateBody(const QByteArray& packed) {
@@ -350,6 +372,8 @@ KvPreparedReport KvPreparedReport::load(const QByteArray& bytes) {
       s >> kind >> i.box >> band >> i.bandName >> inst >> row >> i.objectName >> i.text;
       i.lines = readLines(s);
       i.value = version == 1 ? readValueV1(s) : readValue(s);
+      if (s.status() != QDataStream::Ok) corrupt();
+      checkFontAhead(raw, s.device()->pos());
       s >> i.font >> i.color >> ha >> va >> i.lineHeight >> i.ascent >> fk >> i.formatMask >> frame >> i.frameColor >>
           i.frameWidth >> i.fill >> i.lineColor >> i.lineWidth >> i.picture >> i.keepAspect >> i.center >> i.stretch;
       if (kind < KvPrimitive::Text || kind > KvPrimitive::Picture || band < int(KvBandKind::ReportTitle) ||

@@ -17,6 +17,7 @@
 #include "platform/report/template/TKvReportTemplate.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QVarLengthArray>
 
 #include <algorithm>
 #include <vector>
@@ -55,11 +56,14 @@ struct CompiledQuery {
   int binding = -1;
 };
 
-// A band's content before it is placed: primitives relative to the band's top.
+// A band's content before it is placed: primitives relative to the band's
+// top, built at the end of a list (the page's own, so that placing moves
+// nothing, or a scratch list when the band is only measured).
 struct BandContent {
   double height = 0;
-  QList<KvPrimitive> items;
-  QList<const CompiledText*> texts;  // parallel to the items (null for all but texts)
+  QList<KvPrimitive>* items = nullptr;
+  qsizetype first = 0;                             // the band's first primitive in items
+  QVarLengthArray<const CompiledText*, 8> texts;  // parallel to items from first (null for all but texts)
 };
 
 struct Deferred {
@@ -216,6 +220,8 @@ struct Run {
   double y = 0, bodyTop = 0, footerTop = 0;
   bool pageOpen = false, pageHasBody = false, titleDone = false;
   int rowsPrinted = 0;
+  QList<KvPrimitive> scratch;  // bands built only to be measured
+  const KvPrimitive blank;     // copied: cheaper than making one (its font asks the application)
   QList<Deferred> deferred;
   QList<PageEndText> pageEnd;
 
@@ -397,6 +403,13 @@ struct Run {
       if (wiring[i].reset == kind && (kind == Wiring::PageStart || wiring[i].resetBand == band)) aggs[i].reset();
   }
 
+  // A page total as it was before a row that may move to the next page.
+  struct SavedTotal {
+    size_t index;
+    int count;
+    KvExprValue total, min, max;
+  };
+
   // The arguments read for one row, by their text.
   using RowValues = std::vector<std::pair<const QString*, KvExprValue>>;
 
@@ -536,17 +549,24 @@ struct Run {
     event(band->OnAfterPrint(), const_cast<TKvReportBand*>(band));
   }
 
-  BandContent build(const TKvReportBand* band, KvBandKind kind, int row) {
-    const CompiledBand& cb = bands[band];
+  // The current page's primitives.
+  QList<KvPrimitive>& pageItems() { return out->pages.last().items; }
+
+  BandContent build(const TKvReportBand* band, KvBandKind kind, int row, QList<KvPrimitive>& target) {
+    const CompiledBand& cb = *bands.constFind(band);
     BandContent c;
     c.height = band->Height();
+    c.items = &target;
+    c.first = target.size();
     const int instance = instances.value(band, 0);
-    for (QObject* o : band->Objects()->Items()) {
+    const QList<QObject*>& objects = band->Objects()->Items();
+    target.reserve(target.size() + objects.size());
+    for (QObject* o : objects) {
       auto* view = static_cast<TKvReportView*>(o);
       if (!qobject_cast<TKvReportText*>(view) && !qobject_cast<TKvReportLine*>(view) &&
           !qobject_cast<TKvReportRect*>(view) && !qobject_cast<TKvReportPicture*>(view))
         continue;
-      KvPrimitive& item = c.items.emplaceBack();  // made in place: a primitive is large
+      KvPrimitive& item = target.emplaceBack(blank);  // made in place: a primitive is large
       item.band = kind;
       item.bandName = band->Name();
       item.bandInstance = instance;
@@ -587,10 +607,13 @@ struct Run {
         item.stretch = p->Stretch();
       }
       if (band->Stretch()) c.height = std::max(c.height, item.box.bottom());
-      c.texts << textOfItem;
+      c.texts.append(textOfItem);
     }
     return c;
   }
+
+  // Takes back a band built on the page that did not fit there.
+  static void drop(BandContent& c) { c.items->remove(c.first, c.items->size() - c.first); }
 
   QByteArray pictureOf(const TKvReportPicture* p, const CompiledBand& cb) {
     const QString field = p->DataField().trimmed();
@@ -613,24 +636,20 @@ struct Run {
     return QByteArray();
   }
 
-  // Places the content at y on the current page; returns false when it did
-  // not fit (nothing placed).
+  // Places content built on the current page at y.
   void place(BandContent& c, const TKvReportBand* band) {
-    KvPreparedPage& pg = out->pages.last();
+    QList<KvPrimitive>& items = *c.items;
     const double left = page->LeftMargin();
-    for (int k = 0; k < c.items.size(); ++k) {
-      // The content is used up here: its primitives move onto the page.
-      KvPrimitive& item = c.items[k];
+    for (qsizetype index = c.first; index < items.size(); ++index) {
+      KvPrimitive& item = items[index];
       item.box.translate(left, y);
-      const int index = int(pg.items.size());
       const bool pageHeaderText = item.band == KvBandKind::PageHeader && item.kind == KvPrimitive::Text;
-      pg.items << std::move(item);
-      const CompiledText* ct = c.texts[k];
+      const CompiledText* ct = c.texts[index - c.first];
       if (!ct) continue;
       const int d = ct->deferred ? int(deferred.size()) : -1;
-      if (ct->deferred) deferred << Deferred{out->pageCount() - 1, index, ct, scope.snapshot(ct->reads)};
+      if (ct->deferred) deferred << Deferred{out->pageCount() - 1, int(index), ct, scope.snapshot(ct->reads)};
       if (pageHeaderText && ct->readsAggregates)
-        pageEnd << PageEndText{index, ct, scope.snapshot(ct->reads, false), d};
+        pageEnd << PageEndText{int(index), ct, scope.snapshot(ct->reads, false), d};
     }
     y += c.height;
     instances[band] = instances.value(band, 0) + 1;
@@ -638,10 +657,10 @@ struct Run {
 
   void cut(BandContent& c, double room) {
     c.height = room;
-    QList<KvPrimitive> kept;
-    QList<const CompiledText*> texts;
-    for (int k = 0; k < c.items.size(); ++k) {
-      KvPrimitive& item = c.items[k];
+    QList<KvPrimitive>& items = *c.items;
+    qsizetype kept = c.first;
+    for (qsizetype k = c.first; k < items.size(); ++k) {
+      KvPrimitive& item = items[k];
       if (item.box.top() >= room) continue;
       if (item.box.bottom() > room) {
         item.box.setBottom(room);
@@ -650,11 +669,12 @@ struct Run {
           while (item.lines.size() > fit) item.lines.removeLast();
         }
       }
-      kept << std::move(item);
-      texts << c.texts[k];
+      c.texts[kept - c.first] = c.texts[k - c.first];
+      if (kept != k) items[kept] = std::move(item);
+      ++kept;
     }
-    c.items = kept;
-    c.texts = texts;
+    items.remove(kept, items.size() - kept);
+    c.texts.resize(kept - c.first);
   }
 
   // Prints a body band: a new page first when it asks for one or does not
@@ -665,20 +685,28 @@ struct Run {
     if (!band) return;
     if (band->StartNewPage() && pageHasBody) newPage();
     beforePrint(band);
-    std::vector<std::pair<size_t, KvReportScope::Aggregate>> pageTotals;
+    QVarLengthArray<SavedTotal, 8> pageTotals;
     if (counts) {
       auto& aggs = scope.aggregates();
       for (size_t i = 0; i < aggs.size(); ++i)
-        if (wiring[i].counted == band && wiring[i].reset == Wiring::PageStart) pageTotals.push_back({i, aggs[i]});
+        if (wiring[i].counted == band && wiring[i].reset == Wiring::PageStart)
+          pageTotals.append({i, aggs[i].count, aggs[i].total, aggs[i].min, aggs[i].max});
       accumulate(band);
     }
-    BandContent c = build(band, kind, row);
+    BandContent c = build(band, kind, row, pageItems());
     if (y + c.height + keepWith > footerTop + 1e-6 && pageHasBody) {
-      for (auto& [i, saved] : pageTotals) scope.aggregates()[i] = std::move(saved);
+      drop(c);
+      for (SavedTotal& saved : pageTotals) {
+        KvReportScope::Aggregate& a = scope.aggregates()[saved.index];
+        a.count = saved.count;
+        a.total = std::move(saved.total);
+        a.min = std::move(saved.min);
+        a.max = std::move(saved.max);
+      }
       newPage();
       if (counts)
-        for (const auto& entry : pageTotals) accumulateOne(entry.first);
-      c = build(band, kind, row);
+        for (const SavedTotal& saved : pageTotals) accumulateOne(saved.index);
+      c = build(band, kind, row, pageItems());
     }
     if (y + c.height > footerTop + 1e-6) cut(c, std::max(0.0, footerTop - y));
     place(c, band);
@@ -687,7 +715,10 @@ struct Run {
   }
 
   double heightOf(const TKvReportBand* band, KvBandKind kind, int row) {
-    return band ? build(band, kind, row).height : 0;
+    if (!band) return 0;
+    const double h = build(band, kind, row, scratch).height;
+    scratch.clear();
+    return h;
   }
 
   // ---- pages ----------------------------------------------------------------
@@ -723,7 +754,7 @@ struct Run {
     if (const auto* footer = bandOf<TKvPageFooter>(page)) {
       y = footerTop;
       beforePrint(footer);
-      BandContent c = build(footer, KvBandKind::PageFooter, -1);
+      BandContent c = build(footer, KvBandKind::PageFooter, -1, pageItems());
       place(c, footer);
       afterPrint(footer);
     }
@@ -750,7 +781,7 @@ struct Run {
       titleDone = true;
       if (const auto* title = bandOf<TKvReportTitle>(page)) {
         beforePrint(title);
-        BandContent c = build(title, KvBandKind::ReportTitle, -1);
+        BandContent c = build(title, KvBandKind::ReportTitle, -1, pageItems());
         if (y + c.height > footerTop) cut(c, std::max(0.0, footerTop - y));
         place(c, title);
         pageHasBody = c.height > 0;
@@ -759,7 +790,7 @@ struct Run {
     }
     if (const auto* header = bandOf<TKvPageHeader>(page)) {
       beforePrint(header);
-      BandContent c = build(header, KvBandKind::PageHeader, -1);
+      BandContent c = build(header, KvBandKind::PageHeader, -1, pageItems());
       if (y + c.height > footerTop) cut(c, std::max(0.0, footerTop - y));
       place(c, header);
       afterPrint(header);

@@ -279,7 +279,8 @@ QVariant KvReportScope::slotValue(int slot) const {
     case SlotKind::Field: {
       const Binding& b = bindings_[s.binding];
       if (!b.dataSet || !b.dataSet->active() || b.dataSet->isEmpty()) return kvNull();
-      const KvField* f = b.dataSet->findField(s.name);
+      KvField* f = s.field.data();
+      if (!f || f->dataSet() != b.dataSet) s.field = f = b.dataSet->findField(s.name);
       if (!f || f->isNull()) return kvNull();
       return f->value();
     }

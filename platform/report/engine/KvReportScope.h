@@ -22,6 +22,7 @@
 #include <vector>
 
 class KvDataSet;
+class KvField;
 class KvExprFunctionTable;
 class TKvTemplateDataSet;
 class TKvReportVariables;
@@ -101,6 +102,7 @@ class KvReportScope : public KvExprFieldResolver {
     SlotKind kind;
     int binding = -1;
     QString name;
+    mutable QPointer<KvField> field;  // a field's last lookup (its data set's fields may be made again)
   };
   int slotFor(SlotKind kind, int binding, const QString& name) const;
   int aggregateSlot(const QString& function, const QString& argument, const QStringList& extra);

@@ -30,8 +30,12 @@ double toMm(double px) { return px * 25.4 / kDpi; }
 // Metrics of a font with the advances of the Latin letters (Polish ones
 // included) kept as they are first asked for.
 struct FontMetrics {
-  explicit FontMetrics(const QFont& font) : fm(font, &device()) { advances.fill(-1); }
+  explicit FontMetrics(const QFont& font)
+      : fm(font, &device()), lineHeight(toMm(fm.height())), ascent(toMm(fm.ascent())) {
+    advances.fill(-1);
+  }
   QFontMetricsF fm;
+  double lineHeight, ascent;  // mm
   std::array<double, 0x180> advances;
   // The width of a text in pixels without shaping it, when all of it is
   // Latin (the report fonts do not kern); -1 for anything else.
@@ -74,8 +78,8 @@ KvTextLayoutResult KvReportTextLayout::layout(const QString& text, const QFont& 
   KvTextLayoutResult r;
   FontMetrics& m = metrics(font);
   const QFontMetricsF& fm = m.fm;
-  r.lineHeight = toMm(fm.height());
-  r.ascent = toMm(fm.ascent());
+  r.lineHeight = m.lineHeight;
+  r.ascent = m.ascent;
   QStringList paragraphs;
   if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
     paragraphs << text;  // the usual text: one paragraph

@@ -557,9 +557,28 @@ TEST(ReportEngine, DamagedPreparedPagesAreRefused) {
     QDataStream s(&manyPages, QIODevice::WriteOnly);
     s << QString() << quint32(0xFFFFFFF0u);
   }
+  // A text whose font claims 4 billion families (Qt reserves room for the
+  // count it reads before reading a name: the sanitizers' replay of the
+  // prepared-pages fuzz input font-families-count shows that allocation).
+  QByteArray manyFamilies;
+  {
+    KvPreparedReport one;
+    KvPrimitive text;
+    text.font = QFont(QStringLiteral("DejaVu Sans"));
+    one.pages << KvPreparedPage();
+    one.pages[0].items << text;
+    manyFamilies = qUncompress(one.save().mid(10));
+    const qsizetype first = manyFamilies.indexOf(QByteArray::fromHex("000000160044"));
+    const qsizetype listed = manyFamilies.indexOf(QByteArray::fromHex("000000160044"), first + 1);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(listed, first);
+    ASSERT_EQ(manyFamilies.mid(listed - 4, 4), QByteArray::fromHex("00000001"));
+    manyFamilies.replace(listed - 4, 4, QByteArray::fromHex("fffffff0"));
+  }
   const QList<QByteArray> damaged = {
       head + body(QByteArray(100, 'x'), 0xFFFFFFFFu),  // claims 4 GB
       head + body(manyPages, quint32(manyPages.size())),
+      head + body(manyFamilies, quint32(manyFamilies.size())),
       good.left(good.size() - 3),
       head + QByteArray("\0\0\0\x10", 4) + QByteArray(40, '\xff'),
   };
