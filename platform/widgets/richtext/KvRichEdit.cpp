@@ -171,9 +171,14 @@ bool KvRichEdit::canInsertFromMimeData(const QMimeData* source) const {
 }
 
 QMimeData* KvRichEdit::createMimeDataFromSelection() const {
-  QMimeData* data = QTextEdit::createMimeDataFromSelection();
+  // Qt's own selection data lists a fixed set of formats and would hide the
+  // RTF: the clipboard gets plain data with each format filled in.
+  const QTextDocumentFragment fragment = textCursor().selection();
+  auto* data = new QMimeData;
+  data->setText(fragment.toPlainText());
+  data->setHtml(fragment.toHtml());
   QTextDocument selected;
-  QTextCursor(&selected).insertFragment(textCursor().selection());
+  QTextCursor(&selected).insertFragment(fragment);
   data->setData(kRtfMime, KvRtf::write(&selected));
   return data;
 }

@@ -5,40 +5,13 @@
 // PDF); posting the record writes back only a document this record gave
 // that differs from the field, so unchanged bytes leave the field alone.
 
-#include "framework/core/KvIntf.h"
-#include "framework/ui/views/TKvUIDocumentView.h"
+#include "framework/ui/views/TKvDocumentControl.h"
 #include "platform/widgets/pdf/KvPdfViewer.h"
 
-#include <QtCore/QPointer>
-
-#include <memory>
-
-class KvDocumentFieldLink;
-
-class TKvPDFViewer : public KvPdfViewer, public IKvView, public IKvDocumentControl {
+class TKvPDFViewer : public KvPdfViewer, public TKvDocumentControl {
   Q_OBJECT
   Q_INTERFACES(IKvView)
  public:
   explicit TKvPDFViewer(QWidget* parent = nullptr);
   ~TKvPDFViewer() override;
-
-  KvDataSource* DataSource() const;
-  void SetDataSource(KvDataSource* source) override;
-  QString Field() const;
-  void SetField(const QString& name) override;
-  KvDocumentFieldLink* DataLink() const { return link_.get(); }
-  bool Loading() const;
-  bool Saving() const;
-
-  // Reads the document of the current record.
-  void LoadFromField();
-  // Writes the document back when the record is posted.
-  void SaveToField();
-
-  TKvUICustomView* GetView() override { return view_; }
-  void SetView(TKvUICustomView* view) override { view_ = view; }
-
- private:
-  std::unique_ptr<KvDocumentFieldLink> link_;
-  QPointer<TKvUICustomView> view_;
 };

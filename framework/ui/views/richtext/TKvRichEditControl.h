@@ -8,43 +8,17 @@
 // edit mode. On a data set or field that cannot be modified the document is
 // read-only. Words are checked with the program's spelling dictionary.
 
-#include "framework/core/KvIntf.h"
-#include "framework/ui/views/TKvUIDocumentView.h"
+#include "framework/ui/views/TKvDocumentControl.h"
 #include "platform/widgets/richtext/KvRichEdit.h"
 
-#include <QtCore/QPointer>
-
-#include <memory>
-
-class KvDocumentFieldLink;
-
-class TKvRichEditControl : public KvRichEdit, public IKvView, public IKvDocumentControl {
+class TKvRichEditControl : public KvRichEdit, public TKvDocumentControl {
   Q_OBJECT
   Q_INTERFACES(IKvView)
  public:
   explicit TKvRichEditControl(QWidget* parent = nullptr);
   ~TKvRichEditControl() override;
 
-  KvDataSource* DataSource() const;
-  void SetDataSource(KvDataSource* source) override;
-  QString Field() const;
-  void SetField(const QString& name) override;
-  KvDocumentFieldLink* DataLink() const { return link_.get(); }
-  bool Loading() const;
-  bool Saving() const;
-  // The message shown instead of the document (empty when none is).
-  QString Message() const;
-
-  void LoadFromField();
-  void SaveToField();
-
-  TKvUICustomView* GetView() override { return view_; }
-  void SetView(TKvUICustomView* view) override { view_ = view; }
-
  private:
   void onUserChanged();
   void updateReadOnly();
-
-  std::unique_ptr<KvDocumentFieldLink> link_;
-  QPointer<TKvUICustomView> view_;
 };

@@ -11,6 +11,7 @@
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
 #include <QtGui/QTextBlock>
+#include <QtGui/QTextDocument>
 #include <QtGui/QTextLayout>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -18,6 +19,9 @@
 #include <QtWidgets/QMenu>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -154,4 +158,64 @@ TEST(KvRichEdit, NothingIsUnderlinedWithoutADictionary) {
   EXPECT_TRUE(waved(s.edit).isEmpty());
   s.edit.setSpellDictionary(nullptr);
   EXPECT_TRUE(waved(s.edit).isEmpty());
+}
+
+// Copying (Ctrl+C, "Kopiuj") and cutting ("Wytnij") put the selection on the
+// clipboard as "text/rtf" beside plain text, so that a word processor - or
+// another editor - keeps its formatting; the RTF holds the selection only.
+TEST(KvRichEdit, CopiedTextGoesToTheClipboardAsRtfWithItsFormatting) {
+  Shown s;
+  s.edit.setRtf("{\\rtf1\\ansi\\ansicpg1250 zwyk\\'b3y {\\b mocny \\'9cwit} koniec\\par}");
+  const QString all = s.edit.toPlainText();
+  const int from = int(all.indexOf(QStringLiteral("mocny")));
+  ASSERT_GE(from, 0);
+  const auto select = [&] {
+    QTextCursor c = s.edit.textCursor();
+    c.setPosition(from);
+    c.setPosition(from + int(QStringLiteral("mocny świt").size()), QTextCursor::KeepAnchor);
+    s.edit.setTextCursor(c);
+  };
+  struct Way {
+    const char* name;
+    std::function<void()> run;
+    bool removes;
+  };
+  const Way ways[] = {
+      {"Ctrl+C", [&] { QTest::keyClick(&s.edit, Qt::Key_C, Qt::ControlModifier); }, false},
+      {"Kopiuj",
+       [&] {
+         std::unique_ptr<QMenu> m(s.edit.createMenuAt(QPoint(2, 2)));
+         for (QAction* a : m->actions())
+           if (a->text() == QStringLiteral("Kopiuj")) a->trigger();
+       },
+       false},
+      {"Wytnij",
+       [&] {
+         std::unique_ptr<QMenu> m(s.edit.createMenuAt(QPoint(2, 2)));
+         for (QAction* a : m->actions())
+           if (a->text() == QStringLiteral("Wytnij")) a->trigger();
+       },
+       true}};
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.name);
+    QApplication::clipboard()->clear();
+    select();
+    w.run();
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    ASSERT_TRUE(mime->hasFormat(QStringLiteral("text/rtf"))) << mime->formats().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(mime->text(), QStringLiteral("mocny świt"));
+    const QByteArray rtf = mime->data(QStringLiteral("text/rtf"));
+    ASSERT_TRUE(KvRtf::isRtf(rtf));
+    QTextDocument copied;
+    KvRtf::read(rtf, &copied);
+    EXPECT_EQ(copied.toPlainText(), QStringLiteral("mocny świt"));
+    EXPECT_EQ(copied.firstBlock().begin().fragment().charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(s.edit.toPlainText(), w.removes ? QStringLiteral("zwykły  koniec") : all);
+    // Another editor pastes it with its formatting.
+    KvRichEdit other;
+    other.paste();
+    EXPECT_EQ(other.toPlainText(), QStringLiteral("mocny świt"));
+    EXPECT_EQ(other.document()->firstBlock().begin().fragment().charFormat().fontWeight(), QFont::Bold);
+  }
 }

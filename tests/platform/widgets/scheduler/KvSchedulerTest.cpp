@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using KvSchedulerUi::ViewType;
 
 namespace {
@@ -322,4 +324,175 @@ TEST(KvScheduler, TheTerminDialogEditsAndSetsARecurrence) {
   r.endBy()->setChecked(true);
   r.until()->setDate(QDate(2027, 6, 30));
   EXPECT_EQ(r.rule().toRRule(), QStringLiteral("FREQ=MONTHLY;UNTIL=20270630T235959"));
+}
+
+namespace {
+
+// Runs `act` on the "Termin" dialog as soon as it shows (it then accepts or
+// rejects it); returns how many dialogs showed while `trigger` ran. A dialog
+// is closed after `act` whatever it did, so that no test waits forever.
+int withTerminDialog(KvSchedulerView* v, const std::function<void()>& trigger,
+                     const std::function<void(KvSchedulerEventDialog*)>& act) {
+  int shown = 0;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (KvSchedulerEventDialog* d : v->findChildren<KvSchedulerEventDialog*>()) {
+      if (!d->isVisible()) continue;
+      ++shown;
+      act(d);
+      if (d->isVisible()) d->reject();
+    }
+  });
+  poll.start();
+  trigger();
+  poll.stop();
+  return shown;
+}
+
+}  // namespace
+
+TEST(KvScheduler, ADoubleClickOpensTheTerminDialogOnAnEventOrAFreeSlot) {
+  Fixture f;
+  f.allow();
+  KvSchedulerView* v = f.view();
+  const QRect odprawa = v->shownItems()[0].rect;
+  // On an event: the dialog shows it and its changes are written.
+  QString title, subject;
+  bool readOnly = true;
+  EXPECT_EQ(withTerminDialog(
+                v, [&] { QTest::mouseDClick(v, Qt::LeftButton, {}, odprawa.center()); },
+                [&](KvSchedulerEventDialog* d) {
+                  title = d->windowTitle();
+                  subject = d->subject()->text();
+                  readOnly = !d->subject()->isEnabled();
+                  d->subject()->setText(QStringLiteral("Odprawa zarządu"));
+                  d->accept();
+                }),
+            1);
+  EXPECT_EQ(title, QStringLiteral("Termin"));
+  EXPECT_EQ(subject, QStringLiteral("Odprawa"));
+  EXPECT_FALSE(readOnly);
+  EXPECT_EQ(f.value(1, "temat").toString(), QStringLiteral("Odprawa zarządu"));
+
+  // On a free slot: a new event from the slot, made when the dialog is accepted.
+  const QPoint free = v->pointOf(at(kMonday, 12));
+  QDateTime start;
+  EXPECT_EQ(withTerminDialog(
+                v, [&] { QTest::mouseDClick(v, Qt::LeftButton, {}, free + QPoint(0, 2)); },
+                [&](KvSchedulerEventDialog* d) {
+                  start = d->startEdit()->dateTime();
+                  subject = d->subject()->text();
+                  d->subject()->setText(QStringLiteral("Rozładunek"));
+                  d->accept();
+                }),
+            1);
+  EXPECT_EQ(start, at(kMonday, 12));
+  EXPECT_EQ(subject, QString());
+  EXPECT_EQ(f.ds.recordCount(), 7);
+  EXPECT_EQ(f.captions(kMonday, kMonday), (QStringList{"Odprawa zarządu pon. 09:00", "Rozładunek pon. 12:00"}));
+  // A cancelled dialog makes nothing.
+  EXPECT_EQ(withTerminDialog(
+                v, [&] { QTest::mouseDClick(v, Qt::LeftButton, {}, v->pointOf(at(kMonday, 15)) + QPoint(0, 2)); },
+                [](KvSchedulerEventDialog* d) { d->reject(); }),
+            1);
+  EXPECT_EQ(f.ds.recordCount(), 7);
+
+  // Showing only (read-only): the dialog shows the event and writes nothing.
+  KvSchedulerUi::Operations o;
+  o.dialogShowing = true;
+  f.s.setOperations(o);
+  EXPECT_EQ(withTerminDialog(
+                v, [&] { QTest::mouseDClick(v, Qt::LeftButton, {}, odprawa.center()); },
+                [&](KvSchedulerEventDialog* d) {
+                  readOnly = !d->subject()->isEnabled();
+                  d->subject()->setText(QStringLiteral("Inna"));
+                  d->accept();
+                }),
+            1);
+  EXPECT_TRUE(readOnly);
+  EXPECT_EQ(f.value(1, "temat").toString(), QStringLiteral("Odprawa zarządu"));
+  // Neither showing nor editing: no dialog, on an event or a free slot.
+  f.s.setOperations(KvSchedulerUi::Operations{});
+  EXPECT_EQ(withTerminDialog(
+                v,
+                [&] {
+                  QTest::mouseDClick(v, Qt::LeftButton, {}, odprawa.center());
+                  QTest::mouseDClick(v, Qt::LeftButton, {}, v->pointOf(at(kMonday, 15)) + QPoint(0, 2));
+                },
+                [](KvSchedulerEventDialog*) {}),
+            0);
+  EXPECT_EQ(f.ds.recordCount(), 7);
+}
+
+TEST(KvScheduler, GanttLinksRunFromATasksEndToTheStartOfTheTaskItNames) {
+  Fixture f;
+  f.s.setViewType(ViewType::Gantt);
+  f.s.selectDays(kMonday, kMonday);
+  KvSchedulerView* v = f.view();
+  QRect odprawa, dostawa;
+  for (const KvSchedulerView::Shown& s : v->shownItems()) {
+    const QString c = f.s.storage()->eventOf(s.item).caption;
+    if (c == QStringLiteral("Odprawa")) odprawa = s.rect;
+    if (c == QStringLiteral("Dostawa")) dostawa = s.rect;
+  }
+  ASSERT_FALSE(odprawa.isEmpty());
+  ASSERT_FALSE(dostawa.isEmpty());
+  ASSERT_LT(odprawa.right() + 6, dostawa.left() - 8);
+  const QImage img = v->grab().toImage();
+  const QColor link(60, 60, 60);
+  // Odprawa (task 1) names Dostawa: out of its end, down to Dostawa's row,
+  // into Dostawa's start with an arrow head.
+  const int elbow = odprawa.right() + 6, y = dostawa.center().y();
+  EXPECT_EQ(img.pixelColor(odprawa.right() + 3, odprawa.center().y()), link);
+  int drawn = 0;
+  for (int yy = odprawa.center().y(); yy <= y; ++yy) drawn += img.pixelColor(elbow, yy) == link;
+  EXPECT_EQ(drawn, y - odprawa.center().y() + 1);
+  for (int x = elbow; x < dostawa.left() - 4; x += 4) EXPECT_EQ(img.pixelColor(x, y), link) << x;
+  EXPECT_NE(img.pixelColor(elbow - 3, y - 3), link);
+}
+
+TEST(KvScheduler, TheYearAndTheTimeGridPaintEventsHolidaysAndOnlyTheirRange) {
+  Fixture f;
+  f.holidays.Locations()[0].holidays << KvHoliday{QDate(2026, 11, 11), QStringLiteral("Święto Niepodległości")};
+  KvSchedulerView* v = f.view();
+  const QColor red(255, 0, 0), holiday(255, 214, 214), plainHeader(235, 235, 235);
+
+  // The year: a box per day in a row per month; a day with an event shows
+  // its label colour, a holiday its colour.
+  f.s.setViewType(ViewType::Year);
+  f.s.selectDays(kMonday, kMonday);
+  EXPECT_EQ(v->firstDay(), QDate(2026, 1, 1));
+  EXPECT_EQ(v->lastDay(), QDate(2026, 12, 31));
+  const QRect monday = v->dayRect(kMonday);
+  EXPECT_EQ(v->dayRect(QDate(2026, 11, 17)).left() - monday.left(), monday.width());
+  EXPECT_EQ(v->dayRect(QDate(2026, 12, 16)).top() - monday.top(), monday.height());
+  QImage img = v->grab().toImage();
+  EXPECT_EQ(img.pixelColor(monday.right() - 3, monday.bottom() - 3), red);
+  const QRect h = v->dayRect(QDate(2026, 11, 11)), plain = v->dayRect(QDate(2026, 11, 12));
+  EXPECT_EQ(img.pixelColor(h.center()), holiday);
+  EXPECT_EQ(img.pixelColor(plain.center()), plainHeader);
+  // Odprawa, Dostawa, two Narada and Stary wzór in November (one a day at most).
+  EXPECT_EQ(v->paintedItems(), int(v->shownItems().size()));
+  EXPECT_GE(v->paintedItems(), 4);
+
+  // The time grid: hours of 40 px from 8:00, the day's events on a line.
+  f.s.setViewType(ViewType::TimeGrid);
+  f.s.selectDays(kMonday, kMonday);
+  const QList<KvSchedulerView::Shown> shown = v->shownItems();
+  ASSERT_EQ(shown.size(), 1);
+  const QRect r = shown[0].rect;
+  EXPECT_EQ(r.left() - 1, v->pointOf(at(kMonday, 9)).x());
+  EXPECT_EQ(v->pointOf(at(kMonday, 10)).x() - v->pointOf(at(kMonday, 9)).x(), 40);
+  EXPECT_NEAR(r.width(), 40, 3);
+  img = v->grab().toImage();
+  EXPECT_EQ(img.pixelColor(r.right() - 3, r.bottom() - 3), red);
+  EXPECT_EQ(v->paintedItems(), 1);
+  // A holiday's hours are headed in its colour.
+  f.s.selectDays(QDate(2026, 11, 11), QDate(2026, 11, 11));
+  img = v->grab().toImage();
+  EXPECT_EQ(img.pixelColor(37, 2), holiday);
+  EXPECT_EQ(v->paintedItems(), 0);
+  f.s.selectDays(QDate(2026, 11, 12), QDate(2026, 11, 12));
+  EXPECT_NE(v->grab().toImage().pixelColor(37, 2), holiday);
 }
