@@ -5,7 +5,7 @@
 #   scripts/fuzz.sh [TARGET] [SECONDS]
 #
 # TARGET is expr, script, xml, conndefs, sqlpre, settings, report_template,
-# prepared_pages or all (the default);
+# prepared_pages, definitions or all (the default);
 # SECONDS is how long each target runs (default 300). The build goes to
 # build-fuzz/ (KAVRIN_FUZZ_BUILD_DIR), the growing corpus of each target to
 # build-fuzz/corpus/<target>, seeded from tests/fuzz/<target>/corpus and
@@ -17,7 +17,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${KAVRIN_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}
 JOBS=${KAVRIN_JOBS:-3}
-ALL=(expr script xml conndefs sqlpre settings report_template prepared_pages)
+ALL=(expr script xml conndefs sqlpre settings report_template prepared_pages definitions)
 TARGET=${1:-all}
 SECONDS_EACH=${2:-300}
 

@@ -15,7 +15,10 @@
 // kavrin flavour (kavrin_test unless KAVRIN_BENCH_DB names another). Prints
 // applies per second, refusals (each must name a live holder), lost updates
 // and duplicate inserts (both must be 0); the exit code is 0 only when all
-// three hold.
+// three hold. A refusal names a live holder when it names another session of
+// the check. A failed check prints each row short of its saved updates and
+// keeps the sessions' logs (U: row and value saved, K: a lost connection met
+// on the way, R: refusal, F: refused at the write, ?: outcome unknown).
 
 #include "bench/support/KvBenchPg.h"
 #include "framework/core/KvExceptions.h"
@@ -40,6 +43,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QProcess>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextStream>
 #include <QtCore/QThread>
@@ -181,10 +185,11 @@ int runSession(const QStringList& args) {
       if (!p->Locate(QStringLiteral("id"), id)) continue;
       p->Edit();
       KvField* val = p->DataSet()->fieldByName(QStringLiteral("val"));
-      val->setAsInteger(val->asInteger() + 1);
+      const int written = val->asInteger() + 1;
+      val->setAsInteger(written);
       p->Post();
       p->ApplyUpdates();
-      note("U", QString::number(id));
+      note("U", QStringLiteral("%1 %2").arg(id).arg(written));
     } catch (const EKvAbort&) {
       // Refused before editing: the question says who holds the row.
       note("R", ui->shown.join(QLatin1Char('|')));
@@ -197,6 +202,9 @@ int runSession(const QStringList& args) {
       settle(p);
       (void)e;
     }
+    // A lost connection met on the way (the session answered "Ponów").
+    if (ui->shown.filter(QStringLiteral("Brak połączenia z bazą danych")).size() > 0)
+      note("K", QString::number(id) + QLatin1Char(' ') + ui->shown.join(QLatin1Char('|')));
     if (rng.bounded(4) != 0) continue;
     // A row of its own, saved until it is saved.
     ++number;
@@ -230,7 +238,21 @@ struct Totals {
   QHash<int, int> savedPerRow, unknownPerRow;
 };
 
-void readLog(const QString& path, Totals& t, QStringList& problems) {
+// Whether a lock refusal names a live holder: another session of the check
+// (a session refused by its own lock, or by nobody, is a fault).
+bool namesLiveHolder(const QString& refusal, int session, int sessions) {
+  static const QRegularExpression holder(QStringLiteral("zablokowany przez innego użytkownika \\[ (.*?) \\]"));
+  static const QRegularExpression sessionName(QStringLiteral("^Sesja (\\d+)$"));
+  for (auto it = holder.globalMatch(refusal); it.hasNext();) {
+    const QRegularExpressionMatch named = sessionName.match(it.next().captured(1));
+    if (!named.hasMatch()) return false;
+    const int other = named.captured(1).toInt();
+    if (other == session || other < 0 || other >= sessions) return false;
+  }
+  return true;
+}
+
+void readLog(const QString& path, int session, int sessions, Totals& t, QStringList& problems) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return;
   QTextStream in(&f);
@@ -239,7 +261,7 @@ void readLog(const QString& path, Totals& t, QStringList& problems) {
     const QString kind = line.section(QLatin1Char(' '), 0, 0), rest = line.section(QLatin1Char(' '), 1);
     if (kind == QLatin1String("U")) {
       ++t.applies;
-      ++t.savedPerRow[rest.toInt()];
+      ++t.savedPerRow[rest.section(QLatin1Char(' '), 0, 0).toInt()];
     } else if (kind == QLatin1String("?")) {
       ++t.unknown;
       ++t.unknownPerRow[rest.section(QLatin1Char(' '), 0, 0).toInt()];
@@ -247,10 +269,10 @@ void readLog(const QString& path, Totals& t, QStringList& problems) {
       ++t.refusals;
       // A lock refusal names its holder; a version refusal has none to name.
       // (The holder's address may be unknown when its connection has just
-      // ended: only a missing name counts.)
-      if (rest.contains(QStringLiteral("zablokowany przez innego użytkownika [ BRAK ]"))) {
+      // ended: only the name counts.)
+      if (!namesLiveHolder(rest, session, sessions)) {
         ++t.refusalsWithoutHolder;
-        problems << QStringLiteral("refusal without a live holder: ") + rest;
+        problems << QStringLiteral("session %1: refusal without a live holder: %2").arg(session).arg(rest);
       }
     } else if (kind == QLatin1String("F")) {
       ++t.failed;  // refused at the write (the row changed), or another error
@@ -326,7 +348,8 @@ int runCheck(const Options& o) {
   const double seconds = clock.elapsed() / 1000.0;
 
   Totals t;
-  for (int i = 0; i < o.sessions; ++i) readLog(dir.filePath(QStringLiteral("session%1.log").arg(i)), t, problems);
+  for (int i = 0; i < o.sessions; ++i)
+    readLog(dir.filePath(QStringLiteral("session%1.log").arg(i)), i, o.sessions, t, problems);
   // Every row holds as many increments as the sessions saved (a write whose
   // outcome was unknown may or may not be among them).
   int lost = 0, extra = 0;
@@ -337,7 +360,10 @@ int runCheck(const Options& o) {
   for (int r = 0; r < final.rowCount(); ++r) {
     const int id = final.value(r, 0).toInt(), val = final.value(r, 1).toInt();
     const int saved = t.savedPerRow.value(id), unsure = t.unknownPerRow.value(id);
-    if (val < saved) lost += saved - val;
+    if (val < saved) {
+      lost += saved - val;
+      problems << QStringLiteral("row %1: %2 on the server, %3 saved").arg(id).arg(val).arg(saved);
+    }
     if (val > saved + unsure) extra += val - saved - unsure;
   }
   const int duplicates =
@@ -353,6 +379,11 @@ int runCheck(const Options& o) {
   admin.execSQL(QStringLiteral("DROP TABLE IF EXISTS %1; DROP TABLE IF EXISTS %2").arg(kRows, kAdded));
   const bool ok = lost == 0 && extra == 0 && duplicates == 0 && t.refusalsWithoutHolder == 0 && t.applies > 0 &&
                   problems.isEmpty();
+  // A failed check keeps the sessions' logs for the reader.
+  if (!ok) {
+    dir.setAutoRemove(false);
+    std::printf("session logs: %s\n", qPrintable(dir.path()));
+  }
   std::printf("%s\n", ok ? "OK" : "FAILED");
   return ok ? 0 : 1;
 }

@@ -50,8 +50,10 @@ TEST(KvDemoData, AppliesTwiceAndGivesTheDemoUserItsApplication) {
                "SELECT string_agg(v.uprawnienie, ' ' ORDER BY v.uprawnienie) FROM _kavrin.kavrin_v_uprawnienia v "
                "JOIN _kavrin.kavrin_uzytkownicy u ON u.uzytkownik_id = v.uzytkownik_id WHERE lower(u.login) = 'demo'");
   EXPECT_EQ(held,
-            "historia_sprzedazy.all historia_sprzedazy.show kontrahenci.all kontrahenci.show kontrahent.all "
-            "kontrahent.show narzprog_schemat.show pozycje_zamowien.all produkty.all produkty.show zamowienia.all zamowienia.show");
+            "harmonogram.show historia_sprzedazy.all historia_sprzedazy.show karty_katalogowe.all "
+            "karty_katalogowe.show kontrahenci.all kontrahenci.show kontrahent.all kontrahent.show "
+            "narzprog_schemat.show pozycje_zamowien.all produkty.all produkty.show terminarz_dostaw.show terminy.all "
+            "zamowienia.all zamowienia.show");
 
   // The sales history: thousands of rows that follow from their numbers
   // alone, so every database holds the same ones; every key and index says

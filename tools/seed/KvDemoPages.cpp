@@ -1,4 +1,5 @@
 #include "tools/seed/KvDemoPages.h"
+#include "tools/seed/KvDemoViews.h"
 
 #include "framework/core/xml/TKvXMLStreamer.h"
 #include "framework/ui/actions/KvActionTypes.h"
@@ -166,6 +167,7 @@ std::unique_ptr<TKvUICustomPage> contractor() {
     f->SetFieldName(QString::fromLatin1(field));
     f->SetReadOnly(false);
   }
+  KvDemoViews::AddNoteTab(page.get());
   return page;
 }
 
@@ -235,8 +237,9 @@ QByteArray storedFormOf(const QObject* object) {
 }  // namespace
 
 QStringList KvDemoPages::Names() {
-  return {QStringLiteral("KONTRAHENCI"), QStringLiteral("PRODUKTY"), QStringLiteral("ZAMOWIENIA"),
-          QStringLiteral("KONTRAHENT"), QStringLiteral("HISTORIA_SPRZEDAZY")};
+  return QStringList{QStringLiteral("KONTRAHENCI"), QStringLiteral("PRODUKTY"), QStringLiteral("ZAMOWIENIA"),
+                     QStringLiteral("KONTRAHENT"), QStringLiteral("HISTORIA_SPRZEDAZY")} +
+         KvDemoViews::PageNames();
 }
 
 std::unique_ptr<TKvUICustomPage> KvDemoPages::Build(const QString& name) {
@@ -245,6 +248,7 @@ std::unique_ptr<TKvUICustomPage> KvDemoPages::Build(const QString& name) {
   if (name == QLatin1String("PRODUKTY")) return products();
   if (name == QLatin1String("ZAMOWIENIA")) return orders();
   if (name == QLatin1String("HISTORIA_SPRZEDAZY")) return salesHistory();
+  if (auto page = KvDemoViews::BuildPage(name)) return page;
   return nullptr;
 }
 
@@ -267,4 +271,15 @@ QStringList KvDemoPages::Save() {
     written << name;
   }
   return written;
+}
+
+QString KvDemoPages::Guid(int page, int element) { return guid(page, element); }
+
+std::unique_ptr<TKvUIPage> KvDemoPages::NewPage(const QString& name, const QString& caption, int number) {
+  return newPage(name, caption, number);
+}
+
+TKvUIGridView* KvDemoPages::GridView(TKvUIContainer* parent, const QString& name, const QString& dataset, int page,
+                                     int number, const QStringList& fields, const QStringList& hidden, bool editable) {
+  return gridView(parent, name, dataset, page, number, fields, hidden, editable);
 }

@@ -15,7 +15,10 @@
 
 #include <memory>
 
+class TKvUIContainer;
 class TKvUICustomPage;
+class TKvUIGridView;
+class TKvUIPage;
 
 namespace KvDemoPages {
 
@@ -32,5 +35,14 @@ QByteArray StoredForm(const TKvUICustomPage* page);
 // returns the names written. Pages written leave the page cache, so the next
 // request reads them again.
 QStringList Save();
+
+// Helpers for the pages of the demo's other seed files.
+// The fixed GUID of an element of page `page` (element 0: the page itself).
+QString Guid(int page, int element);
+// A new production page whose F1 shows its keys.
+std::unique_ptr<TKvUIPage> NewPage(const QString& name, const QString& caption, int number);
+// A grid view of the data source with one column per field (`hidden` ones out of sight).
+TKvUIGridView* GridView(TKvUIContainer* parent, const QString& name, const QString& dataset, int page, int number,
+                        const QStringList& fields, const QStringList& hidden, bool editable);
 
 }  // namespace KvDemoPages

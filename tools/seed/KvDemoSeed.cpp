@@ -13,39 +13,14 @@
 #include "framework/ui/menu/TKvGUIMenuKinds.h"
 #include "scripting/TKvGlobalScript.h"
 #include "tools/seed/KvDemoPages.h"
+#include "tools/seed/KvDemoSourceSpec.h"
+#include "tools/seed/KvDemoViews.h"
 
 namespace {
 
 using KvDef::TFieldType;
-
-struct FieldSpec {
-  QString name;
-  TFieldType type;
-  QString label;
-  int size = 0;          // text length, or digits of a number
-  int scale = 0;         // decimals of a number
-  bool key = false;
-  bool required = false;
-  QString lookup;        // a lookup field shows the lookup's result
-};
-
-struct SourceSpec {
-  QString name;
-  QString select;
-  QString updateTable;
-  QList<FieldSpec> fields;
-  // Hand-written row statements; empty: generated from the update table and keys.
-  QString insertSql, modifySql, deleteSql;
-  QString indexFieldNames;
-  QString master, masterFields, detailFields;
-  bool cachedUpdates = false;
-  bool schemaAdapter = false;
-  bool cacheable = true;     // one provider shared by the pages that show it
-  bool filterMacro = false;  // the statement takes a page's advanced filter
-  QString script;
-  // Parameters of the statement: name, the variable that feeds it (none: the master row).
-  QList<std::pair<QString, QString>> variableParams;
-};
+using KvDemoSeed::FieldSpec;
+using KvDemoSeed::SourceSpec;
 
 FieldSpec key(const QString& name, const QString& label) {
   return {name, KvDef::ftInteger, label, 0, 0, true, false, {}};
@@ -103,10 +78,11 @@ QList<SourceSpec> sources() {
   SourceSpec c;
   c.name = QStringLiteral("KONTRAHENT");
   c.select = QStringLiteral(
-      "SELECT kontrahent_id, nazwa, nip, miasto, ulica, telefon, email, aktywny FROM demo.kontrahenci WHERE "
+      "SELECT kontrahent_id, nazwa, nip, miasto, ulica, telefon, email, aktywny, notatka FROM demo.kontrahenci WHERE "
       "kontrahent_id = :kontrahent_id");
   c.updateTable = QStringLiteral("demo.kontrahenci");
   c.fields = contractorFields();
+  c.fields << KvDemoViews::NoteField();  // the card's tab "Notatka"
   c.variableParams = {{QStringLiteral("kontrahent_id"), QString()}};  // fed by the page link
   c.cacheable = false;
   list << c;
@@ -190,6 +166,7 @@ QList<SourceSpec> sources() {
               number(QStringLiteral("rabat"), QStringLiteral("Rabat"), 4, 2),
               number(QStringLiteral("wartosc"), QStringLiteral("Wartość"), 14, 2)};
   list << h;
+  list << KvDemoViews::Sources();
   return list;
 }
 
@@ -365,6 +342,7 @@ void buildSchemaParts() {
   history->SetPageName(QStringLiteral("HISTORIA_SPRZEDAZY"));
   history->SetGUID(QStringLiteral("{5E1D0C3A-7B21-4A7E-9C55-0D1E2F3A4B11}"));
   analyses->Add(history);
+  KvDemoViews::AddMenu(module, folder);
 }
 
 }  // namespace
@@ -389,6 +367,7 @@ KvDemoSeed::Result KvDemoSeed::Run() {
                  QStringLiteral("produkt_id"), QStringLiteral("produkt_id")))
     result.written << QStringLiteral("lookup:PRODUKT_NAZWA");
   for (const QString& page : KvDemoPages::Save()) result.written << QStringLiteral("page:") + page;
+  result.written << KvDemoViews::SaveDocuments();
 
   // The whole-schema row: loaded first, so that an unchanged definition is
   // not written again.

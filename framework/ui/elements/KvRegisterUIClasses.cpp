@@ -18,6 +18,7 @@
 #include "framework/ui/grid/TKvUIGridView.h"
 #include "framework/ui/menu/TKvGUIMenuComponent.h"
 #include "framework/ui/menu/TKvGUIMenuKinds.h"
+#include "framework/ui/views/chart/TKvUIChartView.h"
 #include "framework/ui/views/edit/TKvEditViewItem.h"
 #include "framework/ui/views/edit/TKvEditViewLayoutGroup.h"
 #include "framework/ui/views/edit/TKvUIEditView.h"
@@ -68,7 +69,7 @@ const QList<QList<Entry>>& groups() {
       // 6: timer
       {{"TKvUITimer", reg<TKvUITimer>}},
       // 7: views
-      {{"TKvUIChartView", nullptr}, {"TKvUIGridView", reg<TKvUIGridView>}, {"TKvUIEditView", reg<TKvUIEditView>},
+      {{"TKvUIChartView", reg<TKvUIChartView>}, {"TKvUIGridView", reg<TKvUIGridView>}, {"TKvUIEditView", reg<TKvUIEditView>},
        {"TKvEditViewItem", reg<TKvEditViewItem>}, {"TKvUITreeView", nullptr}, {"TKvUISchedulerView", reg<TKvUISchedulerView>},
        {"TKvUIGanttSchedulerView", reg<TKvUIGanttSchedulerView>}, {"TKvUIPivotView", nullptr}, {"TKvUICardView", nullptr},
        {"TKvUIGridBandedView", nullptr}, {"TKvUIIdentificationRegionView", nullptr},

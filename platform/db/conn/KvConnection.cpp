@@ -748,7 +748,10 @@ void KvConnection::commit() {
       q.sql = QByteArrayLiteral("SELECT txid_current()");
       const KvResult r = run(q, amBlocking);
       if (r.rowCount() > 0) xid = r.value(0, 0).toLongLong();
-    } catch (const KvDbError&) {
+    } catch (const KvDbError& e) {
+      // The transaction went with a lost session: a COMMIT in the new one
+      // would end nothing and pass for a success.
+      if (e.isConnectionLost() || m_txDepth != depth) throw;
       // A transaction in error: its COMMIT rolls back anyway.
     }
   }

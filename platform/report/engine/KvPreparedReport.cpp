@@ -262,7 +262,8 @@ void checkFontAhead(const QByteArray& raw, qint64 at) {
     const quint32 bytes = word(at);
     at += 4;
     if (bytes == 0xffffffffu) continue;
-    if (bytes > quint64(end - at)) corrupt();
+    // An odd length is refused by Qt without reading on: the rest would not line up.
+    if (bytes > quint64(end - at) || (bytes & 1)) corrupt();
     at += bytes;
   }
   at += 31;
@@ -376,8 +377,10 @@ KvPreparedReport KvPreparedReport::load(const QByteArray& bytes) {
       checkFontAhead(raw, s.device()->pos());
       s >> i.font >> i.color >> ha >> va >> i.lineHeight >> i.ascent >> fk >> i.formatMask >> frame >> i.frameColor >>
           i.frameWidth >> i.fill >> i.lineColor >> i.lineWidth >> i.picture >> i.keepAspect >> i.center >> i.stretch;
+      using namespace KvReportEnums;
       if (kind < KvPrimitive::Text || kind > KvPrimitive::Picture || band < int(KvBandKind::ReportTitle) ||
-          band > int(KvBandKind::Summary))
+          band > int(KvBandKind::Summary) || ha < haLeft || ha > haBlock || va < vaTop || va > vaCenter ||
+          fk < fkText || fk > fkBoolean || (frame & ~(ftLeft | ftRight | ftTop | ftBottom)) != 0)
         corrupt();
       i.kind = KvPrimitive::Kind(kind);
       i.band = KvBandKind(band);

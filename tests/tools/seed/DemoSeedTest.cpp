@@ -98,7 +98,7 @@ TEST(KvDemoSeed, StoresTheDefinitionOnceAndItReadsBack) {
   EXPECT_TRUE(contractors->Cacheable());
   EXPECT_FALSE(card->Cacheable());
   EXPECT_TRUE(card->FindDefaultStatement(KvUpd::arSelect)->SQLText().contains(QStringLiteral(":kontrahent_id")));
-  EXPECT_EQ(card->Fields()->Count(), 8);
+  EXPECT_EQ(card->Fields()->Count(), 9);  // with the note of the tab "Notatka"
   EXPECT_EQ(lines->FindDefaultStatement(KvUpd::arInsert), nullptr);  // generated from the update table
   auto* lookup = qobject_cast<TKvLookup*>(schema->Lookups()->FindByName(QStringLiteral("PRODUKT_NAZWA")));
   ASSERT_NE(lookup, nullptr);
@@ -133,7 +133,7 @@ TEST(KvDemoSeed, StoresTheDefinitionOnceAndItReadsBack) {
   ASSERT_NE(folder, nullptr);
   QStringList pages;
   for (int i = 0; i < folder->GetCount(); ++i) pages << qobject_cast<TKvGUIMenuPage*>(folder->GetChild(i))->PageName();
-  EXPECT_EQ(pages, QStringList({"KONTRAHENCI", "PRODUKTY", "ZAMOWIENIA"}));
+  EXPECT_EQ(pages, QStringList({"KONTRAHENCI", "PRODUKTY", "ZAMOWIENIA", "KARTY_KATALOGOWE"}));
   EXPECT_TRUE(TKvGlobalScript::instance()->GlobalScript().contains(QStringLiteral("OpisZamowienia")));
   EXPECT_TRUE(TKvGlobalScript::instance()->GlobalScript().contains(QStringLiteral("PomocStrony")));
   // The demo user may show the pages the menu opens.

@@ -17,7 +17,7 @@ const QStringList kPending = {
     "TKvUIInfoPattern", 
     
     
-    "TKvUIChartView", "TKvUITreeView",
+    "TKvUITreeView",
     "TKvUIPivotView", "TKvUICardView", "TKvUIGridBandedView",
     "TKvUIIdentificationRegionView", "TKvUIVerticalGridView", "TKvUIVerticalView",
     "TKvUIGauge", "TKvUIGaugeCustomScale", "TKvUICustomScaleOptions",

@@ -750,6 +750,32 @@ TEST_F(KvConnectionTest, ACommitWhoseConnectionIsLostAsksTheServerWhatHappened) 
   exec("DROP TABLE kv_commit_lost; DROP FUNCTION kv_commit_lost_kill()");
 }
 
+// A connection lost while a transaction waits for its COMMIT (the server
+// ended the session while it was idle): the commit reports the loss and
+// sends no COMMIT into the new session, where it would end no transaction and
+// pass for a success while the rows went with the old session.
+TEST_F(KvConnectionTest, ACommitAfterTheSessionEndedReportsTheLoss) {
+  exec("DROP TABLE IF EXISTS kv_idle_lost; CREATE TABLE kv_idle_lost (v int)");
+  conn.lost = [](const KvDbError&) { return KvRecoverAction::Retry; };
+  bool committed = true;
+  conn.startTransaction();
+  conn.whenTransactionEnds([&](bool c) { committed = c; });
+  conn.execSQL("INSERT INTO kv_idle_lost VALUES (:v)", {1});
+  terminate(conn.pid());
+  try {
+    conn.commit();
+    ADD_FAILURE() << "the commit passed for a success";
+  } catch (const KvDbError& e) {
+    EXPECT_TRUE(e.isConnectionLost()) << e.text().toStdString();
+    EXPECT_TRUE(e.text().contains("transakcja została wycofana")) << e.text().toStdString();
+  }
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(conn.transactionDepth(), 0);
+  EXPECT_TRUE(conn.connected());
+  EXPECT_EQ(conn.execSQLScalar("SELECT count(*) FROM kv_idle_lost").toInt(), 0);
+  exec("DROP TABLE kv_idle_lost");
+}
+
 TEST_F(KvConnectionTest, RetriesOfAReconnectAreBounded) {
   // While the server refuses every connect, "Retry" is answered each time.
   int asked = 0;
