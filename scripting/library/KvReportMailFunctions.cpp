@@ -5,6 +5,7 @@
 #include "platform/os/KvMailComposer.h"
 #include "platform/script/KvScriptEngine.h"
 #include "platform/script/KvScriptLists.h"
+#include "platform/script/KvScriptStreams.h"
 #include "scripting/IKvScriptMail.h"
 #include "scripting/IKvScriptReports.h"
 #include "scripting/library/KvLibraryArgs.h"
@@ -24,6 +25,11 @@ QList<QObject*> objectsOf(QObject* list) {
   if (auto* s = qobject_cast<KvScriptStringList*>(list)) {
     for (int i = 0; i < s->count(); ++i)
       if (QObject* o = s->object(i)) out << o;
+    return out;
+  }
+  if (auto* l = qobject_cast<KvScriptObjectList*>(list)) {
+    for (int i = 0; i < l->count(); ++i)
+      if (QObject* o = l->at(i)) out << o;
     return out;
   }
   RaiseKvError(QStringLiteral("Obiekt [%s] nie jest listą"), {QString::fromLatin1(list->metaObject()->className())});
