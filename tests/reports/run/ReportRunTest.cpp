@@ -268,3 +268,72 @@ TEST_F(ReportRunTest, PrintSetsVariablesAndFindsThePrinterInAnyCase) {
   EXPECT_EQ(printedOn, QStringLiteral("Magazyn"));
   TKvfrxReport::SetPrinting(previous);
 }
+
+TEST_F(ReportRunTest, DesignBindsFromTheFactoryAndWritesThePlainTemplateBack) {
+  addDataset(QStringLiteral("frxKlienci"), QStringLiteral("KLIENCI"));
+  report->SetAutoOffline(true);
+  auto own = std::make_unique<KvCountingProvider>(QStringLiteral("KLIENCI"), clients({QStringLiteral("Alfa")}));
+  auto previousMaker = KvReportBinding::SetProviderMaker([&](const QString&) { return own.get(); });
+  QStringList seen;
+  auto previous = KvReportRun::SetDesigner([&](TKvReportTemplate& t, const QList<TfrxDBDataset*>& sets) {
+    seen << QStringLiteral("%1 %2 %3").arg(t.ReportPages().size()).arg(sets.size()).arg(sets.value(0)->UserName());
+    t.SetTitle(QStringLiteral("Nowy"));
+    return true;
+  });
+  // An empty definition: a new template with one landscape page.
+  EXPECT_TRUE(KvReportRun::Design(*report));
+  KvReportRun::SetDesigner(previous);
+  KvReportBinding::SetProviderMaker(previousMaker);
+  EXPECT_EQ(seen, QStringList{QStringLiteral("1 1 KLIENCI")});
+  EXPECT_EQ(own->fetchAll, 1);
+  EXPECT_EQ(own->offline, 1);
+  EXPECT_TRUE(report->Modified());
+  // Stored as our plain document, read back as written.
+  EXPECT_TRUE(report->Report().contains("KavrinReport")) << report->Report().left(80).toStdString();
+  EXPECT_EQ(KvLoadReportTemplate(report->Report())->Title(), QStringLiteral("Nowy"));
+  EXPECT_EQ(KvLoadReportTemplate(report->Report())->ReportPages()[0]->Orientation(), KvReportEnums::poLandscape);
+}
+
+TEST_F(ReportRunTest, ExcelDestinationAsksForTheFileAndPdfNamesItsCreator) {
+  TKvReportTemplate t;
+  useTemplate(*clientsTemplate(t));
+  addDataset(QStringLiteral("frxKlienci"), QStringLiteral("KLIENCI"));
+  KvCountingProvider listed(QStringLiteral("KLIENCI"), clients({QStringLiteral("Alfa"), QStringLiteral("Beta")}));
+  const QList<TKvCustomProvider*> list{&listed};
+  QTemporaryDir out;
+  report->SetDestination(KvReportTypes::redExcel);
+  // Cancelled: false, nothing prepared.
+  ui->answer(KvScriptedUiService::Answer::file(QString()));
+  EXPECT_FALSE(KvReportRun::Preview(*report, &list));
+  EXPECT_EQ(ui->lastCall().filter, QStringLiteral("XLSX|*.xlsx"));
+  EXPECT_EQ(listed.disabled, 0);
+  // Accepted without an extension: ".xlsx", opened with the desktop.
+  ui->answer(KvScriptedUiService::Answer::file(out.filePath(QStringLiteral("klienci"))));
+  ui->answer(KvScriptedUiService::Answer::desktop(true));
+  EXPECT_TRUE(KvReportRun::Preview(*report, &list));
+  EXPECT_EQ(ui->count(KvScriptedUiService::CallKind::OpenWithDesktop), 1);
+  EXPECT_EQ(listed.enabled, 1);
+  QProcess unzip;
+  unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), out.filePath(QStringLiteral("klienci.xlsx")),
+                                        QStringLiteral("xl/sharedStrings.xml")});
+  ASSERT_TRUE(unzip.waitForFinished(30000));
+  EXPECT_TRUE(unzip.readAllStandardOutput().contains("Beta"));
+
+  // The PDF creator: "Imie Nazwisko", the surname alone without a first name.
+  const struct {
+    const char* first;
+    const char* creator;
+  } cases[] = {{"Jan", "Jan Kowalski"}, {"", "Kowalski"}};
+  for (const auto& c : cases) {
+    CurrentUser()->SetImie(QString::fromUtf8(c.first));
+    const QString pdf = out.filePath(QStringLiteral("k%1.pdf").arg(QString::fromUtf8(c.first)));
+    KvReportRun::ExportReport(*report, &list, pdf, retPDF, {});
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    QString creator;
+    for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n')))
+      if (line.startsWith(QLatin1String("Creator:"))) creator = line.mid(8).trimmed();
+    EXPECT_EQ(creator, QString::fromUtf8(c.creator));
+  }
+}

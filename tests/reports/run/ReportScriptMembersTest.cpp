@@ -152,3 +152,26 @@ TEST_F(ReportScriptMembersTest, StreamRoutinesWithScriptDataSets) {
   EXPECT_TRUE(bad.startsWith(QStringLiteral("Nieobsługiwany format szablonu raportu"))) << bad.toStdString();
   EXPECT_TRUE(bad.endsWith(QStringLiteral(";11")));
 }
+
+TEST_F(ReportScriptMembersTest, DesignOfAnUnreadableStreamLeavesItAsItWas) {
+  ObjectsScript s;
+  s.SetScript(lines({"function Run: String;",
+                     "var S: TMemoryStream;",
+                     "begin",
+                     "  S := TMemoryStream.Create;",
+                     "  S.Write('nie szablon', 11);",
+                     "  try",
+                     "    DesignReport(S, nil);",
+                     "  except",
+                     "    on E: Exception do Result := E.Message;",
+                     "  end;",
+                     "  Result := Result + ';' + IntToStr(S.Size);",
+                     "  S.Free;",
+                     "end;",
+                     "begin",
+                     "end."}));
+  const QString r = s.CallFunction(QStringLiteral("Run")).toString();
+  EXPECT_TRUE(r.startsWith(QStringLiteral("Nieobsługiwany format szablonu raportu"))) << r.toStdString();
+  EXPECT_TRUE(r.endsWith(QStringLiteral(";11")));
+  EXPECT_TRUE(designed.isEmpty());
+}
