@@ -10,6 +10,8 @@
 #include "scripting/IKvScriptReports.h"
 #include "scripting/library/KvLibraryArgs.h"
 
+#include <QtCore/QRegularExpression>
+
 using namespace KvLibrary;
 
 namespace {
@@ -101,8 +103,13 @@ void install(KvScriptEngine& e) {
                              "FileNames: TStringList; ConfirmReading: boolean): String"),
               none, [](KvScriptCallArgs& a) -> QVariant {
                 KvComposedMail m;
+                // Addresses split at "," and ";", trimmed, empty ones dropped (a
+                // blank or empty recipient is no address for the mail program).
                 auto split = [](const QString& s) {
-                  return s.isEmpty() ? QStringList() : s.split(QLatin1Char(','), Qt::KeepEmptyParts);
+                  QStringList out;
+                  for (const QString& part : s.split(QRegularExpression(QStringLiteral("[,;]"))))
+                    if (!part.trimmed().isEmpty()) out << part.trimmed();
+                  return out;
                 };
                 m.to = split(text(a, 0));
                 m.cc = split(text(a, 1));
