@@ -129,8 +129,14 @@ bool Preview(TKvReport& report, const QList<TKvCustomProvider*>* providers, QWid
       if (name.isEmpty()) return false;
       if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".xlsx");
       ControlsOff off(providers);
-      PrepareFrxReport(*run, providers);
-      run->ExportToFile(name, retExcel, KvSets::reoOpenAfterExport | KvSets::reoShowProgress);
+      try {
+        PrepareFrxReport(*run, providers);
+        run->ExportToFile(name, retExcel, KvSets::reoOpenAfterExport | KvSets::reoShowProgress);
+      } catch (...) {
+        off.release();
+        showPrepareError(std::current_exception());
+        return false;
+      }
       return true;
     }
     case KvReportTypes::redPreview: break;

@@ -318,6 +318,12 @@ TEST_F(ReportRunTest, ExcelDestinationAsksForTheFileAndPdfNamesItsCreator) {
                                         QStringLiteral("xl/sharedStrings.xml")});
   ASSERT_TRUE(unzip.waitForFinished(30000));
   EXPECT_TRUE(unzip.readAllStandardOutput().contains("Beta"));
+  // A file that cannot be written: the error is shown, false, controls back.
+  ui->answer(KvScriptedUiService::Answer::file(out.filePath(QStringLiteral("brak/klienci.xlsx"))));
+  EXPECT_FALSE(KvReportRun::Preview(*report, &list));
+  ASSERT_FALSE(ui->texts().isEmpty());
+  EXPECT_TRUE(ui->texts().last().startsWith(QStringLiteral("Nie zapisano pliku "))) << ui->texts().last().toStdString();
+  EXPECT_EQ(listed.enabled, listed.disabled);
 
   // The PDF creator: "Imie Nazwisko", the surname alone without a first name.
   const struct {
