@@ -157,6 +157,8 @@ bool Preview(TKvReport& report, const QList<TKvCustomProvider*>* providers, QWid
   if (mode == PreviewMode::Docked) {
     auto* form = new TKvReportPreviewForm(std::move(run), std::move(pages));
     form->setAttribute(Qt::WA_DeleteOnClose);
+    // A tab has no placement of its own: the zoom comes back.
+    form->RestorePlacement();
     if (previewForm) *previewForm = form;
     return true;
   }
