@@ -1,6 +1,10 @@
 #include "designer/TSchemaEditorForm.h"
 
+#include "designer/KvDesignerDefinitionTabs.h"
 #include "designer/KvDesignerFilter.h"
+#include "designer/widgets/KvScriptEditor.h"
+#include "designer/KvDesignerMenuTab.h"
+#include "designer/KvDesignerPagesTab.h"
 #include "designer/propeditors/KvDesignerPropEditors.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/model/TKvStyle.h"
@@ -105,12 +109,19 @@ void TSchemaEditorForm::buildWindow() {
   pageControl_->setObjectName(QStringLiteral("cxpcSchemaEditor"));
   inner_->setCentralWidget(pageControl_);
 
-  // GUI: the menu tree in the panel "Moduły" with the sub-menu "Dodaj".
-  auto* modules = new QWidget;
+  // GUI: the dock panel "Moduły" (caption hidden) with the toolbar "schemat -
+  // moduły" over the menu tree.
+  auto* modules = new QMainWindow(nullptr);
   modules->setObjectName(QStringLiteral("cxtsModules"));
-  auto* ml = new QVBoxLayout(modules);
+  modules->setCentralWidget(new QWidget(modules));
+  auto* modulesDock = new QDockWidget(QStringLiteral("Moduły"), modules);
+  modulesDock->setObjectName(QStringLiteral("dxdpGUI"));
+  modulesDock->setTitleBarWidget(new QWidget(modulesDock));
+  modulesDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+  auto* modulesBody = new QWidget(modulesDock);
+  auto* ml = new QVBoxLayout(modulesBody);
   ml->setContentsMargins(2, 2, 2, 2);
-  auto* modulesBar = new QToolBar(modules);
+  auto* modulesBar = new QToolBar(QStringLiteral("schemat - moduły"), modulesBody);
   modulesBar->setObjectName(QStringLiteral("dxbMenu"));
   addMenu_ = new QMenu(QStringLiteral("Dodaj"), modulesBar);
   addMenu_->setObjectName(QStringLiteral("dxbsiAdd"));
@@ -120,15 +131,16 @@ void TSchemaEditorForm::buildWindow() {
   addButton->setPopupMode(QToolButton::InstantPopup);
   modulesBar->addWidget(addButton);
   ml->addWidget(modulesBar);
-  auto* modulesTitle = new QLabel(QStringLiteral("Moduły"), modules);
-  modulesTitle->setObjectName(QStringLiteral("dxdpModules"));
-  ml->addWidget(modulesTitle);
-  menuTree_ = new QTreeWidget(modules);
+  menuTree_ = new QTreeWidget(modulesBody);
   menuTree_->setObjectName(QStringLiteral("cxtlModules"));
   menuTree_->setColumnCount(2);
-  menuTree_->setHeaderLabels({QStringLiteral("Nazwa"), QStringLiteral("Klasa")});
-  menuTree_->header()->resizeSection(0, 260);
+  menuTree_->setHeaderLabels({QStringLiteral("nazwa"), QStringLiteral("klasa")});
+  menuTree_->header()->resizeSection(0, 220);
   ml->addWidget(menuTree_, 1);
+  modulesDock->setWidget(modulesBody);
+  modules->addDockWidget(Qt::LeftDockWidgetArea, modulesDock);
+  modules->resizeDocks({modulesDock}, {345}, Qt::Horizontal);
+  menuTab_ = new KvDesignerMenuTab(this, modulesBar, addMenu_);
   pageControl_->addTab(modules, QStringLiteral("GUI"));
 
   // Strony: the page tree.
@@ -139,11 +151,16 @@ void TSchemaEditorForm::buildWindow() {
   pagesTree_ = new QTreeWidget(pages);
   pagesTree_->setObjectName(QStringLiteral("cxtlPages"));
   pagesTree_->setColumnCount(7);
-  pagesTree_->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("Typ"), QStringLiteral("Indeks"),
-                               QStringLiteral("Rodzaj"), QStringLiteral("Dokowana"), QStringLiteral("Aktywna"),
-                               QStringLiteral("Produkcyjna")});
+  pagesTree_->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("Klasa"), QStringLiteral("indeks"),
+                               QStringLiteral("Typ okna"), QStringLiteral("Dokowalna"), QStringLiteral("Aktywna"),
+                               QStringLiteral("Produkcja")});
+  // Shown as ID, Dokowalna, Aktywna, Produkcja, Klasa, Typ okna; "indeks" is hidden.
+  for (int column : {pcDocked, pcActive, pcProduction})
+    pagesTree_->header()->moveSection(pagesTree_->header()->visualIndex(column), column - pcDocked + 1);
+  pagesTree_->setColumnHidden(pcIndex, true);
   pagesTree_->header()->resizeSection(0, 220);
   pl->addWidget(pagesTree_, 1);
+  pagesTab_ = new KvDesignerPagesTab(this, pages, pl);
   pageControl_->addTab(pages, QStringLiteral("Strony"));
 
   datasetsList_ = addListTab(tabSchema, QStringLiteral("cxtsSchema"), QStringLiteral("Źródła danych"));
@@ -161,12 +178,11 @@ void TSchemaEditorForm::buildWindow() {
   script->setObjectName(QStringLiteral("cxtsGlobalScript"));
   auto* sl = new QVBoxLayout(script);
   sl->setContentsMargins(2, 2, 2, 2);
-  globalScript_ = new QPlainTextEdit(script);
-  globalScript_->setObjectName(QStringLiteral("cxseGlobalScript"));
-  globalScript_->setReadOnly(true);  // edited on its own tab once that tab exists
-  globalScript_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  globalScript_ = new KvScriptEditor(script);
+  globalScript_->setObjectName(QStringLiteral("fsSyntaxMemo1"));
   sl->addWidget(globalScript_);
   pageControl_->addTab(script, QStringLiteral("Globalny skrypt"));
+  definitionTabs_ = new KvDesignerDefinitionTabs(this, globalScript_);
 
   auto* history = new QWidget;
   history->setObjectName(QStringLiteral("cxtsHistory"));

@@ -10,6 +10,10 @@
 
 #include <QtCore/QPointer>
 
+class KvDesignerDefinitionTabs;
+class KvDesignerMenuTab;
+class KvScriptEditor;
+class KvDesignerPagesTab;
 class KvPropertyGrid;
 class KvQueryDataSet;
 class QDockWidget;
@@ -92,13 +96,16 @@ class TSchemaEditorForm : public TKvBaseForm {
   QTextBrowser* HelpPane() const { return description_; }
   QTreeWidget* MenuTree() const { return menuTree_; }
   QTreeWidget* PagesTree() const { return pagesTree_; }
+  KvDesignerPagesTab* PagesTab() const { return pagesTab_; }
+  KvDesignerMenuTab* MenuTab() const { return menuTab_; }
   QListWidget* DatasetsList() const { return datasetsList_; }
   QListWidget* DataDictionaryList() const { return dataDictionaryList_; }
   QListWidget* VariablesList() const { return variablesList_; }
   QListWidget* LookupsList() const { return lookupsList_; }
   QListWidget* StylesList() const { return stylesList_; }
   QPlainTextEdit* HistoryMemo() const { return historyMemo_; }
-  QPlainTextEdit* GlobalScriptEditor() const { return globalScript_; }
+  KvScriptEditor* GlobalScriptEditor() const { return globalScript_; }
+  KvDesignerDefinitionTabs* DefinitionTabs() const { return definitionTabs_; }
   QMenu* AddMenu() const { return addMenu_; }
   QToolBar* FileToolBar() const { return fileBar_; }
   TKvActionList* Actions() const { return actions_; }
@@ -135,13 +142,16 @@ class TSchemaEditorForm : public TKvBaseForm {
   QTextBrowser* description_ = nullptr;
   QTreeWidget* menuTree_ = nullptr;
   QTreeWidget* pagesTree_ = nullptr;
+  KvDesignerPagesTab* pagesTab_ = nullptr;
+  KvDesignerMenuTab* menuTab_ = nullptr;
   QListWidget* datasetsList_ = nullptr;
   QListWidget* dataDictionaryList_ = nullptr;
   QListWidget* variablesList_ = nullptr;
   QListWidget* lookupsList_ = nullptr;
   QListWidget* stylesList_ = nullptr;
   QPlainTextEdit* historyMemo_ = nullptr;
-  QPlainTextEdit* globalScript_ = nullptr;
+  KvScriptEditor* globalScript_ = nullptr;
+  KvDesignerDefinitionTabs* definitionTabs_ = nullptr;
   QMenu* addMenu_ = nullptr;
   TKvActionList* actions_ = nullptr;
   TKvAction* actSave_ = nullptr;

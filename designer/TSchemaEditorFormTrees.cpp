@@ -3,6 +3,8 @@
 
 #include "designer/KvDesignerLoading.h"
 #include "designer/TSchemaEditorForm.h"
+
+#include "framework/ui/gui/KvGuiStyles.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/model/TKvStyle.h"
 #include "framework/ui/elements/TKvUIContainer.h"
@@ -116,6 +118,9 @@ void TSchemaEditorForm::AddMenuTreeNodes(QTreeWidgetItem* parent, TKvGUIMenuComp
     node->setText(0, child->Caption());
     node->setText(1, QLatin1String(child->metaObject()->className()));
     setNodeObject(node, child, child->ImageIndex() == -1 ? child->GetDefaultIconImageIndex() : child->ImageIndex());
+    // Disabled entries are drawn grey.
+    if (!child->Enabled())
+      for (int c = 0; c < menuTree_->columnCount(); ++c) node->setForeground(c, QColor(128, 128, 128));
     AddMenuTreeNodes(node, child);
   }
 }
@@ -158,7 +163,20 @@ void TSchemaEditorForm::setPageNodeColumns(QTreeWidgetItem* node, TKvUIElement* 
     node->setText(pcDocked, page->Docked() ? QStringLiteral("True") : QStringLiteral("False"));
     node->setText(pcActive, page->Active() ? QStringLiteral("True") : QStringLiteral("False"));
     node->setText(pcProduction, page->Production() ? QStringLiteral("True") : QStringLiteral("False"));
+    if (!page->Active()) {
+      // Inactive pages are drawn in the GUI's inactive-page style.
+      for (const KvGuiStyle& style : kvGuiStyles()) {
+        if (style.name != QLatin1String("cxsSchemaEditorInactivePage")) continue;
+        for (int c = 0; c < pagesTree_->columnCount(); ++c) {
+          node->setFont(c, style.font(pagesTree_->font()));
+          if (style.textColor) node->setForeground(c, *style.textColor);
+          if (style.color) node->setBackground(c, *style.color);
+        }
+      }
+    }
   }
+  // The "ID" cell renames the element.
+  node->setFlags(node->flags() | Qt::ItemIsEditable);
 }
 
 void TSchemaEditorForm::RefreshPagesTree() {

@@ -16,6 +16,7 @@
 #include "framework/core/session/TkvDataModule.h"
 #include "framework/ui/gui/KvEventBoundary.h"
 #include "platform/base/KvProcessStart.h"
+#include "reports/run/KvInstallReportRun.h"
 #include "shell/KvShellLoginUi.h"
 #include "shell/mainwindow/TkvMainForm.h"
 #include "shell/startup/KvShellWiring.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   hidePasswordArgument(argc, argv);
 
   KvShellWiring::Wire();
+  KvInstallReportRun();
   // The designer sits above the shell: the program hands the main window its opener.
   TkvMainForm::SetSchemaDesignerOpener(&KvOpenSchemaDesigner);
   KvShellLoginUi loginUi;

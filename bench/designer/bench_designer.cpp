@@ -6,10 +6,21 @@
 //   scripts/test.sh starts a server; with its KAVRIN_TEST_PG* settings:
 //   build/bench/designer/bench_designer
 //
+// Editing: colouring a 5,000-line script beside tokenizing it; the page
+// script window's compile check beside a bare engine compile of the same
+// text; moving an element of a 300-element page down and up again (the page's
+// subtree rebuilt each time) beside streaming that page.
+//
 // The window needs the server only for its two small reads at creation
 // (custom window classes, page history).
 
+#include "designer/KvDesignerPagesTab.h"
 #include "designer/TSchemaEditorForm.h"
+#include "designer/widgets/KvPascalHighlighter.h"
+#include "platform/script/KvScriptEngine.h"
+#include "platform/script/KvScriptLexer.h"
+#include "scripting/KvGlobalScriptEngine.h"
+#include "scripting/TKvScriptingProviders.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/persistence/KvPersistenceContext.h"
 #include "framework/core/xml/TKvXMLStreamer.h"
@@ -29,6 +40,7 @@
 #include "support/KvBenchPg.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTreeWidget>
 
@@ -133,6 +145,105 @@ void BM_ReadPropertiesThroughMetaInfo(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadPropertiesThroughMetaInfo)->Unit(benchmark::kMicrosecond);
+
+// A script of `lines` lines: routines with comments, texts and numbers.
+QString bigScript(int lines) {
+  QString s;
+  int n = 0;
+  for (int r = 0; n + 8 <= lines; ++r, n += 8)
+    s += QStringLiteral("procedure Krok%1(A: Integer);\n"
+                        "var T: String; { licznik\n  wielu linii }\n"
+                        "begin\n"
+                        "  T := 'tekst ''%1''' + #13#10; // opis\n"
+                        "  if A > %1 then A := A * 2.5e1 + $FF;\n"
+                        "  (* koniec *) SetVisible('E%1', A > 0);\n"
+                        "end;\n\n")
+             .arg(r);
+  return s + QStringLiteral("begin\nend.");
+}
+
+void BM_HighlightScript(benchmark::State& state) {
+  const QString script = bigScript(5000);
+  QTextDocument doc;
+  KvPascalHighlighter highlighter(&doc);
+  for (auto _ : state) {
+    doc.setPlainText(script);
+    benchmark::DoNotOptimize(doc.blockCount());
+  }
+}
+BENCHMARK(BM_HighlightScript)->Unit(benchmark::kMillisecond);
+
+void BM_TokenizeScript(benchmark::State& state) {
+  const QString script = bigScript(5000);
+  for (auto _ : state) benchmark::DoNotOptimize(kvTokenize(script).size());
+}
+BENCHMARK(BM_TokenizeScript)->Unit(benchmark::kMillisecond);
+
+void BM_PageScriptCheck(benchmark::State& state) {
+  definition();
+  const QString script = bigScript(2000);
+  TKvPageScriptingProvider check;
+  check.SetPage(UIApp()->GetItem(0));
+  for (auto _ : state) benchmark::DoNotOptimize(check.CheckCompile(script).ok());
+}
+BENCHMARK(BM_PageScriptCheck)->Unit(benchmark::kMillisecond);
+
+void BM_EngineCompile(benchmark::State& state) {
+  definition();
+  const QString script = bigScript(2000);
+  for (auto _ : state) {
+    KvScriptEngine engine;
+    engine.setParent(&KvGlobalScriptEngine::engine());
+    engine.addFunction(QStringLiteral("procedure SetVisible(const AElementName : string; const AValue : Boolean)"),
+                       [](QObject*, const KvScriptClass*, const QString&, KvScriptCallArgs&) { return QVariant(0); });
+    engine.setText(script);
+    benchmark::DoNotOptimize(engine.compile());
+  }
+}
+BENCHMARK(BM_EngineCompile)->Unit(benchmark::kMillisecond);
+
+TKvUIPage* bigPage() {
+  static TKvUIPage* page = [] {
+    auto* p = new TKvUIPage(UIApp());
+    p->SetName(QStringLiteral("DUZA_STRONA"));
+    UIApp()->AddElement(p);
+    for (int e = 0; e < 300; ++e) {
+      auto* b = new TKvUIButton(p);
+      b->SetName(QStringLiteral("B%1").arg(e));
+      p->AddElement(b);
+    }
+    return p;
+  }();
+  return page;
+}
+
+void BM_MoveElementDownAndUp(benchmark::State& state) {
+  definition();
+  if (!connect()) {
+    state.SkipWithError("no server (KAVRIN_TEST_PG* settings)");
+    return;
+  }
+  TKvUIPage* page = bigPage();
+  TSchemaEditorForm form;
+  QTreeWidget* tree = form.PagesTree();
+  QTreeWidgetItem* pageNode = nullptr;
+  for (int i = 0; i < tree->topLevelItemCount() && !pageNode; ++i)
+    if (TSchemaEditorForm::NodeObject(tree->topLevelItem(i)) == page) pageNode = tree->topLevelItem(i);
+  tree->setCurrentItem(pageNode->child(150));
+  for (auto _ : state) {
+    form.PagesTab()->Move(1);
+    form.PagesTab()->Move(-1);
+  }
+}
+BENCHMARK(BM_MoveElementDownAndUp)->Unit(benchmark::kMillisecond);
+
+void BM_StreamBigPage(benchmark::State& state) {
+  definition();
+  TKvUIPage* page = bigPage();
+  TKvXMLStreamer streamer;
+  for (auto _ : state) benchmark::DoNotOptimize(streamer.ToXml(page).size());
+}
+BENCHMARK(BM_StreamBigPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -36,6 +36,10 @@ const QHash<QString, KvTok>& keywords() {
 
 }  // namespace
 
+QStringList kvKeywords() { return keywords().keys(); }
+
+bool kvIsKeyword(const QString& word) { return keywords().contains(word.toUpper()); }
+
 QString kvTokenText(KvTok kind) {
   switch (kind) {
     case KvTok::End: return QStringLiteral("end of text");

@@ -3,6 +3,7 @@
 // `(* *)` comments, '' inside quoted text, #13#10 characters.
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <vector>
 
@@ -34,3 +35,7 @@ struct KvLexError {
 // unterminated text or comment.
 std::vector<KvToken> kvTokenize(const QString& text);
 QString kvTokenText(KvTok kind);
+// The reserved words, upper case (for editors that colour them).
+QStringList kvKeywords();
+// Whether a word (any case) is a reserved word.
+bool kvIsKeyword(const QString& word);

@@ -5,9 +5,12 @@
 #include "platform/os/KvMailComposer.h"
 #include "platform/script/KvScriptEngine.h"
 #include "platform/script/KvScriptLists.h"
+#include "platform/script/KvScriptStreams.h"
 #include "scripting/IKvScriptMail.h"
 #include "scripting/IKvScriptReports.h"
 #include "scripting/library/KvLibraryArgs.h"
+
+#include <QtCore/QRegularExpression>
 
 using namespace KvLibrary;
 
@@ -24,6 +27,11 @@ QList<QObject*> objectsOf(QObject* list) {
   if (auto* s = qobject_cast<KvScriptStringList*>(list)) {
     for (int i = 0; i < s->count(); ++i)
       if (QObject* o = s->object(i)) out << o;
+    return out;
+  }
+  if (auto* l = qobject_cast<KvScriptObjectList*>(list)) {
+    for (int i = 0; i < l->count(); ++i)
+      if (QObject* o = l->at(i)) out << o;
     return out;
   }
   RaiseKvError(QStringLiteral("Obiekt [%s] nie jest listą"), {QString::fromLatin1(list->metaObject()->className())});
@@ -95,8 +103,13 @@ void install(KvScriptEngine& e) {
                              "FileNames: TStringList; ConfirmReading: boolean): String"),
               none, [](KvScriptCallArgs& a) -> QVariant {
                 KvComposedMail m;
+                // Addresses split at "," and ";", trimmed, empty ones dropped (a
+                // blank or empty recipient is no address for the mail program).
                 auto split = [](const QString& s) {
-                  return s.isEmpty() ? QStringList() : s.split(QLatin1Char(','), Qt::KeepEmptyParts);
+                  QStringList out;
+                  for (const QString& part : s.split(QRegularExpression(QStringLiteral("[,;]"))))
+                    if (!part.trimmed().isEmpty()) out << part.trimmed();
+                  return out;
                 };
                 m.to = split(text(a, 0));
                 m.cc = split(text(a, 1));

@@ -60,8 +60,10 @@ QString KvPreparedReport::dump() const {
 }
 
 QStringList KvPreparedReport::pageTexts(int page) const {
+  // Pointers into the page itself (a copy of it would be gone after the loop).
+  if (page < 0 || page >= pages.size()) return {};
   QList<const KvPrimitive*> texts;
-  for (const KvPrimitive& i : pages.value(page).items)
+  for (const KvPrimitive& i : pages[page].items)
     if (i.kind == KvPrimitive::Text && !i.text.isEmpty()) texts << &i;
   std::stable_sort(texts.begin(), texts.end(), [](const KvPrimitive* a, const KvPrimitive* b) {
     if (qAbs(a->box.y() - b->box.y()) > 0.05) return a->box.y() < b->box.y();

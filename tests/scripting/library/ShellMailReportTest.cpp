@@ -151,7 +151,7 @@ TEST_F(ShellTest, SendMail2PassesEveryFieldAsItsOwnArgument) {
   const QString r = runTest(QStringLiteral(
                                 "L := TStringList.Create;\n"
                                 "L.Add('/tmp/za łącznik.pdf');\n"
-                                "Result := SendMail2('a@x.pl, b@y.pl', 'c@x.pl', 'd@x.pl', 'Temat \"x\"', "
+                                "Result := SendMail2('a@x.pl, b@y.pl;, ', ' c@x.pl ', 'd@x.pl', 'Temat \"x\"', "
                                 "'Linia 1\\nLinia 2', L, True);\n"
                                 "L.Free;"),
                             QStringLiteral("var L: TStringList;"))
@@ -162,7 +162,7 @@ TEST_F(ShellTest, SendMail2PassesEveryFieldAsItsOwnArgument) {
                          QStringLiteral("--bcc"), QStringLiteral("d@x.pl"), QStringLiteral("--subject"),
                          QStringLiteral("Temat \"x\""), QStringLiteral("--body"), QStringLiteral("Linia 1\r"),
                          QStringLiteral("Linia 2"), QStringLiteral("--attach"), QStringLiteral("/tmp/za łącznik.pdf"),
-                         QStringLiteral("a@x.pl"), QStringLiteral(" b@y.pl")}));
+                         QStringLiteral("a@x.pl"), QStringLiteral("b@y.pl")}));
 }
 
 TEST_F(ShellTest, SendMail2WithoutAMailProgramSaysSo) {
