@@ -14,6 +14,7 @@
 #include "framework/ui/elements/TKvUIBars.h"
 #include "framework/ui/elements/TKvUIBRSearch.h"
 #include "framework/ui/elements/TKvUIEditItems.h"
+#include "framework/ui/grid/KvGridViewScriptMembers.h"
 #include "framework/ui/grid/TKvUIFileBrowserGridView.h"
 #include "framework/ui/grid/TKvUIGridView.h"
 #include "framework/ui/menu/TKvGUIMenuComponent.h"
@@ -143,6 +144,8 @@ void KvRegisterUIClasses() {
     // Editors and settings that stored definitions name beyond the list.
     KvRegisterEditorClasses();
     KvRegisterSystemEditorClasses();
+    // Script members of the grid views.
+    KvGridViewScriptMembers::registerModule();
   });
 }
 
