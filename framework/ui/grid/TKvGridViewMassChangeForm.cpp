@@ -173,7 +173,8 @@ void TKvGridViewMassChangeForm::addFieldRow(TKvCustomField* field, const std::ve
   if (props) props->SetReadOnly(!editable);
   const bool isCheck = qobject_cast<TcxCustomCheckBox*>(edit) != nullptr;
   edit->setEnabled(editable);
-  edit->SetButtonsVisible(false);  // shown only while the editor is active
+  // A locked editor shows no buttons (nothing to choose); an editable one keeps them.
+  edit->SetButtonsVisible(editable);
   paintEditor(edit, kvColorToQColor(editable && !isCheck ? kEditableColor : kLockedColor));
   if (props && props->metaObject()->indexOfProperty("Nullstring") >= 0)
     props->setProperty("Nullstring", QStringLiteral("(puste)"));
