@@ -253,4 +253,18 @@ TEST_F(RegionPg, AnEmptyDataSetShowsGreyGlyphs) {
   EXPECT_EQ(v->TitleLabel()->text(), QStringLiteral("Kontrahent  (nr )"));
 }
 
+
+TEST_F(RegionPg, AMarkAddedTwiceStaysOneRowWithoutError) {
+  // A second window (or a double click) adds what the first one just added.
+  TKvUIIdentificationRegionView* v = region(QStringLiteral("Kontrahenci"));
+  KvConnection* c = v->CurrentProvider()->Connection();
+  ASSERT_NE(c, nullptr);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_NO_THROW(c->execSQL(KvRecordMarks::InsertSql(KvRecordMarks::Kind::Favorite),
+                               {KvRecordMarks::OidValue(1), user1, QString::fromLatin1(kGuidA)}));
+  EXPECT_EQ(marks("ulubione", kGuidA, user1), 1);
+  v->UpdateFavoriteGlyph();
+  EXPECT_TRUE(v->FavoriteShown());
+}
+
 }  // namespace
