@@ -14,6 +14,7 @@
 #include "framework/ui/elements/TKvUIBars.h"
 #include "framework/ui/elements/TKvUIBRSearch.h"
 #include "framework/ui/elements/TKvUIEditItems.h"
+#include "framework/ui/grid/KvGridViewScriptMembers.h"
 #include "framework/ui/grid/TKvUIFileBrowserGridView.h"
 #include "framework/ui/grid/TKvUIGridView.h"
 #include "framework/ui/menu/TKvGUIMenuComponent.h"
@@ -25,6 +26,8 @@
 #include "framework/ui/views/filter/TKvFilterLayoutGroup.h"
 #include "framework/ui/views/filter/TKvUIFilterView.h"
 #include "framework/ui/views/pdf/TKvUIPDFView.h"
+#include "framework/ui/views/region/TKvIdentificationRegionView.h"
+#include "framework/ui/views/region/TKvUIIdentificationRegionView.h"
 #include "framework/ui/views/richtext/TKvUIRichEditView.h"
 #include "framework/ui/views/scheduler/TKvUISchedulerView.h"
 #include "platform/base/meta/KvClassRegistry.h"
@@ -72,12 +75,12 @@ const QList<QList<Entry>>& groups() {
       {{"TKvUIChartView", reg<TKvUIChartView>}, {"TKvUIGridView", reg<TKvUIGridView>}, {"TKvUIEditView", reg<TKvUIEditView>},
        {"TKvEditViewItem", reg<TKvEditViewItem>}, {"TKvUITreeView", nullptr}, {"TKvUISchedulerView", reg<TKvUISchedulerView>},
        {"TKvUIGanttSchedulerView", reg<TKvUIGanttSchedulerView>}, {"TKvUIPivotView", nullptr}, {"TKvUICardView", nullptr},
-       {"TKvUIGridBandedView", nullptr}, {"TKvUIIdentificationRegionView", nullptr},
+       {"TKvUIGridBandedView", nullptr}, {"TKvUIIdentificationRegionView", reg<TKvUIIdentificationRegionView>},
        {"TKvUIVerticalGridView", nullptr}, {"TKvUIVerticalView", nullptr}, {"TKvUIRichEditView", reg<TKvUIRichEditView>},
        {"TKvUIFileBrowserGridView", reg<TKvUIFileBrowserGridView>}, {"TKvUIGauge", nullptr}, {"TKvUIGaugeCustomScale", nullptr},
        {"TKvUICustomScaleOptions", nullptr}, {"TKvGaugeCustomScaleOptionsView", nullptr}, {"TKvUIPDFView", reg<TKvUIPDFView>}},
       // 8: identification region
-      {{"TKvIdentificationRegionView", nullptr}},
+      {{"TKvIdentificationRegionView", reg<TKvIdentificationRegionView>}},
       // 9: menu
       {{"TKvGUIMenuToolbar", reg<TKvGUIMenuToolbar>}, {"TKvGUIMenuModule", reg<TKvGUIMenuModule>},
        {"TKvGUIMenuSubItem", reg<TKvGUIMenuSubItem>}, {"TKvGUIMenuPage", reg<TKvGUIMenuPage>},
@@ -144,6 +147,8 @@ void KvRegisterUIClasses() {
     // Editors and settings that stored definitions name beyond the list.
     KvRegisterEditorClasses();
     KvRegisterSystemEditorClasses();
+    // Script members of the grid views.
+    KvGridViewScriptMembers::registerModule();
   });
 }
 

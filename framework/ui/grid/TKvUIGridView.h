@@ -333,6 +333,12 @@ class TKvUIGridView : public TKvUICustomView {
   void GetSelectedKeyValues(QVariant& array);
   // Groups and selects the rows a chart shows (the chart view calls it).
   void SynchronizeTableWithChart(const KvGridChartDescription& chart);
+  // Changes chosen fields of the selected data rows through the mass-change
+  // dialog: "Włącz opcję OptionsData.MassChanging" when the option is off,
+  // nothing without a selected data row; on OK the page script's
+  // "<runtime view>_OnMassChanges" gets this view and the dialog's changes
+  // (the runtime view's object name, so a banded view finds its own).
+  void MassChange();
 
  private:
   bool dragAndDropFiles_ = false;

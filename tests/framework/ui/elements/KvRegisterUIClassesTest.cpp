@@ -19,9 +19,9 @@ const QStringList kPending = {
     
     "TKvUITreeView",
     "TKvUIPivotView", "TKvUICardView", "TKvUIGridBandedView",
-    "TKvUIIdentificationRegionView", "TKvUIVerticalGridView", "TKvUIVerticalView",
+    "TKvUIVerticalGridView", "TKvUIVerticalView",
     "TKvUIGauge", "TKvUIGaugeCustomScale", "TKvUICustomScaleOptions",
-    "TKvGaugeCustomScaleOptionsView", "TKvIdentificationRegionView",
+    "TKvGaugeCustomScaleOptionsView",
     "TKvPrivilegesMainForm"};
 
 // Abstract classes of the list: findable, not creatable.
