@@ -7,6 +7,7 @@
 #include "framework/ui/actions/TKvAction.h"
 #include "framework/ui/actions/TKvActionList.h"
 #include "framework/ui/pagelinks/TKvCustomPageLink.h"
+#include "framework/ui/views/filter/TKvUIFilterView.h"
 #include "platform/base/KvUiService.h"
 #include "shell/forms/TKvCustomForm.h"
 #include "shell/pages/TKvUICustomPage.h"
@@ -84,6 +85,7 @@ QObject* KvFormProviders::Get(const QString& datasetName, const QString& queryNa
       request.queryName = queryName;
       request.formName = form_->objectName();
       request.sourceLink = form_->SourcePageLink();
+      request.pageOwned = TKvUIFilterView::NeedsPageOwnedProvider(form_->Page(), datasetName);
       made = factory()(request);
     }
   } catch (const EKvError& e) {

@@ -59,6 +59,9 @@ struct KvFormProviderRequest {
   QString formName;
   // The link that opened the form: its commands go to every provider made.
   TKvCustomPageLink* sourceLink = nullptr;
+  // A provider for this form alone, even of a data source whose provider is
+  // otherwise shared (the form's filter view filters it).
+  bool pageOwned = false;
 };
 
 class KvFormProviders {

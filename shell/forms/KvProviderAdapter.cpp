@@ -86,7 +86,7 @@ void KvFormProviders::InstallProviderFactory() {
     // Raises with the cause; the page form reports it in its own message.
     TKvCustomProvider* provider =
         ProviderFactory()->MakeProvider(r.datasetName, r.queryName, r.formName, r.sourceLink ? &commands : nullptr,
-                                        false);
+                                        false, r.pageOwned);
     return std::make_unique<KvProviderAdapter>(provider);
   });
 }

@@ -61,6 +61,7 @@ void TKvProviderFactory::freeAt(size_t index) {
   // Out of the list first: observers told to unlink may call back here.
   std::unique_ptr<TKvCustomProvider> p = std::move(m_providers[index]);
   m_providers.erase(m_providers.begin() + static_cast<std::ptrdiff_t>(index));
+  m_pageOwned.erase(std::remove(m_pageOwned.begin(), m_pageOwned.end(), p.get()), m_pageOwned.end());
   p->BeforeDestruction();
   p.reset();
 }
@@ -73,13 +74,20 @@ TKvCustomProvider* TKvProviderFactory::CreateProvider(const QString& dataSet, co
 
 TKvCustomProvider* TKvProviderFactory::MakeProvider(const QString& dataSet, const QString& queryName,
                                                     const QString& connectionName,
-                                                    const KvPageLinkCommandList* pageLinkCommands, bool active) {
+                                                    const KvPageLinkCommandList* pageLinkCommands, bool active,
+                                                    bool pageOwned) {
   TKvDataSet* def = SchemaInstance()->GetDatasetByName(dataSet);
   if (!def) RaiseKvError(QStringLiteral("Nie znaleziono źródła danych [%s]"), {dataSet});
-  if (def->Cacheable())
-    if (TKvCustomProvider* shared = FindByDatasetName(dataSet)) return shared;
+  if (def->Cacheable() && !pageOwned)
+    if (TKvCustomProvider* shared = findShared(dataSet)) return shared;
   auto p = std::make_unique<TKvADQueryProvider>(dataSet, queryName, connectionName, pageLinkCommands, active);
-  return registerProvider(std::move(p));
+  TKvCustomProvider* made = registerProvider(std::move(p));
+  if (pageOwned && def->Cacheable()) m_pageOwned.push_back(made);
+  return made;
+}
+
+bool TKvProviderFactory::IsPageOwned(const TKvCustomProvider* provider) const {
+  return provider && std::find(m_pageOwned.begin(), m_pageOwned.end(), provider) != m_pageOwned.end();
 }
 
 TKvCustomProvider* TKvProviderFactory::Copy(TKvCustomProvider* provider) {
@@ -100,7 +108,15 @@ TKvCustomProvider* TKvProviderFactory::FindByGUID(const QString& guid) const {
   return nullptr;
 }
 
+TKvCustomProvider* TKvProviderFactory::findShared(const QString& dataSet) const {
+  for (const auto& p : m_providers)
+    if (p->DataSetName().compare(dataSet, Qt::CaseInsensitive) == 0 && !p->IsCloned() && !IsPageOwned(p.get()))
+      return p.get();
+  return nullptr;
+}
+
 TKvCustomProvider* TKvProviderFactory::FindByDatasetName(const QString& dataSet) const {
+  if (TKvCustomProvider* shared = findShared(dataSet)) return shared;
   for (const auto& p : m_providers)
     if (p->DataSetName().compare(dataSet, Qt::CaseInsensitive) == 0 && !p->IsCloned()) return p.get();
   return nullptr;
@@ -139,8 +155,8 @@ void TKvProviderFactory::InitializeRelationships(const TKvPageProviders& pagePro
       return v;
     }();
     for (TKvCustomProvider* m : registered)
-      if (m != detail && m->DataSetName().compare(masterName, Qt::CaseInsensitive) == 0 && m->SchemaDataSet() &&
-          m->SchemaDataSet()->Cacheable())
+      if (m != detail && !IsPageOwned(m) && m->DataSetName().compare(masterName, Qt::CaseInsensitive) == 0 &&
+          m->SchemaDataSet() && m->SchemaDataSet()->Cacheable())
         detail->AddRelation(m);
   }
 }

@@ -47,14 +47,21 @@ class TKvProviderFactory {
   // The same, raising instead of showing: "Nie znaleziono źródła danych
   // [%s]" for an unknown name, the construction's own error otherwise. For
   // callers that report the error themselves (a page form, with the cause).
+  // With `pageOwned` a cacheable data source also gets a new provider, kept
+  // for the asking page alone (IsPageOwned): its filter narrows no other page.
   TKvCustomProvider* MakeProvider(const QString& dataSet, const QString& queryName = {},
                                   const QString& connectionName = {},
-                                  const KvPageLinkCommandList* pageLinkCommands = nullptr, bool active = true);
+                                  const KvPageLinkCommandList* pageLinkCommands = nullptr, bool active = true,
+                                  bool pageOwned = false);
+  // A provider of a cacheable data source made for one page alone: never
+  // handed out as the data source's shared provider.
+  bool IsPageOwned(const TKvCustomProvider* provider) const;
   // A new cloned provider of the provider, registered; a failure shows its
   // message and gives nullptr.
   TKvCustomProvider* Copy(TKvCustomProvider* provider);
   // The first registered provider of that data source (case-insensitive)
-  // that is not a clone; nullptr when none.
+  // that is not a clone, a shared one before a page-owned one; nullptr when
+  // none.
   TKvCustomProvider* FindByDatasetName(const QString& dataSet) const;
   // The first registered provider, not a clone, whose data source's
   // definition has that GUID (any case, with or without braces); nullptr
@@ -68,7 +75,7 @@ class TKvProviderFactory {
   // Relates each page provider whose definition names a master to the page
   // providers of that data source (in list order, the last match ends as
   // the master) or, when the page has none, to the registered cacheable
-  // providers of it.
+  // providers of it that are shared (not another page's own).
   void InitializeRelationships(const TKvPageProviders& pageProviders);
   // Removes the observer from every provider, last to first; a provider left
   // without observers that is the observer's own (GetProvider) is freed.
@@ -92,8 +99,11 @@ class TKvProviderFactory {
  private:
   TKvCustomProvider* registerProvider(std::unique_ptr<TKvCustomProvider> provider);
   void freeAt(size_t index);
+  // The shared provider of the data source: not a clone, not page-owned.
+  TKvCustomProvider* findShared(const QString& dataSet) const;
 
   std::vector<std::unique_ptr<TKvCustomProvider>> m_providers;
+  std::vector<const TKvCustomProvider*> m_pageOwned;
 };
 
 // The one factory of the program, created on first use.

@@ -251,8 +251,9 @@ QStringList readLines(QDataStream& s) {
 }
 
 // Qt reads a font's list of families by reserving room for the count it
-// finds, before reading a single name: the count is checked here, in the
-// bytes ahead, against what is left. A font streams (version 6.4) as its
+// finds, before reading a single name, and writes a font by its first
+// family: the count is checked here, in the bytes ahead, against what is
+// left and for at least one. A font streams (version 6.4) as its
 // family and style name, 31 bytes of sizes and flags, then the families.
 void checkFontAhead(const QByteArray& raw, qint64 at) {
   const qint64 end = raw.size();
@@ -269,7 +270,9 @@ void checkFontAhead(const QByteArray& raw, qint64 at) {
     at += bytes;
   }
   at += 31;
-  if (qint64(word(at)) > (end - at - 4) / 4) corrupt();
+  // None is refused too: Qt writes a font by its first family.
+  const quint32 families = word(at);
+  if (families == 0 || qint64(families) > (end - at - 4) / 4) corrupt();
 }
 
 // The compressed body, inflated as far as it goes: the size its header

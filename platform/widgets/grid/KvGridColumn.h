@@ -2,7 +2,7 @@
 // One column of a grid: the field it shows and how (caption, width, place,
 // pin), its part in sorting, grouping and the footer, and its editor.
 
-#include "platform/widgets/grid/KvGridFilterCriteria.h"
+#include "platform/db/filter/KvGridFilterCriteria.h"
 #include "platform/widgets/grid/KvGridStyles.h"
 
 #include <QtCore/QString>

@@ -21,8 +21,8 @@
 // beginLocate and endLocate. A record being inserted is shown (and focused)
 // where the dataset will put it, until it is posted or cancelled.
 
+#include "platform/db/filter/KvGridFilterCriteria.h"
 #include "platform/widgets/grid/KvGridColumn.h"
-#include "platform/widgets/grid/KvGridFilterCriteria.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>

@@ -4,7 +4,7 @@
 // A filter the list cannot show (nested groups) is offered as one
 // expression condition holding its text.
 
-#include "platform/widgets/grid/KvGridFilterCriteria.h"
+#include "platform/db/filter/KvGridFilterCriteria.h"
 
 #include <QtWidgets/QDialog>
 

@@ -559,8 +559,9 @@ TEST(ReportEngine, DamagedPreparedPagesAreRefused) {
   }
   // A text whose font claims 4 billion families (Qt reserves room for the
   // count it reads before reading a name: the sanitizers' replay of the
-  // prepared-pages fuzz input font-families-count shows that allocation).
-  QByteArray manyFamilies;
+  // prepared-pages fuzz input font-families-count shows that allocation),
+  // and one whose font has none (writing it again would crash).
+  QByteArray manyFamilies, noFamilies;
   {
     KvPreparedReport one;
     KvPrimitive text;
@@ -573,12 +574,15 @@ TEST(ReportEngine, DamagedPreparedPagesAreRefused) {
     ASSERT_GT(first, 0);
     ASSERT_GT(listed, first);
     ASSERT_EQ(manyFamilies.mid(listed - 4, 4), QByteArray::fromHex("00000001"));
+    noFamilies = manyFamilies;
+    noFamilies.replace(listed - 4, 4 + 4 + 22, QByteArray::fromHex("00000000"));  // Qt would write it by the first
     manyFamilies.replace(listed - 4, 4, QByteArray::fromHex("fffffff0"));
   }
   const QList<QByteArray> damaged = {
       head + body(QByteArray(100, 'x'), 0xFFFFFFFFu),  // claims 4 GB
       head + body(manyPages, quint32(manyPages.size())),
       head + body(manyFamilies, quint32(manyFamilies.size())),
+      head + body(noFamilies, quint32(noFamilies.size())),
       good.left(good.size() - 3),
       head + QByteArray("\0\0\0\x10", 4) + QByteArray(40, '\xff'),
   };

@@ -10,6 +10,7 @@
 #include "KvShellTestSupport.h"
 #include "support/KvTestConnectionFactory.h"
 
+#include "framework/core/model/KvDataSetParts.h"
 #include "framework/core/model/TKvDataSet.h"
 #include "framework/core/model/TKvField.h"
 #include "framework/core/model/TKvParam.h"
@@ -38,6 +39,7 @@
 #include "platform/db/dataset/KvDataSet.h"
 #include "platform/db/dataset/KvField.h"
 #include "platform/db/dataset/KvMemDataSet.h"
+#include "platform/widgets/buttons/KvButton.h"
 #include "platform/widgets/editors/TcxCustomEdit.h"
 #include "platform/widgets/grid/KvGridDataController.h"
 #include "platform/widgets/navbar/KvNavBar.h"
@@ -346,6 +348,95 @@ TEST_P(PageLinkRowsPg, EveryViewOfAnOpenedPageIsBoundWhenComposed) {
   EXPECT_EQ(admin->execSQLScalar(QStringLiteral("SELECT nazwa FROM %1 WHERE id = 1").arg(table)).toString(),
             QStringLiteral("pigwa"));
   delete opened;
+  EXPECT_TRUE(scope.ui().texts().isEmpty()) << scope.ui().texts().join(" | ").toStdString();
+}
+
+// A page with only a grid over "Towary".
+void storeGridPage(const QString& name) {
+  TKvUIPage page;
+  page.SetName(name);
+  page.SetCaption(QStringLiteral("Lista towarów"));
+  page.SetProduction(true);
+  auto* grid = new TKvUIGridView();
+  page.AddElement(grid);
+  grid->SetName(QStringLiteral("Lista"));
+  grid->SetDataset(QStringLiteral("Towary"));
+  for (const char* n : {"id", "nazwa", "cena"}) {
+    TKvCustomViewField* f = grid->Fields()->Add();
+    f->SetName(QString::fromLatin1(n));
+    f->SetFieldName(QString::fromLatin1(n));
+  }
+  page.SaveToRDBMS();
+  UIApp()->Clear();
+}
+
+// The names the grid "Lista" of the form shows, every row fetched.
+QString gridNames(TKvCustomForm* form) {
+  auto* grid = viewOf<TKvUIGridView>(form, "Lista");
+  if (!grid || !grid->RuntimeView()) return QStringLiteral("<no grid>");
+  QApplication::processEvents();
+  KvGridDataController* c = grid->RuntimeView()->controller();
+  c->fetchAll();
+  const int column = c->indexOf(c->columnByField(QStringLiteral("nazwa")));
+  QStringList out;
+  for (int r = 0; r < c->rowCount(); ++r) out << c->displayText(r, column);
+  return out.join(',');
+}
+
+// A cacheable data source gives every page one provider, but the advanced
+// filter of a page is that page's alone: while the filtered page and another
+// page over the same data source are both open, the other page shows every
+// row, and so does the filtered page opened again.
+TEST_P(PageLinkRowsPg, APagesFilterStaysOffOtherPagesOfASharedDataSource) {
+  TKvDataSet* def = SchemaInstance()->GetDatasetByName(QStringLiteral("Towary"));
+  def->SetCacheable(true);
+  def->Statements()->Items(0)->SetSQLText(
+      QStringLiteral("SELECT * FROM %1 WHERE (:RODZAJ::text IS NULL OR rodzaj = :RODZAJ) {IF &BO_FILTER_MACRO} AND "
+                     "&BO_FILTER_MACRO {FI} ORDER BY id")
+          .arg(table));
+  TKvMacro* macro = def->Macros()->Add();
+  macro->SetName(QStringLiteral("BO_FILTER_MACRO"));
+  macro->SetDataType(KvDef::mdRaw);
+  storeViewsPage(QStringLiteral("WidokiTowary"), table);
+  storeGridPage(QStringLiteral("ListaTowary"));
+  const QString every = QStringLiteral("jabłko,gruszka,marchew,burak,śliwka");
+
+  auto* other = qobject_cast<TKvCustomForm*>(PanelFactory()->OpenPage(QStringLiteral("ListaTowary")));
+  ASSERT_NE(other, nullptr) << scope.ui().texts().join(" | ").toStdString();
+  auto* filtered = qobject_cast<TKvCustomForm*>(PanelFactory()->OpenPage(QStringLiteral("WidokiTowary")));
+  ASSERT_NE(filtered, nullptr) << scope.ui().texts().join(" | ").toStdString();
+  ASSERT_NE(filtered, other);
+  EXPECT_EQ(gridNames(other), every);
+  EXPECT_EQ(gridNames(filtered), every);
+
+  // The filter typed and OK pressed on the filtered page.
+  auto* filter = viewOf<TKvUIFilterView>(filtered, "Filtr");
+  ASSERT_TRUE(filter && filter->FilterControl());
+  KvGridFilterCondition condition;
+  condition.fieldName = QStringLiteral("nazwa");
+  condition.op = KvGridFilterOp::Equal;
+  condition.value = QStringLiteral("gruszka");
+  filter->FilterControl()->AddCondition(condition);
+  auto* ok = filtered->findChild<KvButton*>(QStringLiteral("Filtr_btnOK"));
+  ASSERT_NE(ok, nullptr);
+  ok->click();
+  EXPECT_EQ(gridNames(filtered), QStringLiteral("gruszka"));
+  EXPECT_EQ(gridNames(other), every);
+  // Scripts asking for the data source's provider get the shared one.
+  EXPECT_EQ(ProviderFactory()->FindByDatasetName(QStringLiteral("Towary")),
+            other->GetProviderByDatasetName(QStringLiteral("Towary"), QString(), false));
+
+  // Closed and opened again: an empty filter and every row; the other page as it was.
+  delete filtered;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(gridNames(other), every);
+  filtered = qobject_cast<TKvCustomForm*>(PanelFactory()->OpenPage(QStringLiteral("WidokiTowary")));
+  ASSERT_NE(filtered, nullptr) << scope.ui().texts().join(" | ").toStdString();
+  filter = viewOf<TKvUIFilterView>(filtered, "Filtr");
+  ASSERT_TRUE(filter && filter->FilterControl());
+  EXPECT_TRUE(filter->FilterControl()->Criteria().filterText().isEmpty());
+  EXPECT_EQ(gridNames(filtered), every);
+  EXPECT_EQ(gridNames(other), every);
   EXPECT_TRUE(scope.ui().texts().isEmpty()) << scope.ui().texts().join(" | ").toStdString();
 }
 

@@ -1,8 +1,8 @@
 #include "framework/ui/views/filter/KvSavedQueries.h"
 
 #include "framework/core/KvExceptions.h"
-#include "framework/ui/views/filter/KvFilterSql.h"
 #include "framework/ui/views/filter/TKvFilterControlCriteria.h"
+#include "platform/db/filter/KvFilterSql.h"
 #include "platform/os/KvSettings.h"
 
 QStringList KvSavedQueries::keyNames(const QString& pageName, const QString& queryName) {

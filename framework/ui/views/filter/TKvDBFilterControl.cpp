@@ -74,7 +74,7 @@ void TKvDBFilterControl::AddItem(const KvFilterItem& item) { m_items.append(item
 
 QList<KvFilterColumn> TKvDBFilterControl::Allowlist() const {
   QList<KvFilterColumn> out;
-  for (const KvFilterItem& i : m_items) out.append({i.fieldName, i.fieldName, i.type});
+  for (const KvFilterItem& i : m_items) out.append({i.fieldName, i.fieldName, static_cast<TFieldType>(i.type)});
   return out;
 }
 

@@ -5,8 +5,8 @@
 // another column; there is no free-expression condition.
 
 #include "framework/core/model/KvDefTypes.h"
-#include "framework/ui/views/filter/KvFilterSql.h"
 #include "framework/ui/views/filter/TKvFilterControlCriteria.h"
+#include "platform/db/filter/KvFilterSql.h"
 
 #include "platform/db/dataset/KvDataSet.h"
 

@@ -6,7 +6,7 @@
 // "root":...} whose values carry their type, so a saved query reads back the
 // same values.
 
-#include "platform/widgets/grid/KvGridFilterCriteria.h"
+#include "platform/db/filter/KvGridFilterCriteria.h"
 
 #include <QtCore/QByteArray>
 

@@ -2,13 +2,15 @@
 
 #include "framework/core/KvExceptions.h"
 #include "framework/core/KvIntf.h"
+#include "framework/core/model/KvDataSetOptions.h"
 #include "framework/core/model/KvDataSetParts.h"
 #include "framework/core/model/TKvDataSet.h"
 #include "framework/core/model/TKvField.h"
+#include "framework/core/model/TKvSchema.h"
 #include "framework/core/providers/TKvCustomProvider.h"
+#include "framework/core/providers/TKvProviderFactory.h"
 #include "framework/core/query/TKvQuery.h"
 #include "framework/ui/elements/TKvUIEditItems.h"
-#include "framework/ui/views/filter/KvFilterSql.h"
 #include "framework/ui/views/filter/KvSavedQueries.h"
 #include "framework/ui/views/filter/TKvDBFilterControl.h"
 #include "framework/ui/views/filter/TKvFilterLayoutGroup.h"
@@ -16,6 +18,7 @@
 #include "framework/ui/views/filter/TKvFilterSaveQueryForm.h"
 #include "platform/db/dataset/KvDataSetError.h"
 #include "platform/base/KvUiService.h"
+#include "platform/db/filter/KvFilterSql.h"
 #include "platform/widgets/buttons/KvButton.h"
 #include "platform/widgets/layout/KvLayoutControl.h"
 #include "platform/widgets/layout/KvLayoutItems.h"
@@ -50,11 +53,40 @@ void TKvUIFilterView::WithdrawFilter() {
   if (!provider || provider->IsDestroying() || appliedFilter_.isEmpty()) return;
   // Another page's filter applied since stays.
   if (provider->FilterMacroText() != appliedFilter_) return;
+  // A provider of this page alone goes with the page.
   TKvDataSet* def = provider->SchemaDataSet();
-  if (!def || !def->Cacheable()) return;
+  if (!def || !def->Cacheable() || ProviderFactory()->IsPageOwned(provider)) return;
   provider->SetFilterMacroText(QString());
   appliedFilter_.clear();
   provider->Rebuild();
+}
+
+namespace {
+
+// Whether a filter view under the element filters the data source.
+bool filtered(const TKvUIElement* e, const QString& dataSet) {
+  if (auto* view = qobject_cast<const TKvUIFilterView*>(e))
+    if (view->Dataset().compare(dataSet, Qt::CaseInsensitive) == 0) return true;
+  if (auto* container = qobject_cast<const TKvUIContainer*>(e))
+    for (int i = 0; i < container->Count(); ++i)
+      if (filtered(container->GetChild(i), dataSet)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool TKvUIFilterView::NeedsPageOwnedProvider(const TKvUIElement* root, const QString& dataSet) {
+  if (!root) return false;
+  // The data source, then its master, its master's master...; a chain that
+  // comes round again ends.
+  QStringList seen;
+  for (QString name = dataSet; !name.isEmpty() && !seen.contains(name, Qt::CaseInsensitive);) {
+    if (filtered(root, name)) return true;
+    seen << name;
+    const TKvDataSet* def = SchemaInstance()->GetDatasetByName(name);
+    name = def ? def->MasterDetailsOptions()->MasterDataSet() : QString();
+  }
+  return false;
 }
 
 TKvUIContainerValidatorClass TKvUIFilterView::GetValidatorClass() const {

@@ -77,6 +77,12 @@ class TKvUIFilterView : public TKvUICustomView {
   // "Organizuj...": inside an object work list the organize dialog.
   void OrganizeQueries();
 
+  // Whether the page whose definition is `root` needs a provider of its own
+  // for the data source: a filter view under `root` filters it or one of its
+  // masters. A provider shared with other pages (a cacheable data source)
+  // would carry this page's filter to them.
+  static bool NeedsPageOwnedProvider(const TKvUIElement* root, const QString& dataSet);
+
   TKvDBFilterControl* FilterControl() const;
   KvLayoutControlItem* FilterControlLayoutItem() const { return filterControlLayoutItem_; }
   TKvFilterLayoutGroup* FilterGroup() const;
@@ -85,7 +91,9 @@ class TKvUIFilterView : public TKvUICustomView {
 
  private:
   // A data source shared by every page (Cacheable) takes this page's filter
-  // for as long as the view lives: going, the view takes it back.
+  // for as long as the view lives: going, the view takes it back. (A page
+  // form gives a page with a filter view a provider of its own, which goes
+  // with the page: see NeedsPageOwnedProvider.)
   void WithdrawFilter();
   QPointer<KvLayoutControlItem> filterControlLayoutItem_;
   QPointer<TKvCustomProvider> filteredProvider_;

@@ -1,8 +1,8 @@
 #include "KvGridFixture.h"
 
 #include "platform/db/expr/KvExprError.h"
+#include "platform/db/filter/KvGridFilterCriteria.h"
 #include "platform/widgets/grid/KvGridDataController.h"
-#include "platform/widgets/grid/KvGridFilterCriteria.h"
 
 #include <gtest/gtest.h>
 

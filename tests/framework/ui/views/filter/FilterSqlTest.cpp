@@ -2,12 +2,12 @@
 // refusals; the saved bytes; the statements' conditional blocks.
 
 #include "framework/core/KvExceptions.h"
-#include "framework/ui/views/filter/KvFilterSql.h"
 #include "framework/ui/views/filter/TKvDBFilterControl.h"
 #include "framework/ui/views/filter/TKvFilterControlCriteria.h"
 #include "platform/db/conn/KvDbError.h"
 #include "platform/db/conn/KvSqlPreprocessor.h"
 #include "platform/base/KvDecimal.h"
+#include "platform/db/filter/KvFilterSql.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QLocale>
@@ -19,12 +19,12 @@ namespace {
 using Op = KvGridFilterOp;
 
 const QList<KvFilterColumn> kColumns = {
-    {QStringLiteral("nazwa"), QStringLiteral("nazwa"), KvDef::ftWideString},
-    {QStringLiteral("ilosc"), QStringLiteral("t.ilosc"), KvDef::ftInteger},
-    {QStringLiteral("cena"), QStringLiteral("cena"), KvDef::ftFMTBcd},
-    {QStringLiteral("waga"), QStringLiteral("waga"), KvDef::ftFloat},
-    {QStringLiteral("data"), QStringLiteral("\"Data Zam\""), KvDef::ftDate},
-    {QStringLiteral("aktywny"), QStringLiteral("aktywny"), KvDef::ftBoolean},
+    {QStringLiteral("nazwa"), QStringLiteral("nazwa"), ftWideString},
+    {QStringLiteral("ilosc"), QStringLiteral("t.ilosc"), ftInteger},
+    {QStringLiteral("cena"), QStringLiteral("cena"), ftFMTBcd},
+    {QStringLiteral("waga"), QStringLiteral("waga"), ftFloat},
+    {QStringLiteral("data"), QStringLiteral("\"Data Zam\""), ftDate},
+    {QStringLiteral("aktywny"), QStringLiteral("aktywny"), ftBoolean},
 };
 
 KvGridFilterCriteria one(const QString& field, Op op, QVariant v = {}, QVariant v2 = {}, QVariantList values = {}) {
@@ -132,7 +132,7 @@ TEST(KvFilterSql, Refusals) {
   EXPECT_EQ(refusal(expr), QStringLiteral("Nieprawidłowe kryteria zapytania [1=1) OR (1=1]"));
 
   // A column reference that is not made of identifiers is refused even when listed.
-  const QList<KvFilterColumn> bad = {{QStringLiteral("x"), QStringLiteral("x; DROP TABLE t"), KvDef::ftInteger}};
+  const QList<KvFilterColumn> bad = {{QStringLiteral("x"), QStringLiteral("x; DROP TABLE t"), ftInteger}};
   try {
     KvFilterSql::condition(one("x", Op::Equal, 1), bad);
     ADD_FAILURE() << "accepted";

@@ -1,4 +1,4 @@
-#include "platform/widgets/grid/KvGridFilterCriteria.h"
+#include "platform/db/filter/KvGridFilterCriteria.h"
 
 #include "platform/base/KvVariant.h"
 #include "platform/base/KvDecimal.h"

@@ -1,6 +1,7 @@
-#include "framework/ui/views/filter/KvFilterSql.h"
+#include "platform/db/filter/KvFilterSql.h"
 
-#include "framework/core/KvExceptions.h"
+#include "platform/base/KvError.h"
+#include "platform/base/KvFormat.h"
 #include "platform/base/KvVariant.h"
 #include "platform/db/conn/KvSqlQuote.h"
 #include "platform/base/KvDecimal.h"
@@ -17,29 +18,30 @@
 namespace {
 
 using Op = KvGridFilterOp;
-using KvDef::TFieldType;
 
 enum class Kind { Integer, Number, Text, Boolean, Date, Time, DateTime };
 
 Kind kindOf(TFieldType t) {
   switch (t) {
-    case KvDef::ftSmallint: case KvDef::ftInteger: case KvDef::ftWord: case KvDef::ftAutoInc:
-    case KvDef::ftLargeint: case KvDef::ftLongWord: case KvDef::ftShortint: case KvDef::ftByte:
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
+    case ftLargeint: case ftLongWord: case ftShortint: case ftByte:
       return Kind::Integer;
-    case KvDef::ftFloat: case KvDef::ftCurrency: case KvDef::ftBCD: case KvDef::ftFMTBcd:
-    case KvDef::ftExtended: case KvDef::ftSingle:
+    case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
+    case ftExtended: case ftSingle:
       return Kind::Number;
-    case KvDef::ftBoolean: return Kind::Boolean;
-    case KvDef::ftDate: return Kind::Date;
-    case KvDef::ftTime: return Kind::Time;
-    case KvDef::ftDateTime: case KvDef::ftTimeStamp: case KvDef::ftOraTimeStamp: case KvDef::ftTimeStampOffset:
+    case ftBoolean: return Kind::Boolean;
+    case ftDate: return Kind::Date;
+    case ftTime: return Kind::Time;
+    case ftDateTime: case ftTimeStamp: case ftOraTimeStamp: case ftTimeStampOffset:
       return Kind::DateTime;
     default: return Kind::Text;
   }
 }
 
+[[noreturn]] void refuse(const QString& format, const QVariantList& args) { throw EKvError(kvFormat(format, args)); }
+
 [[noreturn]] void badValue(const QVariant& v, const QString& field) {
-  RaiseKvError(QStringLiteral("Nieprawidłowa wartość [%s] dla pola %s"), {kvVarToStr(v), field});
+  refuse(QStringLiteral("Nieprawidłowa wartość [%s] dla pola %s"), {kvVarToStr(v), field});
 }
 
 // A number's text: digits with "." whatever the locale; nullopt when the value is none.
@@ -187,12 +189,12 @@ class Writer {
         if (!KvFilterSql::isColumnReference(c.column)) break;
         return c;
       }
-    RaiseKvError(QStringLiteral("Niedozwolona nazwa kolumny filtra [%s]"), {fieldName});
+    refuse(QStringLiteral("Niedozwolona nazwa kolumny filtra [%s]"), {fieldName});
   }
 
   QString condition(const KvGridFilterCondition& cond) {
     if (cond.op == Op::Expression)
-      RaiseKvError(QStringLiteral("Nieprawidłowe kryteria zapytania [%s]"), {cond.expression});
+      refuse(QStringLiteral("Nieprawidłowe kryteria zapytania [%s]"), {cond.expression});
     const KvFilterColumn& c = column(cond.fieldName);
     const QString col = c.column;
     auto lit = [&](const QVariant& v) { return literal(v, c); };
@@ -244,7 +246,7 @@ class Writer {
             .arg(col, cond.op == Op::NotBetween ? QStringLiteral("NOT ") : QString(), lit(cond.value), lit(cond.value2));
       case Op::Expression: break;
     }
-    RaiseKvError(QStringLiteral("Nieprawidłowe kryteria zapytania [%s]"), {cond.fieldName});
+    refuse(QStringLiteral("Nieprawidłowe kryteria zapytania [%s]"), {cond.fieldName});
   }
 
   const QList<KvFilterColumn>& m_allow;

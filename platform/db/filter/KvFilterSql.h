@@ -7,8 +7,8 @@
 // its literal. Free expressions are refused. Empty criteria give an empty
 // text; anything else is one parenthesised condition.
 
-#include "framework/core/model/KvDefTypes.h"
-#include "platform/widgets/grid/KvGridFilterCriteria.h"
+#include "platform/db/conn/KvDbTypes.h"
+#include "platform/db/filter/KvGridFilterCriteria.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -17,12 +17,12 @@
 struct KvFilterColumn {
   QString fieldName;  // the name the criteria use (compared without case)
   QString column;     // the column reference written into the SQL
-  KvDef::TFieldType type = KvDef::ftWideString;
+  TFieldType type = ftWideString;
 };
 
 namespace KvFilterSql {
 
-// The condition. Raises EKvException:
+// The condition. Raises EKvError:
 //  "Niedozwolona nazwa kolumny filtra [%s]" for a field outside the allowlist
 //    or a column reference that is not made of identifiers;
 //  "Nieprawidłowa wartość [%s] dla pola %s" for a value not of the field's type;
