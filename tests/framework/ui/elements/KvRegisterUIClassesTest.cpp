@@ -20,8 +20,7 @@ const QStringList kPending = {
     "TKvUIChartView", "TKvUITreeView",
     "TKvUIPivotView", "TKvUICardView", "TKvUIGridBandedView",
     "TKvUIIdentificationRegionView", "TKvUIVerticalGridView", "TKvUIVerticalView",
-    "TKvUIGauge", "TKvUIGaugeCustomScale", "TKvUICustomScaleOptions",
-    "TKvGaugeCustomScaleOptionsView", "TKvIdentificationRegionView",
+    "TKvIdentificationRegionView",
     "TKvPrivilegesMainForm"};
 
 // Abstract classes of the list: findable, not creatable.
