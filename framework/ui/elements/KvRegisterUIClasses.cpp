@@ -25,6 +25,7 @@
 #include "framework/ui/views/edit/TKvUIEditView.h"
 #include "framework/ui/views/filter/TKvFilterLayoutGroup.h"
 #include "framework/ui/views/filter/TKvUIFilterView.h"
+#include "framework/ui/views/gauge/TKvUIGauge.h"
 #include "framework/ui/views/pdf/TKvUIPDFView.h"
 #include "framework/ui/views/region/TKvIdentificationRegionView.h"
 #include "framework/ui/views/region/TKvUIIdentificationRegionView.h"
@@ -77,8 +78,8 @@ const QList<QList<Entry>>& groups() {
        {"TKvUIGanttSchedulerView", reg<TKvUIGanttSchedulerView>}, {"TKvUIPivotView", nullptr}, {"TKvUICardView", nullptr},
        {"TKvUIGridBandedView", nullptr}, {"TKvUIIdentificationRegionView", reg<TKvUIIdentificationRegionView>},
        {"TKvUIVerticalGridView", nullptr}, {"TKvUIVerticalView", nullptr}, {"TKvUIRichEditView", reg<TKvUIRichEditView>},
-       {"TKvUIFileBrowserGridView", reg<TKvUIFileBrowserGridView>}, {"TKvUIGauge", nullptr}, {"TKvUIGaugeCustomScale", nullptr},
-       {"TKvUICustomScaleOptions", nullptr}, {"TKvGaugeCustomScaleOptionsView", nullptr}, {"TKvUIPDFView", reg<TKvUIPDFView>}},
+       {"TKvUIFileBrowserGridView", reg<TKvUIFileBrowserGridView>}, {"TKvUIGauge", reg<TKvUIGauge>}, {"TKvUIGaugeCustomScale", reg<TKvUIGaugeCustomScale>},
+       {"TKvUICustomScaleOptions", reg<TKvUICustomScaleOptions>}, {"TKvGaugeCustomScaleOptionsView", reg<TKvGaugeCustomScaleOptionsView>}, {"TKvUIPDFView", reg<TKvUIPDFView>}},
       // 8: identification region
       {{"TKvIdentificationRegionView", reg<TKvIdentificationRegionView>}},
       // 9: menu
@@ -144,6 +145,11 @@ void KvRegisterUIClasses() {
       }
     // Live groups of the views, found by name for streaming.
     reg<TKvEditViewLayoutGroup>();
+    // The gauge scales' options of each kind.
+    reg<TKvUICircularScaleOptions>();
+    reg<TKvUIDigitalScaleOptions>();
+    reg<TKvGaugeArcQuantitativeScaleOptionsView>();
+    reg<TKvGaugeDigitalScaleOptionsView>();
     // Editors and settings that stored definitions name beyond the list.
     KvRegisterEditorClasses();
     KvRegisterSystemEditorClasses();

@@ -20,8 +20,6 @@ const QStringList kPending = {
     "TKvUITreeView",
     "TKvUIPivotView", "TKvUICardView", "TKvUIGridBandedView",
     "TKvUIVerticalGridView", "TKvUIVerticalView",
-    "TKvUIGauge", "TKvUIGaugeCustomScale", "TKvUICustomScaleOptions",
-    "TKvGaugeCustomScaleOptionsView",
     "TKvPrivilegesMainForm"};
 
 // Abstract classes of the list: findable, not creatable.
