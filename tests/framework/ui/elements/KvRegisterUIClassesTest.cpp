@@ -14,10 +14,7 @@ namespace {
 const QStringList kPending = {
     "TKvUIWizard", "TKvUIWizardPage", "TKvUIApp", "TKvUIPage",
     "TKvUIWorkCenter", "TKvUIObjectWorkList", "TKvUIQuickActivityFloorplan", "TKvUIObjectInstanceFloorplan",
-    "TKvUIInfoPattern", 
-    
-    
-    "TKvUITreeView",
+    "TKvUIInfoPattern", "TKvUITreeView",
     "TKvUIPivotView", "TKvUICardView", "TKvUIGridBandedView",
     "TKvUIVerticalGridView", "TKvUIVerticalView",
     "TKvPrivilegesMainForm"};
