@@ -242,26 +242,33 @@ void TKvUIGridView::Changed(TKvElementChangeType type) {
 
 // ---- composing --------------------------------------------------------------
 
+KvGridHost TKvUIGridView::HostGrid(TKvUIElement* view, QObject* owner, const QString& itemCaption) {
+  KvGridHost host;
+  auto* parentView = qobject_cast<TKvUIGridView*>(view->Parent());
+  if (parentView && parentView->IsComposed()) {
+    host.grid = parentView->Grid();
+    host.parentLevel = host.grid ? host.grid->levelOf(parentView->RuntimeView()) : nullptr;
+  }
+  if (host.grid) return host;
+  auto* group = qobject_cast<KvLayoutGroup*>(owner);
+  if (!group)
+    throw EKvException(
+        QStringLiteral("Widok [%1] można umieścić tylko w grupie układu albo w innym widoku tabeli").arg(view->Name()));
+  host.grid = new TKvGrid();
+  host.newItem = group->addControl(host.grid, itemCaption, view->Name());
+  host.newItem->setCaptionVisible(false);
+  return host;
+}
+
 QObject* TKvUIGridView::Compose(QObject* owner) {
   if (Dataset().isEmpty())
     throw EKvException(QStringLiteral("Niezdefiniowana właściwość Dataset dla widoku [%1]").arg(Name()));
   BeforeCompose(owner);
-  auto* parentView = qobject_cast<TKvUIGridView*>(Parent());
-  TKvGrid* grid = nullptr;
-  KvGridLevel* parentLevel = nullptr;
-  if (parentView && parentView->IsComposed()) {
-    grid = parentView->Grid();
-    parentLevel = grid ? grid->levelOf(parentView->RuntimeView()) : nullptr;
-  }
-  if (!grid) {
-    auto* group = qobject_cast<KvLayoutGroup*>(owner);
-    if (!group)
-      throw EKvException(
-          QStringLiteral("Widok [%1] można umieścić tylko w grupie układu albo w innym widoku tabeli").arg(Name()));
-    grid = new TKvGrid();
-    KvLayoutControlItem* item = group->addControl(grid, QStringLiteral("Widok, tabela"), Name());
-    item->setCaptionVisible(false);
-    SetLayoutItem(item);
+  const KvGridHost host = HostGrid(this, owner, QStringLiteral("Widok, tabela"));
+  TKvGrid* grid = host.grid;
+  KvGridLevel* parentLevel = host.parentLevel;
+  if (host.newItem) {
+    SetLayoutItem(host.newItem);
     ApplyToLayoutItem();
   }
   TKvGridDBTableView* rt = nullptr;

@@ -16,11 +16,21 @@
 #include <QtCore/QVariant>
 
 class KvGridLevel;
+class KvLayoutControlItem;
 class TKvCustomPageLink;
 class TKvGrid;
 class TKvGridDBTableView;
 class TKvUIGridView;
 struct KvGridChartDescription;
+
+// Where a grid-hosted view composes: its parent grid view's grid, as a detail
+// level under the parent's level, or a new grid in a new layout item.
+struct KvGridHost {
+  TKvGrid* grid = nullptr;
+  KvGridLevel* parentLevel = nullptr;
+  // The layout item made for a new grid; nullptr when the parent's grid is used.
+  KvLayoutControlItem* newItem = nullptr;
+};
 
 // Base of the grid option objects: they report through their grid view.
 class TKvUIGridViewOptions : public TKvUICustomViewOptions {
@@ -301,6 +311,10 @@ class TKvUIGridView : public TKvUICustomView {
   bool IsComposed() const;
 
   QObject* Compose(QObject* owner) override;
+  // The grid `view` composes into: its composed parent grid view's, else a new
+  // grid in the layout group `owner` under an item of that caption, its caption
+  // hidden (raises when owner is no layout group).
+  static KvGridHost HostGrid(TKvUIElement* view, QObject* owner, const QString& itemCaption);
   // Makes the runtime view in `parentLevel`'s place of the grid (a top level
   // for nullptr), links it and sets it up.
   virtual void CreateLevelView(TKvGrid* grid, KvGridLevel* parentLevel);

@@ -4,6 +4,7 @@
 // definition written by the seed), the main window with the demo menu, the
 // pages it opens, and the close question at the end.
 
+#include "KvDemoClicks.h"
 #include "KvDemoStartFixture.h"
 
 #include "framework/core/query/KvQueryRoutines.h"
@@ -72,25 +73,6 @@ QStringList shownMenu(TkvMainForm* form) {
   return out;
 }
 
-// Clicks the menu entry with that caption.
-bool clickMenu(TkvMainForm* form, const QString& caption) {
-  KvNavBar* bar = form->NavBar();
-  bar->setExpanded(true);
-  std::function<bool(KvNavBarGroup*)> find = [&](KvNavBarGroup* group) {
-    for (const KvNavBarGroup::Entry& e : group->entries) {
-      if (e.item && e.item->caption == caption) {
-        bar->clickLink(group, e.item, Qt::NoModifier);
-        return true;
-      }
-      if (e.group && find(e.group)) return true;
-    }
-    return false;
-  };
-  for (KvNavBarGroup* g : bar->groups())
-    if (find(g)) return true;
-  return false;
-}
-
 // The visible buttons of a form, by their shown text.
 QStringList buttonTexts(QWidget* form) {
   QStringList out;
@@ -103,16 +85,6 @@ QStringList buttonTexts(QWidget* form) {
 TKvGridDBTableView* runtimeGrid(TKvCustomForm* form, const QString& element) {
   auto* view = qobject_cast<TKvUIGridView*>(form->Page()->FindElement(element));
   return view ? view->RuntimeView() : nullptr;
-}
-
-// Clicks the visible button with that text in the form's own window.
-bool clickButton(QWidget* form, const QString& text) {
-  for (KvButton* b : form->findChildren<KvButton*>())
-    if (b->isVisible() && b->window() == form->window() && b->text() == text) {
-      b->click();
-      return true;
-    }
-  return false;
 }
 
 // The column of a field, shown or not.
@@ -200,7 +172,7 @@ class DemoRoadTest : public KvDemoStartFixture {
   int count(const QString& sql) { return fx->admin().execSQLScalar(sql).toInt(); }
   void walkTheMenu(TkvMainForm* form);
   TKvCustomForm* openFromMenu(TkvMainForm* form, const QString& caption) {
-    if (!clickMenu(form, caption)) return nullptr;
+    if (!kvDemoClickMenu(form, caption)) return nullptr;
     settle();
     return qobject_cast<TKvCustomForm*>(form->PageControl()->currentWidget());
   }
@@ -230,7 +202,7 @@ class DemoRoadTest : public KvDemoStartFixture {
       if (!card || !card->isVisible()) return;
       poll.stop();
       onCard(card);
-      clickButton(card, QStringLiteral("Zamknij"));
+      kvDemoClickButton(card, QStringLiteral("Zamknij"));
       done = true;
     });
     poll.start();
@@ -290,7 +262,7 @@ void DemoRoadTest::walkTheMenu(TkvMainForm* form) {
        "SELECT count(*) FROM demo.zamowienia WHERE extract(year FROM data) = extract(year FROM current_date)"}};
   for (auto [caption, page, rows] : pages) {
     const QString entry = QString::fromUtf8(caption);
-    ASSERT_TRUE(clickMenu(form, entry)) << caption;
+    ASSERT_TRUE(kvDemoClickMenu(form, entry)) << caption;
     settle();
     auto* opened = qobject_cast<TKvCustomForm*>(form->PageControl()->currentWidget());
     ASSERT_NE(opened, nullptr) << caption << ": " << shown();
@@ -354,7 +326,7 @@ TEST_F(DemoRoadTest, TheContractorsCardShowsAndSavesTheChosenContractor) {
               const QPoint at = grid->cellRect(k.row, name).center();
               QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
             } else {
-              ASSERT_TRUE(clickButton(list, QStringLiteral("Kartoteka")));
+              ASSERT_TRUE(kvDemoClickButton(list, QStringLiteral("Kartoteka")));
             }
           },
           [&](TKvCustomForm* card) {
@@ -377,7 +349,7 @@ TEST_F(DemoRoadTest, TheContractorsCardShowsAndSavesTheChosenContractor) {
             phone->selectAll();
             QTest::keyClicks(phone, QString::fromLatin1(k.phone));
             settle();
-            ASSERT_TRUE(clickButton(card, QStringLiteral("Zapisz")));
+            ASSERT_TRUE(kvDemoClickButton(card, QStringLiteral("Zapisz")));
             settle();
             EXPECT_EQ(provider->State(), dsBrowse);
           });
@@ -458,7 +430,7 @@ TEST_F(DemoRoadTest, AProductEditedInTheGridIsSavedToItsRow) {
     const QString after = before + QStringLiteral(" zmieniony");
     ASSERT_TRUE(typeIntoCell(grid, row, QStringLiteral("nazwa"), after));
     settle();
-    ASSERT_TRUE(clickButton(page, QStringLiteral("Zapisz")));
+    ASSERT_TRUE(kvDemoClickButton(page, QStringLiteral("Zapisz")));
     settle();
     EXPECT_EQ(shown(), "");
     const QString sql = QStringLiteral("SELECT nazwa FROM demo.produkty WHERE produkt_id = :k");
@@ -515,7 +487,7 @@ TEST_F(DemoRoadTest, AnOrderShowsItsLinesAndSavesANewOne) {
     const QVariant productId = fx->admin().execSQLScalar(product);
     ASSERT_FALSE(productId.isNull());
     const int linesBefore = count(QStringLiteral("SELECT count(*) FROM demo.pozycje_zamowien"));
-    ASSERT_TRUE(clickButton(page, QStringLiteral("Dodaj pozycję")));
+    ASSERT_TRUE(kvDemoClickButton(page, QStringLiteral("Dodaj pozycję")));
     settle();
     EXPECT_EQ(lines->controller()->rowCount(), names.size() + 1);
     const int added = lines->focusedRow();
@@ -545,7 +517,7 @@ TEST_F(DemoRoadTest, AnOrderShowsItsLinesAndSavesANewOne) {
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM demo.pozycje_zamowien")), linesBefore);
 
     // "Zapisz" writes the line with its order's key, in the order's transaction.
-    ASSERT_TRUE(clickButton(page, QStringLiteral("Zapisz")));
+    ASSERT_TRUE(kvDemoClickButton(page, QStringLiteral("Zapisz")));
     settle();
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM demo.pozycje_zamowien")), linesBefore + 1);
@@ -627,7 +599,7 @@ TEST_F(DemoRoadTest, ADuplicateContractorNameExplainsItself) {
     grid->setFocusedCell(2, name);
     settle();
     walkCard(
-        list, [&] { ASSERT_TRUE(clickButton(list, QStringLiteral("Kartoteka"))); },
+        list, [&] { ASSERT_TRUE(kvDemoClickButton(list, QStringLiteral("Kartoteka"))); },
         [&](TKvCustomForm* card) {
           QLineEdit* line = cardLine(card, QStringLiteral("nazwa"));
           ASSERT_NE(line, nullptr);
@@ -635,14 +607,14 @@ TEST_F(DemoRoadTest, ADuplicateContractorNameExplainsItself) {
           line->selectAll();
           QTest::keyClicks(line, taken);
           settle();
-          ASSERT_TRUE(clickButton(card, QStringLiteral("Zapisz")));
+          ASSERT_TRUE(kvDemoClickButton(card, QStringLiteral("Zapisz")));
           settle();
           const std::string text = shown();
           EXPECT_NE(text.find("Obiekt narusza więzy unikalności."), std::string::npos) << text;
           EXPECT_NE(text.find("Nazwa kontrahenta musi być niepowtarzalna"), std::string::npos) << text;
           EXPECT_EQ(text.find("(brak)"), std::string::npos) << text;
           scope.ui().clear();
-          ASSERT_TRUE(clickButton(card, QStringLiteral("Anuluj")));
+          ASSERT_TRUE(kvDemoClickButton(card, QStringLiteral("Anuluj")));
           settle();
         });
     EXPECT_EQ(fx->admin().execSQLScalar(nameSql, {key}).toString(), before);

@@ -5,6 +5,7 @@
 // keeps typed text as RTF; "Karty katalogowe" shows the product's sheet and
 // follows the row.
 
+#include "KvDemoClicks.h"
 #include "KvDemoStartFixture.h"
 
 #include "framework/core/providers/TKvCustomProvider.h"
@@ -42,33 +43,9 @@ std::string joined(const QStringList& list) { return list.join(QLatin1Char('|'))
 
 // Clicks the menu entry with that caption and returns the page it opened.
 TKvCustomForm* openFromMenu(TkvMainForm* form, const QString& caption) {
-  KvNavBar* bar = form->NavBar();
-  bar->setExpanded(true);
-  std::function<bool(KvNavBarGroup*)> find = [&](KvNavBarGroup* group) {
-    for (const KvNavBarGroup::Entry& e : group->entries) {
-      if (e.item && e.item->caption == caption) {
-        bar->clickLink(group, e.item, Qt::NoModifier);
-        return true;
-      }
-      if (e.group && find(e.group)) return true;
-    }
-    return false;
-  };
-  bool clicked = false;
-  for (KvNavBarGroup* g : bar->groups())
-    if (!clicked && find(g)) clicked = true;
-  if (!clicked) return nullptr;
+  if (!kvDemoClickMenu(form, caption)) return nullptr;
   settle();
   return qobject_cast<TKvCustomForm*>(form->PageControl()->currentWidget());
-}
-
-bool clickButton(QWidget* form, const QString& text) {
-  for (KvButton* b : form->findChildren<KvButton*>())
-    if (b->isVisible() && b->window() == form->window() && b->text() == text) {
-      b->click();
-      return true;
-    }
-  return false;
 }
 
 // The captions the scheduler shows, each with its day and time.
@@ -256,14 +233,14 @@ TEST_F(DemoViewsTest, TheContractorsNoteKeepsTypedTextAsRtf) {
         editor->moveCursor(QTextCursor::End);
         QTest::keyClicks(editor, QStringLiteral(" Pilne: oddzwonic"));
         settle();
-        EXPECT_TRUE(clickButton(card, QStringLiteral("Zapisz")));
+        EXPECT_TRUE(kvDemoClickButton(card, QStringLiteral("Zapisz")));
         settle();
       }
-      clickButton(card, QStringLiteral("Zamknij"));
+      kvDemoClickButton(card, QStringLiteral("Zamknij"));
       done = true;
     });
     poll.start();
-    ASSERT_TRUE(clickButton(list, QStringLiteral("Kartoteka")));
+    ASSERT_TRUE(kvDemoClickButton(list, QStringLiteral("Kartoteka")));
     for (int i = 0; i < 1000 && !done; ++i) QTest::qWait(20);
     poll.stop();
     settle();

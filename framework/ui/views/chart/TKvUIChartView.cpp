@@ -107,25 +107,14 @@ QObject* TKvUIChartView::Compose(QObject* owner) {
   if (Dataset().isEmpty())
     throw EKvException(QStringLiteral("Niezdefiniowana właściwość Dataset dla widoku [%1]").arg(Name()));
   BeforeCompose(owner);
-  auto* parentView = qobject_cast<TKvUIGridView*>(Parent());
-  TKvGrid* grid = nullptr;
-  KvGridLevel* level = nullptr;
-  if (parentView && parentView->IsComposed()) {
-    grid = parentView->Grid();
-    if (grid) level = grid->levelOf(parentView->RuntimeView());
-  }
-  if (!grid) {
-    auto* group = qobject_cast<KvLayoutGroup*>(owner);
-    if (!group)
-      throw EKvException(
-          QStringLiteral("Widok [%1] można umieścić tylko w grupie układu albo w innym widoku tabeli").arg(Name()));
-    grid = new TKvGrid();
-    KvLayoutControlItem* item = group->addControl(grid, QStringLiteral("Widok, wykres"), Name());
-    item->setCaptionVisible(false);
-    SetLayoutItem(item);
+  const KvGridHost host = TKvUIGridView::HostGrid(this, owner, QStringLiteral("Widok, wykres"));
+  TKvGrid* grid = host.grid;
+  KvGridLevel* level = host.parentLevel;
+  if (host.newItem) {
+    SetLayoutItem(host.newItem);
     ApplyToLayoutItem();
     grid->setEnabled(Enabled());
-    item->setVisible(Visible());
+    host.newItem->setVisible(Visible());
   }
   grid_ = grid;
   CreateLevelView(grid, level);
