@@ -7,6 +7,7 @@
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/model/TKvStyle.h"
 #include "framework/core/variables/TKvVariable.h"
+#include "designer/KvDesignerActions.h"
 #include "framework/ui/actions/TKvAction.h"
 #include "platform/base/KvErrorText.h"
 #include "platform/base/KvUiService.h"
@@ -184,16 +185,11 @@ QToolBar* KvDesignerDefinitionTabs::toolBarOver(QListWidget* list, const QString
 
 TKvAction* KvDesignerDefinitionTabs::makeAction(const char* name, const QString& caption, int image,
                                                 std::function<void()> run) {
-  auto* a = new TKvAction(form_);
-  a->setObjectName(QLatin1String(name));
-  a->SetCaption(caption);
-  if (image >= 0) a->setIcon(KvDesignerIcon(image));
-  a->SetOnExecute([run = std::move(run)](QObject*) { run(); });
-  return a;
+  return KvDesignerMakeAction(form_, QLatin1String(name), caption, image, std::move(run));
 }
 
 TKvAction* KvDesignerDefinitionTabs::Action(const QString& name) const {
-  return form_->findChild<TKvAction*>(name, Qt::FindDirectChildrenOnly);
+  return KvDesignerFindAction(form_, name);
 }
 
 TKvVariable* KvDesignerDefinitionTabs::SelectedVariable() const {

@@ -2,6 +2,7 @@
 
 #include "designer/KvDesignerIcons.h"
 #include "designer/TSchemaEditorForm.h"
+#include "designer/KvDesignerActions.h"
 #include "framework/ui/actions/TKvAction.h"
 #include "framework/ui/menu/TKvGUIMenuComponent.h"
 #include "framework/ui/menu/TKvGUIMenuKinds.h"
@@ -102,16 +103,11 @@ KvDesignerMenuTab::KvDesignerMenuTab(TSchemaEditorForm* form, QToolBar* bar, QMe
 
 TKvAction* KvDesignerMenuTab::makeAction(const char* name, const QString& caption, int image,
                                          std::function<void()> run) {
-  auto* a = new TKvAction(form_);
-  a->setObjectName(QLatin1String(name));
-  a->SetCaption(caption);
-  if (image >= 0) a->setIcon(KvDesignerIcon(image));
-  a->SetOnExecute([run = std::move(run)](QObject*) { run(); });
-  return a;
+  return KvDesignerMakeAction(form_, QLatin1String(name), caption, image, std::move(run));
 }
 
 TKvAction* KvDesignerMenuTab::Action(const QString& name) const {
-  return form_->findChild<TKvAction*>(name, Qt::FindDirectChildrenOnly);
+  return KvDesignerFindAction(form_, name);
 }
 
 TKvGUIMenuCompositeBase* KvDesignerMenuTab::FocusedObject() const { return menuObject(form_->MenuTree()->currentItem()); }

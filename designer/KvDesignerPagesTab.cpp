@@ -8,6 +8,7 @@
 #include "designer/TSchemaEditorForm.h"
 #include "designer/widgets/KvImageListEditor.h"
 #include "framework/core/persistence/KvPersistenceContext.h"
+#include "designer/KvDesignerActions.h"
 #include "framework/ui/actions/TKvAction.h"
 #include "framework/ui/elements/TKvUIContainer.h"
 #include "framework/ui/elements/TKvUIEditItems.h"
@@ -104,12 +105,7 @@ KvDesignerPagesTab::KvDesignerPagesTab(TSchemaEditorForm* form, QWidget* tab, QV
 
 TKvAction* KvDesignerPagesTab::makeAction(const QString& name, const QString& caption, int image,
                                           std::function<void()> run) {
-  auto* a = new TKvAction(form_);
-  a->setObjectName(name);
-  a->SetCaption(caption);
-  if (image >= 0) a->setIcon(KvDesignerIcon(image));
-  a->SetOnExecute([run = std::move(run)](QObject*) { run(); });
-  return a;
+  return KvDesignerMakeAction(form_, name, caption, image, std::move(run));
 }
 
 QMenu* KvDesignerPagesTab::subMenu(const QString& path) {
@@ -251,7 +247,7 @@ void KvDesignerPagesTab::build(QWidget* tab, QVBoxLayout* layout) {
 }
 
 TKvAction* KvDesignerPagesTab::Action(const QString& name) const {
-  return form_->findChild<TKvAction*>(name, Qt::FindDirectChildrenOnly);
+  return KvDesignerFindAction(form_, name);
 }
 
 TKvUIElement* KvDesignerPagesTab::FocusedElement() const {
