@@ -141,3 +141,45 @@ TEST(KvPdfViewer, CtrlWheelAndCtrlPlusMinusZoom) {
   QTest::keyClick(&s.viewer, Qt::Key_0, Qt::ControlModifier);
   EXPECT_EQ(s.viewer.zoomMode(), QPdfView::ZoomMode::FitToWidth);
 }
+
+// A document shown in place of another, scrolled and perhaps zoomed, looks
+// as it would in a fresh view of the same size, zoom mode and zoom: first
+// page at the top, the same scrolling range.
+TEST(KvPdfViewer, ADocumentReplacingAnotherShowsAsInAFreshView) {
+  const QByteArray longer = makePdf(12);
+  const QByteArray shorter = makePdf(4);
+  for (const bool zoomed : {false, true}) {
+    ShownViewer s;
+    ASSERT_TRUE(s.viewer.loadBytes(longer));
+    if (zoomed) QTest::keyClick(&s.viewer, Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(&s.viewer, Qt::Key_End);
+    QApplication::processEvents();
+    ASSERT_GT(s.viewer.verticalScrollBar()->value(), 0);
+
+    ASSERT_TRUE(s.viewer.loadBytes(shorter));
+    QApplication::processEvents();
+
+    QBuffer buffer;
+    buffer.setData(shorter);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument doc;
+    doc.load(&buffer);
+    QPdfView fresh;
+    fresh.setPageMode(QPdfView::PageMode::MultiPage);
+    fresh.setZoomMode(s.viewer.zoomMode());
+    fresh.setZoomFactor(s.viewer.zoomFactor());
+    fresh.resize(s.viewer.size());
+    fresh.setDocument(&doc);
+    fresh.show();
+    QApplication::processEvents();
+
+    SCOPED_TRACE(zoomed ? "zoomed" : "fitted");
+    EXPECT_EQ(s.viewer.zoomMode(), zoomed ? QPdfView::ZoomMode::Custom : QPdfView::ZoomMode::FitToWidth);
+    EXPECT_EQ(s.viewer.pageCount(), 4);
+    EXPECT_EQ(s.viewer.currentPage(), 0);
+    EXPECT_EQ(s.viewer.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(s.viewer.verticalScrollBar()->maximum(), fresh.verticalScrollBar()->maximum());
+    EXPECT_EQ(s.viewer.horizontalScrollBar()->maximum(), fresh.horizontalScrollBar()->maximum());
+    EXPECT_GT(s.viewer.verticalScrollBar()->maximum(), 0);
+  }
+}
