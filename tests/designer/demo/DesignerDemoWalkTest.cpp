@@ -1,7 +1,7 @@
 // The designer walked on the demo application as its developer walks it: the
 // program's start-up as DEMO on the demo database, Ctrl+Shift+F11 in the main
-// window, the designer's tabs and the demo menu in its tree, and closing it
-// unchanged without a question.
+// window, the designer's tabs, the demo menu in its tree and the demo's style
+// in "Style", and closing it unchanged without a question.
 
 #include "KvDemoStartFixture.h"
 #include "KvShellTestSupport.h"
@@ -30,6 +30,7 @@
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
@@ -84,6 +85,12 @@ TEST_F(DesignerDemoWalkTest, CtrlShiftF11OpensTheDesignerOnTheDemoAndClosingUnch
       QStringList offered;
       for (QAction* a : d->AddMenu()->actions()) offered << a->text();
       EXPECT_TRUE(offered.contains("Uprawnienia")) << offered.join('|').toStdString();
+      // The style of the contractors' name column is listed in "Style".
+      d->PageControl()->setCurrentIndex(TSchemaEditorForm::tabStyles);
+      QStringList styles;
+      for (int i = 0; i < d->StylesList()->count(); ++i) styles << d->StylesList()->item(i)->text();
+      EXPECT_TRUE(styles.contains(QStringLiteral("Wyróżnienie"))) << styles.join('|').toStdString();
+      EXPECT_TRUE(d->StylesList()->isVisible());
       scope.ui().clear();
       d->setModalResult(mrCancel);  // closing unchanged
       seen = true;
