@@ -1,4 +1,5 @@
 #include "tools/seed/KvDemoPages.h"
+#include "tools/seed/KvDemoStyles.h"
 #include "tools/seed/KvDemoViews.h"
 
 #include "framework/core/xml/TKvXMLStreamer.h"
@@ -144,6 +145,10 @@ std::unique_ptr<TKvUICustomPage> contractors() {
                         {"kontrahent_id"}, false);
   grid->OptionsBehavior()->SetDblClickLinkClassName(QStringLiteral("TKvModalPageLink"));
   contractorLink(grid->OptionsBehavior()->DblClickPageLink());
+  // The names stand out in the demo's own style.
+  KvDemoStyles::Ensure();
+  qobject_cast<TKvGridViewField*>(grid->Fields()->FindByName(QStringLiteral("nazwa")))
+      ->SetContentStyleName(KvDemoStyles::Emphasis());
   return page;
 }
 

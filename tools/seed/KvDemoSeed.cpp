@@ -3,6 +3,7 @@
 #include "framework/core/model/TKvDataSet.h"
 #include "framework/core/model/TKvLookup.h"
 #include "framework/core/model/TKvSchema.h"
+#include "framework/core/model/TKvStyle.h"
 #include "framework/core/model/KvDataSetParts.h"
 #include "framework/core/persistence/KvSchemaRows.h"
 #include "framework/core/query/TKvQuery.h"
@@ -14,6 +15,7 @@
 #include "scripting/TKvGlobalScript.h"
 #include "tools/seed/KvDemoPages.h"
 #include "tools/seed/KvDemoSourceSpec.h"
+#include "tools/seed/KvDemoStyles.h"
 #include "tools/seed/KvDemoViews.h"
 
 namespace {
@@ -374,8 +376,11 @@ KvDemoSeed::Result KvDemoSeed::Run() {
   LoadSchemaFromDatabase();
   const QByteArray menuBefore = storedForm(GUIMenuApp());
   const QString scriptBefore = TKvGlobalScript::instance()->GlobalScript();
+  const QByteArray stylesBefore = storedForm(StyleManager());
   buildSchemaParts();
-  if (storedForm(GUIMenuApp()) != menuBefore || TKvGlobalScript::instance()->GlobalScript() != scriptBefore) {
+  KvDemoStyles::Ensure();
+  if (storedForm(GUIMenuApp()) != menuBefore || TKvGlobalScript::instance()->GlobalScript() != scriptBefore ||
+      storedForm(StyleManager()) != stylesBefore) {
     result.schemaRowWritten = SaveSchemaToDatabase();
   }
   return result;

@@ -1,13 +1,23 @@
 // The designer walked on the demo application as its developer walks it: the
 // program's start-up as DEMO on the demo database, Ctrl+Shift+F11 in the main
-// window, the designer's tabs and the demo menu in its tree, and closing it
-// unchanged without a question.
+// window, the designer's tabs, the demo menu in its tree and the demo's style
+// in "Style", and closing it unchanged without a question.
 
 #include "KvDemoStartFixture.h"
 #include "KvShellTestSupport.h"
 
 #include "designer/KvSchemaDesigner.h"
+#include "designer/KvDesignerMenuTab.h"
+#include "designer/KvDesignerPagesTab.h"
+#include "designer/TKvSchemaEditorPagesPagePropertiesFrm.h"
 #include "designer/TSchemaEditorForm.h"
+#include "designer/widgets/KvScriptEditor.h"
+#include "shell/forms/TKvCustomForm.h"
+#include "framework/core/persistence/KvSchemaRows.h"
+#include "framework/ui/actions/TKvAction.h"
+#include "framework/ui/menu/TKvGUIMenuComponent.h"
+#include "shell/pages/TKvUIPage.h"
+#include "KvDemoClicks.h"
 #include "framework/core/model/TKvSchema.h"
 #include "framework/core/query/KvQueryRoutines.h"
 #include "framework/core/session/TUser.h"
@@ -28,8 +38,11 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
+
+#include <functional>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
@@ -84,6 +97,12 @@ TEST_F(DesignerDemoWalkTest, CtrlShiftF11OpensTheDesignerOnTheDemoAndClosingUnch
       QStringList offered;
       for (QAction* a : d->AddMenu()->actions()) offered << a->text();
       EXPECT_TRUE(offered.contains("Uprawnienia")) << offered.join('|').toStdString();
+      // The style of the contractors' name column is listed in "Style".
+      d->PageControl()->setCurrentIndex(TSchemaEditorForm::tabStyles);
+      QStringList styles;
+      for (int i = 0; i < d->StylesList()->count(); ++i) styles << d->StylesList()->item(i)->text();
+      EXPECT_TRUE(styles.contains(QStringLiteral("Wyróżnienie"))) << styles.join('|').toStdString();
+      EXPECT_TRUE(d->StylesList()->isVisible());
       scope.ui().clear();
       d->setModalResult(mrCancel);  // closing unchanged
       seen = true;
@@ -102,3 +121,129 @@ TEST_F(DesignerDemoWalkTest, CtrlShiftF11OpensTheDesignerOnTheDemoAndClosingUnch
 }
 
 }  // namespace
+
+namespace {
+
+QTreeWidgetItem* findNode(QTreeWidget* tree, const QString& text) {
+  QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive, 0);
+  for (int c = 1; found.isEmpty() && c < tree->columnCount(); ++c)
+    found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive, c);
+  return found.isEmpty() ? nullptr : found.first();
+}
+
+template <class W>
+W* visibleTopLevel() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = qobject_cast<W*>(w); f && f->isVisible()) return f;
+  return nullptr;
+}
+
+// Runs `step` inside the modal loop of the next visible top-level window of
+// class W, once it shows, and sets `seen`.
+template <class W>
+void whenShown(const std::function<void(W*)>& step, bool& seen) {
+  auto* poll = new QTimer();
+  poll->setInterval(20);
+  QObject::connect(poll, &QTimer::timeout, [poll, step, &seen] {
+    W* w = visibleTopLevel<W>();
+    if (!w) return;
+    poll->stop();
+    poll->deleteLater();
+    seen = true;
+    step(w);
+  });
+  poll->start();
+}
+
+}  // namespace
+
+// The developer's road: a script error in KONTRAHENCI marked and mended, the
+// page saved to the database; a menu entry for PRODUKTY added under
+// "Kartoteki" and the whole schema saved; the program reloads its menu as at
+// start-up and the new entry opens the page.
+TEST_F(DesignerDemoWalkTest, AScriptMendedAndAMenuEntryAddedInTheDesignerReachTheRunningProgram) {
+  TkvMainForm* form = start();
+  ASSERT_NE(form, nullptr) << scope.ui().texts().join('|').toStdString();
+  const QString fixedScript = QStringLiteral("var Licznik: Integer;\n\nbegin\n  Licznik := 1;\nend.");
+  showAndWalk(form, [&] {
+    bool designerSeen = false, windowSeen = false;
+    whenShown<TSchemaEditorForm>(
+        [&](TSchemaEditorForm* d) {
+          auto road = [&] {
+            d->PageControl()->setCurrentIndex(TSchemaEditorForm::tabPages);
+            d->PagesTab()->LoadAllPages();
+            QTreeWidgetItem* node = findNode(d->PagesTree(), QStringLiteral("KONTRAHENCI"));
+            ASSERT_NE(node, nullptr);
+            d->PagesTree()->setCurrentItem(node);
+            whenShown<TKvSchemaEditorPagesPagePropertiesFrm>(
+                [&](TKvSchemaEditorPagesPagePropertiesFrm* w) {
+                  KvScriptEditor* memo = w->CodeMemo();
+                  memo->setPlainText(QStringLiteral("begin\n  Licznik := 1;\nend."));
+                  scope.ui().clear();
+                  w->actCompile()->trigger();
+                  EXPECT_TRUE(scope.ui().texts().join('|').contains(QStringLiteral("[2:")))
+                      << scope.ui().texts().join('|').toStdString();
+                  EXPECT_EQ(memo->ErrorLine(), 2);
+                  memo->setPlainText(fixedScript);
+                  EXPECT_EQ(memo->ErrorLine(), 0);  // the mark goes with the edit
+                  scope.ui().clear();
+                  w->actCompile()->trigger();
+                  EXPECT_TRUE(scope.ui().texts().contains(QStringLiteral("Skompilowane prawidłowo")))
+                      << scope.ui().texts().join('|').toStdString();
+                  w->actSave()->trigger();
+                  EXPECT_FALSE(w->actSave()->isEnabled());
+                  scope.ui().clear();
+                  w->close();
+                },
+                windowSeen);
+            d->PagesTab()->Action(QStringLiteral("actPagesPageProperties"))->trigger();
+            EXPECT_TRUE(windowSeen);
+            d->PagesTab()->Action(QStringLiteral("actPagesSaveToDatabase"))->trigger();
+
+            d->PageControl()->setCurrentIndex(TSchemaEditorForm::tabModules);
+            QTreeWidgetItem* folder = findNode(d->MenuTree(), QStringLiteral("Kartoteki"));
+            ASSERT_NE(folder, nullptr);
+            d->MenuTree()->setCurrentItem(folder);
+            QAction* addPage = nullptr;
+            for (QAction* a : d->AddMenu()->actions())
+              if (a->text() == QStringLiteral("Strona")) addPage = a;
+            ASSERT_NE(addPage, nullptr);
+            TKvGUIMenuCompositeBase* kartoteki = d->MenuTab()->FocusedObject();
+            ASSERT_NE(kartoteki, nullptr);
+            const int before = kartoteki->GetCount();
+            addPage->trigger();
+            ASSERT_EQ(kartoteki->GetCount(), before + 1);
+            auto* entry = qobject_cast<TKvGUIMenuPage*>(kartoteki->GetChild(before));
+            ASSERT_NE(entry, nullptr);
+            entry->SetPageName(QStringLiteral("PRODUKTY"));
+            entry->SetCaption(QStringLiteral("Produkty (2)"));
+            d->actSave()->trigger();
+          };
+          road();
+          d->setModalResult(mrCancel);  // also after a failed step, so that the walk ends
+        },
+        designerSeen);
+    form->activateWindow();
+    QTest::keyClick(form, Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier);
+    for (int i = 0; i < 500 && !designerSeen; ++i) QTest::qWait(20);
+    settle();
+    ASSERT_TRUE(designerSeen);
+    EXPECT_EQ(openDesigner(), nullptr);
+    EXPECT_TRUE(scope.ui().texts().isEmpty()) << scope.ui().texts().join('|').toStdString();
+
+    // The stored page holds the mended script.
+    UIApp()->Clear();
+    TKvUICustomPage* stored = UIApp()->GetPageFromDatabaseByName(QStringLiteral("KONTRAHENCI"), true, true);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->Script(), fixedScript);
+
+    // The menu read again as at start-up, and the new entry opens its page.
+    LoadSchemaFromDatabase();
+    form->BuildNavBar();
+    ASSERT_TRUE(kvDemoClickMenu(form, QStringLiteral("Produkty (2)")));
+    settle();
+    auto* opened = qobject_cast<TKvCustomForm*>(form->PageControl()->currentWidget());
+    ASSERT_NE(opened, nullptr) << scope.ui().texts().join('|').toStdString();
+    EXPECT_EQ(opened->objectName(), QStringLiteral("PRODUKTY"));
+  });
+}
