@@ -14,7 +14,7 @@
 #include "framework/ui/menu/TKvGUIMenuKinds.h"
 #include "scripting/TKvGlobalScript.h"
 #include "tools/seed/KvDemoPages.h"
-#include "tools/seed/KvDemoSourceSpec.h"
+#include "tools/seed/KvDemoSourceDefs.h"
 #include "tools/seed/KvDemoStyles.h"
 #include "tools/seed/KvDemoViews.h"
 

@@ -13,7 +13,7 @@
 // The notes and sheets are written once, when the demo holds none yet: the
 // notes by the program's RTF writer, the sheets by its PDF export.
 
-#include "tools/seed/KvDemoSourceSpec.h"
+#include "tools/seed/KvDemoSourceDefs.h"
 
 #include <QtCore/QStringList>
 
