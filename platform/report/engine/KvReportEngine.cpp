@@ -157,18 +157,6 @@ QString formatValue(const QVariant& v, const TKvReportText* o) {
 
 QColor colorOf(int c) { return kvColorToQColor(static_cast<TColor>(c)); }
 
-KvBandKind kindOf(const TKvReportBand* b, bool nested) {
-  if (qobject_cast<const TKvReportTitle*>(b)) return KvBandKind::ReportTitle;
-  if (qobject_cast<const TKvPageHeader*>(b)) return KvBandKind::PageHeader;
-  if (qobject_cast<const TKvPageFooter*>(b)) return KvBandKind::PageFooter;
-  if (qobject_cast<const TKvReportSummary*>(b)) return KvBandKind::Summary;
-  if (qobject_cast<const TKvDataHeader*>(b)) return KvBandKind::DataHeader;
-  if (qobject_cast<const TKvDataFooter*>(b)) return KvBandKind::DataFooter;
-  if (qobject_cast<const TKvGroupHeader*>(b)) return KvBandKind::GroupHeader;
-  if (qobject_cast<const TKvGroupFooter*>(b)) return KvBandKind::GroupFooter;
-  return nested ? KvBandKind::DetailData : KvBandKind::MasterData;
-}
-
 // The template's data sets, then its queries: the order of the scope's bindings.
 QList<const TKvTemplateDataSet*> sourcesOf(const TKvReportTemplate& r) {
   QList<const TKvTemplateDataSet*> out;
